@@ -1,0 +1,7 @@
+#include "defs/defs.h"
+
+void InitGameData() {}
+int DefsLoadAll(int) { return 0; }
+void RegisterBuildingKindHandlers() {}
+void FinishBuildingTypes() {}
+void DefsFree() {}

@@ -1,0 +1,4 @@
+#include "engine/blend.h"
+
+void BlendTablesInit() {}
+void BlendTablesFree() {}

@@ -1,0 +1,5 @@
+// Blend tables.
+#pragma once
+
+void BlendTablesInit();
+void BlendTablesFree();

@@ -1,0 +1,4 @@
+#include "engine/fonts.h"
+
+void FontsLoadAll() {}
+void FontsFree() {}

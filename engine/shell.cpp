@@ -1,0 +1,2 @@
+// Program shell and frame dispatch.
+int AppMain(int, char**) { return 0; }

@@ -1,0 +1,4 @@
+#include "engine/sprites.h"
+
+void LoadCommonBanks() {}
+void BankFreeAll() {}

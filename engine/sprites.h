@@ -1,0 +1,5 @@
+// Sprite banks loaded into their pools.
+#pragma once
+
+void LoadCommonBanks();
+void BankFreeAll();

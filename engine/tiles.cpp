@@ -1,0 +1,3 @@
+#include "engine/tiles.h"
+
+void ScreenInvalidateAll() {}

@@ -1,0 +1,4 @@
+// Terrain tiles, run-length sprites and the dirty screen-tile bookkeeping.
+#pragma once
+
+void ScreenInvalidateAll();

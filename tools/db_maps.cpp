@@ -1,0 +1,3 @@
+#include "tools/databuild.h"
+
+int DbBuildMaps() { return 0; }

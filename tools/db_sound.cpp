@@ -1,0 +1,3 @@
+#include "tools/databuild.h"
+
+int DbBuildSound() { return 0; }

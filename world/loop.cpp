@@ -1,0 +1,4 @@
+#include "world/loop.h"
+
+void GameFrame() {}
+void NetWaitFrame() {}

@@ -1,0 +1,4 @@
+#include "world/movetab.h"
+
+void FreePathBuffers() {}
+void RegionGraphFree() {}

@@ -1,0 +1,5 @@
+// Movement tables and path work buffers.
+#pragma once
+
+void FreePathBuffers();
+void RegionGraphFree();

@@ -1,0 +1,5 @@
+#include "world/session.h"
+
+void ResetGameSession(int) {}
+void InitDefaultNames() {}
+void MapBuffersFree() {}
