@@ -1,5 +1,99 @@
-// Game loop: the frame of the real-time game and of the network wait.
+// Game loop: the frame of the real-time game, the clock that turns wall time into game
+// time, the simulation step with its fixed order of work, and the game speed.
 #pragma once
+#include <cstdint>
+
+struct Unit;
+struct Building;
+struct Projectile;
+struct MapEffect;
+
+// Time (seconds). gGameTime is the simulation's; the others are local and never feed it.
+extern double  gGameTime;
+extern double  gRealTime;
+extern double  gFrameWallTime;
+extern double  gTimeAccum;
+extern double  gStepTime;
+extern double  gNetStepLength;     // 0.1
+extern double  gGameSpeed;
+extern double  gSideSpeeds[8];
+extern double  gFrameTimes[20];
+extern int32_t gFrameTimeIndex;
+extern double  gFrameRate;
+// Longest step a single-player frame may make; a longer frame loses the excess.
+extern double  gMaxSinglePlayerStep;
+
+// The network wait of the lockstep hold.
+extern int32_t gNetWaiting;
+extern int32_t gNetCountdown;      // 60 at rest
+extern double  gNetWaitTime;       // 1.0 at rest
+extern double  gNetVoteTime;       // -1.0 when no vote runs
+
+// Tick context: the object being stepped and the game time it may still spend.
+extern uint16_t    gTickSide;
+extern uint16_t    gTickSlot;
+extern Unit*       gTickUnit;
+extern Building*   gTickBuilding;
+extern Projectile* gTickProjectile;
+extern MapEffect*  gTickEffect;
+extern double      gStepBudget;
+extern int32_t     gPanelRedraw;
+
+// Steps run since the session began (test and benchmark bookkeeping, not simulation state).
+extern int64_t gStepsRun;
+
+// Per-side economy records that the step takes over and clears each step.
+#pragma pack(push, 1)
+struct Population {
+    int32_t total;
+    int32_t inBuildings;
+    int32_t inUnits;
+    int32_t free;
+    int32_t capacity;
+    int32_t capacityGathered;
+    double  exactTotal;
+    double  levelClock;
+    int32_t healthGathered;
+    int32_t maxHealthGathered;
+    int32_t workerCursor;
+};
+struct PowerBalance {
+    int32_t supplied;
+    int32_t demanded;
+    int32_t lastSupplied;
+    int32_t lastDemanded;
+    double  ratio;
+};
+struct StorageLimits {
+    int32_t gathered[10];
+    int32_t limits[10];
+    double  checkTime;
+};
+struct ResourceStock {
+    int32_t amount[10];
+};
+#pragma pack(pop)
+static_assert(sizeof(Population) == 52);
+static_assert(sizeof(PowerBalance) == 24);
+static_assert(sizeof(StorageLimits) == 88);
+static_assert(sizeof(ResourceStock) == 40);
+
+extern Population    gPopulation[8];
+extern PowerBalance  gPowerBalance[8];
+extern StorageLimits gStorageLimits[8];
+extern ResourceStock gResourceStocks[8];
 
 void GameFrame();
+void GameFrameNoInput();
+void GameStepNoDraw();
 void NetWaitFrame();
+void GameClockUpdate();
+void GameRunTicks();
+void GameTick();
+void PlayerLevelStep(int side);
+void PlayerResourceCheck(int side);
+void GameSpeedUpdate();
+void GameSpeedUp(int side);
+void GameSpeedDown(int side);
+// Clears the economy records (world reset): ratio 1.0, clocks at gGameTime.
+void LoopEconomyReset();

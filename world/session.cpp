@@ -1,5 +1,5 @@
 #include "world/session.h"
 
 void ResetGameSession(int) {}
-void InitDefaultNames() {}
+int InitDefaultNames() { return 0; }
 void MapBuffersFree() {}

@@ -1,6 +1,126 @@
-// Session set-up and side records.
+// Session set-up and side records: the eight PlayerRecords, the session globals, the world
+// and session resets, and the two ways a battle starts (campaign, network game).
 #pragma once
+#include <cstdint>
 
-void ResetGameSession(int keep);
-void InitDefaultNames();
+enum {
+    PLANETS = 32,
+    NETGAME_PLANET = 31,
+    PLAYER_PRESENT  = 1,
+    PLAYER_ACTIVE   = 2,
+    PLAYER_HUMAN    = 4,
+    PLAYER_COMPUTER = 8,
+    GAME_CAMPAIGN = 1,
+    GAME_NET_SOLO = 2,
+    GAME_NET      = 3,
+};
+
+#pragma pack(push, 1)
+struct PlayerRecord {
+    int32_t flags;                  // bit 0 present, 1 active, 2 human, 3 computer
+    int32_t race;                   // 1 human, 2 alien
+    int32_t colour;
+    int32_t colourSprite;           // colour + 17727
+    int32_t startX[PLANETS];
+    int32_t startY[PLANETS];
+    int32_t startIndex[PLANETS];
+    int32_t baseLoaded;
+    int32_t pendingArrival[PLANETS];
+    int32_t presence[PLANETS];
+    int32_t startUnit[PLANETS];
+    int32_t unitsOnPlanet[PLANETS];
+    int32_t buildingsOnPlanet[PLANETS];
+    int32_t unitsMade[PLANETS];
+    int32_t buildingsMade[PLANETS];
+    int32_t unitsLost[PLANETS];
+    int32_t buildingsLost[PLANETS];
+    int32_t enemyUnitsKilled[PLANETS];
+    int32_t enemyBuildingsKilled[PLANETS];
+    char    name[32];               // ANSI, at most 12 characters shown
+    double  transitClock;
+    int32_t netId;                  // -1 outside a network game
+};
+static_assert(sizeof(PlayerRecord) == 1856);
+#pragma pack(pop)
+
+extern PlayerRecord gPlayers[8];
+extern uint16_t gSideColours[8];
+extern uint8_t  gAlliances[8][8];   // 1 allied, 2 enemies (written through SessionAllianceSet)
+
+// Session globals.
+extern int32_t gGameType;           // 1 campaign, 2 network solo, 3 network
+extern int32_t gLocalSide;
+extern int32_t gLocalRace;
+extern int32_t gCurrentPlanet;
+extern int32_t gCurrentSystem;
+extern int32_t gEnemySide;
+extern int32_t gPlanetState[PLANETS];
+extern double  gPlanetLeaveTime[PLANETS];
+extern double  gPlanetConquestTime[PLANETS];
+extern double  gPlanetAttackTime[PLANETS];
+extern int32_t gPlanetReserved[PLANETS];
+extern int32_t gPlanetAttackScore;
+extern int32_t gSessionSeed;        // 0..255
+extern int32_t gTutorialStep;
+extern int32_t gViewMarkX, gViewMarkY;
+extern int32_t gSystemFinale;
+extern int32_t gOuterPlanetMarker, gNetPlanetMarker;
+extern int32_t gDefeatCheck, gNetGameMarker;
+extern int32_t gMineEntryCount, gSpeedValue;
+extern int32_t gConsoleUses, gConsoleSwitch;
+extern int32_t gAiBuildingDone;
+extern int32_t gSessionCheats;      // network peers may use the side-level cheat codes
+extern int32_t gPlanetLive;         // announcements and live-planet rules (option slot 10)
+extern int32_t gOptionPlacingType;  // building type being placed (option slot 12)
+extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
+
+// Tile set of the loaded planet.
+extern uint16_t* gTilePaletteLoaded;   // 256 RGB565 colours, or null
+extern uint8_t*  gTileSetData;         // the whole loaded tile-set block, or null
+extern int32_t   gTileSetCount;
+
+// One side of the lobby's set-up, as the network game start reads it.
+struct SessionSideSetup {
+    uint8_t race;
+    uint8_t colour;
+    uint8_t flags;                  // 0 unused, else PlayerRecord flags
+    uint8_t relations[8];           // 1 ally, 2 enemy
+    char    name[32];
+    int32_t netId;
+};
+struct SessionLobby {
+    char    mapFolder[64];
+    char    mapName[128];
+    uint8_t seed;
+    int32_t localSlot;
+    int32_t players;
+    SessionSideSetup sides[8];
+};
+
+int  InitDefaultNames();   // the settings load result
+void ResetGameSession(int mode);
+void StartCampaignBattle(int race, int mode);
+int  StartNetworkGame(const SessionLobby* lobby);
+void SetupPlayerSlot(int side, int flags, int race, double time, int colour, const char* name, int netId);
+void SetPlayerColour(int side, int colour);
+void RecolourPlayers();
+int  StartPosCount();
+void StartPositionsClamp();
+int  PickStartPosition(int side, int planet);
+void SetPlayerStart(int side, int planet, int x, int y, int index);
+// 1 loaded; 0 map or tile set missing; -1 the map was refused (the world is left reset).
+int  LoadPlanet(int planet);
+int  LoadPlanetMap(int planet);
 void MapBuffersFree();
+void PlaceSides(int planet);
+void SetupAlliances();
+void SetupAlliancesCampaign();
+void ApplyLobbyAlliances(const SessionLobby* lobby);
+void SessionAllianceSet(int side, int other, int state);
+void GrantAllResearch();
+void GrantAllResearchDone();
+void TextCleanSymbols(char* text);
+int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than 255
+void SyncTimesInit();
+void ResetPlayers();
+void ResetWorld();

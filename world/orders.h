@@ -1,0 +1,52 @@
+// Order record and order queues. Every command becomes one 68-byte OrderRecord: queued
+// locally, or in a network game proposed with an execute-at time, sent to the peers and
+// merged back when due.
+#pragma once
+#include <cstdint>
+
+enum {
+    ORDER_PARAMS        = 13,
+    ORDER_QUEUE_MAX     = 300,
+    ORDER_PROPOSALS_MAX = 300,
+    ORDER_INCOMING_MAX  = 1000,
+    ORDER_RECORD_SIZE   = 68,
+};
+
+#pragma pack(push, 1)
+struct OrderRecord {
+    double   time;                  // execute-at game time
+    uint16_t target;                // slot, or another index named by the code
+    uint16_t owner;                 // bits 0-3 side, bits 4-7 kind
+    uint16_t codeA;
+    uint16_t codeB;
+    int32_t  params[ORDER_PARAMS];  // -1 = not given
+};
+static_assert(sizeof(OrderRecord) == ORDER_RECORD_SIZE);
+#pragma pack(pop)
+
+extern OrderRecord gOrderQueue[ORDER_QUEUE_MAX];
+extern OrderRecord gOrderProposals[ORDER_PROPOSALS_MAX];
+extern OrderRecord gOrderIncoming[ORDER_INCOMING_MAX];
+extern int32_t gOrderCount, gProposalCount, gIncomingCount;
+extern int32_t gOrderParams[ORDER_PARAMS];
+// Orders refused for a full queue or buffer, and received orders refused as malformed.
+extern int32_t gOrderDropped, gOrderIncomingRefused;
+
+void OrderParamsClear();
+int  OrderParamSet(int index, int32_t value);
+// The new count, or 0 when refused (a full queue refuses the new order only).
+int  IssueOrder(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB);
+int  OrderQueueAdd(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB);
+int  OrderPropose(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB, double at);
+// 0 when the four words carry equal byte pairs; otherwise ends a network session once, -1.
+int  OrderVerifyBytes(OrderRecord order);
+int  OrderProposalsFlush();
+// 1 added, 0 refused (full buffer, bad side, or words that do not fit a byte).
+int  OrderIncomingAdd(OrderRecord order);
+int  OrderIncomingMerge(double now);
+// Empties the three arrays (world reset).
+void OrderQueuesClear();
+
+// Encodes/decodes the 68 stored bytes (little-endian) for files and messages.
+void OrderEncode(const OrderRecord* order, uint8_t out[ORDER_RECORD_SIZE]);
+int  OrderDecode(const uint8_t* data, unsigned size, OrderRecord* out);   // 0 ok, -1 short
