@@ -2,10 +2,9 @@
 // and session resets, and the two ways a battle starts (campaign, network game).
 #pragma once
 #include <cstdint>
+#include "defs/planets.h"
 
 enum {
-    PLANETS = 32,
-    NETGAME_PLANET = 31,
     PLAYER_PRESENT  = 1,
     PLAYER_ACTIVE   = 2,
     PLAYER_HUMAN    = 4,
@@ -21,21 +20,21 @@ struct PlayerRecord {
     int32_t race;                   // 1 human, 2 alien
     int32_t colour;
     int32_t colourSprite;           // colour + 17727
-    int32_t startX[PLANETS];
-    int32_t startY[PLANETS];
-    int32_t startIndex[PLANETS];
+    int32_t startX[MAX_PLANETS];
+    int32_t startY[MAX_PLANETS];
+    int32_t startIndex[MAX_PLANETS];
     int32_t baseLoaded;
-    int32_t pendingArrival[PLANETS];
-    int32_t presence[PLANETS];
-    int32_t startUnit[PLANETS];
-    int32_t unitsOnPlanet[PLANETS];
-    int32_t buildingsOnPlanet[PLANETS];
-    int32_t unitsMade[PLANETS];
-    int32_t buildingsMade[PLANETS];
-    int32_t unitsLost[PLANETS];
-    int32_t buildingsLost[PLANETS];
-    int32_t enemyUnitsKilled[PLANETS];
-    int32_t enemyBuildingsKilled[PLANETS];
+    int32_t pendingArrival[MAX_PLANETS];
+    int32_t presence[MAX_PLANETS];
+    int32_t startUnit[MAX_PLANETS];
+    int32_t unitsOnPlanet[MAX_PLANETS];
+    int32_t buildingsOnPlanet[MAX_PLANETS];
+    int32_t unitsMade[MAX_PLANETS];
+    int32_t buildingsMade[MAX_PLANETS];
+    int32_t unitsLost[MAX_PLANETS];
+    int32_t buildingsLost[MAX_PLANETS];
+    int32_t enemyUnitsKilled[MAX_PLANETS];
+    int32_t enemyBuildingsKilled[MAX_PLANETS];
     char    name[32];               // ANSI, at most 12 characters shown
     double  transitClock;
     int32_t netId;                  // -1 outside a network game
@@ -54,11 +53,11 @@ extern int32_t gLocalRace;
 extern int32_t gCurrentPlanet;
 extern int32_t gCurrentSystem;
 extern int32_t gEnemySide;
-extern int32_t gPlanetState[PLANETS];
-extern double  gPlanetLeaveTime[PLANETS];
-extern double  gPlanetConquestTime[PLANETS];
-extern double  gPlanetAttackTime[PLANETS];
-extern int32_t gPlanetReserved[PLANETS];
+extern int32_t gPlanetState[MAX_PLANETS];
+extern double  gPlanetLeaveTime[MAX_PLANETS];
+extern double  gPlanetConquestTime[MAX_PLANETS];
+extern double  gPlanetAttackTime[MAX_PLANETS];
+extern int32_t gPlanetReserved[MAX_PLANETS];
 extern int32_t gPlanetAttackScore;
 extern int32_t gSessionSeed;        // 0..255
 extern int32_t gTutorialStep;
