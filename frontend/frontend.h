@@ -1,0 +1,144 @@
+// Front end: start-up texts, the menu frame and its initialisation, menu images and text,
+// the close path of the program, the lobby's records and name lists, the strategic globe.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+enum {
+    MSGS_TEXTS       = 13,
+    MSGS_TEXT_CHARS  = 256,     // 255 characters and the terminator
+    MENU_IMAGES      = 34,      // 32 RACEBCK.GFX, 33 TXTWAIT.GFX
+    MENU_IMAGE_BACKGROUND = 32,
+    MENU_IMAGE_WAITTEXT   = 33,
+    MAIN_MENU_ENTRIES = 7,
+    MENU_COLOUR_SLOTS = 4,
+    MENU_FONTS        = 6,
+    GLYPH_MAP_SIZE    = 65536,
+    PLAYER_NAME_MAX   = 32,
+};
+
+// Start-up texts from "Msgs.dat": 0 dialog caption, 2 OK caption, 7 missing settings,
+// 8 missing menu image, 9 missing subtitle file, 11 film that cannot be opened.
+extern char16_t gMsgsTexts[MSGS_TEXTS][MSGS_TEXT_CHARS];
+extern int32_t  gMsgsCount;           // texts read by the last MsgsLoad
+void MsgsLoad();
+
+// Menu frame and state machine.
+typedef int (*MenuStepFn)();          // non-zero when done
+extern MenuStepFn gMenuCallback;
+extern uint8_t    gMenuStepState;     // 0: the next menu frame initialises the menus
+// gMenuNow and gMenuDoubleClickTime are the input's (engine/input.h).
+extern uint8_t    gMenuMode;          // 10 while a film plays
+extern uint8_t    gMenuDisplayFlags;
+extern int32_t    gMenuHover[2];
+void MenuFrame();
+int  MenuInit();                      // 0 on success, -1 when a menu file is missing
+void InfoScreenFrame();
+void InfoScreenClose();
+void TxtUnescape(char16_t* text);
+
+// glyph number per UTF-16 code unit, 0 = not in the layout file
+extern int32_t GlyphIndexMap[GLYPH_MAP_SIZE];
+
+// The one-shot close path: releases the media and banks, writes "setup.dat", destroys the
+// window. A second call does nothing.
+void AppClose();
+extern int32_t gAppClosed;
+
+// A .GFX picture as loaded: the file's bytes (i16 width, i16 height, RGB565 pixels, converted
+// in place for 555 displays). Allocated with MemAllocZeroed; free with MemFree.
+#pragma pack(push, 1)
+struct GfxImage {
+    int16_t width;
+    int16_t height;
+};
+#pragma pack(pop)
+static_assert(sizeof(GfxImage) == 4);
+inline uint16_t* GfxPixels(GfxImage* g) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(g) + 4); }
+inline const uint16_t* GfxPixels(const GfxImage* g) {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(g) + 4);
+}
+
+extern GfxImage* gMenuImages[MENU_IMAGES];
+extern GfxImage* gLoadBarFull;        // LOADBAR.GFX
+extern GfxImage* gLoadBarEmpty;       // LOADBARE.GFX
+
+// "menu\" + name from the banks; null (after an error box) when missing or damaged.
+GfxImage* MenuLoadImage(const char* name);
+// Checks a loaded .GFX block; the image on success, null when its size does not match.
+GfxImage* GfxImageFromBlock(void* block, uint32_t size);
+void ImageDrawClippedX(const GfxImage* image, int x, int y, int left, int right);
+
+// Image widget: image of gMenuImages at x, y; x < 0 centres it on the screen.
+struct MenuWidget {
+    int32_t image;
+    int32_t x, y;
+    char    hotKey;
+};
+extern MenuWidget gLoadingWaitWidget;
+extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, load, credits, intro, network
+void WidgetDraw(const MenuWidget* widget);
+
+struct MenuRect {
+    int32_t left, top, right, bottom;
+};
+struct MenuColourSlot {
+    int32_t  r, g, b;                 // 0..255
+    uint16_t pixel;
+};
+struct MenuFont {
+    int32_t        height;
+    const uint8_t* glyphs;
+};
+extern MenuColourSlot gMenuColourSlots[MENU_COLOUR_SLOTS];
+extern MenuFont       gMenuFonts[MENU_FONTS];
+void MenuTextDraw(int font, int colourSlot, const char16_t* text, const MenuRect* rect, int flags);
+void MenuFontSetColour(int font, int slot);
+
+int  ScreenCrossFade();               // non-zero when finished
+void MenuExitToGame();
+void QuitToMainMenu();
+void GlobeLoad();
+void StratScreenStart();
+void IngameMenuClearSavedText();
+
+// Lobby names and their histories in "setup.dat".
+extern char gPlayerName[PLAYER_NAME_MAX];
+extern char gGameName[PLAYER_NAME_MAX];
+int  LobbySaveNameLists(FILE* f);     // 0 on success
+int  LobbyLoadNameLists(FILE* f);     // 0 on success; a damaged tail loads nothing
+void LobbyFreeNameLists();
+
+uint8_t TilesetIdByName(const char* name);   // 1..8, 1 for an unknown name
+
+// Side set-up written by the lobby, 8 of them inside the session block.
+#pragma pack(push, 1)
+struct SideSetup {
+    uint8_t  race;                    // 1 human, 2 alien
+    uint8_t  colour;                  // 0..7
+    int32_t  swatch;                  // colour swatch sprite
+    uint8_t  flags;                   // 0 unused, else the side's player flags (bit 4 human)
+    uint8_t  reserved;
+    uint8_t  relations[8];            // 1 ally, 2 enemy
+    char     name[32];
+    int32_t  netId;                   // -1 for a computer
+};
+#pragma pack(pop)
+static_assert(sizeof(SideSetup) == 52);
+
+struct LobbyMapChoice {
+    char folder[128];                 // the map's folder in the banks
+    char fileName[128];               // at most 127 characters
+};
+struct LobbyGameRecord {
+    LobbyMapChoice map;
+    uint8_t        seed;
+};
+extern LobbyGameRecord gLobbyGame;
+extern uint16_t        gLobbyLocalSlot;
+extern int32_t         gLobbyPlayerCount;
+
+void VisionShareAdd(int side);
+void VisionShareRemove(int side);
+void ChatRecipientAdd(int side);
+int  ChatRecipientsFromAllies(int value);

@@ -1,0 +1,58 @@
+// Network game: the lockstep protocol's sends and reads, the player drop and vote, and the
+// transport. The transport is a stub: it opens nothing and reports no peer.
+#pragma once
+#include <cstdint>
+
+struct OrderRecord;                   // the 68-byte order (world/orders.h)
+
+enum {
+    NET_SEND_BUFFER = 1016,
+    NET_ORDER_SIZE  = 68,
+    NET_SIDES       = 8,
+};
+
+extern double   gNetDelay;            // 10.0 s after a reset
+extern double   gLastProposalTime;
+extern double   gCommonTime;
+extern double   gNetDelayAdaptTime;
+extern int32_t  gNetSessionFlags;     // 0x80 a drop vote runs, 0x40 the synchronised pause
+extern int32_t  gNetVoteAnswers[NET_SIDES];
+extern int32_t  gNetLocalId;
+extern int32_t  gNetActiveCount;
+extern int32_t  gNetSendFill;
+extern uint8_t  gNetSendBuffer[NET_SEND_BUFFER];
+extern int32_t  gNetPlayerCount;      // the session's two player counts
+extern int32_t  gNetPlayerCountStart;
+extern double   gNetResumeTime;
+extern double   gNetPendingPause;
+extern double   gNetAnnouncedTime[NET_SIDES];   // 10.0 at set-up
+extern double   gNetAnnouncedAux[NET_SIDES];    // -1.0 at set-up
+extern int32_t  gNetBadMessages;      // datagrams dropped as malformed
+
+void    NetReset();
+void    NetSyncTick();
+void    NetgameRead();
+void    NetgameSendOrderAdd(const OrderRecord* order);
+int     NetFlushSendBuffer();         // bytes sent
+void    NetSendTime(double time);
+void    NetCommonTime();
+int32_t NetSlowestPlayerId();
+int     NetPlayerIndex(int32_t netId);   // side 0..7, -1 when none
+int     NetActivePlayers();
+int     NetLocalIsLeader(int32_t skipId);
+void    NetSendKeepAlive(int32_t netId);
+void    NetSendResume();
+void    NetSendLeave();
+void    NetSendControl(double value);
+void    NetDropPlayer(int32_t netId);
+void    NetDropPlayerVoted(int32_t netId);
+void    NetDropVoteStart(int32_t netId);
+void    NetSyncWait();
+void    NetSyncReset();
+
+int     NetTransportInit();           // 0, or negative on failure
+void    NetTransportShutdown();
+int     NetTransportPoll();           // negative when the connection is broken
+int     NetTransportSync();           // ms to wait, negative on failure
+void    NetTransportClose();
+void    NetTransportDisconnect();

@@ -1,0 +1,136 @@
+// Game view and in-game interface: layout and buffers, drawing entry points, selection and
+// control groups, the side panel's lists and dispatcher, the message log and the dialogs
+// over the game.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+enum {
+    MSG_LOG_LINES      = 30,
+    MSG_LOG_CHARS      = 120,   // 119 characters and the terminator
+    SELECTION_MAX      = 200,
+    CURSOR_TYPES       = 16,    // types 1..15
+    CAMERA_BOOKMARKS   = 8,
+    OPTION_SLOTS       = 32,
+    PANEL_LIST_ENTRIES = 50,
+    PANEL_CMD_RING     = 256,
+};
+
+// The view's geometry and tile maps (gViewWidth, gViewHeight, gTileColumns, gTileRows,
+// gDirtyTiles, gTileDrawnMap, gTileShapeCache) and its two images (gPanelBuffer,
+// gStatusBarBuffer) are declared with the tile drawing in engine/tiles.h; the view lays them
+// out and allocates the images.
+extern int32_t gViewHalfCellsX;     // half the view in cells (view width / 32 / 2)
+extern int32_t gViewHalfCellsY;
+
+void LayoutGameView();
+void AllocViewBuffers();            // at 1024 x 768, so they fit every mode; fatal when memory is short
+void FreeViewBuffers();
+int  SetDisplayMode(int mode);      // 0 640x480, 1 800x600, 2 1024x768; returns the mode in force
+extern int32_t gDisplayMode;
+
+// Drawing.
+void DrawGameView();
+void DrawAndPresentGameView();
+void DrawCellObjects(int viewCellX, int viewCellY);
+void DrawDepositOverlay();
+void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
+void PanelListLayout(int list);
+void TileColorsBuild();
+void CursorAnimate(int cursorType);
+
+#pragma pack(push, 1)
+struct CursorAnim {
+    int32_t frame;                  // current frame of the animation frame table
+    int32_t first;                  // first frame of the sequence
+    double  time;
+};
+static_assert(sizeof(CursorAnim) == 16);
+#pragma pack(pop)
+extern CursorAnim gCursorAnims[CURSOR_TYPES];
+
+void BldSpriteOrigin(int buildingType, int32_t* outX, int32_t* outY);
+void BldSpriteDelta(int buildingType, int32_t* outDx, int32_t* outDy);
+const char16_t* IntToText(int32_t n);   // static buffer, overwritten by the next call
+int  IsCellOnScreen(int cellX, int cellY);
+void StartScreenShake(int strength);
+void StopScreenShake();
+
+// Input, selection and the side panel.
+void GameInput();
+void PanelOnMinimap();
+
+#pragma pack(push, 1)
+struct ViewMouseState {
+    uint8_t buttons;                // mouse-button bits of the last frame
+    int32_t pressX, pressY;         // map pixels
+    int32_t x, y;
+};
+static_assert(sizeof(ViewMouseState) == 17);
+struct FocusObject {
+    uint16_t slot;
+    uint16_t owner;
+};
+static_assert(sizeof(FocusObject) == 4);
+struct CameraBookmark {
+    int32_t x, y;                   // cell, -1 = unset
+};
+static_assert(sizeof(CameraBookmark) == 8);
+#pragma pack(pop)
+
+extern ViewMouseState gViewMouseState;
+extern uint16_t       gSelectedBuilding;   // 0 = none
+extern FocusObject    gFocusObject;
+extern CameraBookmark gCameraBookmarks[CAMERA_BOOKMARKS];
+// 10 battle entered, 11 chat input mode, 12 building type being placed, 13 placement done,
+// 14 minimap hovered.
+extern int32_t        gOptionSlots[OPTION_SLOTS];
+
+int  SelectionContains(int unitSlot, int count, int group);
+// Appends to group's members: refused (0) when the list is full or the slot is already a
+// member; 1 when added.
+int  SelectionAdd(int unitSlot, int32_t* count, int group);
+void SelectionRemove(int unitSlot);
+
+void PanelCommand(int type);
+extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
+void PanelInit();
+void PanelShutdown();
+void PanelReset();
+void PanelBuildListAdd(int side, int buildingType);
+void PanelBuildListRemove(int side, int buildingType);
+void PanelProjectListAdd(int side, int project);
+void PanelProjectListRemove(int side, int project);
+void PanelClearProjectLists();
+int  PanelSaveProjectLists(FILE* f);       // 0 on success
+int  PanelLoadProjectLists(FILE* f);
+int  PanelSaveState(FILE* f);
+int  PanelLoadState(FILE* f);
+void BuildConsoleCommandTable();
+
+// Per side: buildable building types (1600 bytes), two project lists (3200 bytes).
+extern int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
+extern int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
+
+// Message log: line 0 the newest.
+extern char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
+extern double   gMsgLogTime[MSG_LOG_LINES];
+extern uint16_t gMsgLogColour[MSG_LOG_LINES];
+extern int32_t  gMsgBarMerge;              // 1: an equal line moves up instead of repeating
+extern int32_t  gMsgBarEnabled;            // 0: messages are switched off
+
+int  MsgBarAdd(int textId, const char16_t* text);  // 1 line added, 0 refreshed or off
+int  MsgBarAddText(const char16_t* text);
+int  MsgBarAddTextId(int textId);
+int  MsgBarAddNotice(const char16_t* text);
+int  MsgBarAddChat(const char16_t* text);
+void ShowGameSpeed();
+
+// Dialogs over the game.
+void BattleEndScreen(int endType);
+int  CountdownDialog();                    // the pressed button, -1 when none
+void WaitDialogOpen(int playerSlot);
+void WaitDialogClose();
+void NetWaitEnter();
+void NetWaitLeave();
+void NetFailureBox();
