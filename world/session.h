@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "defs/planets.h"
+#include "frontend/frontend.h"
 
 enum {
     PLAYER_PRESENT  = 1,
@@ -73,33 +74,15 @@ extern int32_t gPlanetLive;         // announcements and live-planet rules (opti
 extern int32_t gOptionPlacingType;  // building type being placed (option slot 12)
 extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
 
-// Tile set of the loaded planet.
-extern uint16_t* gTilePaletteLoaded;   // 256 RGB565 colours, or null
-extern uint8_t*  gTileSetData;         // the whole loaded tile-set block, or null
-extern int32_t   gTileSetCount;
 
-// One side of the lobby's set-up, as the network game start reads it.
-struct SessionSideSetup {
-    uint8_t race;
-    uint8_t colour;
-    uint8_t flags;                  // 0 unused, else PlayerRecord flags
-    uint8_t relations[8];           // 1 ally, 2 enemy
-    char    name[32];
-    int32_t netId;
-};
-struct SessionLobby {
-    char    mapFolder[64];
-    char    mapName[128];
-    uint8_t seed;
-    int32_t localSlot;
-    int32_t players;
-    SessionSideSetup sides[8];
-};
+// The lobby's per-side set-up of the session (flags 0 = slot unused).
+extern SideSetup gSessionSides[8];
 
 int  InitDefaultNames();   // the settings load result
 void ResetGameSession(int mode);
 void StartCampaignBattle(int race, int mode);
-int  StartNetworkGame(const SessionLobby* lobby);
+// Reads gSessionSides, gLobbyLocalSlot and gLobbyPlayerCount besides the record.
+int  StartNetworkGame(const LobbyGameRecord* lobby);
 void SetupPlayerSlot(int side, int flags, int race, double time, int colour, const char* name, int netId);
 void SetPlayerColour(int side, int colour);
 void RecolourPlayers();
@@ -114,7 +97,7 @@ void MapBuffersFree();
 void PlaceSides(int planet);
 void SetupAlliances();
 void SetupAlliancesCampaign();
-void ApplyLobbyAlliances(const SessionLobby* lobby);
+void ApplyLobbyAlliances();
 void SessionAllianceSet(int side, int other, int state);
 void GrantAllResearch();
 void GrantAllResearchDone();
