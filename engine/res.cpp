@@ -38,8 +38,7 @@ static void ResLowerName(char* dst, const char* src, size_t cap) {
     dst[i] = 0;
 }
 
-// Takes over both files; closes them on failure.
-static int ResBankAttach(FILE* nam, FILE* rsr, const char* base) {
+int ResBankOpenFiles(FILE* nam, FILE* rsr, const char* base) {
     if (!nam || !rsr || gResBankCount >= RES_MAX_BANKS) {
         if (nam) fclose(nam);
         if (rsr) fclose(rsr);
@@ -86,14 +85,14 @@ int ResBankOpen(const char* base) {
     FILE* nam = ResOpenGameFile(n.c_str());
     if (!nam) return -1;
     std::string d = std::string(base) + ".rsr";
-    return ResBankAttach(nam, ResOpenGameFile(d.c_str()), base);
+    return ResBankOpenFiles(nam, ResOpenGameFile(d.c_str()), base);
 }
 
 int ResBankOpenIn(const char* dir, const char* base) {
     std::string p = std::string(dir) + "/" + base;
     FILE* nam = fopen((p + ".nam").c_str(), "rb");
     if (!nam) return -1;
-    return ResBankAttach(nam, fopen((p + ".rsr").c_str(), "rb"), base);
+    return ResBankOpenFiles(nam, fopen((p + ".rsr").c_str(), "rb"), base);
 }
 
 void ResBankCloseAll() {

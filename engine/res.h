@@ -36,6 +36,8 @@ extern char    gResError[256];   // reason of the last failed ResLoad, naming th
 int   ResBankOpen(const char* base);
 // The same from a plain file-system folder (tests, the data checker).
 int   ResBankOpenIn(const char* dir, const char* base);
+// The same from two open files, which the bank takes over (closed on failure too).
+int   ResBankOpenFiles(FILE* nam, FILE* rsr, const char* base);
 void  ResBankCloseAll();
 // The entry of that name (ASCII letters compared without case), or null; *bank gets its bank.
 const ResBankEntry* ResBankFind(const char* name, int* bank = nullptr);

@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
         const char* seeds = (argc >= 5 && strcmp(argv[3], "--seeds") == 0) ? argv[4] : "";
         return DbBuildAll(argv[2], seeds) == 0 ? 0 : 1;
     }
-    fprintf(stderr, "usage: vm_databuild build DIR [--seeds DIR]\n");
+    if (argc == 3 && strcmp(argv[1], "check") == 0) {
+        return DbCheck(argv[2]) == 0 ? 0 : 1;
+    }
+    fprintf(stderr, "usage: vm_databuild build DIR [--seeds DIR]\n       vm_databuild check DIR\n");
     return 2;
 }
