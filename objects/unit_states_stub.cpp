@@ -4,7 +4,6 @@
 void UnitStateAltitude() {}
 void UnitStateAttackBuilding() {}
 void UnitStateAttackUnit() {}
-void UnitStateCircle() {}
 void UnitStateClimbOut() {}
 void UnitStateClimbToCruise() {}
 void UnitStateDeploy() {}
@@ -22,19 +21,7 @@ void UnitStateDockQueue() {}
 void UnitStateDockRollIn() {}
 void UnitStateDockRollOut() {}
 void UnitStateFading() {}
-void UnitStateIdle() {}
 void UnitStateJoinSquad() {}
 void UnitStateLeaveToLine() {}
-void UnitStatePatrolTurn() {}
-void UnitStatePlanGroundMove() {}
-void UnitStatePlanMove() {}
 void UnitStateRemoved() {}
-void UnitStateShortPath() {}
-void UnitStateSidestep() {}
-void UnitStateStand() {}
 void UnitStateStartDeploy() {}
-void UnitStateStartMove() {}
-void UnitStateStepToCell() {}
-void UnitStateWait() {}
-void UnitStateWalk() {}
-void UnitStateWalkGround() {}

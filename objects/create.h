@@ -1,0 +1,15 @@
+// Creation and placement of units: record initialisers and the spawners that put a unit on a
+// free cell or into a cell's unit chain.
+#pragma once
+#include <cstdint>
+
+enum { CREATE_LIMIT_ORDERS = 1, CREATE_LIMIT_SETUP = 2 };
+
+void InitUnitRecord(int slot, int unitType, int side);
+void InitSteppingUnitRecord(int slot, int unitType, int side);
+int  SpawnAirUnit(int x, int y, int unitType, int side, int limit);
+int  SpawnUnitNear(int x, int y, int unitType, int side, int limit);
+int  SpawnUnitAtCell(int x, int y, int unitType, int side);
+int  ProduceUnit(int side, int unitType);
+// First free unit slot (type 0) of 1..90 (limit 1) or 1..99; 0 when none.
+int  UnitSlotFindFree(int side, int limit);
