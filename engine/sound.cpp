@@ -87,7 +87,7 @@ void SndStartVoice(int v, int n, int volume) {
 
 }  // namespace
 
-int CfgReadLine(CfgText* t, char* buffer, int cap) {
+int CfgReadLine(SndCfgText* t, char* buffer, int cap) {
     int n = 0;
     if (cap > 0) buffer[0] = 0;
     if (t->pos >= t->size) return 1;
@@ -103,7 +103,7 @@ int CfgReadLine(CfgText* t, char* buffer, int cap) {
 }
 
 int SndReadConfig(const char* text, uint32_t size) {
-    CfgText t = {text, size, 0};
+    SndCfgText t = {text, size, 0};
     char line[SND_CFG_LINE];
     SoundEffectDef entry;
     memset(&entry, 0, sizeof(entry));

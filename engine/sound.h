@@ -98,8 +98,8 @@ int  SndReadConfig(const char* text, uint32_t size);
 // The configuration text's statement reader: copies the next statement (up to cap - 1
 // characters, the rest of a longer one is dropped) and returns 1 when the text was already
 // exhausted before the call.
-struct CfgText { const char* text; uint32_t size; uint32_t pos; };
-int  CfgReadLine(CfgText* t, char* buffer, int cap);
+struct SndCfgText { const char* text; uint32_t size; uint32_t pos; };
+int  CfgReadLine(SndCfgText* t, char* buffer, int cap);
 void SndPlayEffect(int n, int percent);
 void SndCueSelectOne();
 void SndCueSelectGroup();
