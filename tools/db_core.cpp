@@ -132,7 +132,7 @@ static void DbBankImage(const DbPendingBank& b, size_t first, size_t count, DbBy
 static void DbSeedBank(const DbPendingBank& b) {
     int lzwSeeds = 0;
     for (const auto& e : b.entries) {
-        if (lzwSeeds >= 12 || e.stored.size() > DB_SEED_MAX || e.stored.size() < 4 ||
+        if (lzwSeeds >= 12 || e.unpackedSize > DB_SEED_MAX || e.stored.size() < 4 ||
             memcmp(e.stored.data(), "LZW ", 4) != 0) continue;
         DbSeed("fuzz_lzw", (b.base + "_" + e.key).c_str(), e.stored.data(), e.stored.size());
         lzwSeeds++;

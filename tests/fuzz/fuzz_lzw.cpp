@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t stated = LzwUnpackedSize(data, size);
-    size_t cap = stated >= 0 ? size_t(stated < (1 << 22) ? stated : (1 << 22)) : size;
-    std::vector<uint8_t> out(cap ? cap : 1);
-    int64_t n = LzwDecompress(data, size, out.data(), cap);
+    size_t cap = stated >= 0 ? size_t(stated < (1 << 20) ? stated : (1 << 20)) : size;
+    // Exactly cap bytes, left uninitialised, so the sanitizer sees any write past the bound.
+    std::unique_ptr<uint8_t[]> out(new uint8_t[cap ? cap : 1]);
+    int64_t n = LzwDecompress(data, size, out.get(), cap);
     if (n > int64_t(cap)) abort();
 
     std::vector<uint8_t> packed(LzwBound(size));
