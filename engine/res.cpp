@@ -150,6 +150,14 @@ int ResLoadEntry(int bank, uint32_t index, void** out, uint32_t* size) {
         if (size) *size = e->size;
         return 0;
     }
+    // No code gives more than 3840 bytes and every code takes more than a byte, so a larger
+    // size can only be damage; refusing it spares a huge allocation.
+    if (uint64_t(e->unpackedSize) > uint64_t(e->size) * 3840) {
+        MemFree(stored);
+        snprintf(gResError, sizeof gResError, "%s.rsr: %s: unpacked size %u impossible for %u stored bytes",
+                 b->base, e->name, e->unpackedSize, e->size);
+        return -1;
+    }
     uint8_t* unpacked = static_cast<uint8_t*>(MemAllocZeroed(e->unpackedSize ? e->unpackedSize : 1, 1));
     if (!unpacked) {
         MemFree(stored);
