@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "create_fixture.h"
+#include "objects/groundmove.h"
+#include "world/geom.h"
+
+namespace {
+
+// Sum of counters of a side over the map.
+long SightSum(int side)
+{
+    long n = 0;
+    for (int i = 0; i < 256 * 256; i++) n += gSightCounts[i * 8 + side];
+    return n;
+}
+
+bool AllStanding(int side)
+{
+    for (int s = 1; s < SIDE_SLOTS; s++)
+        if (gUnits[side][s].type && gUnits[side][s].state != 1) return false;
+    return true;
+}
+
+TEST(GroundMove, GroupReachesFormationOneUnitPerCell)
+{
+    FxWorld(64, 64);
+    int slots[6];
+    for (int i = 0; i < 6; i++) {
+        slots[i] = SpawnUnitNear(5 + i % 3, 5 + i / 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        ASSERT_GT(slots[i], 0);
+    }
+    long oneCircle = SightSum(0) / 6;
+    (void)oneCircle;
+    for (int i = 0; i < 6; i++) FxMove(0, slots[i], 30, 20, 7);
+    for (int n = 0; n < 600 && !AllStanding(0); n++) {
+        FxStep();
+        ASSERT_TRUE(FxOnePerCell(0)) << "step " << n;
+    }
+    ASSERT_TRUE(AllStanding(0));
+    for (int i = 0; i < 6; i++) {
+        const Unit& u = gUnits[0][slots[i]];
+        EXPECT_LE(MapDistance(u.cellX, u.cellY, 30, 20), 4) << i;
+        EXPECT_EQ(u.path, PATH_NONE);
+        EXPECT_EQ(gPassability[MapIndex(u.cellX, u.cellY)], 0);
+        EXPECT_EQ(u.savedPassability, 1);
+    }
+    EXPECT_EQ(gPathSlotsFree[0], 100);
+    // The fog opened along the way and closed behind; it counts to zero when the units go.
+    EXPECT_TRUE(MapCellAt(15, 12).tile & MAP_TILE_EXPLORED);
+    EXPECT_TRUE(MapCellAt(5, 5).tile & MAP_TILE_FOGGED);
+    for (int i = 0; i < 6; i++) SightRemove(0, gUnits[0][slots[i]].cellX, gUnits[0][slots[i]].cellY, 3);
+    EXPECT_EQ(SightSum(0), 0);
+    EXPECT_EQ(gSightUnderflows, 0);
+}
+
+TEST(GroundMove, LongWayRoundAWallAndShortWayAcrossTheWrap)
+{
+    FxWorld(64, 64);
+    for (int y = 0; y < 64; y++) {
+        if (y < 60) gPassability[MapIndex(30, y)] = 0;
+        gPassability[MapIndex(55, y)] = 0;  // closes the way round the x wrap
+    }
+    int a = SpawnUnitNear(20, 30, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    int b = SpawnUnitNear(2, 50, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    FxMove(0, a, 40, 30, 0);
+    FxMove(0, b, 61, 50, 0);
+    int minYa = 64, bCells = 0, lastBx = 2;
+    for (int n = 0; n < 2000 && !AllStanding(0); n++) {
+        FxStep();
+        const Unit& ua = gUnits[0][a];
+        const Unit& ub = gUnits[0][b];
+        if (ua.cellY >= 60 && ua.cellY < minYa) minYa = ua.cellY;
+        if (ub.cellX != lastBx) { bCells++; lastBx = ub.cellX; }
+        ASSERT_TRUE(ub.cellX <= 2 || ub.cellX >= 61) << "went the long way across the map";
+    }
+    ASSERT_TRUE(AllStanding(0));
+    EXPECT_EQ(gUnits[0][a].cellX, 40);
+    EXPECT_EQ(gUnits[0][a].cellY, 30);
+    EXPECT_GE(minYa, 60);  // it went round through the gap
+    EXPECT_EQ(gUnits[0][b].cellX, 61);
+    EXPECT_EQ(bCells, 5);
+}
+
+TEST(GroundMove, ContentionForOneCellStaysOnePerCell)
+{
+    FxWorld(32, 32);
+    int slots[8];
+    for (int i = 0; i < 8; i++) slots[i] = SpawnUnitNear(4 + 2 * i, 4 + (i % 2) * 12, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    // Untagged: every unit wants the same cell; all but one must give up standing elsewhere.
+    for (int i = 0; i < 8; i++) FxMove(0, slots[i], 12, 10, 0);
+    for (int n = 0; n < 3000 && !AllStanding(0); n++) {
+        FxStep();
+        ASSERT_TRUE(FxOnePerCell(0)) << "step " << n;
+    }
+    EXPECT_TRUE(AllStanding(0));
+    int onTarget = 0;
+    for (int i = 0; i < 8; i++) onTarget += gUnits[0][slots[i]].cellX == 12 && gUnits[0][slots[i]].cellY == 10;
+    EXPECT_EQ(onTarget, 1);
+    EXPECT_EQ(gPathSlotsFree[0], 100);
+}
+
+TEST(GroundMove, SpawnUnitNearWrapsAlongTheRow)
+{
+    FxWorld(32, 32);
+    int a = SpawnUnitNear(31, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    int b = SpawnUnitNear(31, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(gUnits[0][a].cellX, 31);
+    EXPECT_EQ(gUnits[0][b].cellX, 0);
+    EXPECT_EQ(gUnits[0][b].cellY, 3);
+    for (int y = 0; y < 32; y++) gPassability[MapIndex(5, y)] = 1;
+    for (int x = 0; x < 32; x++) gPassability[MapIndex(x, 7)] = 0;
+    EXPECT_EQ(SpawnUnitNear(3, 7, FX_GROUND, 0, CREATE_LIMIT_ORDERS), 0);  // a blocked row
+    EXPECT_EQ(UnitHeaderSlots(0), 2);
+}
+
+}  // namespace
