@@ -141,7 +141,7 @@ int64_t LzwDecompress(const void* stream, size_t streamSize, void* out, size_t c
     size_t limit = cap < stated ? cap : stated;
 
     size_t pos = LZW_HEADER_SIZE;
-    uint32_t acc = 0;
+    uint64_t acc = 0;
     int bits = 0;
     size_t written = 0;
     int width = 9;
@@ -151,12 +151,24 @@ int64_t LzwDecompress(const void* stream, size_t streamSize, void* out, size_t c
     bool haveOld = false;
 
     for (;;) {
-        while (bits < width) {
-            if (pos >= streamSize) return LzwFail("LZW stream ends before its end code");
-            acc |= uint32_t(in[pos++]) << bits;
-            bits += 8;
+        if (bits < width) {
+            if (pos + 4 <= streamSize) {
+                // Room for a whole word: take as many bytes as fit the accumulator at once.
+                uint64_t word = GetU32(in + pos);
+                int take = (63 - bits) >> 3;
+                if (take > 4) take = 4;
+                acc |= (word & ((uint64_t(1) << (take * 8)) - 1)) << bits;
+                pos += size_t(take);
+                bits += take * 8;
+            } else {
+                while (bits < width) {
+                    if (pos >= streamSize) return LzwFail("LZW stream ends before its end code");
+                    acc |= uint64_t(in[pos++]) << bits;
+                    bits += 8;
+                }
+            }
         }
-        uint32_t code = acc & mask;
+        uint32_t code = uint32_t(acc) & mask;
         acc >>= width;
         bits -= width;
 
