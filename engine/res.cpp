@@ -6,7 +6,9 @@
 #include "platform/plat.h"
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <strings.h>
 
 ResBank gResBanks[RES_MAX_BANKS];
 int     gResBankCount;
@@ -88,11 +90,25 @@ int ResBankOpen(const char* base) {
     return ResBankOpenFiles(nam, ResOpenGameFile(d.c_str()), base);
 }
 
+// dir/name, or the one file in dir whose name matches without regard to ASCII case (banks
+// copied from another system often arrive as "VL.NAM").
+static FILE* ResOpenInDir(const char* dir, const std::string& name) {
+    std::string exact = std::string(dir) + "/" + name;
+    FILE* f = fopen(exact.c_str(), "rb");
+    if (f) return f;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.size() == name.size() && strcasecmp(n.c_str(), name.c_str()) == 0)
+            return fopen(e.path().string().c_str(), "rb");
+    }
+    return nullptr;
+}
+
 int ResBankOpenIn(const char* dir, const char* base) {
-    std::string p = std::string(dir) + "/" + base;
-    FILE* nam = fopen((p + ".nam").c_str(), "rb");
+    FILE* nam = ResOpenInDir(dir, std::string(base) + ".nam");
     if (!nam) return -1;
-    return ResBankOpenFiles(nam, fopen((p + ".rsr").c_str(), "rb"), base);
+    return ResBankOpenFiles(nam, ResOpenInDir(dir, std::string(base) + ".rsr"), base);
 }
 
 void ResBankCloseAll() {

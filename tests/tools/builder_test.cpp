@@ -148,7 +148,12 @@ TEST_F(Builder, CheckReportsDamagedEntriesByName) {
     EXPECT_EQ(failed, 2) << out;
     EXPECT_NE(out.find("init\\broken.cfg"), std::string::npos) << out;
     EXPECT_NE(out.find("menu\\short.gfx"), std::string::npos) << out;
-    fs::remove(dir + "/vl.nam");
+    fs::rename(dir + "/vl.nam", dir + "/VL.NAM");   // as copied from another system
+    fs::rename(dir + "/vl.rsr", dir + "/Vl.Rsr");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DbCheck(dir.c_str()), 2);
+    testing::internal::GetCapturedStdout();
+    fs::remove(dir + "/VL.NAM");
     testing::internal::CaptureStdout();
     EXPECT_EQ(DbCheck(dir.c_str()), 1);
     testing::internal::GetCapturedStdout();
