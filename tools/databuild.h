@@ -89,6 +89,8 @@ int DbBuildAll(const char* dir, const char* seedDir);
 int DbCheck(const char* dir);
 // A format check for the entries whose names end in suffix (ASCII case ignored, e.g. ".gfx"):
 // returns 0 when the data reads, else non-zero with a reason in why. Other writers register
-// theirs from a static initialiser: static int sReg = DbCheckAddReader(".xyz", CheckXyz);
+// theirs from a static initialiser in the file of their DbBuildXxx (so that it is linked):
+//     static int sReg = DbCheckAddReader(".xyz", CheckXyz);
+// ".gfx" pictures are checked here already (header and pixel count).
 typedef int (*DbCheckFn)(const char* name, const uint8_t* data, size_t size, std::string* why);
 int DbCheckAddReader(const char* suffix, DbCheckFn fn);
