@@ -32,6 +32,12 @@ static std::string DbLower(const std::string& s) {
     return r;
 }
 
+static DbPendingBank* DbPendingFor(const std::string& base) {
+    for (auto& pb : sDbBanks) if (pb.base == base) return &pb;
+    sDbBanks.push_back(DbPendingBank{base, {}});
+    return &sDbBanks.back();
+}
+
 void DbBankAdd(const char* name, const void* data, size_t size, bool pack, const char* bank) {
     std::string n = name ? name : "";
     for (char& c : n) if (c == '/') c = '\\';
@@ -53,9 +59,7 @@ void DbBankAdd(const char* name, const void* data, size_t size, bool pack, const
     } else if (size) {
         e.stored.assign(src, src + size);
     }
-    DbPendingBank* b = nullptr;
-    for (auto& pb : sDbBanks) if (pb.base == base) b = &pb;
-    if (!b) { sDbBanks.push_back(DbPendingBank{base, {}}); b = &sDbBanks.back(); }
+    DbPendingBank* b = DbPendingFor(base);
     for (auto& old : b->entries) {
         if (old.key == e.key) { old = std::move(e); return; }
     }
@@ -197,5 +201,9 @@ int DbBuildAll(const char* dir, const char* seedDir) {
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }
     }
+    // The game opens both banks at start and stops when one is missing; the demo has
+    // nothing to override, so its "vl_ex" may well be empty.
+    DbPendingFor("vl_ex");
+    DbPendingFor("vl");
     return DbFlushBanks();
 }

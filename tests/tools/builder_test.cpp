@@ -160,6 +160,8 @@ TEST_F(Builder, CheckReportsDamagedEntriesByName) {
 }
 
 TEST(BuilderDemo, CheckerReadsTheWholeDemoFolder) {
+    for (const char* f : {"vl_ex.nam", "vl_ex.rsr", "vl.nam", "vl.rsr", "Msgs.dat", "velmora.cfg", "splash.gfx"})
+        EXPECT_TRUE(fs::exists(std::string(VM_DEMO_DIR) + "/" + f)) << f;
     std::string cmd = std::string(VM_DATABUILD) + " check " + VM_DEMO_DIR + " > /dev/null";
     EXPECT_EQ(system(cmd.c_str()), 0) << "run: " << VM_DATABUILD << " check " << VM_DEMO_DIR;
 }
