@@ -88,7 +88,7 @@ int MenuSoundLoad(MenuSoundClip* clip, const char* name) {
     void* image = ResLoad(name, &size);
     int status = WAVE_ERR_OPEN;
     if (image && size) {
-        status = WaveLoad(image, size, &clip->bytes, &clip->format, &clip->data);
+        status = WaveLoadImage(image, size, &clip->bytes, &clip->format, &clip->data);
     }
     MemFree(image);
     if (status == WAVE_OK) {

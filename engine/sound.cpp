@@ -1,5 +1,4 @@
-// The game's sound effects: the effect table from "sound.cfg" and the effect player with its
-// voice bookkeeping.
+// The game's sound effects: the effect table from "sound.cfg".
 #include "engine/sound.h"
 
 #include <cctype>
@@ -8,7 +7,6 @@
 
 #include "engine/base.h"
 #include "engine/res.h"
-#include "world/setup.h"
 
 int32_t        gVoiceCount = 6;
 SoundEffectDef gSoundEffects[SND_MAX_EFFECTS];
@@ -76,15 +74,6 @@ void SndRegisterSample(SoundEffectDef* e) {
     if (e->sample < 0) MemFree(data);   // library off or full: the block stays ours
 }
 
-bool SndVoicePlaying(int v) { return SndChannelIdle(v) == 0; }
-
-void SndStartVoice(int v, int n, int volume) {
-    const SoundEffectDef* e = &gSoundEffects[n];
-    if (SndPlaySample(v, e->name, volume, 128, uint32_t(e->noteOrSpeed)) != 0) return;
-    gSoundVoices[v].priority = e->priority;
-    gSoundVoices[v].effect = n;
-}
-
 }  // namespace
 
 int CfgReadLine(SndCfgText* t, char* buffer, int cap) {
@@ -102,7 +91,7 @@ int CfgReadLine(SndCfgText* t, char* buffer, int cap) {
     return 0;
 }
 
-int SndReadConfig(const char* text, uint32_t size) {
+int SndReadConfig(const char* text, uint32_t size, int loadSamples) {
     SndCfgText t = {text, size, 0};
     char line[SND_CFG_LINE];
     SoundEffectDef entry;
@@ -165,7 +154,8 @@ int SndReadConfig(const char* text, uint32_t size) {
                 SoundEffectDef* e = &gSoundEffects[gSoundEffectCount++];
                 *e = entry;
                 if (nameBad) e->name[0] = 0;
-                SndRegisterSample(e);
+                e->sample = -1;
+                if (loadSamples) SndRegisterSample(e);
             }
             break;
         }
@@ -186,38 +176,6 @@ int SndLoadConfig(int voices) {
     SndReadConfig(text, size);
     MemFree(text);
     return 0;
-}
-
-void SndPlayEffect(int n, int percent) {
-    if (n < 0 || n >= gSoundEffectCount) n = 0;
-    if (n >= gSoundEffectCount) return;
-    const SoundEffectDef* e = &gSoundEffects[n];
-    if (e->sample < 0 || !gSetup.effectsOn || gSetup.effectsVolume <= 0) return;
-    if (percent < 0) percent = 0;
-    int p = int(int64_t(percent) * gSetup.effectsVolume / 100);
-    int volume = int(int64_t(e->volume) * p / 100);
-    int voices = gVoiceCount < SND_MAX_VOICES ? gVoiceCount : SND_MAX_VOICES;
-    int same = 0;
-    for (int v = 0; v < voices; v++)
-        if (SndVoicePlaying(v) && gSoundVoices[v].effect == n) same++;
-    if (same >= 3) return;
-    for (int v = 0; v < voices; v++)
-        if (!SndVoicePlaying(v)) { SndStartVoice(v, n, volume); return; }
-    int low = -1;
-    for (int v = 0; v < voices; v++)
-        if (low < 0 || gSoundVoices[v].priority < gSoundVoices[low].priority) low = v;
-    if (low >= 0 && e->priority > gSoundVoices[low].priority) SndStartVoice(low, n, volume);
-}
-
-void SndStopVoices() {
-    for (int v = 0; v < gVoiceCount && v < SND_MAX_VOICES; v++)
-        if (SndVoicePlaying(v) && gSoundVoices[v].effect >= 72 && gSoundVoices[v].effect <= 126)
-            SndStopChannel(v);
-}
-
-void SndStopAll() {
-    for (int v = 0; v < gVoiceCount && v < SND_MAX_VOICES; v++)
-        if (SndVoicePlaying(v)) SndStopChannel(v);
 }
 
 void SndFreeEffects() {

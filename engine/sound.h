@@ -92,9 +92,9 @@ extern int32_t        gSoundEffectCount;
 extern SoundVoice     gSoundVoices[SND_MAX_VOICES];
 
 int  SndLoadConfig(int voices);          // starts the library, reads "sound.cfg"
-// Reads a configuration text into the effect table, loading each sample from the banks (the
-// library must be on for them to register). Returns the number of effects.
-int  SndReadConfig(const char* text, uint32_t size);
+// Reads a configuration text into the effect table; with loadSamples, each sample is loaded
+// from the banks (the library must be on for them to register). Returns the number of effects.
+int  SndReadConfig(const char* text, uint32_t size, int loadSamples = 1);
 // The configuration text's statement reader: copies the next statement (up to cap - 1
 // characters, the rest of a longer one is dropped) and returns 1 when the text was already
 // exhausted before the call.

@@ -6,7 +6,6 @@
 
 #include "engine/base.h"
 #include "engine/reader.h"
-#include "platform/plat.h"
 
 namespace {
 
@@ -66,25 +65,13 @@ int WaveParse(const uint8_t* image, size_t size, int32_t* outBytes, WaveFormatEx
 
 }  // namespace
 
-int WaveLoad(const void* image, uint32_t imageSize, int32_t* outBytes, WaveFormatEx* outFormat,
-             uint8_t** outData) {
+int WaveLoadImage(const void* image, uint32_t imageSize, int32_t* outBytes, WaveFormatEx* outFormat,
+                  uint8_t** outData) {
     if (!outData || !outBytes || !outFormat) return WAVE_ERR_OPEN;
     *outData = nullptr;
     memset(outFormat, 0, sizeof(*outFormat));
-    if (!image) return WAVE_ERR_OPEN;
-    if (imageSize) return WaveParse(static_cast<const uint8_t*>(image), imageSize, outBytes,
-                                    outFormat, outData);
-    FILE* f = PlatFileOpen(static_cast<const char*>(image), "rb");
-    if (!f) return WAVE_ERR_OPEN;
-    int64_t size = PlatFileSize(f);
-    if (size <= 0 || size > WAVE_MAX_FILE) { fclose(f); return WAVE_ERR_OPEN; }
-    uint8_t* file = static_cast<uint8_t*>(MemAllocZeroed(size_t(size), 1));
-    if (!file) { fclose(f); return WAVE_ERR_MEMORY; }
-    size_t got = fread(file, 1, size_t(size), f);
-    fclose(f);
-    int status = WaveParse(file, got, outBytes, outFormat, outData);
-    MemFree(file);
-    return status;
+    if (!image || !imageSize) return WAVE_ERR_OPEN;
+    return WaveParse(static_cast<const uint8_t*>(image), imageSize, outBytes, outFormat, outData);
 }
 
 const char* WaveErrorText(int status) {

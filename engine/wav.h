@@ -31,4 +31,7 @@ enum : int {
 // bytes and *outFormat the format; on failure *outData is null and *outBytes is untouched.
 int WaveLoad(const void* image, uint32_t imageSize, int32_t* outBytes, WaveFormatEx* outFormat,
              uint8_t** outData);
+// The same from a memory image only.
+int WaveLoadImage(const void* image, uint32_t imageSize, int32_t* outBytes, WaveFormatEx* outFormat,
+                  uint8_t** outData);
 const char* WaveErrorText(int status);

@@ -77,7 +77,7 @@ TEST_F(SndLib, PitchVolumeAndPan) {
         SCOPED_TRACE(testing::Message() << "period " << (c.period & 0x7FFFFFFF) << " volume " << c.volume << " pan " << c.pan);
         EXPECT_NEAR(lp, c.leftPeak, 2);
         EXPECT_NEAR(rp, c.rightPeak, 2);
-        if (c.leftPeak) EXPECT_NEAR(LoudFrames(out, c.leftPeak), c.loudFrames, 1);
+        if (c.leftPeak) { EXPECT_NEAR(LoudFrames(out, c.leftPeak), c.loudFrames, 1); }
         EXPECT_EQ(Left(out, 799), 0);
         EXPECT_EQ(SndChannelIdle(0), 2);
     }
