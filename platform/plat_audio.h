@@ -98,6 +98,7 @@ int  PlatAudioBufferIsPlaying(int buffer);            // 1 playing, 0 stopped or
 uint32_t PlatAudioBufferCursor(int buffer);            // the play cursor in bytes
 // Waits up to timeoutMs (0: only looks) for a notification of the buffer: returns 0 (byte 0)
 // or 1 (byte count / 2) and clears that one; -1 on time-out, a bad handle or no notifications.
+// Never call it between PlatAudioLock and PlatAudioUnlock: the mixer could not run meanwhile.
 int  PlatAudioBufferWaitNotify(int buffer, uint32_t timeoutMs);
 // The gain a volume in hundredths of a decibel stands for: 10^(V/2000), 0 at -10000 or below.
 double PlatAudioDbToGain(int32_t hundredthsOfDb);

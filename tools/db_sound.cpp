@@ -158,8 +158,8 @@ DbBytes MenuWave(double freq, double seconds, int bits, uint32_t seed) {
     std::vector<double> s = Synth(SYN_TONE, freq, freq * 0.8, rate, int(rate * seconds), seed);
     DbBytes pcm;
     for (double v : s) {
-        if (bits == 8) DbPutU8(pcm, uint32_t(lround(128 + v * 100)));
-        else DbPutU16(pcm, uint32_t(uint16_t(int16_t(lround(v * 20000)))));
+        if (bits == 8) DbPutU8(pcm, uint32_t(lround(128 + v * 60)));
+        else DbPutU16(pcm, uint32_t(uint16_t(int16_t(lround(v * 9000)))));
     }
     return DbSoundWave(1, rate, bits, pcm);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -154,6 +155,7 @@ TEST(SndLibOff, CallsDoNothing) {
 
 // The main thread starts, replaces and frees samples while the device mixes them.
 TEST(SndLibDevice, SharingWithTheMixerThread) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SndInit(4, 1), 0);
     std::atomic<int> frames{0};
     PlatAudioSetCapture([](const int16_t*, int n, void* ctx) {
