@@ -31,6 +31,3 @@ int32_t AnimFrameAt(int32_t first, double fraction);
 int32_t AnimFrameIndexAt(int32_t first, double fraction);
 // 1 when the walk from first comes back to a frame it met (a looping sequence).
 int     AnimLoops(int32_t first);
-
-// First frames of the cursor sequences 1..12 as AddCursorAnimations made them (0 unset).
-extern int32_t gCursorFirstFrames[16];

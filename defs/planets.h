@@ -78,6 +78,3 @@ void DefineSystem(int32_t nameText, const int32_t planets[32], int32_t node, int
 void DefineNetgamePlanet(const char* mapFolder, const char* mapFileName);
 void DefineStone(int32_t index, int32_t sprite, int32_t value);
 void DefineTree(int32_t index, int32_t sprite, int32_t value, const int32_t mask[5][5]);
-// The n-th (from 0) planet of gCurrentSystem after entry 0 that the local side may visit;
-// -1 when the list ends first.
-int32_t SystemNthAvailablePlanet(int32_t n);

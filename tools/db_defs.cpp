@@ -1,3 +1,714 @@
+// Demo definitions: "init\INIT.CFG" (rules) and "init\INITLANG.CFG" (English texts), UTF-16LE
+// with a byte-order mark, written into the bank "vl". The writer then runs the game's own
+// parser and linker on what it wrote and fails on any name that does not resolve.
+//
+// Sprite numbers used by the definitions (global numbers = the bank's built-in first sprite
+// + the index in the bank; the sprite banks are written by the graphics writer):
+//
+//   bank  first  names (in this order, counts in brackets)
+//   0     0      cursor sprites 1..16 (used by number, not by name)
+//   1     200    per unit type, in UNIT order (see kUnits): S_<unit> [8 facings],
+//                S_<unit>_SH [8 shadow facings]; 18 unit types: 200..487
+//   2     500    per building type, in BUILDING order (see kBuildings): S_<bld>_BUILD [4],
+//                S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [2]; 30 types: 500..859;
+//                then the tower turrets S_A_TOWER_TURRET [24] 860..883, S_H_TOWER_TURRET
+//                [24] 884..907
+//   3     900    effects: S_EXPLO_S [4] 900, S_EXPLO_L [4] 904, S_MUZZLE [24] 908 (one per
+//                direction), S_BULLET [4] 932, S_ROCKET [4] 936, S_BOMB [4] 940, S_SMOKE [4]
+//                944, S_FIRE1..4 [4 each] 948..963, S_DYM1..4 [4 each] 964..979,
+//                S_SLAD_11A..S_SLAD_44D [1 each, 20] 980..999, S_NIE_MOZNA 1000, S_MOZNA 1001,
+//                selection frames S_RAMKA11, S_RAMKA11w, S_RAMKA22, S_RAMKA22w, S_RAMKA32,
+//                S_RAMKA32w, S_RAMKA33, S_RAMKA33w 1002..1009, S_STONE1..2 1010..1011,
+//                S_TREE1..2 1012..1013
+//
+// Icons are numbered 1 up in the order units, buildings, projects, planets, star systems
+// (I_<name>). Sound numbers: 20 explosion, 21 infantry move, 22 vehicle move, 23 aircraft,
+// 24 click, 25 gun, 26 rocket, 27 impact, 28 building collapse. Planet maps: dane\Demo01.map
+// and dane\Demo02.map (tile set Jungle.tlo, planet bank 51).
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "defs/defs.h"
 #include "tools/databuild.h"
 
-int DbBuildDefs() { return 0; }
+namespace {
+
+struct DemoUnit {
+    const char* id;        // section and DEFINE name suffix
+    const char* name;      // English name
+    int  cls;
+    int  energy, sight, human;
+    double step, turn, buildTime;
+    int  ore, crystal;
+    const char* weapon;    // "" none
+    const char* builtBy;   // building that makes it available
+    const char* sound;
+};
+
+// Race 2 (alien) first, then race 1 (human). Each race starts with its start unit, and the
+// unit after it is the army the game spawns.
+const DemoUnit kUnits[] = {
+    {"A_SEEDSHIP", "Seed ship", 19, 400, 6, 0, 0.8, 1.0, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 1.2, 2.0, 8.0, 40, 0, "W_PLASMA", "A_BARRACKS", "SND_MOVE_INF"},
+    {"A_CRAWLER", "Crawler worker", 11, 120, 4, 2, 1.0, 1.5, 10.0, 60, 0, "", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_SKIMMER", "Skimmer", 12, 200, 6, 2, 1.6, 2.0, 12.0, 80, 20, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.7, 1.0, 18.0, 120, 40, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_HOVERER", "Hoverer", 15, 180, 7, 2, 2.0, 2.5, 14.0, 90, 30, "W_ROCKET", "A_HELIPAD", "SND_MOVE_AIR"},
+    {"A_SPORER", "Spore bomber", 17, 260, 6, 2, 1.8, 1.5, 20.0, 140, 60, "W_BOMB", "A_AIRFIELD", "SND_MOVE_AIR"},
+    {"A_DART", "Dart fighter", 18, 160, 8, 1, 2.6, 3.0, 16.0, 110, 50, "W_ROCKET", "A_AIRFIELD", "SND_MOVE_AIR"},
+    {"A_CARRIER", "Void carrier", 23, 500, 5, 0, 1.4, 1.0, 25.0, 200, 80, "", "A_DOCK", "SND_MOVE_AIR"},
+    {"H_LANDER", "Colony lander", 20, 400, 6, 0, 0.8, 1.0, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    {"H_MARINES", "Marine squad", 8, 60, 5, 1, 1.0, 2.0, 8.0, 40, 0, "W_RIFLE", "H_BARRACKS", "SND_MOVE_INF"},
+    {"H_ENGINEER", "Engineer truck", 11, 120, 4, 2, 1.0, 1.5, 10.0, 60, 0, "", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_TANK", "Battle tank", 12, 220, 6, 2, 1.4, 1.5, 12.0, 90, 20, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.7, 1.0, 18.0, 130, 40, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_GUNSHIP", "Gunship", 16, 180, 7, 2, 2.0, 2.5, 14.0, 90, 30, "W_ROCKET", "H_HELIPAD", "SND_MOVE_AIR"},
+    {"H_BOMBER", "Heavy bomber", 17, 280, 6, 2, 1.7, 1.5, 20.0, 150, 60, "W_BOMB", "H_AIRFIELD", "SND_MOVE_AIR"},
+    {"H_INTERCEPTOR", "Interceptor", 18, 150, 8, 1, 2.8, 3.0, 16.0, 110, 50, "W_ROCKET", "H_AIRFIELD", "SND_MOVE_AIR"},
+    {"H_FREIGHTER", "Star freighter", 24, 500, 5, 0, 1.4, 1.0, 25.0, 200, 80, "", "H_DOCK", "SND_MOVE_AIR"},
+};
+
+struct DemoBuilding {
+    const char* id;
+    const char* name;
+    int  cls;                 // alien class; the human counterpart is cls + 20
+    int  w, h;                // footprint
+    int  energy, power, human, builder, sight;
+    double buildTime;
+    int  ore, crystal;
+    const char* depend;       // building whose node comes first ("" none)
+    const char* upgrade;      // next type of the upgrade chain ("" none)
+};
+
+// One list per race, written alien first with classes as given, then human with class + 20.
+const DemoBuilding kBuildings[] = {
+    {"BASE", "Base", 6, 3, 3, 2000, 0, 20, 10, 8, 40.0, 0, 0, "", ""},
+    {"POWER", "Power plant", 3, 2, 2, 600, 200, 5, 4, 4, 20.0, 80, 0, "BASE", ""},
+    {"HOUSING", "Housing", 4, 2, 2, 500, -10, 30, 4, 3, 15.0, 60, 0, "BASE", "HOUSING2"},
+    {"HOUSING2", "Large housing", 4, 2, 2, 800, -15, 60, 4, 3, 20.0, 100, 20, "HOUSING", ""},
+    {"MINE", "Mine", 2, 2, 2, 700, -20, 8, 4, 4, 25.0, 100, 0, "POWER", ""},
+    {"TRAINING", "Training camp", 1, 2, 2, 600, -20, 10, 4, 4, 20.0, 80, 0, "HOUSING", ""},
+    {"FACTORY", "Factory", 7, 3, 3, 1200, -40, 12, 6, 4, 35.0, 150, 20, "MINE", ""},
+    {"BARRACKS", "Barracks", 8, 2, 2, 700, -15, 10, 4, 4, 20.0, 70, 0, "TRAINING", ""},
+    {"AIRFIELD", "Airfield", 9, 3, 3, 1000, -40, 12, 6, 5, 35.0, 160, 40, "FACTORY", ""},
+    {"HELIPAD", "Helipad", 10, 2, 2, 800, -30, 8, 4, 5, 30.0, 120, 30, "FACTORY", ""},
+    {"LAB", "Laboratory", 11, 2, 2, 700, -30, 8, 4, 4, 30.0, 120, 40, "POWER", ""},
+    {"DOCK", "Star dock", 12, 3, 2, 1100, 0, 10, 6, 5, 40.0, 180, 60, "LAB", ""},
+    {"PAD", "Landing pad", 13, 3, 3, 900, 0, 6, 4, 5, 30.0, 120, 40, "DOCK", ""},
+    {"FORTRESS", "Fortress", 14, 3, 3, 3000, -20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
+    {"TOWER", "Defence tower", 5, 1, 1, 500, -15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
+};
+
+struct DemoWeapon {
+    const char* id;
+    const char* name;
+    const char* kind;
+    const char* target;
+    const char* bullet;
+    const char* sound;
+    int power, rangeMin, rangeMax, ammo;
+    double shortTime, longTime, speed, fireRange, exploTime;
+};
+
+const DemoWeapon kWeapons[] = {
+    {"W_RIFLE", "Assault rifle", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 6, 1, 5, 30, 0.5, 3.0, 8.0, 1.0, 0.0},
+    {"W_PLASMA", "Plasma spitter", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 7, 1, 4, 20, 0.6, 3.0, 6.0, 1.0, 0.0},
+    {"W_CANNON", "Cannon", "PK_SHELL", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 25, 1, 7, 8, 1.5, 5.0, 10.0, 1.0, 0.0},
+    {"W_ROCKET", "Rockets", "PK_ROCKET", "TG_ALL", "A_ROCKET", "SND_FIRE_ROCKET", 18, 1, 8, 6, 1.0, 6.0, 12.0, 1.0, 0.0},
+    {"W_BOMB", "Bombs", "PK_BOMB", "TG_GROUND", "A_BOMB", "SND_FIRE_ROCKET", 60, 0, 1, 4, 2.0, 8.0, 4.0, 2.0, 1.0},
+    {"W_TOWER", "Tower gun", "PK_SHELL", "TG_ALL", "A_BULLET", "SND_FIRE_GUN", 20, 1, 9, 10, 1.2, 4.0, 12.0, 1.0, 0.0},
+};
+
+// Texts the game names by number; the other texts get a short wording of their own.
+struct KnownText { int n; const char* text; };
+const KnownText kKnownTexts[] = {
+    {0, "Velmora"}, {2, "Ok"}, {3, "Nothing to do here"}, {5, "Not possible now"},
+    {6, "No more than 89 units can be commanded"}, {7, "The game data cannot be used"},
+    {10, "The squad table is full"}, {11, "The file cannot be read"}, {12, "The file cannot be written"},
+    {14, "Waiting for the other players"}, {15, "No room for more ground vehicles"},
+    {16, "No room for more soldiers"}, {17, "No room for more helicopters"},
+    {18, "No room for more aircraft"}, {19, "That needs research first"},
+    {20, "This project needs another building"}, {23, "Target out of reach"},
+    {24, "Unit"}, {26, "Weapon"}, {28, "Transit"}, {29, "Travelling"},
+    {41, "Capacity"}, {42, "Total"}, {43, "Free"}, {44, "In buildings"},
+    {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings destroyed"},
+    {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Time"}, {56, "Score"},
+    {60, "Power is critical"}, {61, "Power"},
+    {73, "Ore"}, {74, "Crystal"}, {75, "Gas"}, {76, "Plasma"},
+    {94, "current planet"}, {98, "Research"}, {105, "The colonists have landed"},
+    {115, "The planet is lost"}, {116, "Our base is under attack"}, {118, "Unit ready"},
+    {119, "Star system discovered"}, {120, "Planet discovered"}, {121, "Upgrade complete"},
+    {122, "Project complete"}, {123, "Planet conquered"}, {124, "Star system conquered"},
+    {125, "Defeat"}, {126, "Victory"}, {127, "The humans have been driven out"},
+    {128, "Building complete"}, {129, "Building lost"}, {132, "Under attack"},
+    {135, "Cannot leave now"}, {136, "The building is damaged"},
+    {137, "Not enough resources"}, {138, "Not enough ore"}, {139, "Not enough crystal"},
+    {140, "Not enough gas"}, {141, "Not enough plasma"},
+    {142, "speed"}, {143, "turning"}, {144, "range"}, {145, "accuracy"},
+    {150, "Cargo"}, {151, "Distance"}, {152, "Flight time"}, {153, "No fuel"},
+    {157, "Squad ready"}, {158, "Computer player"}, {160, "allied"}, {161, "neutral"},
+    {162, "enemy"}, {163, "Definitions loaded"}, {164, "Message from"}, {165, "Chat from"},
+    {166, "Player left the game"}, {167, "Player defeated"}, {168, "Network map"},
+    {169, "Human commander"}, {170, "Alien overmind"}, {171, "(repeated)"},
+    {172, "Planet abandoned"}, {173, "A planet is under attack"}, {175, "The squad is full"},
+    {176, "The aliens have been driven out"}, {177, "The swarm has landed"},
+    {600, "Searching for games"}, {608, "Enter"}, {609, "Cancel"}, {610, "Back"},
+    {612, "Connecting"}, {613, "Move"}, {615, "Cancel"}, {618, "Inactive"}, {619, "Waiting"},
+    {620, "Ready"}, {621, "Loading map"}, {640, "Delete"}, {644, "OK"}, {645, "Name"},
+    {648, "Players"}, {653, "Player"}, {667, "Continue"}, {668, "Help"}, {669, "Saved"},
+    {670, "Save failed"}, {671, "Loaded"}, {673, "Transfer units?"}, {674, "Move units?"},
+    {675, "Move to the other planet?"}, {676, "Land here?"}, {677, "Move away?"},
+    {678, "Travel to the planet?"}, {679, "Move"}, {680, "Land"}, {681, "Cancel"},
+    {682, "Cancel"}, {683, "You"}, {684, "Opponent"}, {685, "Game over"}, {689, "Tutorial"},
+    {690, "Objectives"}, {691, "Game menu"}, {692, "Options"}, {693, "Quit to menu"},
+    {725, "Results"}, {726, "Planet results"}, {733, "Quit"}, {735, "Statistics"},
+    {774, "Dismantle"}, {781, "Connection lost"}, {783, "Host"}, {787, "Join"},
+    {801, "Some buildings lack workers"}, {804, "The stores are full"}, {805, "Campaign results"},
+};
+
+struct CfgWriter {
+    std::string init, lang;
+    int nextText = 400;
+    int nextIcon = 1;
+    std::vector<std::string> texts = std::vector<std::string>(GAME_TEXT_COUNT);
+
+    static void Put(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        char line[512];
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(line, sizeof line, fmt, ap);
+        va_end(ap);
+        s += line;
+        s += "\r\n";
+    }
+    // A DEFINE naming an object's text, with its English wording.
+    void Named(const char* define, const char* english) {
+        Put(init, "DEFINE \"%s\" %d", define, nextText);
+        texts[nextText++] = english;
+    }
+    void Icon(const char* id) { Put(init, "ICON \"I_%s\" %d", id, nextIcon++); }
+};
+
+DbBytes Utf16(const std::string& s) {
+    DbBytes b;
+    DbPutU16(b, 0xFEFF);
+    for (unsigned char c : s) DbPutU16(b, c);
+    return b;
+}
+
+std::string Lower(const char* s) {
+    std::string r(s);
+    for (char& c : r) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return r;
+}
+
+}  // namespace
+
+// Both files of the demo definitions.
+void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
+    CfgWriter w;
+    std::string& s = w.init;
+    auto P = [&](const char* fmt, auto... a) { CfgWriter::Put(s, fmt, a...); };
+
+    P("; Velmora demo definitions: the rules. Texts are in INITLANG.CFG.");
+    P("UNIT_SPEED_MUL 1.0");
+    P("WEAPON_POWER_ADD 0");
+    P("");
+    P("; classes, resources and the small enumerations the sections name");
+    for (int c = 1; c <= 39; c++) P("DEFINE \"CLASS_%d\" %d", c, c);
+    P("DEFINE \"R_ORE\" 1");
+    P("DEFINE \"R_CRYSTAL\" 2");
+    P("DEFINE \"R_GAS\" 3");
+    P("DEFINE \"R_PLASMA\" 4");
+    P("DEFINE \"SPRITE_ZWYKLY\" 0");
+    P("DEFINE \"SPRITE_SQUAD\" 1");
+    P("DEFINE \"SOLDIERTYPE_UNKNOWN\" 0");
+    P("DEFINE \"SOLDIERTYPE_RIFLE\" 1");
+    P("DEFINE \"SOLDIERTYPE_CLAW\" 2");
+    P("DEFINE \"PK_BULLET\" 1");
+    P("DEFINE \"PK_SHELL\" 2");
+    P("DEFINE \"PK_ROCKET\" 3");
+    P("DEFINE \"PK_BOMB\" 4");
+    P("DEFINE \"TG_GROUND\" 1");
+    P("DEFINE \"TG_AIR\" 2");
+    P("DEFINE \"TG_ALL\" 3");
+    P("DEFINE \"HM_DIRECT\" 0");
+    P("DEFINE \"HM_HOMING\" 1");
+    P("DEFINE \"IND_NO\" 0");
+    P("DEFINE \"IND_YES\" 1");
+    P("DEFINE \"NODE_BUILDING\" 1");
+    P("DEFINE \"NODE_UNIT\" 2");
+    P("DEFINE \"NODE_PROJECT\" 3");
+    P("DEFINE \"NODE_PLANET\" 4");
+    P("DEFINE \"NODE_SYSTEM\" 5");
+    P("DEFINE \"NODE_UPGRADE\" 6");
+    P("DEFINE \"UPG_UNITS\" 1");
+    P("DEFINE \"UPG_WEAPONS\" 2");
+    P("DEFINE \"SND_EXPLO\" 20");
+    P("DEFINE \"SND_MOVE_INF\" 21");
+    P("DEFINE \"SND_MOVE_VEH\" 22");
+    P("DEFINE \"SND_MOVE_AIR\" 23");
+    P("DEFINE \"SND_CLICK\" 24");
+    P("DEFINE \"SND_FIRE_GUN\" 25");
+    P("DEFINE \"SND_FIRE_ROCKET\" 26");
+    P("DEFINE \"SND_HIT\" 27");
+    P("DEFINE \"SND_COLLAPSE\" 28");
+    for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
+    P("");
+    P("; names: every DEFINE below is the text number of an object's name");
+    for (const DemoWeapon& d : kWeapons) w.Named(d.id, d.name);
+    for (const DemoUnit& u : kUnits) w.Named(("U_" + std::string(u.id)).c_str(), u.name);
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) {
+            std::string id = std::string(race ? "B_H_" : "B_A_") + b.id;
+            w.Named(id.c_str(), b.name);
+        }
+    w.Named("J_A_CARAPACE", "Hardened carapace");
+    w.Named("J_H_ARMOUR", "Composite armour");
+    w.Named("PL_ARDEN", "Arden");
+    w.Named("PL_KESSA", "Kessa");
+    w.Named("SYS_VELA", "Vela");
+    P("");
+    P("; icons");
+    for (const DemoUnit& u : kUnits) w.Icon(u.id);
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) w.Icon((std::string(race ? "H_" : "A_") + b.id).c_str());
+    w.Icon("J_A_CARAPACE");
+    w.Icon("J_H_ARMOUR");
+    w.Icon("PL_ARDEN");
+    w.Icon("PL_KESSA");
+    w.Icon("SYS_VELA");
+    P("");
+    P("; sprite banks");
+    P("DEF_BANK \"B_UNITS\" 200");
+    P("DEF_BANK \"B_BUILDINGS\" 500");
+    P("DEF_BANK \"B_EFFECTS\" 900");
+    P("BANK \"B_UNITS\"");
+    for (const DemoUnit& u : kUnits) {
+        P("  SPRITE \"S_%s\" 8", u.id);
+        P("  SPRITE \"S_%s_SH\" 8", u.id);
+    }
+    P("END");
+    P("BANK \"B_BUILDINGS\"");
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) {
+            const char* r = race ? "H" : "A";
+            P("  SPRITE \"S_%s_%s_BUILD\" 4", r, b.id);
+            P("  SPRITE \"S_%s_%s_WORK\" 2", r, b.id);
+            P("  SPRITE \"S_%s_%s_DEAD\" 4", r, b.id);
+            P("  SPRITE \"S_%s_%s_PART\" 2", r, b.id);
+        }
+    P("  SPRITE \"S_A_TOWER_TURRET\" 24");
+    P("  SPRITE \"S_H_TOWER_TURRET\" 24");
+    P("END");
+    P("BANK \"B_EFFECTS\"");
+    P("  SPRITE \"S_EXPLO_S\" 4");
+    P("  SPRITE \"S_EXPLO_L\" 4");
+    P("  SPRITE \"S_MUZZLE\" 24");
+    P("  SPRITE \"S_BULLET\" 4");
+    P("  SPRITE \"S_ROCKET\" 4");
+    P("  SPRITE \"S_BOMB\" 4");
+    P("  SPRITE \"S_SMOKE\" 4");
+    for (int k = 1; k <= 4; k++) P("  SPRITE \"S_FIRE%d\" 4", k);
+    for (int k = 1; k <= 4; k++) P("  SPRITE \"S_DYM%d\" 4", k);
+    static const char* const kSets[5] = {"11", "22", "33", "43", "44"};
+    for (const char* set : kSets)
+        for (char c = 'A'; c <= 'D'; c++) P("  SPRITE \"S_SLAD_%s%c\" 1", set, c);
+    P("  SPRITE \"S_NIE_MOZNA\" 1");
+    P("  SPRITE \"S_MOZNA\" 1");
+    for (const char* f : {"11", "22", "32", "33"}) {
+        P("  SPRITE \"S_RAMKA%s\" 1", f);
+        P("  SPRITE \"S_RAMKA%sw\" 1", f);
+    }
+    P("  SPRITE \"S_STONE1\" 1");
+    P("  SPRITE \"S_STONE2\" 1");
+    P("  SPRITE \"S_TREE1\" 1");
+    P("  SPRITE \"S_TREE2\" 1");
+    P("END");
+    P("");
+    P("; animations");
+    auto Anim = [&](const char* name, const char* sprite, int length, const char* time, int repeat,
+                    bool cyclic) {
+        P("ANIM \"%s\"", name);
+        P("  SPRITE \"%s\"", sprite);
+        P("  LENGTH %d", length);
+        P("  TIME %s", time);
+        if (repeat != 1) P("  REPEAT %d", repeat);
+        if (cyclic) P("  CYCLIC");
+        P("END");
+    };
+    Anim("A_EXPLO_S", "S_EXPLO_S", 4, "0.1", 1, false);
+    Anim("A_EXPLO_L", "S_EXPLO_L", 4, "0.15", 1, false);
+    Anim("A_MUZZLE", "S_MUZZLE", 1, "0.1", 24, false);
+    Anim("A_BULLET", "S_BULLET", 4, "0.05", 1, true);
+    Anim("A_ROCKET", "S_ROCKET", 4, "0.05", 1, true);
+    Anim("A_BOMB", "S_BOMB", 4, "0.1", 1, true);
+    Anim("A_SMOKE", "S_SMOKE", 4, "0.2", 1, false);
+    for (int k = 1; k <= 4; k++) {
+        char a[32], sp[32];
+        snprintf(a, sizeof a, "A_OGIEN%d", k);
+        snprintf(sp, sizeof sp, "S_FIRE%d", k);
+        Anim(a, sp, 4, "0.1", 1, true);
+    }
+    for (int k = 1; k <= 4; k++) {
+        char a[32], sp[32];
+        snprintf(a, sizeof a, "A_DYM_POJAZD%d", k);
+        snprintf(sp, sizeof sp, "S_DYM%d", k);
+        Anim(a, sp, 4, "0.2", 1, true);
+    }
+    for (const char* set : kSets)
+        for (char c = 'A'; c <= 'D'; c++) {
+            char a[32], sp[32];
+            snprintf(a, sizeof a, "A_SLAD_%s%c", set, c);
+            snprintf(sp, sizeof sp, "S_SLAD_%s%c", set, c);
+            Anim(a, sp, 1, "30.0", 1, false);
+        }
+    Anim("A_nie_mozna_postawic", "S_NIE_MOZNA", 1, "0.0", 1, true);
+    Anim("A_mozna_postawic", "S_MOZNA", 1, "0.0", 1, true);
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) {
+            const char* r = race ? "H" : "A";
+            char a[64], sp[64];
+            snprintf(a, sizeof a, "A_%s_%s_BUILD", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
+            Anim(a, sp, 4, "0.5", 1, false);
+            snprintf(a, sizeof a, "A_%s_%s_WORK", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+            Anim(a, sp, 2, "0.4", 1, true);
+            snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, b.id);
+            Anim(a, sp, 4, "0.2", 1, false);
+        }
+    Anim("A_A_TOWER_TURRET", "S_A_TOWER_TURRET", 24, "0.1", 1, false);
+    Anim("A_H_TOWER_TURRET", "S_H_TOWER_TURRET", 24, "0.1", 1, false);
+    P("");
+    P("; weapons");
+    for (const DemoWeapon& d : kWeapons) {
+        P("WEAPON \"%s\"", d.id);
+        P("  TYPE \"%s\"", d.kind);
+        P("  AMMO %d", d.ammo);
+        P("  POCKET 1");
+        P("  SHORT_TIME %g", d.shortTime);
+        P("  LONG_TIME %g", d.longTime);
+        P("  RANGE_MIN %d", d.rangeMin);
+        P("  RANGE_MAX %d", d.rangeMax);
+        P("  FIRE_EXPLO \"A_MUZZLE\"");
+        P("  TARGET_EXPLO \"%s\"", d.power >= 40 ? "A_EXPLO_L" : "A_EXPLO_S");
+        P("  POWER %d", d.power);
+        P("  SPEED %g", d.speed);
+        P("  MISSING 5");
+        P("  BULLET_ANIM 0 \"%s\"", d.bullet);
+        P("  FIRE_RANGE %g", d.fireRange);
+        if (d.exploTime > 0) P("  EXPLO_TIME %g", d.exploTime);
+        if (strcmp(d.kind, "PK_ROCKET") == 0) P("  SMOKE_SPRITE \"A_SMOKE\"");
+        P("  HOMING \"%s\"", strcmp(d.kind, "PK_ROCKET") == 0 ? "HM_HOMING" : "HM_DIRECT");
+        P("  TARGET \"%s\"", d.target);
+        P("  SOUND_FIRE \"%s\"", d.sound);
+        P("  SOUND_TARGET \"SND_HIT\"");
+        P("END");
+    }
+    P("");
+    // Nodes: TYPE 1 (building) nodes come first, as the leading nodes are kept per planet.
+    P("; research: building nodes first, then units, planets, the star system, projects, upgrades");
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) {
+            const char* r = race ? "H" : "A";
+            P("PROGRESS \"P_%s_%s\"", r, b.id);
+            if (b.depend[0]) P("  DEPEND \"P_%s_%s\"", r, b.depend);
+            if (strcmp(b.id, "HOUSING2") == 0) P("  DEPEND \"P_%s_LAB\"", r);
+            P("  TYPE \"NODE_BUILDING\"");
+            P("END");
+        }
+    for (const DemoUnit& u : kUnits) {
+        P("PROGRESS \"P_%s\"", u.id);
+        if (u.builtBy[0]) P("  DEPEND \"P_%s\"", u.builtBy);
+        P("  TYPE \"NODE_UNIT\"");
+        P("END");
+    }
+    P("PROGRESS \"P_PL_ARDEN\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
+    P("PROGRESS \"P_PL_KESSA\"");
+    P("  DEPEND \"P_PL_ARDEN\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
+    P("PROGRESS \"P_SYS_VELA\"");
+    P("  TYPE \"NODE_SYSTEM\"");
+    P("END");
+    P("PROGRESS \"P_J_A_CARAPACE\"");
+    P("  DEPEND \"P_A_LAB\"");
+    P("  TYPE \"NODE_PROJECT\"");
+    P("END");
+    P("PROGRESS \"P_J_H_ARMOUR\"");
+    P("  DEPEND \"P_H_LAB\"");
+    P("  TYPE \"NODE_PROJECT\"");
+    P("END");
+    P("PROGRESS \"P_UPG_A_CARAPACE\"");
+    P("  DEPEND \"P_J_A_CARAPACE\"");
+    P("  TYPE \"NODE_UPGRADE\"");
+    P("END");
+    P("PROGRESS \"P_UPG_H_ARMOUR\"");
+    P("  DEPEND \"P_J_H_ARMOUR\"");
+    P("  TYPE \"NODE_UPGRADE\"");
+    P("END");
+    P("PROGRESS \"P_UPG_ROCKETS\"");
+    P("  DEPEND \"P_A_AIRFIELD\"");
+    P("  TYPE \"NODE_UPGRADE\"");
+    P("END");
+    P("");
+    P("; units");
+    for (const DemoUnit& u : kUnits) {
+        bool human = u.id[0] == 'H';
+        P("UNIT \"U_%s\"", u.id);
+        P("  TYPE \"CLASS_%d\"", u.cls);
+        if (u.builtBy[0]) P("  INVENTION \"P_%s\"", u.id);
+        P("  SPRITE \"S_%s\"", u.id);
+        P("  SPRITE_SHADOW \"S_%s_SH\"", u.id);
+        if (u.cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
+        P("  FRAME \"S_RAMKA11\"");
+        P("  FRAME_2 \"S_RAMKA11w\"");
+        if (u.cls == 19 || u.cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
+        P("  ANIM_EXPLO \"%s\"", u.cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
+        P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
+        P("  STEP_SPEED %g", u.step);
+        P("  TURN_SPEED %g", u.turn);
+        P("  ENERGY %d", u.energy);
+        P("  BUILD_TIME %g", u.buildTime);
+        if (u.ore) P("  RESOURCE %d \"R_ORE\"", u.ore);
+        if (u.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", u.crystal);
+        if (u.weapon[0]) P("  WEAPON 0 \"%s\"", u.weapon);
+        P("  INDEPENDENT \"IND_NO\"");
+        P("  SIGHT %d", u.sight);
+        P("  HUMAN %d", u.human);
+        P("  ICON \"I_%s\"", u.id);
+        P("  SOUND_EXPLO \"SND_EXPLO\"");
+        P("  SOUND_MOVE \"%s\"", u.sound);
+        int ai = u.cls <= 10 ? 1 : u.cls == 11 ? 2 : u.cls <= 14 ? 3 : u.cls <= 16 ? 5
+               : u.cls <= 18 ? 6 : u.cls <= 20 ? 8 : 7;
+        P("  AIUNIT \"AIU_%d\"", ai);
+        P("  AILEVEL %d", u.cls <= 11 ? 1 : 2);
+        if (u.cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
+        P("END");
+    }
+    P("");
+    P("; buildings: alien classes 1-19, their human counterparts 20 higher");
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) {
+            const char* r = race ? "H" : "A";
+            int cls = b.cls + (race ? 20 : 0);
+            P("BUILDING \"B_%s_%s\"", r, b.id);
+            P("  INVENTION \"P_%s_%s\"", r, b.id);
+            P("  TYPE \"CLASS_%d\"", cls);
+            P("  ANIM 0 \"A_%s_%s_BUILD\"", r, b.id);
+            P("  ANIM 1 \"A_%s_%s_WORK\"", r, b.id);
+            P("  ANIM 7 \"A_%s_%s_DEAD\"", r, b.id);
+            if (b.cls == 5) {
+                P("  ANIM 2 \"A_%s_TOWER_TURRET\"", r);
+                P("  SPRITE_QUANTITY 2");
+                P("  WEAPON \"W_TOWER\"");
+            } else {
+                P("  SPRITE_QUANTITY 1");
+            }
+            P("  COMPONENT 0 \"S_%s_%s_PART\"", r, b.id);
+            P("  COMPONENT_QUANT 1");
+            for (int y = 0; y < b.h; y++) {
+                std::string row = "  AREA " + std::to_string(y);
+                for (int x = 0; x < b.w; x++) row += " 1";
+                P("%s", row.c_str());
+            }
+            P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
+            if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
+            P("  AIBLD \"CLASS_%d\"", b.cls);
+            P("  ENERGY %d", b.energy);
+            P("  ELECTRIC_POWER %d", b.power);
+            P("  HUMAN %d", b.human);
+            P("  BUILDER %d", b.builder);
+            if (b.ore) P("  RESOURCE %d \"R_ORE\"", b.ore);
+            if (b.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", b.crystal);
+            P("  BUILD_TIME %g", b.buildTime);
+            P("  SIGHT %d", b.sight);
+            P("  ICON \"I_%s_%s\"", r, b.id);
+            P("  SOUND_EXPLO \"SND_COLLAPSE\"");
+            P("  SOUND_CLICK \"SND_CLICK\"");
+            P("  TRACE %d", b.w >= 3 ? 3 : b.w == 2 ? 2 : 1);
+            const char* soldier = race ? "U_H_MARINES" : "U_A_DRONES";
+            switch (b.cls) {
+            case 6:
+                P("  CAPACITY 0 \"R_ORE\" 500");
+                P("  CAPACITY 1 \"R_CRYSTAL\" 200");
+                P("  CAPACITY 2 \"R_GAS\" 100");
+                P("  PRODUCTION_TIME 0 20");
+                P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
+                break;
+            case 2:
+                P("  EXTRACT 0 \"R_ORE\" 5");
+                P("  EXTRACT 1 \"R_CRYSTAL\" 2");
+                P("  CAPACITY 0 \"R_ORE\" 300");
+                P("  CAPACITY 1 \"R_CRYSTAL\" 100");
+                break;
+            case 1:
+                P("  PRODUCTION 0 \"%s\"", soldier);
+                P("  PRODUCTION_TIME 0 8");
+                break;
+            case 12:
+                P("  CAPACITY 0 \"R_ORE\" 400");
+                P("  FUEL 0 \"R_GAS\" 50");
+                P("  PRODUCTION_TIME 0 10");
+                P("  VELOCITY 1.5");
+                P("  EQUIVALENT \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
+                break;
+            case 13:
+                P("  TRANSPORT 0 \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
+                P("  TRANSPORT_QUANT 0 2");
+                P("  TRANSPORT 1 \"%s\"", soldier);
+                P("  TRANSPORT_QUANT 1 4");
+                P("  FUEL 0 \"R_GAS\" 20");
+                P("  ABILITY 1");
+                P("  VELOCITY 2.0");
+                break;
+            default: break;
+            }
+            P("END");
+        }
+    P("");
+    P("; planets and the star system (entry 0 of the list is the start planet)");
+    P("PLANET \"PL_ARDEN\"");
+    P("  MAP \"Demo01.map\"");
+    P("  INVENTION \"P_PL_ARDEN\"");
+    P("  ICON \"I_PL_ARDEN\"");
+    P("  INFO_TXT \"info\\arden.txt\"");
+    P("  COORDINATE_X 120");
+    P("  COORDINATE_Y 160");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 1 1 1");
+    P("  SOURCE_ADD 0 0 0 0");
+    P("  ENEMY 1");
+    P("END");
+    P("PLANET \"PL_KESSA\"");
+    P("  MAP \"Demo02.map\"");
+    P("  INVENTION \"P_PL_KESSA\"");
+    P("  ICON \"I_PL_KESSA\"");
+    P("  INFO_TXT \"info\\kessa.txt\"");
+    P("  COORDINATE_X 360");
+    P("  COORDINATE_Y 220");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 2 2 1 1");
+    P("  ASTEROIDS 1");
+    P("  ENEMY 2");
+    P("END");
+    P("SYSTEM \"SYS_VELA\"");
+    P("  PLANET 0 \"PL_ARDEN\"");
+    P("  PLANET 1 \"PL_KESSA\"");
+    P("  INVENTION \"P_SYS_VELA\"");
+    P("  ICON \"I_SYS_VELA\"");
+    P("END");
+    P("");
+    P("; projects and upgrades");
+    P("PROJECT \"J_A_CARAPACE\"");
+    P("  INVENTION \"P_J_A_CARAPACE\"");
+    P("  ICON \"I_J_A_CARAPACE\"");
+    P("  TYPE \"CLASS_11\"");
+    P("  BUILD_TIME 60");
+    P("  RESOURCE 150 \"R_ORE\"");
+    P("  RESOURCE 50 \"R_CRYSTAL\"");
+    P("END");
+    P("PROJECT \"J_H_ARMOUR\"");
+    P("  INVENTION \"P_J_H_ARMOUR\"");
+    P("  ICON \"I_J_H_ARMOUR\"");
+    P("  TYPE \"CLASS_31\"");
+    P("  BUILD_TIME 60");
+    P("  RESOURCE 150 \"R_ORE\"");
+    P("  RESOURCE 50 \"R_CRYSTAL\"");
+    P("END");
+    P("UPGRADE \"UPG_A_CARAPACE\"");
+    P("  INVENTION \"P_UPG_A_CARAPACE\"");
+    P("  TYPE \"UPG_UNITS\"");
+    P("  OBJECT 0 \"U_A_DRONES\"");
+    P("  OBJECT 1 \"U_A_STRIDER\"");
+    P("  ENERGY 20");
+    P("END");
+    P("UPGRADE \"UPG_H_ARMOUR\"");
+    P("  INVENTION \"P_UPG_H_ARMOUR\"");
+    P("  TYPE \"UPG_UNITS\"");
+    P("  OBJECT 0 \"U_H_MARINES\"");
+    P("  OBJECT 1 \"U_H_MECH\"");
+    P("  ENERGY 20");
+    P("  STEP_SPEED 10");
+    P("END");
+    P("UPGRADE \"UPG_ROCKETS\"");
+    P("  INVENTION \"P_UPG_ROCKETS\"");
+    P("  TYPE \"UPG_WEAPONS\"");
+    P("  OBJECT 0 \"W_ROCKET\"");
+    P("  RANGE_MAX 25");
+    P("  POWER 15");
+    P("END");
+    P("");
+    P("; scenery");
+    P("STONE \"ST_ROCK\"");
+    P("  SPRITE \"S_STONE1\"");
+    P("END");
+    P("STONE \"ST_BOULDER\"");
+    P("  SPRITE \"S_STONE2\"");
+    P("END");
+    P("TREE \"TR_PALM\"");
+    P("  SPRITE \"S_TREE1\"");
+    P("END");
+    P("TREE \"TR_FERN\"");
+    P("  SPRITE \"S_TREE2\"");
+    P("END");
+
+    for (const KnownText& k : kKnownTexts)
+        if (w.texts[k.n].empty()) w.texts[k.n] = k.text;
+    std::string& l = w.lang;
+    CfgWriter::Put(l, "; Velmora demo definitions: English texts");
+    for (int n = 0; n < GAME_TEXT_COUNT; n++) {
+        std::string t = w.texts[n];
+        if (t.empty()) {
+            char buf[48];
+            snprintf(buf, sizeof buf, n >= 600 ? "Menu entry %d" : "Message %d", n);
+            t = buf;
+        }
+        CfgWriter::Put(l, "DEFINE \"T_%03d\" %d", n, n);
+        CfgWriter::Put(l, "TEXT \"T_%03d\" \"%s\"", n, t.c_str());
+    }
+    *initCfg = Utf16(w.init);
+    *langCfg = Utf16(w.lang);
+}
+
+// Loads both files with the game's own loader; 0 when every name resolved and every table
+// holds what the demo defines.
+int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
+    DefsClearTables();
+    ResetGameTexts();
+    int quiet = gDefsQuiet;
+    gDefsQuiet = 1;
+    int r = DefsLoadImages(initCfg.data(), initCfg.size(), langCfg.data(), langCfg.size());
+    gDefsQuiet = quiet;
+    if (r != 0) {
+        fprintf(stderr, "vm_databuild: demo definitions: %s\n", gDefsError);
+        return -1;
+    }
+    const int units = int(sizeof kUnits / sizeof kUnits[0]);
+    const int buildings = 2 * int(sizeof kBuildings / sizeof kBuildings[0]);
+    if (gUnitTypeCount != units + 1 || gBuildingTypeCount != buildings + 1 ||
+        FindStartUnitType(1) == 0 || FindStartUnitType(2) == 0 || gStarSystems[1].planets[1] == 0) {
+        fprintf(stderr, "vm_databuild: demo definitions: tables incomplete (%d units, %d buildings)\n",
+                gUnitTypeCount - 1, gBuildingTypeCount - 1);
+        return -1;
+    }
+    return 0;
+}
+
+int DbBuildDefs() {
+    DbBytes initCfg, langCfg;
+    DbDefsText(&initCfg, &langCfg);
+    if (DbCheckDefs(initCfg, langCfg) != 0) return -1;
+    DbBankAdd("init\\INIT.CFG", initCfg, true);
+    DbBankAdd("init\\INITLANG.CFG", langCfg, true);
+    DbSeed("fuzz_defs", "init.cfg", initCfg.data(), initCfg.size());
+    DbSeed("fuzz_defs", "initlang.cfg", langCfg.data(), langCfg.size());
+    return 0;
+}
