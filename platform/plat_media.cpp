@@ -23,6 +23,7 @@ struct VideoSlot {
     SwsContext*      sws;
     AVPacket*        pkt;
     AVFrame*         frame;
+    AVFrame*         spare;
     int              stream;
     int              nextFrame;      // the frame the demuxer delivers next; -1 unknown
     int              frameCount;
@@ -119,6 +120,22 @@ int VideoConvert(VideoSlot* v, uint16_t* pixels, int pitch, int is555) {
     AVFrame* f = v->frame;
     AVCodecParameters* par = v->fmt->streams[v->stream]->codecpar;
     if (f->width != par->width || f->height != par->height) return -1;
+    if (f->format == AV_PIX_FMT_PAL8 && f->data[1]) {
+        // Palette frames map exactly, without the scaler's colour-space round trip.
+        uint16_t lut[256];
+        const uint32_t* pal = reinterpret_cast<const uint32_t*>(f->data[1]);
+        for (int i = 0; i < 256; i++) {
+            uint32_t c = pal[i], r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            lut[i] = is555 ? uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3)
+                           : uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+        }
+        for (int y = 0; y < f->height; y++) {
+            const uint8_t* s = f->data[0] + size_t(y) * f->linesize[0];
+            uint16_t* d = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+            for (int x = 0; x < f->width; x++) d[x] = lut[s[x]];
+        }
+        return 0;
+    }
     v->sws = sws_getCachedContext(v->sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
                                   is555 ? AV_PIX_FMT_RGB555LE : AV_PIX_FMT_RGB565LE, SWS_POINT, nullptr,
                                   nullptr, nullptr);
@@ -171,6 +188,7 @@ int PlatVideoOpen(const char* hostPath, int* slot, PlatVideoInfo* info) {
     if (count > 0) v->key[0] = 1;
     v->pkt = av_packet_alloc();
     v->frame = av_frame_alloc();
+    v->spare = av_frame_alloc();
     v->nextFrame = 0;
     v->sws = nullptr;
     info->width = st->codecpar->width;
@@ -188,6 +206,7 @@ void PlatVideoClose(int slot) {
     if (!v) return;
     sws_freeContext(v->sws);
     av_frame_free(&v->frame);
+    av_frame_free(&v->spare);
     av_packet_free(&v->pkt);
     avcodec_free_context(&v->dec);
     avformat_close_input(&v->fmt);
@@ -223,8 +242,13 @@ int PlatVideoDecode(int slot, int frame, int preroll, uint16_t* pixels, int pitc
         v->nextFrame = int(at + 1);
         if (at > frame) return -3;
         if (avcodec_send_packet(v->dec, v->pkt) < 0) return -4;
+        // The newest picture the decoder gives for this packet; a failed receive clears its frame.
         bool got = false;
-        while (avcodec_receive_frame(v->dec, v->frame) == 0) got = true;
+        while (avcodec_receive_frame(v->dec, v->spare) == 0) {
+            av_frame_unref(v->frame);
+            av_frame_move_ref(v->frame, v->spare);
+            got = true;
+        }
         if (at < frame) continue;
         if (!got) return 1;
         if (preroll) return 0;

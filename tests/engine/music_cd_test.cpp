@@ -1,0 +1,123 @@
+// CD music on the demo's two tracks: the disc's tracks, the volume, pause and resume, and the
+// completion notification that restarts the menu track.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/music.h"
+#include "engine/shell.h"
+#include "platform/plat.h"
+#include "platform/plat_audio.h"
+#include "platform/plat_media.h"
+#include "world/setup.h"
+
+namespace {
+
+class MusicTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
+        PlatAudioOpen(0);
+    }
+    void SetUp() override {
+        gSetup.musicOn = 1;
+        gSetup.musicVolume = 50;
+        PlatMsg m;
+        while (PlatPeekMessage(&m)) {}
+    }
+    void TearDown() override { MusicClose(); }
+};
+
+// Pulls sound for up to ms milliseconds of music; stops early at a CD notification.
+int PumpUntilNotify(int ms, PlatMsg* out) {
+    int16_t mix[4410 * 2];
+    for (int t = 0; t < ms; t += 100) {
+        PlatAudioMix(mix, 4410);
+        PlatSleep(2);
+        PlatMsg m;
+        while (PlatPeekMessage(&m)) {
+            if (m.message == MM_MCINOTIFY) { *out = m; return 1; }
+        }
+    }
+    return 0;
+}
+
+TEST_F(MusicTest, OpensTheDiscAndSetsTheVolume) {
+    PlatCdSetVolume(40000);   // the volume before the game
+    ASSERT_EQ(MusicOpen(), 0);
+    EXPECT_NE(gCdDeviceId, 0u);
+    EXPECT_EQ(gCdFirstTrack, 1);
+    EXPECT_EQ(gCdTrackCount, 2);
+    EXPECT_EQ(gMusicVolumeValue, 32767u);
+    EXPECT_EQ(MixerGetVolume(), 32767u);
+    // A second open keeps the volume from before the first one.
+    gSetup.musicVolume = 100;
+    ASSERT_EQ(MusicOpen(), 0);
+    EXPECT_EQ(MixerGetVolume(), 65535u);
+    MusicClose();
+    EXPECT_EQ(PlatCdGetVolume(), 40000u);
+    PlatCdSetVolume(65535);
+}
+
+TEST_F(MusicTest, MenuTrackEndsNotifiesAndStartsAgain) {
+    ASSERT_EQ(MusicOpen(), 0);
+    uint8_t saved = gGameState;
+    gGameState = GS_MENU;
+    MusicSetRange(0, 1, 1);
+    MusicPlay();
+    EXPECT_EQ(CdAudioStatus(), 2);
+    PlatMsg m;
+    ASSERT_EQ(PumpUntilNotify(8000, &m), 1) << "no completion notification";
+    EXPECT_EQ(m.wParam, uintptr_t(PLAT_CD_NOTIFY_SUCCESSFUL));
+    EXPECT_EQ(uint32_t(m.lParam), gCdDeviceId);
+    // The range (0, 1) stopped at the start of track 2.
+    EXPECT_EQ(CdAudioStatus(), 3);
+    EXPECT_EQ(gCdPosition & 0xFF, 2u);
+    MusicOnNotify(m.wParam, m.lParam);
+    EXPECT_EQ(CdAudioStatus(), 2);
+    EXPECT_EQ(gCdPosition & 0xFF, 1u);
+    gGameState = saved;
+}
+
+TEST_F(MusicTest, GameRangeRestartsFromItsFirstTrack) {
+    ASSERT_EQ(MusicOpen(), 0);
+    uint8_t saved = gGameState;
+    gGameState = GS_GAME;
+    MusicSetRange(1, -1, 0);
+    MusicPlay();
+    PlatMsg m;
+    ASSERT_EQ(PumpUntilNotify(8000, &m), 1);
+    EXPECT_EQ(m.wParam, uintptr_t(PLAT_CD_NOTIFY_SUCCESSFUL));
+    MusicOnNotify(m.wParam, m.lParam);
+    EXPECT_EQ(CdAudioStatus(), 2);
+    EXPECT_EQ(gCdPosition & 0xFF, 2u);
+    gGameState = saved;
+}
+
+TEST_F(MusicTest, PauseResumeAndMusicOff) {
+    ASSERT_EQ(MusicOpen(), 0);
+    MusicSetRange(0, -1, 0);
+    MusicPlay();
+    PlatMsg m;
+    EXPECT_EQ(PumpUntilNotify(1000, &m), 0);
+    MusicPause();
+    EXPECT_EQ(gMusicPlaying, 0);
+    EXPECT_EQ(CdAudioStatus(), 1);
+    uint32_t at = gCdPosition;
+    EXPECT_EQ(at & 0xFF, 1u);
+    // The pause aborts the notification; with music off the rules leave it be.
+    gSetup.musicOn = 0;
+    MusicResume();
+    EXPECT_EQ(CdAudioStatus(), 1);
+    gSetup.musicOn = 1;
+    MusicResume();
+    EXPECT_EQ(CdAudioStatus(), 2);
+    EXPECT_EQ(gCdPosition & 0xFF, 1u);
+    EXPECT_GE(gCdPosition >> 16 & 0xFF, at >> 16 & 0xFF);
+    MusicStop();
+    EXPECT_EQ(CdAudioStatus(), 3);
+    while (PlatPeekMessage(&m)) EXPECT_EQ(MusicOnNotify(m.wParam, m.lParam), 0);
+    EXPECT_EQ(CdAudioStatus(), 3);   // stopped music is not restarted
+}
+
+}  // namespace
