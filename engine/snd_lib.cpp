@@ -145,7 +145,7 @@ int SndInit(int channels, int allowThread) {
     if (channels > SND_MAX_CHANNELS) channels = SND_MAX_CHANNELS;
     gSndVolumeTable = static_cast<int32_t*>(MemAllocZeroed(256 * 256, sizeof(int32_t)));
     if (!gSndVolumeTable) AppFatal("sound: no memory for the mixing tables");
-    if (PlatAudioOpen(allowThread ? 1 : 0) != 0) {
+    if (PlatAudioStart(allowThread ? 1 : 0) != 0) {
         MemFree(gSndVolumeTable);
         gSndVolumeTable = nullptr;
         return -1;
@@ -172,7 +172,7 @@ void SndShutdown() {
         for (int c = 0; c < SND_MAX_CHANNELS; c++) SndChannelReset(&gSndChannels[c]);
         gSndOn = 0;
     }
-    PlatAudioClose();
+    PlatAudioStop();
     MemFree(gSndVolumeTable);
     gSndVolumeTable = nullptr;
 }

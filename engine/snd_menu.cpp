@@ -41,7 +41,7 @@ PlatWaveFormat DsFormat(const WaveFormatEx* f) {
 int DsInit() {
     if (gDsTried) return gDsResult;
     gDsTried = 1;
-    gDsResult = PlatAudioOpen(1) == 0 ? 0 : -1;
+    gDsResult = PlatAudioStart(1) == 0 ? 0 : -1;
     gDsOpen = gDsResult == 0;
     return gDsResult;
 }
@@ -49,7 +49,7 @@ int DsInit() {
 void DsRelease() {
     if (gMenuBuffer) PlatAudioBufferRelease(gMenuBuffer);
     gMenuBuffer = 0;
-    if (gDsOpen) PlatAudioClose();
+    if (gDsOpen) PlatAudioStop();
     gDsOpen = 0;
 }
 

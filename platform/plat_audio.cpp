@@ -219,7 +219,7 @@ double PlatAudioDbToGain(int32_t db) {
     return pow(10.0, db / 2000.0);
 }
 
-int PlatAudioOpen(int withDevice) {
+int PlatAudioStart(int withDevice) {
     std::unique_lock<std::recursive_mutex> g(gAudLock);
     if (gAudOpenCount > 0) { gAudOpenCount++; return 0; }
     AudResetSources();
@@ -254,7 +254,7 @@ int PlatAudioOpen(int withDevice) {
     return 0;
 }
 
-void PlatAudioClose() {
+void PlatAudioStop() {
     SDL_AudioDeviceID dev = 0;
     {
         std::lock_guard<std::recursive_mutex> g(gAudLock);
@@ -272,7 +272,7 @@ void PlatAudioClose() {
     gAudNotifyCv.notify_all();
 }
 
-int PlatAudioIsOpen() {
+int PlatAudioIsStarted() {
     std::lock_guard<std::recursive_mutex> g(gAudLock);
     return gAudOpenCount > 0;
 }

@@ -19,7 +19,7 @@
 // (channels, sample blocks) changes them only between PlatAudioLock and PlatAudioUnlock, and
 // must not free a block the callback may still read outside that lock.
 //
-// Headless and in tests: PlatAudioOpen(0) opens no device. Nothing plays by itself then;
+// Headless and in tests: PlatAudioStart(0) opens no device. Nothing plays by itself then;
 // PlatAudioMix renders the next frames of all sources into the caller's buffer, advancing
 // buffers, notifications and the music queue exactly as the device would.
 //
@@ -49,13 +49,14 @@ enum : int { PLAT_AUDIO_RATE = 44100, PLAT_EFFECT_RATE = 22050 };
 // Called with the audio lock held, from the device's thread or from PlatAudioMix.
 typedef void (*PlatEffectMixFn)(int16_t* out, int frames);
 
-// withDevice 1: open the output device (SDL's audio; the dummy driver when headless);
-// withDevice 0: no device, the caller pulls with PlatAudioMix. Calls nest: each open needs a
-// close, and the first open decides the mode. 0 on success, -1 when no device could be opened
-// (the layer is then closed again and every other call does nothing).
-int  PlatAudioOpen(int withDevice);
-void PlatAudioClose();
-int  PlatAudioIsOpen();
+// withDevice 1: start with the output device (SDL's audio; the dummy driver when headless);
+// withDevice 0: no device, the caller pulls with PlatAudioMix. Calls nest: each start needs a
+// stop, and the first start decides the mode; the last stop frees every buffer and stream.
+// 0 on success, -1 when no device could be opened (the layer then stays stopped and every
+// other call does nothing).
+int  PlatAudioStart(int withDevice);
+void PlatAudioStop();
+int  PlatAudioIsStarted();
 
 void PlatAudioLock();
 void PlatAudioUnlock();

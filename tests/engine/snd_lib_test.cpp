@@ -174,7 +174,7 @@ TEST(SndLibDevice, SharingWithTheMixerThread) {
 }
 
 TEST(PlatAudio, BuffersVolumeAndNotifications) {
-    ASSERT_EQ(PlatAudioOpen(0), 0);
+    ASSERT_EQ(PlatAudioStart(0), 0);
     EXPECT_DOUBLE_EQ(PlatAudioDbToGain(0), 1.0);
     EXPECT_DOUBLE_EQ(PlatAudioDbToGain(-10000), 0.0);
     EXPECT_NEAR(PlatAudioDbToGain(-2000), 0.1, 1e-12);
@@ -207,12 +207,12 @@ TEST(PlatAudio, BuffersVolumeAndNotifications) {
     EXPECT_EQ(PlatAudioBufferWaitNotify(h, 0), -1);
     PlatWaveFormat bad = {1, 3, 44100, 0, 6, 16};
     EXPECT_EQ(PlatAudioBufferCreate(&bad, 600, 0), 0);
-    PlatAudioClose();
-    EXPECT_EQ(PlatAudioIsOpen(), 0);
+    PlatAudioStop();
+    EXPECT_EQ(PlatAudioIsStarted(), 0);
 }
 
 TEST(PlatAudio, MusicStreamAndEffectRateDoubling) {
-    ASSERT_EQ(PlatAudioOpen(0), 0);
+    ASSERT_EQ(PlatAudioStart(0), 0);
     ASSERT_EQ(PlatAudioMusicStart(44100, 1), 0);
     std::vector<int16_t> music(300, 8000);
     EXPECT_EQ(PlatAudioMusicFeed(music.data(), 300), 300);
@@ -233,7 +233,7 @@ TEST(PlatAudio, MusicStreamAndEffectRateDoubling) {
     PlatAudioMix(out.data() + 10, 3);
     const int16_t want[] = {0, 0, 1, 1, 2, 2, 3, 3};
     for (int i = 0; i < 8; i++) EXPECT_EQ(out[2 * i], want[i]) << i;
-    PlatAudioClose();
+    PlatAudioStop();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/plat_audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int opened = PlatAudioOpen(0) == 0;
+    static int opened = PlatAudioStart(0) == 0;
     int32_t bytes = -1;
     WaveFormatEx f;
     uint8_t* pcm = nullptr;
