@@ -1,3 +1,206 @@
+// Map files of the demo planets: one 64 x 64 map per planet of the definitions and two
+// 256 x 256 maps for network games, each with start positions, deposits, obstacles, stones
+// and trees. Written from a seed, so the same build gives the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include <cstring>
+#include <string>
+
+#include "defs/defs.h"
+#include "tests/support/session_maps.h"
 #include "tools/databuild.h"
 
-int DbBuildMaps() { return 0; }
+namespace {
+
+struct Lcg {
+    uint32_t s;
+    uint32_t Next() { s = s * 1664525u + 1013904223u; return s >> 8; }
+    int Below(int n) { return n > 0 ? int(Next() % uint32_t(n)) : 0; }
+};
+
+void PutI32(DbBytes& b, int32_t v) { DbPutU32(b, uint32_t(v)); }
+
+}  // namespace
+
+uint32_t DbMapTag(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+DbBytes DbMapBuild(const DbMapSpec& spec) {
+    const int w = spec.width, h = spec.height;
+    const int version = spec.version == 1 ? 1 : 2;
+    Lcg rng{spec.seed * 2654435761u + 17u};
+    const int tiles = spec.tileCount > 1 ? spec.tileCount : 1;
+
+    // Terrain: tiles and movement costs; obstacle patches are blocked.
+    std::string tile(size_t(w) * h * 2, '\0');
+    std::vector<uint16_t> tileIx(size_t(w) * h);
+    std::vector<uint8_t> pass(size_t(w) * h);
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) {
+            int band = ((x / 8) + (y / 8)) % 3;
+            tileIx[size_t(x) * h + y] = uint16_t((band * 3 + rng.Below(3)) % tiles);
+            pass[size_t(x) * h + y] = uint8_t(band == 2 ? 3 : 1);
+        }
+    // Start cells and their surroundings stay open.
+    const int starts = spec.starts < 0 ? 0 : spec.starts > 16 ? 16 : spec.starts;
+    std::vector<int> sx(static_cast<size_t>(starts)), sy(static_cast<size_t>(starts));
+    for (int i = 0; i < starts; i++) {
+        int pair = i / 2, side = i % 2;
+        int ring = (pair * 5) % 8;
+        sx[i] = (w / 8 + ring * (w / 16) + side * (w / 2)) % w;
+        sy[i] = (h / 8 + (pair % 4) * (h / 8) + side * (h / 2)) % h;
+    }
+    auto nearStart = [&](int x, int y) {
+        for (int i = 0; i < starts; i++) {
+            int dx = std::abs(x - sx[i]), dy = std::abs(y - sy[i]);
+            if (dx > w / 2) dx = w - dx;
+            if (dy > h / 2) dy = h - dy;
+            if (dx + dy < 6) return true;
+        }
+        return false;
+    };
+    for (int o = 0; o < spec.obstacles; o++) {
+        int cx = rng.Below(w), cy = rng.Below(h), r = 1 + rng.Below(2);
+        for (int dx = -r; dx <= r; dx++)
+            for (int dy = -r; dy <= r; dy++) {
+                int x = (cx + dx + w) % w, y = (cy + dy + h) % h;
+                if (nearStart(x, y)) continue;
+                pass[size_t(x) * h + y] = 0;
+                tileIx[size_t(x) * h + y] = uint16_t((tiles - 1) % tiles);
+            }
+    }
+    // Stones: blocked single cells, recorded in the (opaque) object list.
+    std::vector<std::pair<int, int>> stones;
+    for (int i = 0; i < spec.stones && i < 9999; i++) {
+        int x = rng.Below(w), y = rng.Below(h);
+        if (nearStart(x, y)) continue;
+        pass[size_t(x) * h + y] = 0;
+        stones.push_back({x, y});
+    }
+    // Trees: decorations, every fourth one with a second tree drawn from the same cell.
+    struct Tree { int32_t kind, ox, oy, next, cx, cy; };
+    std::vector<std::pair<int, Tree>> trees;
+    int index = 1;
+    for (int i = 0; i < spec.trees && index < 9998; i++) {
+        int x = rng.Below(w), y = rng.Below(h);
+        if (nearStart(x, y)) continue;
+        bool chain = i % 4 == 3;
+        Tree t{1 + rng.Below(3), rng.Below(16), rng.Below(16), chain ? index + 1 : 0, x, y};
+        trees.push_back({index++, t});
+        if (chain) {
+            Tree t2{1 + rng.Below(3), rng.Below(16), rng.Below(16), 0, x, y};
+            trees.push_back({index++, t2});
+        }
+    }
+
+    DbBytes b;
+    if (version == 2) DbPutBytes(b, "ver02", 5);
+    // Header.
+    PutI32(b, w);
+    PutI32(b, h);
+    char name[32] = {0};
+    snprintf(name, sizeof name, "%s", spec.tileSet ? spec.tileSet : "Jungle.tlo");
+    DbPutBytes(b, name, 32);
+    PutI32(b, 0);
+    PutI32(b, 0);
+    PutI32(b, int32_t(stones.size()));
+    PutI32(b, int32_t(trees.size()));
+    PutI32(b, 0);
+    PutI32(b, version == 2 ? starts : 0);
+    for (int i = 0; i < 28; i++) DbPutU8(b, 0);
+    // 1 cells, 2 passability.
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) { DbPutU16(b, tileIx[size_t(x) * h + y]); DbPutU16(b, 0); }
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) DbPutU8(b, pass[size_t(x) * h + y]);
+    // 3 object list.
+    for (size_t i = 0; i < stones.size(); i++) {
+        PutI32(b, int32_t(i + 1));
+        PutI32(b, stones[i].first);
+        PutI32(b, stones[i].second);
+        PutI32(b, 1 + int(i % 3));          // stone definition
+        for (int k = 0; k < 12; k++) DbPutU8(b, 0);
+    }
+    // 4 half layer.
+    for (int bx = 0; bx < w / 2; bx++)
+        for (int by = 0; by < h / 2; by++) for (int k = 0; k < 4; k++) DbPutU8(b, 0);
+    // 5 decorations.
+    for (auto& e : trees) {
+        PutI32(b, e.first);
+        const Tree& t = e.second;
+        PutI32(b, t.kind); PutI32(b, t.ox); PutI32(b, t.oy);
+        PutI32(b, t.next); PutI32(b, t.cx); PutI32(b, t.cy);
+    }
+    // 6 deposits: a few rich blocks of each kind, the rest empty.
+    std::vector<uint16_t> dep(size_t(w / 4) * (h / 4) * 8, 0);
+    for (int d = 0; d < spec.deposits; d++) {
+        int bx = rng.Below(w / 4), by = rng.Below(h / 4);
+        int kind = d % 4;
+        dep[(size_t(bx) * (h / 4) + by) * 8 + kind] = uint16_t(200 + rng.Below(800));
+    }
+    for (uint16_t v : dep) DbPutU16(b, v);
+    // 7 start positions.
+    if (version == 2)
+        for (int i = 0; i < starts; i++) { PutI32(b, sx[i]); PutI32(b, sy[i]); PutI32(b, 0); }
+    DbPutU32(b, DbMapTag(b.data(), b.size()));
+    const char* desc = spec.description ? spec.description : "";
+    DbPutBytes(b, desc, strlen(desc));
+    return b;
+}
+
+// The tile sets of the demo: the display's tile-set writer makes one of each.
+static const char* const kTileSets[] = {
+    "Jungle.tlo", "Kam256.tlo", "Ksie256.tlo", "Lod256.tlo",
+    "Metal256.tlo", "Ruins256.tlo", "Skaly256.tlo", "Diuna256.tlo",
+};
+
+static void AddMap(const char* folder, const char* name, const DbBytes& bytes) {
+    std::string full = std::string(folder) + name;
+    DbBankAdd(full.c_str(), bytes, true);
+    if (full != name) DbBankAdd(name, bytes, true);
+}
+
+int DbBuildMaps() {
+    // One 64 x 64 map per planet that the definitions name; planet names come from the
+    // definitions check run just before, or the fixed demo list when it did not fill them.
+    int written = 0;
+    for (int p = 1; p < MAX_PLANETS - 1; p++) {
+        const Planet& pl = gPlanets[p];
+        if (!pl.mapName[0]) continue;
+        DbMapSpec spec{64, 64, kTileSets[p % 8], 16, uint32_t(p), 4, 60, 30, 10, 24,
+                       "A planet of the demo campaign.", 2};
+        AddMap(pl.mapFolder[0] ? pl.mapFolder : "dane\\", pl.mapName, DbMapBuild(spec));
+        written++;
+    }
+    static const char* const kDemoMaps[] = {"DEMO01.MAP", "DEMO02.MAP", "DEMO03.MAP", "DEMO04.MAP"};
+    for (int i = 0; i < 4; i++) {
+        DbMapSpec spec{64, 64, kTileSets[i], 16, uint32_t(100 + i), 4, 60, 30, 10, 24,
+                       "A planet of the demo campaign.", 2};
+        AddMap("dane\\", kDemoMaps[i], DbMapBuild(spec));
+    }
+    // Network maps: in the banks and as files of the map folder the lobby lists.
+    DbMapSpec big{256, 256, "Jungle.tlo", 16, 7, 8, 900, 400, 120, 300,
+                  "Eight sides on a wide jungle planet.", 2};
+    DbBytes bigMap = DbMapBuild(big);
+    AddMap("dane\\", "WIDE256.MAP", bigMap);
+    if (DbWriteLoose("Maps\\WIDE256.MAP", bigMap.data(), bigMap.size()) != 0) return -1;
+    DbMapSpec duel{128, 64, "Diuna256.tlo", 16, 9, 2, 120, 60, 20, 40, "Two sides, one desert.", 2};
+    DbBytes duelMap = DbMapBuild(duel);
+    if (DbWriteLoose("Maps\\DUEL.MAP", duelMap.data(), duelMap.size()) != 0) return -1;
+    DbSeed("fuzz_map", "duel", duelMap.data(), duelMap.size());
+    DbMapSpec small{16, 16, "Kam256.tlo", 4, 3, 2, 6, 3, 2, 4, "tiny", 2};
+    DbBytes smallMap = DbMapBuild(small);
+    DbSeed("fuzz_map", "small", smallMap.data(), smallMap.size());
+    DbMapSpec v1{16, 8, "Lod256.tlo", 4, 4, 0, 4, 2, 1, 2, "old", 1};
+    DbBytes v1Map = DbMapBuild(v1);
+    DbSeed("fuzz_map", "v1", v1Map.data(), v1Map.size());
+    (void)written;
+    return 0;
+}

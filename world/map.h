@@ -126,6 +126,9 @@ int MapCheck(const void* data, size_t size);
 // unknown-version file leaves the record unfilled and sets width 0). Never touches the live
 // map size globals.
 int MapLoadInfo(MapInfo* info);
+// Checks the file a MapLoad would read, changing nothing: 1 good (tile-set name and the
+// highest tile index used written out), 0 not found, -1 bad (MapLastError says why).
+int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int* maxTile);
 int MapLoadInfoFromMemory(MapInfo* info, const void* data, size_t size);
 const char* MapLastError();
 

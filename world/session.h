@@ -70,9 +70,14 @@ extern int32_t gMineEntryCount, gSpeedValue;
 extern int32_t gConsoleUses, gConsoleSwitch;
 extern int32_t gAiBuildingDone;
 extern int32_t gSessionCheats;      // network peers may use the side-level cheat codes
-extern int32_t gPlanetLive;         // announcements and live-planet rules (option slot 10)
-extern int32_t gOptionPlacingType;  // building type being placed (option slot 12)
+// Planet is live (announcements, transits): kept equal to option slot 10 by SessionSetLive.
+extern int32_t gPlanetLive;
 extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
+// Average colours per tile of the loaded tile set at 1x1, 2x2 and 4x4 blocks (minimap).
+extern uint16_t* gTileColours1;
+extern uint16_t* gTileColours2;
+extern uint16_t* gTileColours4;
+extern char    gSessionError[256];  // why the last LoadPlanet refused its map
 
 
 // The lobby's per-side set-up of the session (flags 0 = slot unused).
@@ -81,6 +86,8 @@ extern SideSetup gSessionSides[8];
 int  InitDefaultNames();   // the settings load result
 void ResetGameSession(int mode);
 void StartCampaignBattle(int race, int mode);
+// The campaign start with the set-up seed given instead of the wall-clock seconds.
+void SessionStartCampaign(int race, int mode, int setupSeed);
 // Reads gSessionSides, gLobbyLocalSlot and gLobbyPlayerCount besides the record.
 int  StartNetworkGame(const LobbyGameRecord* lobby);
 void SetupPlayerSlot(int side, int flags, int race, double time, int colour, const char* name, int netId);
@@ -104,5 +111,8 @@ void GrantAllResearchDone();
 void TextCleanSymbols(char* text);
 int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than 255
 void SyncTimesInit();
+void ResetResearch();
+void MsgLogClear();
+void SessionSetLive(int live);
 void ResetPlayers();
 void ResetWorld();

@@ -1,0 +1,26 @@
+// Map files for the demo data and the tests, written by the data builder's map writer
+// (tools/db_maps.cpp).
+#pragma once
+#include <cstdint>
+
+#include "tools/databuild.h"
+
+struct DbMapSpec {
+    int         width;          // power of two, 4..256
+    int         height;
+    const char* tileSet;        // e.g. "Jungle.tlo"
+    int         tileCount;      // tile indices used stay below this
+    uint32_t    seed;           // the layout is a pure function of the spec
+    int         starts;         // start positions, 0..16 (pairs face each other)
+    int         trees;          // decorations (some in chains of two)
+    int         stones;         // blocked cells recorded in the object list
+    int         obstacles;      // blocked terrain patches
+    int         deposits;       // deposit blocks
+    const char* description;
+    int         version;        // 2 (default when 0) or 1
+};
+
+// A complete map file.
+DbBytes DbMapBuild(const DbMapSpec& spec);
+// The map tag: a CRC-32 of every byte before the tag.
+uint32_t DbMapTag(const uint8_t* data, size_t size);

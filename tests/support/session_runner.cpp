@@ -1,0 +1,103 @@
+// Headless session runner (see session_runner.h).
+#include "tests/support/session_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/ai.h"
+#include "defs/defs.h"
+#include "engine/fast.h"
+#include "engine/res.h"
+#include "objects/tables.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/session.h"
+
+#ifndef VM_DEMO_DIR
+#define VM_DEMO_DIR "build/data"
+#endif
+
+static int sInit = -2;
+static SessionRunConfig sConfig;
+static int64_t sStep;
+
+int SessionRunnerInit() {
+    if (sInit != -2) return sInit;
+    setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ResBankOpen("vl_ex");
+    if (ResBankOpen("vl") != 0) {
+        fprintf(stderr, "session runner: no demo bank \"vl\" in %s\n", VM_DEMO_DIR);
+        return sInit = -1;
+    }
+    InitGameData();
+    ResetResearch();
+    DefsLoadAll(1);
+    RegisterBuildingKindHandlers();
+    return sInit = 0;
+}
+
+int SessionRunnerStart(const SessionRunConfig& cfg) {
+    if (SessionRunnerInit() != 0) return -1;
+    sConfig = cfg;
+    sStep = 0;
+    int planet = cfg.planet > 0 && cfg.planet < MAX_PLANETS ? cfg.planet : 1;
+    Planet& p = gPlanets[planet];
+    if (!p.mapName[0]) {
+        snprintf(p.mapFolder, sizeof p.mapFolder, "dane\\");
+        snprintf(p.mapName, sizeof p.mapName, "DEMO01.MAP");
+    }
+    // The campaign start on this planet, with the set-up seed given and the chosen sides.
+    gStarSystems[1].planets[0] = planet;
+    SessionStartCampaign(cfg.race, 0, cfg.setupSeed);
+    if (gSessionError[0] && strstr(gSessionError, "refused")) return -1;
+    int computerRace = gPlayers[1].race ? gPlayers[1].race : (cfg.race <= 1 ? 2 : 1);
+    for (int s = 1; s < 8; s++) {
+        if (s < cfg.sides) {
+            if (!(gPlayers[s].flags & PLAYER_PRESENT)) {
+                SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace,
+                                gGameTime, s, "cpu", -1);
+                PickStartPosition(s, planet);
+            }
+            gPlayers[s].flags |= PLAYER_ACTIVE;
+        } else if (s < 3) {
+            gPlayers[s].flags = 0;
+        }
+    }
+    SetupAlliancesCampaign();
+    gSessionSeed = cfg.sessionSeed & 0xFF;
+    RandomSeed(gSessionSeed);
+    gAiEnabled = cfg.computerPlayers ? 1 : 0;
+    return 0;
+}
+
+void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders, int count) {
+    for (int64_t i = 0; i < n; i++, sStep++) {
+        for (int k = 0; k < count; k++) {
+            if (orders[k].step != sStep) continue;
+            memcpy(gOrderParams, orders[k].params, sizeof gOrderParams);
+            OrderQueueAdd(orders[k].target, orders[k].owner, orders[k].codeA, orders[k].codeB);
+        }
+        gStepTime = sConfig.stepLength;
+        gGameTime += gStepTime;
+        gTimeAccum = gGameTime;
+        GameTick();
+    }
+}
+
+uint64_t SessionRunnerDigest() { return WorldDigest(); }
+int64_t SessionRunnerStep() { return sStep; }
+
+SessionRunOrder SessionUnitOrder(int64_t step, uint16_t target, uint16_t owner, uint16_t codeA,
+                                 uint16_t codeB) {
+    SessionRunOrder o;
+    o.step = step;
+    o.target = target;
+    o.owner = owner;
+    o.codeA = codeA;
+    o.codeB = codeB;
+    for (int i = 0; i < ORDER_PARAMS; i++) o.params[i] = -1;
+    return o;
+}

@@ -1,0 +1,48 @@
+// Headless session runner for tests: a campaign session on a demo planet without the menus.
+//
+//   SessionRunnerInit();                     // once per test program: demo banks from
+//                                            // VM_DEMO_DIR, definitions, game-data init
+//   SessionRunConfig cfg;                    // planet 1, race 1, 3 sides, seeds 0
+//   SessionRunnerStart(cfg);                 // reset, planet + map loaded, sides placed
+//   SessionRunOrder o = SessionUnitOrder(0, 1, 0x80, codeA, codeB); o.params[0] = x; ...
+//   SessionRunnerSteps(50, &o, 1);           // 50 steps of cfg.stepLength, orders queued
+//                                            // before the step whose index they name
+//   uint64_t d = WorldDigest();              // or SessionRunnerDigest()
+//
+// The tables (gUnits, gBuildings, gMapCells, gPlayers, gOrderQueue...) are the live ones and
+// can be read or prepared between calls. Steps call GameTick directly with a fixed step
+// length, so runs do not depend on the wall clock. Orders go through OrderQueueAdd, as the
+// direct issuers do. Nothing is drawn; sounds go to the silent driver.
+#pragma once
+#include <cstdint>
+
+#include "world/digest.h"
+#include "world/orders.h"
+
+struct SessionRunConfig {
+    int      planet = 1;          // a planet of the demo definitions; DEMO01 when it names no map
+    int      race = 1;            // local race, as StartCampaignBattle takes it
+    int      sides = 3;           // 1..8: side 0 human, the others computer
+    int      setupSeed = 0;       // stands in for the wall-clock seconds of the set-up
+    int      sessionSeed = 0;     // gSessionSeed: stream 0 of the simulation
+    double   stepLength = 0.1;    // game seconds per step
+    bool     computerPlayers = false;   // gAiEnabled during the run
+};
+
+struct SessionRunOrder {
+    int64_t  step;                // index of the step before which it is queued (0 = first)
+    uint16_t target, owner, codeA, codeB;
+    int32_t  params[ORDER_PARAMS];
+};
+
+// 0 when the demo data and definitions are loaded (only the first call does the work).
+int  SessionRunnerInit();
+// Starts a session; 0 on success, -1 when the planet's map was refused.
+int  SessionRunnerStart(const SessionRunConfig& cfg);
+// Runs n steps; orders whose step falls in the run are queued before their step.
+void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders = nullptr, int count = 0);
+uint64_t SessionRunnerDigest();
+int64_t  SessionRunnerStep();     // steps run since the start
+// An order with every parameter unset.
+SessionRunOrder SessionUnitOrder(int64_t step, uint16_t target, uint16_t owner, uint16_t codeA,
+                                 uint16_t codeB);

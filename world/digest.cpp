@@ -1,0 +1,103 @@
+// State digest: FNV-1a over the simulation tables, in a fixed order.
+#include "world/digest.h"
+
+#include <cstring>
+
+#include "engine/fast.h"
+#include "objects/tables.h"
+#include "world/fog.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/orders.h"
+#include "world/pathstore.h"
+#include "world/session.h"
+
+static const uint64_t kFnvBasis = 1469598103934665603ull;
+
+static uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; i++) { h ^= p[i]; h *= 1099511628211ull; }
+    return h;
+}
+
+template <class T> static uint64_t FnvOf(uint64_t h, const T& v) { return Fnv(h, &v, sizeof v); }
+
+static uint64_t DigestUnits() {
+    uint64_t h = kFnvBasis;
+    for (int s = 0; s < SIDES; s++)
+        for (int i = 0; i < SIDE_SLOTS; i++) {
+            Unit u = gUnits[s][i];
+            u.group = 0;   // the local peer's control group
+            h = FnvOf(h, u);
+        }
+    return h;
+}
+
+static uint64_t DigestMap() {
+    uint64_t h = kFnvBasis;
+    for (int i = 0; i < MAP_CELLS; i++) {
+        MapCell c = gMapCells[i];
+        c.tile &= uint16_t(~(MAP_TILE_FOGGED | MAP_TILE_EXPLORED));
+        c.seenBy = 0;
+        h = FnvOf(h, c);
+    }
+    h = Fnv(h, gPassability, sizeof gPassability);
+    h = Fnv(h, gMapDecorations, sizeof gMapDecorations);
+    h = Fnv(h, gMapObjectList, sizeof gMapObjectList);
+    h = Fnv(h, gMapHalfLayer, sizeof gMapHalfLayer);
+    h = Fnv(h, gStartPositions, sizeof gStartPositions);
+    h = FnvOf(h, gMapWidth);
+    h = FnvOf(h, gMapHeight);
+    return h;
+}
+
+static uint64_t DigestSides() {
+    uint64_t h = kFnvBasis;
+    h = Fnv(h, gPlayers, sizeof gPlayers);
+    h = Fnv(h, gPlayerLimits, sizeof gPlayerLimits);
+    h = Fnv(h, gPopulation, sizeof gPopulation);
+    h = Fnv(h, gPowerBalance, sizeof gPowerBalance);
+    h = Fnv(h, gStorageLimits, sizeof gStorageLimits);
+    h = Fnv(h, gResourceStocks, sizeof gResourceStocks);
+    h = Fnv(h, gAlliances, sizeof gAlliances);
+    return h;
+}
+
+static uint64_t DigestOrders() {
+    uint64_t h = FnvOf(kFnvBasis, gOrderCount);
+    h = Fnv(h, gOrderQueue, sizeof(OrderRecord) * size_t(gOrderCount > 0 ? gOrderCount : 0));
+    h = FnvOf(h, gIncomingCount);
+    h = Fnv(h, gOrderIncoming, sizeof(OrderRecord) * size_t(gIncomingCount > 0 ? gIncomingCount : 0));
+    return h;
+}
+
+void WorldDigestCompute(WorldDigestParts* out) {
+    out->part[DIGEST_UNITS] = DigestUnits();
+    out->part[DIGEST_BUILDINGS] = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
+    out->part[DIGEST_MAP] = DigestMap();
+    out->part[DIGEST_DEPOSITS] = Fnv(kFnvBasis, gDepositMap, sizeof gDepositMap);
+    out->part[DIGEST_SIDES] = DigestSides();
+    out->part[DIGEST_ORDERS] = DigestOrders();
+    out->part[DIGEST_RANDOM] = FnvOf(kFnvBasis, gRandomSeeds[0]);
+    out->part[DIGEST_SIGHT] = Fnv(kFnvBasis, gSightCounts, sizeof gSightCounts);
+    uint64_t hp = Fnv(kFnvBasis, gPathStore, sizeof gPathStore);
+    hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
+    out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
+    uint64_t all = kFnvBasis;
+    for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
+    out->all = all;
+}
+
+uint64_t WorldDigest() {
+    WorldDigestParts p;
+    WorldDigestCompute(&p);
+    return p.all;
+}
+
+const char* WorldDigestPartName(int part) {
+    static const char* const kNames[DIGEST_PARTS] = {
+        "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
+    };
+    return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
+}

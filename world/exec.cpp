@@ -1,0 +1,522 @@
+// Order executor. Orders arrive from the input, the computer players and, in a network
+// game, from peers: every side, slot, type and parameter is range-checked before it is
+// used, and an order that fails a check is refused (counted) instead of applied.
+#include "world/exec.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/ai.h"
+#include "defs/defs.h"
+#include "engine/fast.h"
+#include "engine/sound.h"
+#include "engine/text.h"
+#include "frontend/frontend.h"
+#include "frontend/net/net.h"
+#include "objects/create.h"
+#include "objects/tables.h"
+#include "objects/unittick.h"
+#include "view/view.h"
+#include "world/fog.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/movetab.h"
+#include "world/orders.h"
+#include "world/session.h"
+
+int32_t gOrderRefused;
+char gExecDebugLine[64];          // the shared message buffer of code 231
+
+enum {
+    P0, P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12,
+    NONE = -1,
+};
+
+static const OrderRecord* sOrder;   // the order being carried out
+
+static inline int32_t Par(int i) { return sOrder->params[i]; }
+static inline bool Given(int i) { return sOrder->params[i] != NONE; }
+
+// ---- Range checks of parameters ----
+
+static bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+static bool ParIn(int i, int32_t lo, int32_t hi) { return InRange(Par(i), lo, hi); }
+static bool ParOptIn(int i, int32_t lo, int32_t hi) { return !Given(i) || ParIn(i, lo, hi); }
+static bool OwnerRefOk(int32_t owner, int32_t slot) {
+    return owner == 0 || (InRange(owner, 0, 0xFFFF) && OwnerSide(uint16_t(owner)) < SIDES &&
+                          InRange(slot, 0, SIDE_SLOTS - 1));
+}
+static bool CellXOk(int32_t v) { return InRange(v, 0, gMapWidth - 1); }
+static bool CellYOk(int32_t v) { return InRange(v, 0, gMapHeight - 1); }
+
+// ---- Least forms of the economy, activity and transit operations: they act on the
+// records only, until the subsystems that own those rules exist. ----
+
+static void ExecResourceAdd(int side, int kind, int amount) {
+    int64_t v = int64_t(gResourceStocks[side].amount[kind]) + amount;
+    gResourceStocks[side].amount[kind] = v > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(v);
+    AiNoteIncome(side, kind, amount);
+}
+
+static void ExecResourceTake(int side, int kind, int amount) {
+    int32_t& stock = gResourceStocks[side].amount[kind];
+    int taken = amount < stock ? amount : stock;
+    stock -= taken;
+    AiNoteIncome(side, kind, -taken);
+}
+
+static void ExecPopulationAdd(int side, int n) {
+    Population& p = gPopulation[side];
+    p.exactTotal += n;
+    p.total = int32_t(p.exactTotal);
+    p.free = p.total - p.inBuildings - p.inUnits;
+}
+
+static void ExecPopulationRemove(int side, int n) {
+    Population& p = gPopulation[side];
+    p.exactTotal -= n;
+    if (p.exactTotal < 0) p.exactTotal = 0;
+    p.total = int32_t(p.exactTotal);
+    p.free = p.total - p.inBuildings - p.inUnits;
+}
+
+static const BuildingType* TypeOf(const Building& b) {
+    return b.type > 0 && b.type < MAX_BUILDING_TYPES ? &gBuildingTypes[b.type] : nullptr;
+}
+
+static int ClassOf(const Building& b) {
+    const BuildingType* t = TypeOf(b);
+    return t ? t->typeClass : 0;
+}
+
+static void ExecSetWorkers(int side, Building& b, const BuildingType* type) {
+    int need = type ? type->human : 0;
+    if (need <= 0 || b.workers > 0) b.flags |= 2;
+    else b.flags &= uint8_t(~2);
+}
+
+static void ExecRefusal(int side, const Building& b, int code) {
+    if (side != gLocalSide || code <= 0) return;
+    const BuildingType* t = TypeOf(b);
+    char16_t line[160];
+    U16Format(line, 160, u"%s: %s", GameText(t ? t->nameText : 0), GameText(code));
+    MsgBarAddText(line);
+}
+
+static bool IsDockClass(int c) {
+    switch (c) {
+    case 7: case 8: case 9: case 10: case 12: case 13:
+    case 27: case 28: case 29: case 30: case 32: case 33: return true;
+    default: return false;
+    }
+}
+
+// ---- Unit orders ----
+
+static bool IsDocked(int state) { return state >= 31 && state <= 43; }
+
+static int UnitClassOf(const Unit& u) {
+    return u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
+}
+
+static bool UnitParamsOk(const OrderRecord& o) {
+    return ParOptIn(P0, 0, gMapWidth - 1) && ParOptIn(P1, 0, gMapHeight - 1) &&
+           ParOptIn(P2, 0, 255) && (!Given(P5) || OwnerRefOk(Par(P5), Par(P6))) &&
+           (!Given(P10) || OwnerRefOk(Par(P10), Par(P11))) &&
+           (!Given(P7) || ParIn(P7, 0, WEAPON_CHOICE_ANY) || Par(P7) == WEAPON_CHOICE_NONE);
+}
+
+// The parameter copies, counters and notes of an applied unit order.
+static void UnitApplyGeneral(int side, int slot, const OrderRecord& o, bool setState) {
+    Unit& u = gUnits[side][slot];
+    const UnitType& t = gUnitTypes[u.type];
+    if (u.targetOwner) {
+        AiNoteTargetFirepower(side, slot, 1);
+        u.targetOwner = 0;
+        u.targetSlot = 0;
+    }
+    if (u.state == t.moveCodeB || u.state == t.moveCodeA) AiNoteUnitState(side, slot, 103);
+    UnitSetOrder(side, slot, o.codeA);
+    if (setState) UnitSetState(side, slot, o.codeB);
+    if (Given(P0)) u.targetCellX = uint8_t(Par(P0));
+    if (Given(P1)) u.targetCellY = uint8_t(Par(P1));
+    if (Given(P2)) u.dock = uint8_t(Par(P2));
+    if (Given(P3)) u.targetPixelX = Par(P3);
+    if (Given(P4)) u.targetPixelY = Par(P4);
+    if (Given(P5)) { u.targetOwner = uint16_t(Par(P5)); u.targetSlot = uint16_t(Par(P6)); }
+    if (Given(P7)) u.weaponChoice = uint8_t(Par(P7));
+    if (Given(P12)) u.orderTag = Par(P12);
+    if (Given(P8)) u.followOffsetX = Par(P8);
+    if (Given(P9)) u.followOffsetY = Par(P9);
+    if (Given(P10)) { u.followOwner = uint16_t(Par(P10)); u.followSlot = uint16_t(Par(P11)); }
+    u.blockedCount = 0;
+    u.orderWaiting = 0;
+    u.orderStartX = u.cellX;
+    u.orderStartY = u.cellY;
+    if (u.state == t.moveCodeB) AiNoteUnitState(side, slot, 0);
+    if (u.targetOwner) {
+        AiNoteTargetFirepower(side, slot, 0);
+        int c = t.typeClass;
+        if (c != 17 && c != 18) u.stepTime += double(slot % 50) / 100.0;
+    }
+}
+
+enum { DONE, KEEP, DROP };
+
+static int ExecUnitOrder(int side, int slot, const OrderRecord& o) {
+    Unit& u = gUnits[side][slot];
+    if (u.type == 0 || u.type >= MAX_UNIT_TYPES || !(u.hitPoints > 0)) return DROP;
+    if (o.codeB >= STATE_HANDLER_COUNT || !UnitParamsOk(o)) { gOrderRefused++; return DROP; }
+    if (o.codeB == 29 || o.codeB == 30) {
+        if (IsDocked(u.state)) return DROP;
+        u.followOwner = 0;
+        u.followSlot = 0;
+        if (Given(P8)) u.followOffsetX = Par(P8);
+        if (Given(P9)) u.followOffsetY = Par(P9);
+        if (Given(P10)) { u.followOwner = uint16_t(Par(P10)); u.followSlot = uint16_t(Par(P11)); }
+        if (Given(P7)) u.weaponChoice = uint8_t(Par(P7));
+        return DONE;
+    }
+    bool docked = IsDocked(u.state);
+    bool busy = docked && o.codeB != 32 && o.codeB != 50;
+    if (u.step < UNIT_STEP_REST &&
+        (u.state == 15 || u.state == 17 || u.state == 18 || u.state == 46 || u.state == 47))
+        busy = true;
+    if (UnitClassOf(u) > 14) {
+        int row = u.stepRow, step = u.step;
+        if (row < STEP_ROWS && step >= 0 && step < STEP_SUBSTEPS &&
+            u.facing != gStepTable[row][step].facing)
+            busy = true;
+        switch (u.state) {
+        case 21: case 22: case 23: case 48: case 49: case 124: busy = true; break;
+        default: break;
+        }
+    }
+    if (busy) {
+        if (o.codeB == 35) {
+            if (u.state == 34) { UnitSetState(side, slot, 35); return DONE; }
+            return DROP;
+        }
+        u.orderWaiting = 1;
+        // A docked unit would be sent out of its dock here; docks are not built yet.
+        return KEEP;
+    }
+    if (o.codeB == 50) return DONE;   // squads are not built yet: nothing to split
+    if (!docked && (o.codeB == 32 || o.codeB == 35)) return DROP;
+    UnitApplyGeneral(side, slot, o, true);
+    return DONE;
+}
+
+// ---- Building orders ----
+
+static bool BuildingParamsOk(const OrderRecord& o) {
+    switch (o.codeA) {
+    case 109: return ParIn(P0, 1, MAX_UNIT_TYPES - 1) && ParIn(P1, 0, 0x7FFFFFFF);
+    case 111: return ParIn(P0, 1, MAX_UNIT_TYPES - 1);
+    case 123: return OwnerRefOk(Par(P5), Par(P6)) && ParIn(P6, 1, SIDE_SLOTS - 1);
+    case 126: case 127: return ParIn(P1, 0, 0xFFFF);
+    case 137: return ParIn(P7, 1, MAX_RESEARCH_NODES - 1);
+    case 210: case 212: return ParIn(P6, 1, MAX_PLANETS - 1);
+    case 219: case 220: return ParIn(P1, 0, 0xFFFF);
+    case 221: case 222: return ParIn(P3, 0, 9) && ParIn(P2, 0, 0x7FFFFFFF);
+    case 234: return ParIn(P0, 1, MAX_BUILDING_TYPES - 1) && CellXOk(Par(P4)) && CellYOk(Par(P5));
+    default: return o.codeA < STATE_HANDLER_COUNT;
+    }
+}
+
+static void BuildingStart(Building& b, int activity) {
+    b.activity = uint16_t(activity);
+    b.progress = 0;
+}
+
+static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
+    Building& b = gBuildings[side][slot];
+    const BuildingType* type = TypeOf(b);
+    if (!BuildingParamsOk(o)) { gOrderRefused++; return DROP; }
+    bool alive = b.type != 0 && b.hitPoints > 0;
+    bool ready = alive && b.animSet != 0;
+    int cls = ClassOf(b);
+    bool transitOk = gGameType == GAME_CAMPAIGN &&
+                     (cls == 12 || cls == 32 || cls == 6 || cls == 26);
+    switch (o.codeA) {
+    case 106:                                   // repair
+        if (!ready) break;
+        BuildingStart(b, 106);
+        ExecSetWorkers(side, b, type);
+        b.activity = 105;
+        break;
+    case 107:                                   // dismantle
+        if (!alive || b.activity == 107 || cls == 6 || cls == 26) break;
+        if (b.activity != 100 && type) b.progress = type->buildTime;
+        b.activity = 107;
+        ExecSetWorkers(side, b, type);
+        b.flags |= 1;
+        break;
+    case 109:                                   // train P1 of type P0
+        if (!ready) break;
+        if (b.activity != 108 && b.activity != 109 && b.activity != 110) {
+            b.activity = 108;
+        }
+        break;
+    case 111:                                   // cancel one unit of type P0
+        if (!ready) break;
+        if (b.activity == 109) {
+            b.activity = 108;
+            AiNoteUnitCreated(side, Par(P0), 0, 2);
+        }
+        break;
+    case 116:                                   // stop
+        if (ready) b.activity = 114;
+        break;
+    case 121:                                   // resume
+        if (ready && b.activity == 119) BuildingStart(b, 120);
+        break;
+    case 123: {                                 // tower: attack P5/P6
+        if (!ready) break;
+        int ts = OwnerSide(uint16_t(Par(P5))), tslot = Par(P6);
+        bool unit = (Par(P5) & OWNER_UNIT) != 0;
+        bool exists = unit ? gUnits[ts][tslot].type && gUnits[ts][tslot].hitPoints > 0
+                           : gBuildings[ts][tslot].type && gBuildings[ts][tslot].hitPoints > 0;
+        if (exists) b.activity = 123;
+        break;
+    }
+    case 126:                                   // add workers
+        if (alive) {
+            Population& p = gPopulation[side];
+            int n = Par(P1) < p.free ? Par(P1) : p.free;
+            if (n > 0) { b.workers = uint16_t(b.workers + n); p.free -= n; p.inBuildings += n; }
+        }
+        break;
+    case 127:                                   // remove workers
+        if (alive) {
+            Population& p = gPopulation[side];
+            int n = Par(P1) < b.workers ? Par(P1) : b.workers;
+            if (n > 0) { b.workers = uint16_t(b.workers - n); p.free += n; p.inBuildings -= n; }
+        }
+        break;
+    case 128:                                   // switch on
+        if (alive) b.flags |= 2;
+        break;
+    case 129:                                   // switch off
+        if (alive && cls != 6 && cls != 12 && cls != 13 && cls != 26 && cls != 32 && cls != 33)
+            b.flags &= uint8_t(~2);
+        break;
+    case 130: {                                 // upgrade
+        if (!ready || b.activity == 130 || !type || b.hitPoints < type->maxHitPoints) break;
+        int next = type->upgradeNext;
+        if (next <= 0 || next >= MAX_BUILDING_TYPES) break;
+        BuildingStart(b, 130);
+        ExecSetWorkers(side, b, &gBuildingTypes[next]);
+        AiNoteConstruction(side, slot, 0);
+        break;
+    }
+    case 131:                                   // cancel
+        break;
+    case 137:                                   // research P7
+        if (!ready || b.activity == 137) break;
+        BuildingStart(b, 137);
+        b.animSet = 2;
+        break;
+    case 210:                                   // launch with docked units to P6
+        if (!ready || (cls != 13 && cls != 33)) break;
+        if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
+        if (type && b.hitPoints < type->maxHitPoints) ExecRefusal(side, b, 136);
+        break;
+    case 212:                                   // launch to P6
+        if (!ready || !(cls == 12 || cls == 32 || cls == 6 || cls == 26)) break;
+        if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
+        if ((cls == 6 || cls == 26) && type && b.hitPoints < type->maxHitPoints)
+            ExecRefusal(side, b, 136);
+        break;
+    case 214: case 219: case 220: case 221: case 222: case 223:
+        (void)transitOk;                        // transits between planets are not built yet
+        break;
+    case 230:                                   // re-link docked units
+        break;
+    case 234: {                                 // place a building
+        // Placement belongs to the creation code; until it exists every placement fails
+        // the way a blocked footprint does.
+        if (side == gLocalSide && gPlanetLive) SndPlayEffect(179, 100);
+        AiNoteBuildingEvent(side, 0, Par(P0), Par(P4), Par(P5), 2);
+        break;
+    }
+    default:                                    // start that activity
+        if (ready) BuildingStart(b, o.codeA);
+        break;
+    }
+    (void)IsDockClass;
+    return DONE;
+}
+
+// ---- Special and side-level orders ----
+
+static void ExecSpecialOrder(const OrderRecord& o) {
+    if (o.codeA != 13) return;
+    if (gNetSessionFlags & 0x40) return;
+    NetWaitEnter();
+    gNetSessionFlags |= 0x40;
+    gLastProposalTime = gGameTime + gNetDelay;
+    NetSendTime(gLastProposalTime);
+}
+
+static bool SideParamsOk(const OrderRecord& o) {
+    switch (o.codeA) {
+    case 52: case 53: return SlotValid(o.target) && ParIn(P0, 0, 15);
+    case 235: return ParIn(P1, 1, MAX_UNIT_TYPES - 1) && CellXOk(Par(P4)) && CellYOk(Par(P5));
+    case 236: return ParIn(P1, -100000, 100000);
+    case 237: return ParIn(P3, 0, 9) && ParIn(P2, -0x7FFFFFFF, 0x7FFFFFFF);
+    case 242: return ParIn(P0, 1, MAX_BUILDING_TYPES - 1) && CellXOk(Par(P4)) && CellYOk(Par(P5));
+    case 243: return ParIn(P1, 1, MAX_UNIT_TYPES - 1);
+    case 244: return ParIn(P2, 0, SIDES - 1);
+    case 245: return ParIn(P2, 0, SIDES - 1);
+    case 246: case 247: case 248:
+        return ParIn(P2, 0, 0xFFFF) && OwnerSide(uint16_t(Par(P2))) < SIDES && ParIn(P3, 1, SIDE_SLOTS - 1);
+    case 249: return ParIn(P2, 0, SIDES - 1);
+    default: return true;
+    }
+}
+
+static double ObjectMaxHp(int owner, int slot, bool* unit) {
+    int s = OwnerSide(uint16_t(owner));
+    *unit = (owner & OWNER_UNIT) != 0;
+    if (*unit) {
+        const Unit& u = gUnits[s][slot];
+        return u.type && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].maxHitPoints : 0.0;
+    }
+    const Building& b = gBuildings[s][slot];
+    return b.type && b.type < MAX_BUILDING_TYPES ? gBuildingTypes[b.type].maxHitPoints : 0.0;
+}
+
+static void ExecSideOrder(int side, const OrderRecord& o) {
+    if (!SideParamsOk(o)) { gOrderRefused++; return; }
+    // The console codes: in a network game only while the session allows them.
+    if (o.codeA >= 235 && o.codeA <= 250 && gGameType == GAME_NET && !gSessionCheats) {
+        gOrderRefused++;
+        return;
+    }
+    switch (o.codeA) {
+    case 52: SetUnitFlag(uint16_t(side), o.target, Par(P0)); break;
+    case 53: ClearUnitFlag(uint16_t(side), o.target, Par(P0)); break;
+    case 231:   // nothing is shown, but the draw keeps stream 0 alike on every peer
+        snprintf(gExecDebugLine, sizeof gExecDebugLine, "random %.2f  %d", gGameTime, RandomGame(100));
+        break;
+    case 232: GameSpeedUp(side); break;
+    case 233: GameSpeedDown(side); break;
+    case 235: {
+        int cls = gUnitTypes[Par(P1)].typeClass;
+        if (cls <= 14) SpawnUnitNear(Par(P4), Par(P5), Par(P1), side, 1);
+        else SpawnAirUnit(Par(P4), Par(P5), Par(P1), side, 1);
+        break;
+    }
+    case 236:
+        if (Par(P1) > 0) ExecPopulationAdd(side, Par(P1));
+        else if (Par(P1) < 0) ExecPopulationRemove(side, -Par(P1));
+        break;
+    case 237:
+        if (Par(P2) > 0) ExecResourceAdd(side, Par(P3), Par(P2));
+        else if (Par(P2) < 0) ExecResourceTake(side, Par(P3), -Par(P2));
+        break;
+    case 238: case 239: case 240: break;   // research states are not built yet
+    case 241: GrantAllResearch(); break;
+    case 242: break;                        // building placement is not built yet
+    case 243: ProduceUnit(side, Par(P1)); break;
+    case 244: SessionAllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
+    case 245:
+        if (Par(P2) == gLocalSide) {
+            if (Par(P3) != 0) VisionShareAdd(side);
+            else VisionShareRemove(side);
+        }
+        break;
+    case 246: case 247: case 248: {
+        bool unit;
+        double max = ObjectMaxHp(Par(P2), Par(P3), &unit);
+        int s = OwnerSide(uint16_t(Par(P2))), sl = Par(P3);
+        if (max <= 0) break;
+        if (unit) {
+            Unit& u = gUnits[s][sl];
+            if (o.codeA == 246) u.hitPoints = max;
+            else u.pendingDamage += o.codeA == 247 ? max / 2 : max;
+        } else {
+            Building& b = gBuildings[s][sl];
+            if (o.codeA == 246) b.hitPoints = max;
+            else b.pendingDamage += o.codeA == 247 ? max / 3 : max;
+        }
+        break;
+    }
+    case 249:
+        for (int x = 0; x < gMapWidth; x += 6)
+            for (int y = 0; y < gMapHeight; y += 6) SightAdd(Par(P2), x, y, 10);
+        break;
+    case 250: {
+        bool hasUnit = false;
+        for (int s = 1; s < SIDE_SLOTS && !hasUnit; s++)
+            hasUnit = gUnits[side][s].type && gUnits[side][s].hitPoints > 0;
+        if (!hasUnit) break;
+        for (int other = 0; other < SIDES; other++) {
+            if (other == side || !(gPlayers[other].flags & PLAYER_ACTIVE)) continue;
+            if (!UnitHeaderSlots(other) && !BuildingHeaderSlots(other)) continue;
+            for (int s = 1; s < SIDE_SLOTS; s++) {
+                if (gUnits[other][s].type && gUnits[other][s].hitPoints > 0)
+                    gUnits[other][s].pendingDamage += 2000;
+                if (gBuildings[other][s].type && gBuildings[other][s].hitPoints > 0)
+                    gBuildings[other][s].pendingDamage += 5000;
+            }
+            break;
+        }
+        break;
+    }
+    case 251:
+        if (SlotValid(o.target)) AiNoteUnitState(side, o.target, 0);
+        break;
+    default: break;
+    }
+}
+
+// ---- The pass ----
+
+int OrderQueueExecute() {
+    int kept = 0;
+    // The bound is re-read: orders queued by hooks during the pass run in the same pass.
+    for (int i = 0; i < gOrderCount; i++) {
+        OrderRecord o = gOrderQueue[i];
+        sOrder = &o;
+        int side = OwnerSide(o.owner), kind = OwnerKind(o.owner);
+        int result = DONE;
+        if (kind == OWNER_UNIT || kind == OWNER_UNIT_ALT) {
+            if (side >= SIDES || !SlotValid(o.target)) { gOrderRefused++; result = DROP; }
+            else result = ExecUnitOrder(side, o.target, o);
+        } else if (kind == OWNER_BUILDING) {
+            if (side >= SIDES || !SlotValid(o.target)) { gOrderRefused++; result = DROP; }
+            else result = ExecBuildingOrder(side, o.target, o);
+        } else if (kind == OWNER_SPECIAL) {
+            ExecSpecialOrder(o);
+        } else {
+            if (side >= SIDES) gOrderRefused++;
+            else ExecSideOrder(side, o);
+        }
+        if (result == KEEP) gOrderQueue[kept++] = o;
+    }
+    sOrder = nullptr;
+    gOrderCount = kept;
+    return kept;
+}
+
+int OrderQueueFind(int side, int slot, int kind) {
+    for (int i = 0; i < gOrderCount; i++) {
+        const OrderRecord& o = gOrderQueue[i];
+        if (OwnerSide(o.owner) == side && OwnerKind(o.owner) == kind && o.target == slot) return i;
+    }
+    return -1;
+}
+
+void OrderApplyToUnit(int side, int slot, int index) {
+    if (index < 0 || index >= gOrderCount || !SideValid(side) || !SlotValid(slot)) return;
+    OrderRecord o = gOrderQueue[index];
+    sOrder = &o;
+    const Unit& u = gUnits[side][slot];
+    if (u.type && u.type < MAX_UNIT_TYPES && UnitParamsOk(o)) UnitApplyGeneral(side, slot, o, false);
+    else gOrderRefused++;
+    sOrder = nullptr;
+    for (int i = index; i + 1 < gOrderCount; i++) gOrderQueue[i] = gOrderQueue[i + 1];
+    gOrderCount--;
+}
