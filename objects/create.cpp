@@ -9,6 +9,10 @@
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/session.h"
+#include "world/issue_unit.h"
+#include "defs/buildings.h"
+#include "engine/sound.h"
+#include "engine/tiles.h"
 
 static inline bool TypeValid(int t) { return t >= 1 && t < MAX_UNIT_TYPES; }
 
@@ -161,9 +165,49 @@ int SpawnUnitAtCell(int x, int y, int unitType, int side)
     return slot;
 }
 
-// Production sites are the docks of factories and hangars, which come with the docking code;
-// until then there is no site and production is refused with code 1, leaving the counters
-// as they were.
+// Production sites are the docks of factories and hangars; their dock records come with the
+// docking code, so until then no site accepts a unit.
+int PickProductionSite(int side, int unitType, int siteHint)
+{
+    (void)side;
+    (void)unitType;
+    (void)siteHint;
+    return 0;
+}
+
+void RegisterAtProductionSite(int side, int unitSlot, int site)
+{
+    if (!SideValid(side) || !SlotValid(unitSlot) || site < 1 || site > 24) return;
+    Unit& u = gUnits[side][unitSlot];
+    u.dock = (uint8_t)site;
+    u.state = 31;
+    PanelCommand(7);
+}
+
+static int Produce(int unitType, int side, int hint, bool ground)
+{
+    int slot = UnitSlotFindFree(side, CREATE_LIMIT_ORDERS);
+    if (!slot) return 0;
+    int site = PickProductionSite(side, unitType, hint);
+    if (!site) return 0;
+    if (ground) InitUnitRecord(slot, unitType, side);
+    else InitSteppingUnitRecord(slot, unitType, side);
+    RegisterAtProductionSite(side, slot, site);
+    return slot;
+}
+
+int ProduceGroundUnit(int unitType, int side, int hint)
+{
+    if (!SideValid(side) || !TypeValid(unitType)) return 0;
+    return Produce(unitType, side, hint, true);
+}
+
+int ProduceSteppingUnit(int unitType, int side, int hint)
+{
+    if (!SideValid(side) || !TypeValid(unitType)) return 0;
+    return Produce(unitType, side, hint, false);
+}
+
 int ProduceUnit(int side, int unitType)
 {
     if (!SideValid(side) || !TypeValid(unitType)) return 1;
@@ -175,5 +219,155 @@ int ProduceUnit(int side, int unitType)
     if (cls >= 11 && cls <= 14 && l.capacity[0] <= l.used[0]) return 15;
     if (cls >= 15 && cls <= 16 && l.capacity[3] <= l.used[3]) return 17;
     if (cls >= 17 && cls <= 18 && l.capacity[2] <= l.used[2]) return 18;
-    return 1;
+    PlayerUnitCountAdd((uint16_t)side, unitType);
+    UnitHeaderLimitCount(side)++;
+    int slot = t.moveCodeA == 15 ? ProduceGroundUnit(unitType, side, 0) : ProduceSteppingUnit(unitType, side, 0);
+    if (!slot) {
+        // A failed production gives the counts back, or each failure would lower the limit.
+        PlayerUnitCountSub((uint16_t)side, unitType);
+        UnitHeaderLimitCount(side)--;
+        return 1;
+    }
+    AiNoteUnitCreated(side, unitType, slot, 4);
+    return 0;
+}
+
+static const uint8_t kArmyPattern[7][7] = {
+    {0, 0, 1, 0, 1, 0, 0},
+    {0, 0, 0, 1, 0, 0, 0},
+    {1, 0, 0, 0, 0, 0, 1},
+    {0, 1, 0, 0, 0, 1, 0},
+    {1, 0, 0, 0, 0, 0, 1},
+    {0, 0, 0, 1, 0, 0, 0},
+    {0, 0, 1, 0, 1, 0, 0},
+};
+
+static bool BlockFree(int x, int y)
+{
+    for (int k = 0; k < 7; k++)
+        for (int l = 0; l < 7; l++) {
+            int cx = (x + k) & gCellMaskX, cy = (y + l) & gCellMaskY;
+            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return false;
+        }
+    return true;
+}
+
+int SpawnArmy()
+{
+    int side = gLocalSide;
+    if (!SideValid(side)) return 0;
+    int type = FindStartUnitType(gLocalRace) + 1;
+    if (!TypeValid(type)) return 0;
+    for (int x = 0; x < gMapWidth; x++)
+        for (int y = 0; y < gMapHeight; y++) {
+            if (!BlockFree(x, y)) continue;
+            for (int k = 0; k < 7; k++)
+                for (int l = 0; l < 7; l++) {
+                    if (!kArmyPattern[k][l]) continue;
+                    int cx = (x + k) & gCellMaskX, cy = (y + l) & gCellMaskY;
+                    int slot = SpawnUnitNear(cx, cy, type, side, CREATE_LIMIT_SETUP);
+                    if (!slot) continue;
+                    // One cell towards the middle of the block.
+                    if (k <= 1) UnitCmdPatrolUngrouped(side, slot, (cx + 1) & gCellMaskX, cy);
+                    if (l <= 1) UnitCmdPatrolUngrouped(side, slot, cx, (cy + 1) & gCellMaskY);
+                    if (k >= 5) UnitCmdPatrolUngrouped(side, slot, (cx - 1) & gCellMaskX, cy);
+                    if (l >= 5) UnitCmdPatrolUngrouped(side, slot, cx, (cy - 1) & gCellMaskY);
+                }
+            SetViewCellX((x - gViewWidth / 64 + 3) & gCellMaskX);
+            SetViewCellY((y - gViewHeight / 64 + 3) & gCellMaskY);
+            StartScreenShake(100);
+            SndPlayEffect(165, 100);
+            return 1;
+        }
+    return 0;
+}
+
+// ---- Buildings ----
+
+static inline bool BuildingTypeValid(int t) { return t >= 1 && t < MAX_BUILDING_TYPES; }
+
+void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int side, int subSlot)
+{
+    (void)workersWanted;
+    if (!SideValid(side) || !SlotValid(slot) || !BuildingTypeValid(type)) return;
+    const BuildingType& bt = gBuildingTypes[type];
+    Building& b = gBuildings[side][slot];
+    b = Building{};
+    b.slot = (uint16_t)slot;
+    b.type = (uint16_t)type;
+    b.activity = 100;
+    b.stepTime = gGameTime;
+    b.hitPoints = bt.maxHitPoints;
+    b.subSlot = (uint8_t)subSlot;
+    b.cellX = (uint8_t)(x & gCellMaskX);
+    b.cellY = (uint8_t)(y & gCellMaskY);
+    for (int i = 0; i < 10; i++)
+        for (int j = 0; j < 10; j++) {
+            if (!bt.footprint[i][j]) continue;
+            int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
+            MapCell& c = MapCellAt(cx, cy);
+            c.occupant = (uint16_t)slot;
+            c.occupantKind = (uint8_t)(side | OCCUPANT_BUILDING);
+            gPassability[MapIndex(cx, cy)] = 0;
+        }
+    SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
+    for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
+    for (int i = 0; i < 4; i++) b.damageTimes[i] = gGameTime;
+    BuildingHeaderSlots(side)++;
+    BuildingHeaderSlots2(side)++;
+    BuildingHeaderLive(side) += 1.0;
+    if (gCurrentPlanet >= 0 && gCurrentPlanet < MAX_PLANETS) {
+        gPlayers[side].buildingsOnPlanet[gCurrentPlanet]++;
+        gPlayers[side].buildingsMade[gCurrentPlanet]++;
+    }
+    PanelCommand(14);
+}
+
+// Classes that keep a sub-slot record of their own kind (training, mine, tower, dock,
+// laboratory); those records come with their work cycles.
+static bool ClassNeedsSubSlotTable(int cls)
+{
+    int c = cls > 20 ? cls - 20 : cls;
+    return c == 1 || c == 2 || c == 5 || (c >= 7 && c <= 10) || c == 11 || c == 12 || c == 13;
+}
+
+int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit)
+{
+    if (!SideValid(side) || !BuildingTypeValid(type)) return 0;
+    int cls = gBuildingTypes[type].typeClass;
+    bool placeable = !(cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39) &&
+                     !ClassNeedsSubSlotTable(cls);
+    int slot = 0;
+    if (placeable) {
+        int last = limit == CREATE_LIMIT_ORDERS ? UNIT_LIMIT : SIDE_SLOTS - 1;
+        for (int s = 1; s <= last && !slot; s++)
+            if (gBuildings[side][s].type == 0) slot = s;
+    }
+    if (!slot) {
+        AiNoteBuildingEvent(side, 0, type, x, y, 2);
+        return 0;
+    }
+    CreateBuilding(x, y, slot, type, workersWanted, side, 1);
+    AiNoteBuildingEvent(side, slot, type, x, y, 0);
+    return slot;
+}
+
+static bool FootprintFree(int x, int y, int type)
+{
+    const BuildingType& bt = gBuildingTypes[type];
+    for (int i = 0; i < 10; i++)
+        for (int j = 0; j < 10; j++) {
+            if (!bt.footprint[i][j]) continue;
+            int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
+            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return false;
+        }
+    return true;
+}
+
+int SpawnBuilding(int side, int type, int x, int y)
+{
+    if (!SideValid(side) || !BuildingTypeValid(type) || !FootprintFree(x, y, type)) return 0;
+    int slot = PlaceBuilding(x, y, type, -2, side, CREATE_LIMIT_ORDERS);
+    if (slot) gBuildings[side][slot].progress = gBuildingTypes[type].buildTime - 3.0;
+    return slot;
 }

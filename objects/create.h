@@ -11,5 +11,14 @@ int  SpawnAirUnit(int x, int y, int unitType, int side, int limit);
 int  SpawnUnitNear(int x, int y, int unitType, int side, int limit);
 int  SpawnUnitAtCell(int x, int y, int unitType, int side);
 int  ProduceUnit(int side, int unitType);
+int  ProduceGroundUnit(int unitType, int side, int siteHint);
+int  ProduceSteppingUnit(int unitType, int side, int siteHint);
+int  PickProductionSite(int side, int unitType, int siteHint);
+void RegisterAtProductionSite(int side, int unitSlot, int site);
+int  SpawnArmy();
+
+void CreateBuilding(int x, int y, int slot, int buildingType, int workersWanted, int side, int subSlot);
+int  PlaceBuilding(int x, int y, int buildingType, int workersWanted, int side, int limit);
+int  SpawnBuilding(int side, int buildingType, int x, int y);
 // First free unit slot (type 0) of 1..90 (limit 1) or 1..99; 0 when none.
 int  UnitSlotFindFree(int side, int limit);
