@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -479,7 +480,11 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
     if (!gVideoPlaying) return 0;
     gVideoClock = 0;
     gVideoTick = PlatTicks();
-    if (hasAudio) gVideoThread = std::thread(VideoAudioThread);
+    if (hasAudio) {
+        static bool atExit = false;
+        if (!atExit) { atExit = true; atexit(VideoStopThread); }
+        gVideoThread = std::thread(VideoAudioThread);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -158,6 +159,10 @@ void CdScanName(const char* name, void* ctx) {
 }  // namespace
 
 int PlatCdOpen(uint32_t* deviceId) {
+    // A program that ends without closing the CD must not leave the feeder running into the
+    // destruction of the statics it reads.
+    static bool atExit = false;
+    if (!atExit) { atExit = true; atexit(PlatCdClose); }
     std::unique_lock<std::mutex> lock(gCdLock);
     if (gCd.open) { *deviceId = CD_DEVICE_ID; return 0; }
     CdScan scan;

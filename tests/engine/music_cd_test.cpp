@@ -17,7 +17,7 @@ class MusicTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
-        PlatAudioOpen(0);
+        PlatAudioStart(0);
     }
     void SetUp() override {
         gSetup.musicOn = 1;

@@ -65,7 +65,7 @@ class VideoTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
-        PlatAudioOpen(0);
+        PlatAudioStart(0);
         DsInit();
     }
     void SetUp() override {
