@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "defs/units.h"
+#include "objects/tables.h"
+#include "world/issue_unit.h"
+#include "world/map.h"
+#include "world/orders.h"
+#include "world/session.h"
+
+namespace {
+
+void IssueWorld()
+{
+    MapClearAll();
+    MapSetSize(256, 256);
+    TablesClear();
+    OrderQueuesClear();
+    gGameType = GAME_CAMPAIGN;
+    std::memset(&gUnitTypes[3], 0, sizeof gUnitTypes[3]);
+    gUnitTypes[3].typeClass = 3;
+    gUnitTypes[3].moveCodeA = 15;
+    gUnitTypes[3].moveCodeB = 10;
+    gUnitTypes[3].defaultCode = 1;
+    std::memset(&gWeaponDefs[2], 0, sizeof gWeaponDefs[2]);
+    gWeaponDefs[2].targetMask = 3;
+    for (int s = 0; s < DEF_SIDES; s++) gWeaponDefs[2].rangeMax[s] = 4;
+    for (int k = 1; k <= 2; k++) {
+        Unit& u = gUnits[k - 1][5];
+        u.type = 3;
+        u.state = 1;
+        u.weaponChoice = WEAPON_CHOICE_ANY;
+        u.weapons[0].weaponDef = 2;
+        u.weapons[0].active = 1;
+        u.path = 255;
+    }
+    gUnits[0][5].cellX = 10; gUnits[0][5].cellY = 10;
+    gUnits[1][5].cellX = 12; gUnits[1][5].cellY = 11;
+}
+
+const OrderRecord& Last(int back = 1) { return gOrderQueue[gOrderCount - back]; }
+
+TEST(IssueUnit, MoveCarriesTypeCodesCellAndTag)
+{
+    IssueWorld();
+    ASSERT_EQ(UnitCmdMove(0, 5, 300, 40, 9), 1);  // x is wrapped into the map
+    const OrderRecord& o = Last();
+    EXPECT_EQ(o.target, 5);
+    EXPECT_EQ(o.owner, 0x80);
+    EXPECT_EQ(o.codeA, 15);
+    EXPECT_EQ(o.codeB, 10);
+    EXPECT_EQ(o.params[0], 300 & 255);
+    EXPECT_EQ(o.params[1], 40);
+    EXPECT_EQ(o.params[12], 9);
+    EXPECT_EQ(o.params[2], -1);
+    UnitCmdMoveUngrouped(0, 5, 1, 2);
+    EXPECT_EQ(Last().params[12], -1);
+    UnitCmdPatrol(0, 5, 1, 2, 3);
+    EXPECT_EQ(Last().codeA, 16);
+    // Nothing for a free slot or a side out of range.
+    int n = gOrderCount;
+    EXPECT_EQ(UnitCmdMove(0, 6, 1, 1, 0), 0);
+    EXPECT_EQ(UnitCmdMove(9, 5, 1, 1, 0), 0);
+    EXPECT_EQ(UnitCmdStepToDirect(0, 5, 13, 10), 0);  // not a neighbour
+    EXPECT_EQ(gOrderCount, n);
+    UnitCmdStepBy(0, 5, -1, 1);
+    EXPECT_EQ(Last().codeA, 15);
+    EXPECT_EQ(Last().codeB, 54);
+    EXPECT_EQ(Last().params[0], 9);
+    EXPECT_EQ(Last().params[1], 11);
+}
+
+TEST(IssueUnit, AttackInRangeAtOnceElseMoveWithNote)
+{
+    IssueWorld();
+    UnitCmdAttack(0, 5, 1, 5, -1);
+    EXPECT_EQ(gOrderCount, 1);
+    EXPECT_EQ(Last().codeA, 1);
+    EXPECT_EQ(Last().codeB, 26);
+    EXPECT_EQ(Last().params[5], 1 | 0x80);
+    EXPECT_EQ(Last().params[6], 5);
+    // Out of range in a network game: the move and the side-level note for every peer.
+    OrderQueuesClear();
+    gUnits[1][5].cellX = 40;
+    gGameType = GAME_NET;
+    UnitCmdAttackReturn(0, 5, 1, 5, -1);
+    int n = gOrderCount + gProposalCount;
+    EXPECT_EQ(n, 2);
+    const OrderRecord& a = gProposalCount ? gOrderProposals[0] : gOrderQueue[0];
+    const OrderRecord& b = gProposalCount ? gOrderProposals[1] : gOrderQueue[1];
+    EXPECT_EQ(a.codeA, 27);
+    EXPECT_EQ(a.codeB, 10);
+    EXPECT_EQ(b.codeA, 251);
+    EXPECT_EQ(b.owner, 0);
+    EXPECT_EQ(b.target, 5);
+    // The direct form never adds the note order.
+    OrderQueuesClear();
+    UnitCmdAttackDirect(0, 5, 1, 5, -1);
+    EXPECT_EQ(gOrderCount, 1);
+    EXPECT_EQ(gProposalCount, 0);
+}
+
+TEST(IssueUnit, DockLeaveSquadSplitAndTags)
+{
+    IssueWorld();
+    gUnits[0][5].state = 31;
+    UnitCmdLeaveDock(0, 5, -1, 0, 255, 10);
+    EXPECT_EQ(Last().codeA, 1);
+    EXPECT_EQ(Last().codeB, 32);
+    EXPECT_EQ(Last().params[0], 1);
+    EXPECT_EQ(Last().params[1], 12);
+    gUnits[0][5].state = 34;
+    UnitCmdLeaveDockDirect(0, 5, 3, 3, 0, 0);
+    EXPECT_EQ(Last().codeA, 31);
+    EXPECT_EQ(Last().codeB, 35);
+    int n = gOrderCount;
+    gUnits[0][5].state = 15;
+    EXPECT_EQ(UnitCmdLeaveDock(0, 5, 3, 3, 0, 0), 0);
+    EXPECT_EQ(UnitCmdSplitSquad(0, 5), 0);  // squad size 0
+    EXPECT_EQ(gOrderCount, n);
+
+    gGroupTagCounter[2] = 255;
+    EXPECT_EQ(GroupTagNext(2), 255);
+    EXPECT_EQ(GroupTagNext(2), 1);  // 0 is skipped
+
+    PlayerCmdCreateUnitDirect(4, 5, 3, 2);
+    EXPECT_EQ(Last().owner, 2);
+    EXPECT_EQ(Last().codeA, 235);
+    EXPECT_EQ(Last().params[4], 4);
+    EXPECT_EQ(Last().params[5], 5);
+    EXPECT_EQ(Last().params[1], 3);
+    n = gOrderCount;
+    EXPECT_EQ(PlayerCmdCreateUnit(4, 5, 100, 2), 0);  // type out of range
+    EXPECT_EQ(PlayerCmdCreateBuilding(4, 5, 0, 2), 0);
+    EXPECT_EQ(gOrderCount, n);
+}
+
+}  // namespace
