@@ -1,4 +1,5 @@
 #include "engine/base.h"
+#include "platform/plat.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,18 @@ void* MemAllocZeroed(size_t count, size_t size) {
 void MemFree(void* block) { free(block); }
 
 [[noreturn]] void AppFatal(const char* fmt, ...) {
+    static int sInFatal;
+    char text[1024];
     va_list ap;
     va_start(ap, fmt);
-    fputs("velmora: fatal: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputc('\n', stderr);
+    vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
+    fprintf(stderr, "velmora: fatal: %s\n", text);
+    // The box only once, and only when it cannot recurse into another failure.
+    if (!sInFatal) {
+        sInFatal = 1;
+        if (PlatWindowExists()) PlatMessageBox("Velmora", text, "Ok", nullptr, nullptr);
+        PlatShutdown();   // gives a full-screen display back to the desktop
+    }
     exit(2);
 }

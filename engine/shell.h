@@ -57,6 +57,8 @@ void     AppLoadStep();
 void     StartupLoad(int step, int count);
 void     LanguageFromCode();
 void     LoadingBarDraw(int step, int count);
+// Pixels of the full bar shown at step: (step + 1) x width / count rounded, then down to 16.
+int      LoadingBarFill(int step, int count, int width);
 void     IntroStart();
 void     AppShutdown();
 int      AppDestroyWindow();

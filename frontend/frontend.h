@@ -138,6 +138,10 @@ extern LobbyGameRecord gLobbyGame;
 extern uint16_t        gLobbyLocalSlot;
 extern int32_t         gLobbyPlayerCount;
 
+// Session block bytes kept by the lobby and the alliance orders.
+extern uint8_t gVisionShareMask;      // sides whose sight the local side receives
+extern uint8_t gChatRecipientMask;
+extern uint8_t gChatMode;             // 2: the recipients are the allies
 void VisionShareAdd(int side);
 void VisionShareRemove(int side);
 void ChatRecipientAdd(int side);

@@ -97,10 +97,17 @@ void PlatInstanceUnlock();
 
 // Modal message box; returns the id of the button pressed: 1 OK, 2 cancel, 4 second button.
 // Headless, the text goes to stderr and the configured default answers.
+// Texts are UTF-8.
 int  PlatMessageBox(const char* caption, const char* text, const char* okCaption,
                     const char* secondCaption, const char* cancelCaption);
 
-// Splash picture (24-bit RGB rows, top first) shown for ms milliseconds.
-void PlatSplashShow(const uint8_t* rgb, int width, int height, uint32_t ms);
+// Splash picture (RGB565 rows, top first) in a borderless window centred on the desktop for
+// ms milliseconds, pumping nothing of the game's. Headless: no window and no wait.
+void PlatSplashShow(const uint16_t* rgb565, int width, int height, uint32_t ms);
 
 int  PlatIsHeadless();
+uint32_t PlatDoubleClickTime();            // ms
+
+// Program trace for the end-to-end tests: with VELMORA_TRACE naming a file, each call whose
+// value differs from the last one under that key appends "frame key value" to it.
+void PlatTrace(const char* key, int value);

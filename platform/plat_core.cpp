@@ -1,7 +1,582 @@
-// Window, message loop, time, files, settings and the instance lock on SDL2.
+// Window, message loop, time, files, settings, the instance lock, the message box and the
+// splash, on SDL2.
 #include "platform/plat.h"
+#include "platform/plat_display.h"
 #include "platform/plat_local.h"
+#include "engine/reader.h"
+#include <SDL.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
-SDL_Window* PlatSdlWindow() { return nullptr; }
-void PlatHeadlessOnPresent(const uint16_t*, int, int, int, int) {}
-void PlatHeadlessPump() {}
+static SDL_Window*  sWindow;
+static PlatWndProc  sProc;
+static int          sHeadless;
+static int          sInitDone;
+static uint32_t     sPaintCount;
+
+SDL_Window* PlatSdlWindow() { return sWindow; }
+uint32_t PlatPaintCount() { return sPaintCount; }
+int PlatIsHeadless() { return sHeadless; }
+uint32_t PlatDoubleClickTime() { return 500; }
+
+// ---- Layer ----
+
+int PlatInit() {
+    if (sInitDone) return 0;
+    const char* drv = getenv("SDL_VIDEODRIVER");
+    sHeadless = drv && strcmp(drv, "dummy") == 0;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "velmora: SDL could not start: %s\n", SDL_GetError());
+        return -1;
+    }
+    const char* cur = SDL_GetCurrentVideoDriver();
+    if (cur && strcmp(cur, "dummy") == 0) sHeadless = 1;
+    SDL_DisableScreenSaver();
+    sInitDone = 1;
+    PlatHeadlessInit();
+    return 0;
+}
+
+void PlatShutdown() {
+    if (!sInitDone) return;
+    PlatHeadlessShutdown();
+    if (sWindow) {
+        SDL_DestroyWindow(sWindow);
+        sWindow = nullptr;
+    }
+    SDL_Quit();
+    sInitDone = 0;
+}
+
+// ---- Window ----
+
+// The largest whole scale at which the logical screen fits the desktop's usable area.
+static int WindowScale(int w, int h) {
+    if (sHeadless) return 1;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || w <= 0 || h <= 0) return 1;
+    int s = r.w / w < r.h / h ? r.w / w : r.h / h;
+    return s < 1 ? 1 : s;
+}
+
+int PlatWindowCreate(const char* title, int width, int height, PlatWndProc proc) {
+    if (sWindow) return -1;
+    int s = WindowScale(width, height);
+    sWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s,
+                               height * s, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!sWindow) {
+        fprintf(stderr, "velmora: the window could not be made: %s\n", SDL_GetError());
+        return -1;
+    }
+    sProc = proc;
+    if (sProc) sProc(WM_CREATE, 0, 0);
+    return 0;
+}
+
+int PlatWindowDestroy() {
+    if (!sWindow) return -1;
+    if (sProc) sProc(WM_DESTROY, 0, 0);
+    if (sWindow) SDL_DestroyWindow(sWindow);
+    sWindow = nullptr;
+    return 0;
+}
+
+int  PlatWindowExists() { return sWindow != nullptr; }
+void PlatWindowShow() { if (sWindow) SDL_ShowWindow(sWindow); }
+
+void PlatWindowRaise() {
+    PlatHeadlessTrace("raise");
+    if (!sWindow) return;
+    SDL_RestoreWindow(sWindow);
+    SDL_RaiseWindow(sWindow);
+}
+
+void PlatWindowResize(int width, int height) {
+    if (!sWindow || (SDL_GetWindowFlags(sWindow) & SDL_WINDOW_FULLSCREEN)) return;
+    int s = WindowScale(width, height);
+    SDL_SetWindowSize(sWindow, width * s, height * s);
+    SDL_SetWindowPosition(sWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void PlatCursorShow(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+// ---- Message queue ----
+
+enum { QUEUE_SIZE = 4096 };
+static std::mutex sQueueLock;
+static PlatMsg    sQueue[QUEUE_SIZE];
+static uint32_t   sQueueHead, sQueueTail;   // next to read, next to write
+static int        sPaintPending;
+static int        sQuitPosted, sQuitCode;
+static uint32_t   sRaiseEvent = (uint32_t)-1;
+
+void PlatPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    std::lock_guard<std::mutex> g(sQueueLock);
+    if (sQueueTail - sQueueHead >= QUEUE_SIZE) {
+        // Full: input is dropped, the messages that end or switch the program are kept.
+        if (message != WM_CLOSE && message != WM_ACTIVATE) return;
+        sQueueHead++;
+    }
+    sQueue[sQueueTail % QUEUE_SIZE] = PlatMsg{message, wParam, lParam, SDL_GetTicks()};
+    sQueueTail++;
+}
+
+void PlatPostQuit(int code) {
+    sQuitPosted = 1;
+    sQuitCode = code;
+}
+
+void PlatInvalidate() { sPaintPending = 1; }
+intptr_t PlatDefWindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }
+
+intptr_t PlatDispatchMessage(const PlatMsg* msg) {
+    if (!msg || !sProc) return 0;
+    return sProc(msg->message, msg->wParam, msg->lParam);
+}
+
+static void InstancePoll();
+
+void PlatEventDispatch(SDL_Event* ev) {
+    switch (ev->type) {
+    case SDL_QUIT:
+        PlatPostMessage(WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (ev->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: PlatPostMessage(WM_ACTIVATE, 1, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:   PlatPostMessage(WM_ACTIVATE, 0, 0); break;
+        case SDL_WINDOWEVENT_MINIMIZED:    PlatPostMessage(WM_ACTIVATE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE:        PlatPostMessage(WM_CLOSE, 0, 0); break;
+        default: break;
+        }
+        PlatDisplayOnEvent(ev);
+        break;
+    case SDL_KEYDOWN:
+        if (ev->key.keysym.sym == SDLK_RETURN && (ev->key.keysym.mod & KMOD_ALT)) {
+            if (!ev->key.repeat) PlatDisplaySetFullScreen(!PlatDisplayIsFullScreen());
+            break;   // the toggle is the window's, not a key of the game
+        }
+        PlatInputOnEvent(ev);
+        break;
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        PlatInputOnEvent(ev);
+        break;
+    default:
+        if (ev->type == sRaiseEvent) PlatPostMessage(WM_RAISE, 0, 0);
+        break;
+    }
+}
+
+static void PumpEvents(int idle) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
+    InstancePoll();
+    if (sHeadless) PlatHeadlessPump(idle);
+}
+
+static int PopMessage(PlatMsg* msg) {
+    std::lock_guard<std::mutex> g(sQueueLock);
+    if (sQueueHead == sQueueTail) return 0;
+    *msg = sQueue[sQueueHead % QUEUE_SIZE];
+    sQueueHead++;
+    return 1;
+}
+
+static int QueueEmpty() {
+    std::lock_guard<std::mutex> g(sQueueLock);
+    return sQueueHead == sQueueTail;
+}
+
+int PlatPeekMessage(PlatMsg* msg) {
+    PumpEvents(0);
+    if (PopMessage(msg)) return 1;
+    if (sQuitPosted) {
+        *msg = PlatMsg{WM_QUIT, uintptr_t(sQuitCode), 0, SDL_GetTicks()};
+        return 1;
+    }
+    if (sPaintPending) {
+        // Paints come when nothing else waits, as on the system the game was made for.
+        sPaintPending = 0;
+        sPaintCount++;
+        *msg = PlatMsg{WM_PAINT, 0, 0, SDL_GetTicks()};
+        return 1;
+    }
+    return 0;
+}
+
+void PlatWaitMessage() {
+    for (;;) {
+        if (sPaintPending || sQuitPosted || !QueueEmpty()) return;
+        if (sHeadless) {
+            PumpEvents(1);
+            if (sPaintPending || sQuitPosted || !QueueEmpty()) return;
+        }
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, sHeadless ? 10 : 100)) PlatEventDispatch(&ev);
+        InstancePoll();
+    }
+}
+
+// ---- Time ----
+
+uint32_t PlatTicks() { return SDL_GetTicks(); }
+void PlatSleep(uint32_t ms) { SDL_Delay(ms); }
+
+// ---- Files ----
+
+static char sDataDir[PATH_MAX];
+
+const char* PlatDataDir() {
+    if (sDataDir[0]) return sDataDir;
+    const char* env = getenv("VELMORA_DATA");
+    char tmp[PATH_MAX];
+    if (env && *env) {
+        snprintf(tmp, sizeof tmp, "%s", env);
+    } else {
+        // The demo data the build writes next to the program.
+        ssize_t n = readlink("/proc/self/exe", tmp, sizeof tmp - 1);
+        if (n <= 0) n = 0;
+        tmp[n] = 0;
+        char* slash = strrchr(tmp, '/');
+        if (slash) *slash = 0;
+        else snprintf(tmp, sizeof tmp, ".");
+        size_t len = strlen(tmp);
+        snprintf(tmp + len, sizeof tmp - len, "/data");
+    }
+    if (!realpath(tmp, sDataDir)) snprintf(sDataDir, sizeof sDataDir, "%s", tmp);
+    size_t len = strlen(sDataDir);
+    while (len > 1 && sDataDir[len - 1] == '/') sDataDir[--len] = 0;
+    return sDataDir;
+}
+
+// Finds name in folder dir without regard to ASCII case; exact matches win.
+static int FindEntryNoCase(const char* dir, const char* name, char* out, size_t cap) {
+    char path[PATH_MAX];
+    struct stat st;
+    if (snprintf(path, sizeof path, "%s/%s", dir, name) < int(sizeof path) && lstat(path, &st) == 0) {
+        snprintf(out, cap, "%s", name);
+        return 1;
+    }
+    DIR* d = opendir(dir);
+    if (!d) return 0;
+    int found = 0;
+    while (struct dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name) == 0) {
+            snprintf(out, cap, "%s", e->d_name);
+            found = 1;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+int PlatMapPath(const char* gameName, char* out, size_t cap) {
+    if (!gameName || !*gameName || !out || cap == 0) return -1;
+    char name[PATH_MAX];
+    if (snprintf(name, sizeof name, "%s", gameName) >= int(sizeof name)) return -1;
+    for (char* p = name; *p; p++) if (*p == '\\') *p = '/';
+    // Absolute names, drive letters and ".." never leave the data folder.
+    if (name[0] == '/' || (name[0] && name[1] == ':')) return -1;
+    char path[PATH_MAX];
+    if (snprintf(path, sizeof path, "%s", PlatDataDir()) >= int(sizeof path)) return -1;
+    int resolving = 1;
+    char* save = nullptr;
+    for (char* comp = strtok_r(name, "/", &save); comp; comp = strtok_r(nullptr, "/", &save)) {
+        if (strcmp(comp, ".") == 0) continue;
+        if (strcmp(comp, "..") == 0) return -1;
+        char real[NAME_MAX + 1];
+        if (resolving && FindEntryNoCase(path, comp, real, sizeof real)) comp = real;
+        else resolving = 0;   // the rest does not exist yet: keep the names as given
+        size_t len = strlen(path);
+        if (snprintf(path + len, sizeof path - len, "/%s", comp) >= int(sizeof path - len)) return -1;
+    }
+    if (snprintf(out, cap, "%s", path) >= int(cap)) return -1;
+    return 0;
+}
+
+int PlatResolvePath(const char* gameName, char* out, size_t cap) {
+    if (PlatMapPath(gameName, out, cap) != 0) return -1;
+    struct stat st;
+    return stat(out, &st) == 0 ? 0 : -1;
+}
+
+FILE* PlatFileOpen(const char* gameName, const char* mode) {
+    char path[PATH_MAX];
+    if (!mode || PlatMapPath(gameName, path, sizeof path) != 0) return nullptr;
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    return fopen(path, mode);
+}
+
+int64_t PlatFileSize(FILE* f) {
+    struct stat st;
+    if (!f || fstat(fileno(f), &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+int PlatMakeDir(const char* gameName) {
+    char path[PATH_MAX];
+    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
+    struct stat st;
+    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode) ? 0 : -1;
+    return mkdir(path, 0755) == 0 || errno == EEXIST ? 0 : -1;
+}
+
+int PlatRemoveFile(const char* gameName) {
+    char path[PATH_MAX];
+    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
+    return unlink(path) == 0 ? 0 : -1;
+}
+
+int PlatListDir(const char* gameName, void (*fn)(const char* name, void* ctx), void* ctx) {
+    char path[PATH_MAX];
+    if (PlatMapPath(gameName, path, sizeof path) != 0) return 0;
+    DIR* d = opendir(path);
+    if (!d) return 0;
+    // Names first, so that fn may delete what it is given.
+    enum { LIST_MAX = 4096 };
+    static char names[LIST_MAX][NAME_MAX + 1];
+    int n = 0;
+    while (struct dirent* e = readdir(d)) {
+        if (n >= LIST_MAX) break;
+        char full[PATH_MAX];
+        struct stat st;
+        if (snprintf(full, sizeof full, "%s/%s", path, e->d_name) >= int(sizeof full)) continue;
+        if (lstat(full, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        snprintf(names[n++], NAME_MAX + 1, "%s", e->d_name);
+    }
+    closedir(d);
+    for (int i = 0; i < n; i++) if (fn) fn(names[i], ctx);
+    return n;
+}
+
+int PlatWriteFileAtomic(const char* gameName, const void* data, size_t size) {
+    char path[PATH_MAX], tmp[PATH_MAX + 8];
+    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
+    snprintf(tmp, sizeof tmp, "%s.new", path);
+    FILE* f = fopen(tmp, "wb");
+    if (!f) return -1;
+    int bad = size && fwrite(data, 1, size, f) != size;
+    bad |= fflush(f) != 0;
+    bad |= fsync(fileno(f)) != 0;
+    bad |= fclose(f) != 0;
+    if (bad || rename(tmp, path) != 0) {
+        unlink(tmp);
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Settings file ----
+
+enum { SETTINGS_MAX = 32, SETTINGS_KEY = 64, SETTINGS_VALUE = 1024, SETTINGS_FILE_MAX = 64 * 1024 };
+static struct { char key[SETTINGS_KEY]; char value[SETTINGS_VALUE]; } sSettings[SETTINGS_MAX];
+static int sSettingsCount = -1;   // -1: no settings file
+
+static void Trim(char* s) {
+    size_t n = strlen(s);
+    while (n && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r')) s[--n] = 0;
+    size_t k = 0;
+    while (s[k] == ' ' || s[k] == '\t') k++;
+    if (k) memmove(s, s + k, n - k + 1);
+}
+
+int PlatSettingsOpen() {
+    sSettingsCount = -1;
+    FILE* f = PlatFileOpen("velmora.cfg", "rb");
+    if (!f) return -1;
+    int64_t size = PlatFileSize(f);
+    static uint8_t buf[SETTINGS_FILE_MAX];
+    size_t got = size > 0 ? fread(buf, 1, size_t(size < SETTINGS_FILE_MAX ? size : SETTINGS_FILE_MAX), f) : 0;
+    fclose(f);
+    sSettingsCount = 0;
+    ByteReader r = RdOpen(buf, got);
+    while (RdLeft(&r) > 0) {
+        char line[SETTINGS_KEY + SETTINGS_VALUE + 2];
+        size_t n = 0;
+        while (RdLeft(&r) > 0) {
+            char c = char(RdU8(&r));
+            if (c == '\n') break;
+            if (n < sizeof line - 1) line[n++] = c;
+        }
+        line[n] = 0;
+        char* eq = strchr(line, '=');
+        if (!eq || line[0] == '#' || line[0] == ';') continue;
+        *eq = 0;
+        Trim(line);
+        Trim(eq + 1);
+        if (!line[0] || strlen(line) >= SETTINGS_KEY || sSettingsCount >= SETTINGS_MAX) continue;
+        snprintf(sSettings[sSettingsCount].key, SETTINGS_KEY, "%s", line);
+        snprintf(sSettings[sSettingsCount].value, SETTINGS_VALUE, "%s", eq + 1);
+        sSettingsCount++;
+    }
+    return 0;
+}
+
+int PlatSettingsRead(const char* key, char* out, size_t cap) {
+    if (sSettingsCount < 0) return -1;
+    if (!key || !out || cap == 0) return 0;
+    const char* env = strcasecmp(key, "Lang") == 0 ? getenv("VELMORA_LANG") : nullptr;
+    if (env && *env) {
+        snprintf(out, cap, "%s", env);
+        return 1;
+    }
+    for (int i = 0; i < sSettingsCount; i++) {
+        if (strcasecmp(sSettings[i].key, key) != 0) continue;
+        snprintf(out, cap, "%s", sSettings[i].value);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Single instance: a lock per user and data folder, and a socket to call the first ----
+
+static int  sLockFd = -1;
+static int  sListenFd = -1;
+static char sSockPath[sizeof(sockaddr_un::sun_path)];
+
+static void InstancePaths(char* lockPath, size_t cap) {
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    if (!dir || !*dir || access(dir, W_OK) != 0) dir = "/tmp";
+    // FNV-1a of the data folder, so that two data folders are two instances.
+    uint32_t h = 2166136261u;
+    for (const char* p = PlatDataDir(); *p; p++) h = (h ^ uint8_t(*p)) * 16777619u;
+    snprintf(lockPath, cap, "%s/velmora-%u-%08x.lock", dir, unsigned(getuid()), h);
+    snprintf(sSockPath, sizeof sSockPath, "%s/velmora-%u-%08x.sock", dir, unsigned(getuid()), h);
+}
+
+static int AskFirstToRaise() {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+    int ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && write(fd, "R", 1) == 1;
+    close(fd);
+    return ok;
+}
+
+int PlatInstanceLock() {
+    char lockPath[PATH_MAX];
+    InstancePaths(lockPath, sizeof lockPath);
+    int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    // The first instance may still be starting: try again every 50 ms for a few seconds.
+    for (int tries = 0;; tries++) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) { close(fd); return -1; }
+        if (AskFirstToRaise() || tries >= 60) { close(fd); return 0; }
+        SDL_Delay(50);
+    }
+    sLockFd = fd;
+    unlink(sSockPath);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s >= 0) {
+        sockaddr_un a = {};
+        a.sun_family = AF_UNIX;
+        memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+        if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 4) == 0) sListenFd = s;
+        else close(s);
+    }
+    if (sRaiseEvent == (uint32_t)-1) sRaiseEvent = SDL_RegisterEvents(1);
+    return 1;
+}
+
+static void InstancePoll() {
+    if (sListenFd < 0) return;
+    for (;;) {
+        int c = accept4(sListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (c < 0) return;
+        char b;
+        if (read(c, &b, 1) == 1 && b == 'R') PlatPostMessage(WM_RAISE, 0, 0);
+        close(c);
+    }
+}
+
+void PlatInstanceUnlock() {
+    if (sListenFd >= 0) {
+        close(sListenFd);
+        unlink(sSockPath);
+        sListenFd = -1;
+    }
+    if (sLockFd >= 0) {
+        flock(sLockFd, LOCK_UN);
+        close(sLockFd);
+        sLockFd = -1;
+    }
+}
+
+// ---- Message box ----
+
+int PlatMessageBox(const char* caption, const char* text, const char* okCaption,
+                   const char* secondCaption, const char* cancelCaption) {
+    int fallback = okCaption ? 1 : 4;
+    PlatHeadlessTrace("msgbox %s", text ? text : "");
+    if (sHeadless || !sInitDone) {
+        fprintf(stderr, "velmora: [%s] %s\n", caption ? caption : "", text ? text : "");
+        return PlatHeadlessMsgBoxAnswer(fallback);
+    }
+    SDL_MessageBoxButtonData buttons[3];
+    int n = 0;
+    if (okCaption) {
+        buttons[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, okCaption};
+    } else {
+        buttons[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 4, secondCaption ? secondCaption : ""};
+        buttons[n++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, cancelCaption ? cancelCaption : ""};
+    }
+    SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, sWindow, caption ? caption : "", text ? text : "",
+                              n, buttons, nullptr};
+    // A full-screen window would cover the box: step out of full screen while it shows.
+    int full = sWindow && PlatDisplayIsFullScreen();
+    if (full) PlatDisplaySetFullScreen(0);
+    int id = 0;
+    int r = SDL_ShowMessageBox(&box, &id);
+    if (full) PlatDisplaySetFullScreen(1);
+    if (r != 0) {
+        fprintf(stderr, "velmora: [%s] %s\n", caption ? caption : "", text ? text : "");
+        return fallback;
+    }
+    return id == 1 || id == 2 || id == 4 ? id : 2;
+}
+
+// ---- Splash ----
+
+void PlatSplashShow(const uint16_t* rgb565, int width, int height, uint32_t ms) {
+    if (sHeadless || !rgb565 || width <= 0 || height <= 0) return;
+    SDL_Window* w = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_BORDERLESS);
+    if (!w) return;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (r) {
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (t) {
+            SDL_UpdateTexture(t, nullptr, rgb565, width * 2);
+            SDL_RenderClear(r);
+            SDL_RenderCopy(r, t, nullptr, nullptr);
+            SDL_RenderPresent(r);
+            SDL_PumpEvents();
+            SDL_Delay(ms);
+            SDL_DestroyTexture(t);
+        }
+        SDL_DestroyRenderer(r);
+    }
+    SDL_DestroyWindow(w);
+}

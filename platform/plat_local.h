@@ -10,5 +10,19 @@ void PlatInputOnEvent(const SDL_Event* ev);      // keyboard, mouse and text eve
 void PlatDisplayOnEvent(const SDL_Event* ev);    // window size and exposure events
 // Each presented frame, for the headless driver (pixels: 16-bit, pitch in bytes).
 void PlatHeadlessOnPresent(const uint16_t* pixels, int width, int height, int pitch, int is555);
-// Called once per pass of the message loop; the headless driver injects its events here.
-void PlatHeadlessPump();
+
+// The event translation of the message loop: SDL event -> window messages and the input and
+// display seams. The headless driver feeds its scripted events through it too.
+void PlatEventDispatch(SDL_Event* ev);
+// Paints delivered so far (the headless script counts in them).
+uint32_t PlatPaintCount();
+
+// Headless driver (plat_headless.cpp).
+void PlatHeadlessInit();                         // reads the environment; from PlatInit
+void PlatHeadlessShutdown();
+// Once per pass of the message loop. idle: the loop would wait (no paint pending); the next
+// scripted event is then due at once. Returns 1 when it injected something.
+int  PlatHeadlessPump(int idle);
+int  PlatHeadlessMsgBoxAnswer(int fallback);     // the configured answer, else fallback
+// Appends "<paint> <text>" to the trace file, when one is configured.
+void PlatHeadlessTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,112 @@
+// Runs the real program headless, for end-to-end tests.
+//
+//   ProgRun run("loading");                  // a fresh data folder made of links to the demo data
+//   run.Script("@state=3+5 close");          // events, one script line each (syntax below)
+//   run.Env("VELMORA_LANG", "DE");           // extra environment
+//   run.RemoveData("velmora.cfg");           // or run.WriteData("velmora.cfg", "Lang=EN\n")
+//   run.Frames("all");                       // write presented frames to run.Dir()/frames
+//   ProgResult r = run.Run();                // starts the program and waits for its exit
+//   EXPECT_EQ(r.exitCode, 0);
+//   EXPECT_TRUE(r.Has("state", 3));          // the trace: what the program did, paint by paint
+//   EXPECT_TRUE(run.DataExists("setup.dat"));
+//
+// For two programs at once: run.Start(), then run.WaitTrace("state", 3) to wait until it got
+// there, run.Signal(SIGTERM) (a clean close), and run.Wait() for the result.
+//
+// Script lines (VELMORA_SCRIPT): "<when> <command> [arguments]", '#' starts a comment.
+//   <when> is a paint number (the command runs at the first loop pass on or after that many
+//   paints), or "@key=value" / "@key=value+n": n paints after the trace key first had the
+//   value. Commands run in file order; a waiting command holds back the ones after it. While
+//   the window is inactive no paints run, so the next command is due at once.
+//   key NAME | keydown NAME | keyup NAME    SDL key name ("Escape", "Return", "A", "Left") or
+//                                           SDL scancode number; "key" is down and up
+//   text STRING                             text input
+//   move X Y | click X Y [left|right] | down X Y [..] | up X Y [..] | wheel N
+//                                           window pixels (the headless window is 1:1)
+//   focus lost | focus gained | minimize    window focus (WM_ACTIVATE)
+//   close                                   the window's close button (WM_CLOSE)
+//   quit                                    the session asks the program to quit (SDL_QUIT)
+//   shot FILE                               write the next presented frame as PPM FILE
+//   answer 1|2|4                            what the message box answers from then on
+//   wait                                    nothing (a marker)
+//
+// Trace lines (VELMORA_TRACE), "<paint> <key> <rest>": start <pid>, state <s>, loadstep <n>,
+// bar <pixels of the full loading bar>, present <n> <w>x<h> <fnv32 of the pixels>,
+// msgbox <text>, raise, script <command>, timeout, end. state/loadstep/bar are written when
+// the value changes.
+//
+// Other environment the driver reads: VELMORA_FRAMES_DIR and VELMORA_FRAMES ("all", "last",
+// or a comma list of present numbers), VELMORA_MSGBOX_ANSWER, VELMORA_TIMEOUT_MS (the run
+// closes itself after it, default 60000, and is killed 5 s later).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+struct ProgTraceLine {
+    uint32_t    paint;
+    std::string key;
+    std::string rest;    // the text after the key
+    long        value;   // rest read as a number (0 when it is not one)
+};
+
+struct ProgResult {
+    int exitCode = -1;   // 128 + n when killed by signal n
+    std::string stdoutText, stderrText;
+    std::vector<ProgTraceLine> trace;
+
+    bool Has(const char* key, long value) const;
+    bool HasKey(const char* key) const;
+    // Paint of the first line with key (and value); -1 when none.
+    long FirstPaint(const char* key, long value) const;
+    std::vector<long> Values(const char* key) const;
+    std::vector<const ProgTraceLine*> Lines(const char* key) const;
+};
+
+// 16-bit pixels of a PPM written by the driver, back in RGB888 (3 bytes a pixel).
+struct ProgImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+bool ProgReadPpm(const std::string& path, ProgImage* out);
+// The RGB888 the driver writes for an RGB565 pixel.
+void ProgRgbOf565(uint16_t p, uint8_t rgb[3]);
+
+class ProgRun {
+public:
+    explicit ProgRun(const char* name);
+    ~ProgRun();
+    ProgRun(const ProgRun&) = delete;
+    ProgRun& operator=(const ProgRun&) = delete;
+
+    const std::string& Dir() const { return dir_; }       // the run's own folder
+    const std::string& DataDir() const { return data_; }  // VELMORA_DATA of the run
+    std::string DataPath(const char* rel) const { return data_ + "/" + rel; }
+    bool DataExists(const char* rel) const;
+
+    void Script(const std::string& line);
+    void Env(const std::string& key, const std::string& value);
+    void RemoveData(const char* rel);                       // a top-level entry of the data
+    void WriteData(const char* rel, const std::string& bytes);
+    void Frames(const char* which);
+    void TimeoutMs(int ms) { timeoutMs_ = ms; }
+    // Another run's data folder (for two instances on one folder).
+    void ShareDataWith(const ProgRun& other) { data_ = other.data_; }
+
+    ProgResult Run();
+    bool Start();
+    bool WaitTrace(const char* key, long value, int ms = 30000);   // false on time-out or exit
+    void Signal(int sig);
+    ProgResult Wait();
+    ProgResult TraceNow() const;   // the trace so far (for a running program)
+
+private:
+    std::string dir_, data_, tracePath_;
+    std::vector<std::string> script_;
+    std::vector<std::pair<std::string, std::string>> env_;
+    std::string frames_;
+    int timeoutMs_ = 60000;
+    pid_t pid_ = -1;
+};

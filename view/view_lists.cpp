@@ -1,0 +1,250 @@
+// Selection and control groups, the side panel's id lists and command ring, their blocks in
+// the planet and save files, the message log and the dialogs over the game.
+#include "view/view.h"
+#include "engine/text.h"
+#include "engine/shell.h"
+#include "defs/texts.h"
+#include "objects/tables.h"
+#include "world/loop.h"
+#include "world/session.h"
+#include "world/setup.h"
+#include <cstring>
+
+// ---- Selection ----
+
+int SelectionContains(int unitSlot, int count, int group) {
+    if (group < 0 || group >= GROUPS) return 0;
+    if (count > GROUP_MAX) count = GROUP_MAX;
+    for (int i = 0; i < count; i++)
+        if (gControlGroups[group].members[i] == unitSlot) return 1;
+    return 0;
+}
+
+int SelectionAdd(int unitSlot, int32_t* count, int group) {
+    if (group < 0 || group >= GROUPS || !count || !SlotValid(unitSlot)) return 0;
+    ControlGroup* g = &gControlGroups[group];
+    int n = *count;
+    if (n < 0 || n >= GROUP_MAX) return 0;
+    if (SelectionContains(unitSlot, n, group)) return 0;
+    g->members[n] = uint16_t(unitSlot);
+    *count = n + 1;
+    if (group > 0 && SideValid(gLocalSide)) gUnits[gLocalSide][unitSlot].group = uint8_t(group);
+    return 1;
+}
+
+static void GroupDrop(ControlGroup* g, int unitSlot) {
+    int n = g->count;
+    if (n > GROUP_MAX) n = GROUP_MAX;
+    for (int i = 0; i < n; i++) {
+        if (g->members[i] != unitSlot) continue;
+        memmove(&g->members[i], &g->members[i + 1], size_t(n - i - 1) * sizeof(uint16_t));
+        g->members[n - 1] = 0;
+        g->count = n - 1;
+        return;
+    }
+}
+
+void SelectionRemove(int unitSlot) {
+    if (!SlotValid(unitSlot) || !SideValid(gLocalSide)) return;
+    Unit* u = &gUnits[gLocalSide][unitSlot];
+    if (u->group > 0 && u->group < GROUPS) {
+        GroupDrop(&gControlGroups[u->group], unitSlot);
+        u->group = 0;
+    }
+    GroupDrop(&gControlGroups[0], unitSlot);
+}
+
+// ---- Panel lists and the command ring ----
+
+int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
+int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
+int32_t gPanelDeferCommands;
+
+static int32_t sPanelRing[PANEL_CMD_RING];
+static int32_t sPanelRingNewest;
+static int32_t sPanelMode = 1;
+
+void PanelCommand(int type) {
+    if (gPanelDeferCommands) {
+        if (sPanelRing[sPanelRingNewest] == type) return;
+        // The ring overwrites its oldest entry when full.
+        sPanelRingNewest = (sPanelRingNewest + 1) % PANEL_CMD_RING;
+        sPanelRing[sPanelRingNewest] = type;
+        return;
+    }
+    if (type >= 0 && type <= 2) sPanelMode = type;
+}
+
+static void PanelIdListSet(int32_t* list, int count, int side, int32_t find, int32_t value) {
+    for (int i = 0; i < count; i++) {
+        if (list[i] != find) continue;
+        list[i] = value;
+        if (value == 0) {
+            memmove(&list[i], &list[i + 1], size_t(count - i - 1) * sizeof(int32_t));
+            list[count - 1] = 0;
+        }
+        if (side == gLocalSide) PanelCommand(7);
+        return;
+    }
+}
+
+void PanelInit() {
+    memset(gPanelBuildLists, 0, sizeof gPanelBuildLists);
+    memset(gPanelProjectLists, 0, sizeof gPanelProjectLists);
+    for (int32_t& r : sPanelRing) r = -1;
+    sPanelRingNewest = 0;
+    sPanelMode = 1;
+}
+
+void PanelShutdown() {}
+
+void PanelReset() {
+    for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
+    memset(gPanelBuildLists, 0, sizeof gPanelBuildLists);
+    sPanelMode = 1;
+    PanelCommand(10);
+}
+
+void PanelBuildListAdd(int side, int buildingType) {
+    if (side < 0 || side >= 8 || buildingType <= 0) return;
+    for (int32_t t : gPanelBuildLists[side]) if (t == buildingType) return;
+    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, 0, buildingType);
+}
+
+void PanelBuildListRemove(int side, int buildingType) {
+    if (side < 0 || side >= 8 || buildingType <= 0) return;
+    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, buildingType, 0);
+}
+
+// The project's laboratory list; every project keeps to list 0 until the definitions say more.
+static int ProjectList(int) { return 0; }
+
+void PanelProjectListAdd(int side, int project) {
+    if (side < 0 || side >= 8 || project <= 0) return;
+    int32_t* list = gPanelProjectLists[side][ProjectList(project)];
+    for (int i = 0; i < PANEL_LIST_ENTRIES; i++) if (list[i] == project) return;
+    PanelIdListSet(list, PANEL_LIST_ENTRIES, side, 0, project);
+}
+
+void PanelProjectListRemove(int side, int project) {
+    if (side < 0 || side >= 8 || project <= 0) return;
+    PanelIdListSet(gPanelProjectLists[side][ProjectList(project)], PANEL_LIST_ENTRIES, side, project, 0);
+}
+
+void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProjectLists); }
+
+static_assert(sizeof gPanelProjectLists == 3200 && sizeof gPanelBuildLists == 1600 &&
+              sizeof gCameraBookmarks == 64);
+
+int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+
+int PanelSaveState(FILE* f) {
+    return SetupWriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
+           SetupWriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+}
+
+int PanelLoadState(FILE* f) {
+    PanelReset();
+    int r = SetupReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
+    r += SetupReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+    return r;
+}
+
+void BuildConsoleCommandTable() {}
+
+// ---- Message log ----
+
+char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
+double   gMsgLogTime[MSG_LOG_LINES];
+uint16_t gMsgLogColour[MSG_LOG_LINES];
+int32_t  gMsgBarMerge = 1;
+int32_t  gMsgBarEnabled = 1;
+
+int MsgBarAdd(int textId, const char16_t* text) {
+    if (!gMsgBarEnabled) return 0;
+    char16_t line[MSG_LOG_CHARS];
+    const char16_t* src = textId ? GameText(textId) : text;
+    U16Copy(line, MSG_LOG_CHARS, src ? src : u"");
+    int k = MSG_LOG_LINES - 1;
+    if (gMsgBarMerge == 1) {
+        if (U16Cmp(line, gMsgLogText[0]) == 0) {
+            gMsgLogTime[0] = gTimeAccum;
+            return 0;
+        }
+        for (int i = 0; i < MSG_LOG_LINES; i++)
+            if (U16Cmp(line, gMsgLogText[i]) == 0) { k = i; break; }
+    }
+    for (int i = k; i >= 1; i--) {
+        memcpy(gMsgLogText[i], gMsgLogText[i - 1], sizeof gMsgLogText[i]);
+        gMsgLogTime[i] = gMsgLogTime[i - 1];
+        gMsgLogColour[i] = gMsgLogColour[i - 1];
+    }
+    memcpy(gMsgLogText[0], line, sizeof line);
+    gMsgLogTime[0] = gTimeAccum;
+    gMsgLogColour[0] = gPlanetLive ? 0xFFFF : 0xFFE0;
+    gMsgBarMerge = 1;
+    return 1;
+}
+
+int MsgBarAddText(const char16_t* text) { return MsgBarAdd(0, text); }
+int MsgBarAddTextId(int textId) { return MsgBarAdd(textId, u""); }
+
+// Red and light blue in either pixel format would need the display's; the log keeps RGB565
+// and the drawing converts.
+int MsgBarAddNotice(const char16_t* text) {
+    MsgBarAddText(text);
+    gMsgLogColour[0] = 0xF800;
+    return 0;
+}
+
+int MsgBarAddChat(const char16_t* text) {
+    MsgBarAddText(text);
+    gMsgLogColour[0] = 0x067F;
+    return 0;
+}
+
+void ShowGameSpeed() {
+    char buf[32];
+    snprintf(buf, sizeof buf, "  x %1.1f ", gGameSpeed);
+    char16_t wide[32];
+    AnsiToWide(wide, 32, buf);
+    MsgBarAddText(wide);
+}
+
+// ---- Dialogs over the game ----
+
+static uint8_t sNetWaitReturnState = GS_GAME;
+static int32_t sWaitDialogOpen;
+
+void BattleEndScreen(int) { gGameState = GS_MENU; }
+int  CountdownDialog() { return -1; }
+
+void WaitDialogOpen(int) {
+    if (gGameState == GS_GAME && !sWaitDialogOpen) {
+        sWaitDialogOpen = 1;
+        gGameState = GS_MENU;
+    }
+}
+
+void WaitDialogClose() {
+    if (!sWaitDialogOpen) return;
+    sWaitDialogOpen = 0;
+    if (gGameState != GS_INFO) gGameState = GS_GAME;
+}
+
+void NetWaitEnter() {
+    sNetWaitReturnState = gGameState;
+    sWaitDialogOpen = 1;
+    gGameState = GS_NETWAIT;
+}
+
+void NetWaitLeave() {
+    gGameState = sNetWaitReturnState;
+    sWaitDialogOpen = 0;
+}
+
+void NetFailureBox() {
+    sWaitDialogOpen = 0;
+    gGameState = GS_MENU;
+}
