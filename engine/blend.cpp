@@ -1,4 +1,88 @@
 #include "engine/blend.h"
+#include "engine/base.h"
+#include "engine/pixel.h"
+#include "engine/res.h"
+#include <algorithm>
+#include <cstring>
 
-void BlendTablesInit() {}
-void BlendTablesFree() {}
+uint16_t gDarkHigh[32][256];
+uint16_t gDarkLow[32][256];
+uint16_t gAddLow[256][256];
+uint8_t  gAddHigh[256][256];
+uint8_t  gAddCarry[2][256];
+uint8_t* gFogMasks[2];
+uint8_t  gFogEdgeTable[256];
+
+void BlendBuildTables(int format)
+{
+    bool is555 = format == 555;
+    for (int L = 0; L < 32; L++) {
+        int k = 31 - L;
+        for (int j = 0; j < 256; j++) {
+            if (is555)
+                gDarkHigh[L][j] = uint16_t(((((j & 0x7C) * k / 31) << 8) & 0x7C00) +
+                                           (((((j & 3) << 3) * k / 31) << 5) & 0x03E0));
+            else
+                gDarkHigh[L][j] = uint16_t(((((j & 0xF8) * k / 31) << 8) & 0xF800) +
+                                           (((((j & 7) << 3) * k / 31) << 5) & 0x07E0));
+            gDarkLow[L][j] = uint16_t((((j & 0xE0) * k / 31) & 0xE0) + (((j & 0x1F) * k / 31) & 0x1F));
+        }
+    }
+    for (int i = 0; i < 256; i++)
+        for (int j = 0; j < 256; j++) {
+            gAddLow[i][j] = uint16_t((i & 0xE0) + (j & 0xE0) + std::min((i & 0x1F) + (j & 0x1F), 31));
+            if (is555)
+                gAddHigh[i][j] = uint8_t(std::min((i & 0x7C) + (j & 0x7C), 0x7C) +
+                                         std::min((i & 3) + (j & 3), 3));
+            else
+                gAddHigh[i][j] = uint8_t(std::min((i & 0xF8) + (j & 0xF8), 0xF8) +
+                                         std::min((i & 7) + (j & 7), 7));
+        }
+    int gm = is555 ? 3 : 7;
+    for (int c = 0; c < 2; c++)
+        for (int j = 0; j < 256; j++)
+            gAddCarry[c][j] = uint8_t(((c & gm) + (j & gm) <= gm) ? c + j : (j | gm));
+}
+
+int BlendLoadMasks(int slot, const char* name)
+{
+    if (slot < 0 || slot > 1) return -1;
+    uint32_t size = 0;
+    uint8_t* block = static_cast<uint8_t*>(ResLoad(name, &size));
+    if (!block) return -1;
+    // Shapes 1..14 are read, so at least 15 masks; every level must stay in the shade table.
+    if (size < uint32_t(FOG_MASKS_MIN) * FOG_MASK_BYTES) { MemFree(block); return -1; }
+    for (uint32_t i = FOG_MASK_BYTES; i < uint32_t(FOG_MASKS_MIN) * FOG_MASK_BYTES; i++)
+        if (block[i] > 31) { MemFree(block); return -1; }
+    MemFree(gFogMasks[slot]);
+    gFogMasks[slot] = block;
+    return 0;
+}
+
+int BlendLoadEdgeTable(const char* name)
+{
+    uint32_t size = 0;
+    uint8_t* block = static_cast<uint8_t*>(ResLoad(name, &size));
+    if (!block) return -1;
+    int ok = size >= 256;
+    for (uint32_t i = 0; ok && i < 256; i++) ok = block[i] <= 15;
+    if (ok) memcpy(gFogEdgeTable, block, 256);
+    MemFree(block);
+    return ok ? 0 : -1;
+}
+
+void BlendTablesInit()
+{
+    BlendBuildTables(gPixelFormat);
+    if (BlendLoadMasks(0, "POLALFA.DAT") != 0)
+        AppFatal("POLALFA.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
+    if (BlendLoadMasks(1, "POLALFA0.DAT") != 0)
+        AppFatal("POLALFA0.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
+    if (BlendLoadEdgeTable("TABPRZES.DAT") != 0)
+        AppFatal("TABPRZES.DAT is missing or damaged (256 edge shapes 0..15)");
+}
+
+void BlendTablesFree()
+{
+    for (auto& m : gFogMasks) { MemFree(m); m = nullptr; }
+}

@@ -1,3 +1,600 @@
+// Sprite banks, terrain tile sets with their fog masks, fonts and blend tables of the demo,
+// all drawn by code: outlined shapes in side colours with their sprite number, arrows and
+// cursors, a 5 x 7 pixel font scaled and smoothed for the menu sizes.
 #include "tools/databuild.h"
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int DbBuildGfx() { return 0; }
+// ---- Colours ----
+
+static uint16_t Rgb(int r, int g, int b)
+{
+    auto c = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    return uint16_t((c(r) & 0xF8) << 8 | (c(g) & 0xFC) << 3 | (c(b) & 0xF8) >> 3);
+}
+
+// Side colours, one ramp of 8 shades each at palette 16 + 8 x side.
+static const uint8_t kSideRgb[8][3] = {
+    {220, 40, 40}, {50, 90, 230}, {40, 190, 60}, {235, 210, 40},
+    {40, 210, 210}, {200, 60, 200}, {240, 140, 30}, {210, 210, 210},
+};
+enum { PAL_OUTLINE = 1, PAL_WHITE = 2, PAL_GREY = 3, PAL_SIDE = 16, PAL_BROWN = 80,
+       PAL_LEAF = 88, PAL_STONE = 96 };
+
+static std::vector<uint16_t> SpritePalette()
+{
+    std::vector<uint16_t> p(256, 0);
+    p[PAL_OUTLINE] = Rgb(8, 8, 8);
+    p[PAL_WHITE] = Rgb(255, 255, 255);
+    for (int i = 0; i < 8; i++) p[PAL_GREY + i] = Rgb(40 + i * 28, 40 + i * 28, 40 + i * 28);
+    for (int s = 0; s < 8; s++)
+        for (int i = 0; i < 8; i++) {
+            double f = 0.45 + i * 0.1;
+            p[PAL_SIDE + 8 * s + i] = Rgb(int(kSideRgb[s][0] * f), int(kSideRgb[s][1] * f), int(kSideRgb[s][2] * f));
+        }
+    for (int i = 0; i < 8; i++) p[PAL_BROWN + i] = Rgb(90 + i * 12, 60 + i * 8, 30 + i * 4);
+    for (int i = 0; i < 8; i++) p[PAL_LEAF + i] = Rgb(20 + i * 8, 90 + i * 16, 20 + i * 6);
+    for (int i = 0; i < 8; i++) p[PAL_STONE + i] = Rgb(90 + i * 14, 88 + i * 14, 84 + i * 13);
+    for (int i = 104; i < 256; i++) p[i] = Rgb(i, 255 - i, (i * 7) & 255);
+    return p;
+}
+
+// ---- Canvas and run-length encoding ----
+
+// A cell is 0 (clear), a palette index (opaque), or 0x100 + level (a shadow pixel).
+struct Canvas {
+    int w, h;
+    std::vector<int> px;
+    Canvas(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_, 0) {}
+    int& at(int x, int y) { return px[size_t(y) * w + x]; }
+    bool in(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    void put(int x, int y, int v) { if (in(x, y)) at(x, y) = v; }
+};
+
+// The RleSprite of a canvas: 14-byte header, skip / opaque / shadow runs, row ends, end.
+DbBytes DbRleFromCanvas(const int* px, int w, int h)
+{
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (px[y * w + x]) {
+                if (y < top) top = y;
+                if (y > bottom) bottom = y;
+                if (x < left) left = x;
+                if (x > right) right = x;
+            }
+    DbBytes b;
+    if (bottom < 0) { top = 0; bottom = 0; left = 0; right = 0; }
+    DbPutU16(b, w); DbPutU16(b, h);
+    DbPutU16(b, left); DbPutU16(b, top);
+    DbPutU16(b, right - left + 1); DbPutU16(b, bottom - top + 1);
+    DbPutU16(b, top);
+    for (int y = top; y <= bottom; y++) {
+        const int* row = px + y * w;
+        int end = w;
+        while (end > 0 && !row[end - 1]) end--;
+        int x = 0;
+        while (x < end) {
+            int v = row[x];
+            int kind = v == 0 ? 0 : v >= 0x100 ? 2 : 1;
+            int n = 0;
+            while (x + n < end && n < 31) {
+                int u = row[x + n];
+                int k = u == 0 ? 0 : u >= 0x100 ? 2 : 1;
+                if (k != kind) break;
+                n++;
+            }
+            if (kind == 0) DbPutU8(b, n);
+            else if (kind == 1) { DbPutU8(b, 0x20 | n); for (int i = 0; i < n; i++) DbPutU8(b, row[x + i] & 0xFF); }
+            else { DbPutU8(b, 0x80 | n); for (int i = 0; i < n; i++) DbPutU8(b, (row[x + i] - 0x100) & 31); }
+            x += n;
+        }
+        if (y < bottom) DbPutU8(b, 0xFE);
+    }
+    DbPutU8(b, 0xFF);
+    return b;
+}
+
+static DbBytes Rle(Canvas& c) { return DbRleFromCanvas(c.px.data(), c.w, c.h); }
+
+// Opaque cells next to clear ones become the outline colour; a shadow falls to the lower right.
+static void Outline(Canvas& c, bool shadow)
+{
+    Canvas o = c;
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            if (!c.at(x, y)) continue;
+            bool edge = false;
+            for (int d = 0; d < 4; d++) {
+                int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+                if (!c.in(nx, ny) || !c.at(nx, ny)) edge = true;
+            }
+            if (edge) o.at(x, y) = PAL_OUTLINE;
+        }
+    if (shadow)
+        for (int y = c.h - 1; y >= 0; y--)
+            for (int x = c.w - 1; x >= 0; x--)
+                if (c.at(x, y) && c.in(x + 3, y + 3) && !o.at(x + 3, y + 3) && !c.at(x + 3, y + 3))
+                    o.at(x + 3, y + 3) = 0x100 + 14;
+    c = o;
+}
+
+// 3 x 5 digits for the sprite numbers.
+static const uint16_t kDigits3x5[10] = {
+    075557, 026227, 071747, 071717, 055711, 074717, 074757, 071111, 075757, 075717,
+};
+
+static void DrawNumber(Canvas& c, int x, int y, int n, int colour)
+{
+    char s[12];
+    snprintf(s, sizeof s, "%d", n);
+    for (int i = 0; s[i]; i++) {
+        uint16_t g = kDigits3x5[s[i] - '0'];
+        for (int r = 0; r < 5; r++)
+            for (int k = 0; k < 3; k++)
+                if (g >> ((4 - r) * 3 + (2 - k)) & 1) c.put(x + i * 4 + k, y + r, colour);
+    }
+}
+
+static void FillDisc(Canvas& c, double cx, double cy, double r, int colour)
+{
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (dx * dx + dy * dy <= r * r) c.at(x, y) = colour;
+        }
+}
+
+static void FillPolygon(Canvas& c, const double* xs, const double* ys, int n, int colour)
+{
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            double px = x + 0.5, py = y + 0.5;
+            bool inside = false;
+            for (int i = 0, j = n - 1; i < n; j = i++)
+                if ((ys[i] > py) != (ys[j] > py) &&
+                    px < (xs[j] - xs[i]) * (py - ys[i]) / (ys[j] - ys[i]) + xs[i])
+                    inside = !inside;
+            if (inside) c.at(x, y) = colour;
+        }
+}
+
+static void FillRegular(Canvas& c, double cx, double cy, double r, int sides, double turn, int colour)
+{
+    double xs[12], ys[12];
+    for (int i = 0; i < sides; i++) {
+        double a = turn + i * 2 * M_PI / sides;
+        xs[i] = cx + r * sin(a);
+        ys[i] = cy - r * cos(a);
+    }
+    FillPolygon(c, xs, ys, sides, colour);
+}
+
+// An arrow from the centre toward a facing (0 = up, clockwise in eighths).
+static void DrawArrow(Canvas& c, double cx, double cy, double len, int facing, int colour)
+{
+    double a = facing * M_PI / 4, s = sin(a), k = -cos(a);
+    double xs[7], ys[7];
+    const double shape[7][2] = {{0, 1}, {-0.45, 0.35}, {-0.16, 0.35}, {-0.16, -0.6},
+                                {0.16, -0.6}, {0.16, 0.35}, {0.45, 0.35}};
+    for (int i = 0; i < 7; i++) {
+        double u = shape[i][0] * len, v = shape[i][1] * len;   // v along the facing
+        xs[i] = cx + v * s + u * -k;
+        ys[i] = cy + v * k + u * s;
+    }
+    FillPolygon(c, xs, ys, 7, colour);
+}
+
+// ---- Banks ----
+
+struct DbSpriteDef {
+    DbBytes rle;
+    int16_t points[12];
+};
+
+static DbSpriteDef CenteredDef(DbBytes rle, int w, int h)
+{
+    DbSpriteDef d{std::move(rle), {}};
+    for (int i = 0; i < 6; i++) { d.points[2 * i] = int16_t(w / 2); d.points[2 * i + 1] = int16_t(h / 2); }
+    return d;
+}
+
+// The 20-byte header, pixels, offsets, points, palettes, palette offsets.
+DbBytes DbBankFile(const std::vector<DbSpriteDef>& sprites, const std::vector<uint16_t>& palette,
+                   uint32_t* pixelBytes, uint32_t* offsetBytes, uint32_t* paletteBytes)
+{
+    DbBytes pix, offs, pts, pal, palOffs;
+    for (const DbSpriteDef& s : sprites) {
+        DbPutU32(offs, uint32_t(pix.size()));
+        DbPutBytes(pix, s.rle.data(), s.rle.size());
+        for (int i = 0; i < 12; i++) DbPutU16(pts, uint16_t(s.points[i]));
+        DbPutU32(palOffs, 0);
+    }
+    for (uint16_t c : palette) DbPutU16(pal, c);
+    DbBytes b;
+    DbPutU32(b, uint32_t(pix.size()));
+    DbPutU32(b, uint32_t(offs.size()));
+    DbPutU32(b, uint32_t(pts.size()));
+    DbPutU32(b, uint32_t(pal.size()));
+    DbPutU32(b, uint32_t(palOffs.size()));
+    DbPutBytes(b, pix.data(), pix.size());
+    DbPutBytes(b, offs.data(), offs.size());
+    DbPutBytes(b, pts.data(), pts.size());
+    DbPutBytes(b, pal.data(), pal.size());
+    DbPutBytes(b, palOffs.data(), palOffs.size());
+    if (pixelBytes) *pixelBytes = uint32_t(pix.size());
+    if (offsetBytes) *offsetBytes = uint32_t(offs.size());
+    if (paletteBytes) *paletteBytes = uint32_t(pal.size());
+    return b;
+}
+
+static int FirstSprite(int n)
+{
+    static const int first[13] = {0, 200, 500, 900, 1200, 1500, 2200, 2400, 2600, 2800, 3100, 3400, 3700};
+    if (n < 13) return first[n];
+    if (n <= 48) return 3700 + (n - 12) * 400;
+    if (n == 49) return 19100;
+    return 20100;
+}
+
+// Bank 0: sprite 0 empty (at least 16 bytes), then the cursors with their hot spots.
+static std::vector<DbSpriteDef> CursorBank()
+{
+    std::vector<DbSpriteDef> v;
+    {
+        Canvas c(1, 1);
+        DbBytes e = Rle(c);
+        while (e.size() < 16) e.insert(e.end() - 1, 0xFE);   // empty rows: still nothing drawn
+        v.push_back(CenteredDef(e, 0, 0));
+    }
+    for (int k = 1; k < 16; k++) {
+        Canvas c(24, 24);
+        int hx = 0, hy = 0;
+        int colour = k == 2 ? PAL_SIDE + 8 * 3 + 7 : k == 5 ? PAL_SIDE + 7 : PAL_WHITE;
+        if (k <= 2 || k > 8) {
+            // The pointer: an arrow whose tip is the hot spot at the top left.
+            const double xs[7] = {1, 1, 5.5, 9, 11.5, 8, 14}, ys[7] = {1, 17, 12.5, 20, 19, 11.5, 11.5};
+            FillPolygon(c, xs, ys, 7, colour);
+            hx = 1; hy = 1;
+            if (k > 8) DrawNumber(c, 14, 17, k, PAL_SIDE + 8 * (k % 8) + 7);
+        } else {
+            // Targets: rings and cross-hairs centred on the hot spot.
+            FillDisc(c, 12, 12, 9, colour);
+            FillDisc(c, 12, 12, 6.5, 0);
+            for (int i = 0; i < 24; i++) {
+                if (i < 9 || i > 14) { c.put(i, 12, colour); c.put(12, i, colour); }
+            }
+            if (k >= 6) DrawArrow(c, 12, 12, 8, (k - 6) * 2, colour);
+            hx = 12; hy = 12;
+        }
+        Outline(c, false);
+        DbSpriteDef d = CenteredDef(Rle(c), 24, 24);
+        d.points[0] = int16_t(hx);
+        d.points[1] = int16_t(hy);
+        v.push_back(d);
+    }
+    return v;
+}
+
+// A generic object: an outlined shape in a side colour pointing to its facing, with its
+// global number written on it, and a shadow.
+static DbSpriteDef ObjectSprite(int number, int shape, int facing, int side, int size)
+{
+    Canvas c(size, size);
+    double cx = size / 2.0, cy = size / 2.0, r = size * 0.36;
+    int body = PAL_SIDE + 8 * (side & 7) + 5, light = PAL_SIDE + 8 * (side & 7) + 7;
+    switch (shape % 6) {
+    case 0: FillDisc(c, cx, cy, r, body); break;
+    case 1: FillRegular(c, cx, cy, r * 1.25, 4, M_PI / 4, body); break;
+    case 2: FillRegular(c, cx, cy, r * 1.2, 3, 0, body); break;
+    case 3: FillRegular(c, cx, cy, r * 1.15, 4, 0, body); break;
+    case 4: FillRegular(c, cx, cy, r * 1.1, 6, 0, body); break;
+    default: FillRegular(c, cx, cy, r * 1.15, 5, 0, body); break;
+    }
+    DrawArrow(c, cx, cy, r * 0.8, facing & 7, light);
+    Outline(c, true);
+    DrawNumber(c, 1, size - 6, number, PAL_WHITE);
+    DbSpriteDef d = CenteredDef(Rle(c), size, size);
+    // Points 1..5: attachment points along the facing (muzzles, smoke).
+    double a = (facing & 7) * M_PI / 4;
+    for (int i = 1; i < 6; i++) {
+        d.points[2 * i] = int16_t(cx + sin(a) * r * i / 5);
+        d.points[2 * i + 1] = int16_t(cy - cos(a) * r * i / 5);
+    }
+    return d;
+}
+
+// Terrain decorations of the planet banks: trees and stones.
+static DbSpriteDef DecorationSprite(int number, int k)
+{
+    int size = 32 + (k % 3) * 8;
+    Canvas c(size, size);
+    double cx = size / 2.0;
+    if (k % 2 == 0) {
+        for (int y = size / 2; y < size - 3; y++)
+            for (int x = int(cx) - 2; x <= int(cx) + 1; x++) c.put(x, y, PAL_BROWN + 3);
+        FillDisc(c, cx, size * 0.38, size * 0.3, PAL_LEAF + 3 + k % 4);
+    } else {
+        FillRegular(c, cx, size * 0.6, size * 0.32, 7, k * 0.3, PAL_STONE + 2 + k % 5);
+    }
+    Outline(c, true);
+    DrawNumber(c, 1, 1, number, PAL_WHITE);
+    return CenteredDef(Rle(c), size, size);
+}
+
+// The interface pictures of the panel bank: framed buttons and bars with their number.
+static DbSpriteDef PanelSprite(int number, int k)
+{
+    int w = k % 4 == 3 ? 64 : 32, h = k % 4 == 3 ? 8 : 32;
+    Canvas c(w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) c.at(x, y) = PAL_GREY + 2 + (k % 3);
+    if (h > 8) DrawArrow(c, w / 2.0, h / 2.0, 10, k % 8, PAL_SIDE + 8 * (k % 8) + 6);
+    Outline(c, false);
+    if (h > 8) DrawNumber(c, 2, h - 7, number, PAL_WHITE);
+    return CenteredDef(Rle(c), w, h);
+}
+
+static std::vector<DbSpriteDef> BankSprites(int n)
+{
+    std::vector<DbSpriteDef> v;
+    int first = FirstSprite(n);
+    if (n == 0) return CursorBank();
+    if (n == 48) { for (int k = 0; k < 64; k++) v.push_back(PanelSprite(first + k, k)); return v; }
+    if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
+    int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
+    for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
+    return v;
+}
+
+// ---- Terrain tile sets ----
+
+// Tile t: kind t / 8 (0 grass, 1 earth, 2 water, 3 rock, 4 sand, 5 road, 6 dark grass,
+// 7 metal plate), variant t % 8; 64 tiles after the 256-colour palette.
+static uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16; x *= 0x7FEB352D; x ^= x >> 15; x *= 0x846CA68B; x ^= x >> 16;
+    return x;
+}
+
+DbBytes DbTileSet(int variant)
+{
+    static const uint8_t base[8][3] = {
+        {60, 140, 50}, {120, 90, 50}, {40, 80, 170}, {110, 110, 110},
+        {200, 180, 110}, {90, 85, 80}, {30, 90, 40}, {150, 160, 170},
+    };
+    DbBytes b;
+    // Palette: 8 kinds x 32 shades; the tile sets differ by a tint.
+    int tr = (variant * 37) % 40 - 20, tg = (variant * 53) % 30 - 15, tb = (variant * 71) % 40 - 20;
+    for (int k = 0; k < 8; k++)
+        for (int i = 0; i < 32; i++) {
+            double f = 0.55 + i * 0.03;
+            DbPutU16(b, Rgb(int(base[k][0] * f) + tr, int(base[k][1] * f) + tg, int(base[k][2] * f) + tb));
+        }
+    for (int t = 0; t < 64; t++) {
+        int kind = t / 8, var = t % 8;
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                uint32_t h = Hash(uint32_t(t * 4096 + y * 32 + x + variant * 977));
+                int shade = 12 + int(h % 9);
+                if (kind == 2) shade = 10 + int((sin((x + var * 4) * 0.4) + cos(y * 0.3)) * 3 + 6) + int(h % 3);
+                if (kind == 5 && (x < 3 || x > 28)) shade = 6;
+                if (kind == 7 && (x % 16 == 0 || y % 16 == 0)) shade = 4;
+                if (kind == 3 && ((x + y + var) % 11 == 0)) shade = 5;
+                if (var >= 4 && kind != 2 && h % 23 == 0) shade = 26;
+                if (shade < 0) shade = 0;
+                if (shade > 31) shade = 31;
+                DbPutU8(b, kind * 32 + shade);
+            }
+    }
+    return b;
+}
+
+static const char* const kTileSetNames[8] = {
+    "Jungle.tlo", "Kam256.tlo", "Ksie256.tlo", "Lod256.tlo",
+    "Metal256.tlo", "Ruins256.tlo", "Skaly256.tlo", "Diuna256.tlo",
+};
+
+// ---- Fog masks and edge shapes ----
+
+// Shape = which tile corners touch the neighbours that have the property: bit 0 top left,
+// 1 top right, 2 bottom left, 3 bottom right. Neighbour bits of the pattern: 0 (-1,-1),
+// 1 (0,-1), 2 (+1,-1), 3 (-1,0), 4 (+1,0), 5 (-1,+1), 6 (0,+1), 7 (+1,+1).
+DbBytes DbFogEdgeTable()
+{
+    DbBytes b;
+    for (int p = 0; p < 256; p++) {
+        int s = 0;
+        if (p & (1 | 2 | 8)) s |= 1;
+        if (p & (2 | 4 | 16)) s |= 2;
+        if (p & (8 | 32 | 64)) s |= 4;
+        if (p & (16 | 64 | 128)) s |= 8;
+        DbPutU8(b, s);
+    }
+    return b;
+}
+
+// explored: levels fall from black (31) toward the explored corners; else they rise toward
+// half brightness (16) at the fogged corners.
+DbBytes DbFogMasks(bool explored)
+{
+    DbBytes b;
+    for (int s = 0; s < 16; s++)
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                double u = (x + 0.5) / 32, v = (y + 0.5) / 32;
+                double w = (s & 1 ? 1 : 0) * (1 - u) * (1 - v) + (s & 2 ? 1 : 0) * u * (1 - v) +
+                           (s & 4 ? 1 : 0) * (1 - u) * v + (s & 8 ? 1 : 0) * u * v;
+                w = w * w * (3 - 2 * w);
+                int level = explored ? int(lround(31 * (1 - w))) : int(lround(16 * w));
+                DbPutU8(b, level);
+            }
+    return b;
+}
+
+// ---- Fonts ----
+
+// 5 x 7 glyphs of the characters 32..126, one row per byte, bit 4 the left column.
+static const uint8_t kFont5x7[95][7] = {
+    {0x00,0x00,0x00,0x00,0x00,0x00,0x00}, {0x04,0x04,0x04,0x04,0x04,0x00,0x04},   //   !
+    {0x0A,0x0A,0x0A,0x00,0x00,0x00,0x00}, {0x0A,0x0A,0x1F,0x0A,0x1F,0x0A,0x0A},   // " #
+    {0x04,0x0F,0x14,0x0E,0x05,0x1E,0x04}, {0x18,0x19,0x02,0x04,0x08,0x13,0x03},   // $ %
+    {0x0C,0x12,0x14,0x08,0x15,0x12,0x0D}, {0x0C,0x04,0x08,0x00,0x00,0x00,0x00},   // & '
+    {0x02,0x04,0x08,0x08,0x08,0x04,0x02}, {0x08,0x04,0x02,0x02,0x02,0x04,0x08},   // ( )
+    {0x00,0x04,0x15,0x0E,0x15,0x04,0x00}, {0x00,0x04,0x04,0x1F,0x04,0x04,0x00},   // * +
+    {0x00,0x00,0x00,0x00,0x0C,0x04,0x08}, {0x00,0x00,0x00,0x1F,0x00,0x00,0x00},   // , -
+    {0x00,0x00,0x00,0x00,0x00,0x0C,0x0C}, {0x00,0x01,0x02,0x04,0x08,0x10,0x00},   // . /
+    {0x0E,0x11,0x13,0x15,0x19,0x11,0x0E}, {0x04,0x0C,0x04,0x04,0x04,0x04,0x0E},   // 0 1
+    {0x0E,0x11,0x01,0x02,0x04,0x08,0x1F}, {0x1F,0x02,0x04,0x02,0x01,0x11,0x0E},   // 2 3
+    {0x02,0x06,0x0A,0x12,0x1F,0x02,0x02}, {0x1F,0x10,0x1E,0x01,0x01,0x11,0x0E},   // 4 5
+    {0x06,0x08,0x10,0x1E,0x11,0x11,0x0E}, {0x1F,0x01,0x02,0x04,0x08,0x08,0x08},   // 6 7
+    {0x0E,0x11,0x11,0x0E,0x11,0x11,0x0E}, {0x0E,0x11,0x11,0x0F,0x01,0x02,0x0C},   // 8 9
+    {0x00,0x0C,0x0C,0x00,0x0C,0x0C,0x00}, {0x00,0x0C,0x0C,0x00,0x0C,0x04,0x08},   // : ;
+    {0x02,0x04,0x08,0x10,0x08,0x04,0x02}, {0x00,0x00,0x1F,0x00,0x1F,0x00,0x00},   // < =
+    {0x08,0x04,0x02,0x01,0x02,0x04,0x08}, {0x0E,0x11,0x01,0x02,0x04,0x00,0x04},   // > ?
+    {0x0E,0x11,0x01,0x0D,0x15,0x15,0x0E}, {0x0E,0x11,0x11,0x11,0x1F,0x11,0x11},   // @ A
+    {0x1E,0x11,0x11,0x1E,0x11,0x11,0x1E}, {0x0E,0x11,0x10,0x10,0x10,0x11,0x0E},   // B C
+    {0x1C,0x12,0x11,0x11,0x11,0x12,0x1C}, {0x1F,0x10,0x10,0x1E,0x10,0x10,0x1F},   // D E
+    {0x1F,0x10,0x10,0x1E,0x10,0x10,0x10}, {0x0E,0x11,0x10,0x17,0x11,0x11,0x0F},   // F G
+    {0x11,0x11,0x11,0x1F,0x11,0x11,0x11}, {0x0E,0x04,0x04,0x04,0x04,0x04,0x0E},   // H I
+    {0x07,0x02,0x02,0x02,0x02,0x12,0x0C}, {0x11,0x12,0x14,0x18,0x14,0x12,0x11},   // J K
+    {0x10,0x10,0x10,0x10,0x10,0x10,0x1F}, {0x11,0x1B,0x15,0x15,0x11,0x11,0x11},   // L M
+    {0x11,0x11,0x19,0x15,0x13,0x11,0x11}, {0x0E,0x11,0x11,0x11,0x11,0x11,0x0E},   // N O
+    {0x1E,0x11,0x11,0x1E,0x10,0x10,0x10}, {0x0E,0x11,0x11,0x11,0x15,0x12,0x0D},   // P Q
+    {0x1E,0x11,0x11,0x1E,0x14,0x12,0x11}, {0x0F,0x10,0x10,0x0E,0x01,0x01,0x1E},   // R S
+    {0x1F,0x04,0x04,0x04,0x04,0x04,0x04}, {0x11,0x11,0x11,0x11,0x11,0x11,0x0E},   // T U
+    {0x11,0x11,0x11,0x11,0x11,0x0A,0x04}, {0x11,0x11,0x11,0x15,0x15,0x15,0x0A},   // V W
+    {0x11,0x11,0x0A,0x04,0x0A,0x11,0x11}, {0x11,0x11,0x11,0x0A,0x04,0x04,0x04},   // X Y
+    {0x1F,0x01,0x02,0x04,0x08,0x10,0x1F}, {0x0E,0x08,0x08,0x08,0x08,0x08,0x0E},   // Z [
+    {0x00,0x10,0x08,0x04,0x02,0x01,0x00}, {0x0E,0x02,0x02,0x02,0x02,0x02,0x0E},   // \ ]
+    {0x04,0x0A,0x11,0x00,0x00,0x00,0x00}, {0x00,0x00,0x00,0x00,0x00,0x00,0x1F},   // ^ _
+    {0x08,0x04,0x02,0x00,0x00,0x00,0x00}, {0x00,0x00,0x0E,0x01,0x0F,0x11,0x0F},   // ` a
+    {0x10,0x10,0x16,0x19,0x11,0x11,0x1E}, {0x00,0x00,0x0E,0x10,0x10,0x11,0x0E},   // b c
+    {0x01,0x01,0x0D,0x13,0x11,0x11,0x0F}, {0x00,0x00,0x0E,0x11,0x1F,0x10,0x0E},   // d e
+    {0x06,0x09,0x08,0x1C,0x08,0x08,0x08}, {0x00,0x0F,0x11,0x11,0x0F,0x01,0x0E},   // f g
+    {0x10,0x10,0x16,0x19,0x11,0x11,0x11}, {0x04,0x00,0x0C,0x04,0x04,0x04,0x0E},   // h i
+    {0x02,0x00,0x06,0x02,0x02,0x12,0x0C}, {0x10,0x10,0x12,0x14,0x18,0x14,0x12},   // j k
+    {0x0C,0x04,0x04,0x04,0x04,0x04,0x0E}, {0x00,0x00,0x1A,0x15,0x15,0x11,0x11},   // l m
+    {0x00,0x00,0x16,0x19,0x11,0x11,0x11}, {0x00,0x00,0x0E,0x11,0x11,0x11,0x0E},   // n o
+    {0x00,0x00,0x1E,0x11,0x1E,0x10,0x10}, {0x00,0x00,0x0D,0x13,0x0F,0x01,0x01},   // p q
+    {0x00,0x00,0x16,0x19,0x10,0x10,0x10}, {0x00,0x00,0x0E,0x10,0x0E,0x01,0x1E},   // r s
+    {0x08,0x08,0x1C,0x08,0x08,0x09,0x06}, {0x00,0x00,0x11,0x11,0x11,0x13,0x0D},   // t u
+    {0x00,0x00,0x11,0x11,0x11,0x0A,0x04}, {0x00,0x00,0x11,0x11,0x15,0x15,0x0A},   // v w
+    {0x00,0x00,0x11,0x0A,0x04,0x0A,0x11}, {0x00,0x00,0x11,0x11,0x0F,0x01,0x0E},   // x y
+    {0x00,0x00,0x1F,0x02,0x04,0x08,0x1F}, {0x02,0x04,0x04,0x08,0x04,0x04,0x02},   // z {
+    {0x04,0x04,0x04,0x04,0x04,0x04,0x04}, {0x08,0x04,0x04,0x02,0x04,0x04,0x08},   // | }
+    {0x00,0x00,0x08,0x15,0x02,0x00,0x00},                                         // ~
+};
+
+// One glyph record of character c (32..126) at a scale: the 5 x 7 cells supersampled into
+// coverage 0..31, one column of spacing, the strokes a little bolder from scale 2 on.
+static void PutGlyph(DbBytes& b, int c, double scale, int height)
+{
+    const uint8_t* g = kFont5x7[c - 32];
+    int w = int(lround(6 * scale));
+    if (c == 32) w = int(lround(3.5 * scale));
+    if (w > 31) w = 31;
+    double bold = scale >= 2 ? 0.18 : 0;
+    double top = (height - 7 * scale) / 2;
+    DbPutU8(b, w);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < w; x++) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; sy++)
+                for (int sx = 0; sx < 4; sx++) {
+                    double fx = (x + (sx + 0.5) / 4) / scale - 0.5 * (scale >= 2);
+                    double fy = (y + (sy + 0.5) / 4 - top) / scale;
+                    bool on = false;
+                    for (double d = -bold; d <= bold + 1e-9 && !on; d += bold > 0 ? bold : 1) {
+                        int cx = int(floor(fx + d)), cy = int(floor(fy));
+                        if (cx >= 0 && cx < 5 && cy >= 0 && cy < 7 && (g[cy] >> (4 - cx) & 1)) on = true;
+                    }
+                    hits += on;
+                }
+            DbPutU8(b, scale == 1 ? (hits >= 8 ? 31 : 0) : (hits * 31 + 8) / 16);
+        }
+}
+
+// FONTY08: glyph k is character k (1..223); the control codes and the codes past 126 have
+// blank glyphs of the width of a narrow space.
+DbBytes DbFontSmall()
+{
+    DbBytes b;
+    DbPutU8(b, 8);
+    for (int k = 1; k < 224; k++) {
+        if (k >= 32 && k <= 126) { PutGlyph(b, k, 1.0, 8); continue; }
+        int w = k < 32 ? 0 : 3;
+        DbPutU8(b, w);
+        for (int i = 0; i < w * 8; i++) DbPutU8(b, 0);
+    }
+    return b;
+}
+
+// The menu fonts: glyph k + 1 is the k-th character of FontLay.txt (33..126).
+DbBytes DbFontMenu(double scale, int height)
+{
+    DbBytes b;
+    DbPutU8(b, height);
+    for (int c = 33; c <= 126; c++) PutGlyph(b, c, scale, height);
+    return b;
+}
+
+DbBytes DbFontLayout()
+{
+    DbBytes b;
+    DbPutU16(b, 0xFEFF);
+    for (int c = 33; c <= 126; c++) {
+        DbPutU16(b, c);
+        if ((c - 32) % 32 == 0) { DbPutU16(b, '\r'); DbPutU16(b, '\n'); }
+    }
+    DbPutU16(b, '\r');
+    DbPutU16(b, '\n');
+    return b;
+}
+
+struct MenuFontRow { const char* name; double scale; int height; };
+static const MenuFontRow kMenuFonts[5] = {
+    { "fnt\\PFMENU0.FNT", 1.75, 14 },   // slots 1, 2: the menus and shadowed texts
+    { "fnt\\PFMENU1.FNT", 2.25, 18 },   // slot 3: 1024 x 768
+    { "fnt\\PFMENU2.FNT", 1.5,  12 },   // slot 4: 640 x 480
+    { "fnt\\PFMENU3.FNT", 2.0,  16 },   // slot 5: 800 x 600
+    { "fnt\\PFMENU4.FNT", 3.0,  24 },   // slot 6: titles
+};
+
+// ---- The writer ----
+
+int DbBuildGfx()
+{
+    DbBytes index;
+    std::vector<uint16_t> pal = SpritePalette();
+    for (int n = 0; n < 57; n++) {
+        std::vector<DbSpriteDef> sprites = BankSprites(n);
+        uint32_t pb = 0, ob = 0, qb = 0;
+        DbBytes file = DbBankFile(sprites, pal, &pb, &ob, &qb);
+        char name[32];
+        snprintf(name, sizeof name, "dane\\BANK_%02d.BNK", n);
+        DbBankAdd(name, file, true);
+        DbPutU32(index, ob);
+        DbPutU32(index, pb);
+        DbPutU32(index, qb);
+        if (n == 0) DbSeed("fuzz_sprite", "bank00", file.data(), file.size());
+        if (n == 0 || n == 5) DbSeed("fuzz_rle", n == 0 ? "cursor" : "object", sprites[1].rle.data(), sprites[1].rle.size());
+    }
+    for (int n = 57; n < 100; n++) { DbPutU32(index, 0); DbPutU32(index, 0); DbPutU32(index, 0); }
+    DbBankAdd("banki.dat", index, false);
+
+    for (int v = 0; v < 8; v++) DbBankAdd(kTileSetNames[v], DbTileSet(v), true);
+    DbBankAdd("POLALFA.DAT", DbFogMasks(false), true);
+    DbBankAdd("POLALFA0.DAT", DbFogMasks(true), true);
+    DbBankAdd("TABPRZES.DAT", DbFogEdgeTable(), false);
+
+    DbBytes small = DbFontSmall();
+    DbBankAdd("fnt\\FONTY08.FNT", small, true);
+    DbSeed("fuzz_font", "fonty08", small.data(), small.size() < 4096 ? small.size() : 4096);
+    for (const MenuFontRow& f : kMenuFonts) DbBankAdd(f.name, DbFontMenu(f.scale, f.height), true);
+    DbBankAdd("fnt\\FontLay.txt", DbFontLayout(), false);
+    return 0;
+}

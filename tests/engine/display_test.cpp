@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "engine/display.h"
+#include "engine/effects.h"
+#include "engine/input.h"
+#include "engine/pixel.h"
+#include "engine/tiles.h"
+#include "platform/plat_display.h"
+#include "platform/plat_input.h"
+
+namespace {
+struct Display : ::testing::Test {
+    void TearDown() override { DisplayRelease(); unsetenv("VELMORA_PIXEL555"); }
+};
+}
+
+TEST_F(Display, ModesGiveTheirLogicalScreenAndAStableBuffer)
+{
+    struct Mode { int w, h, sw, sh; } modes[] = {
+        {640, 480, 640, 480}, {800, 600, 800, 576}, {1024, 768, 1024, 768},
+    };
+    for (const Mode& m : modes) {
+        ASSERT_EQ(DisplayInit(m.w, m.h), 1);
+        EXPECT_EQ(gScreenWidth, m.sw);
+        EXPECT_EQ(gScreenHeight, m.sh);
+        EXPECT_EQ(gBackBufferPitch, m.w * 2);
+        EXPECT_EQ(gViewWidth, m.sw - 160);
+        EXPECT_EQ(gViewHeight, m.sh - 32);
+        EXPECT_EQ(gPixelFormat, 565);
+        ASSERT_NE(gBackBuffer, nullptr);
+        // The lines below 576 of the 800 x 600 mode start black and stay so.
+        EXPECT_EQ(gBackBuffer[m.w * m.h - 1], 0);
+        uint16_t* at = gBackBuffer;
+        uint32_t shown = PlatDisplayPresentCount();
+        gBackBuffer[0] = 0x1234;
+        ScreenFlip();
+        ScreenFlip();
+        EXPECT_EQ(gBackBuffer, at);
+        EXPECT_EQ(gBackBuffer[0], 0x1234);
+        EXPECT_EQ(PlatDisplayPresentCount(), shown + 2);
+        for (int i = 0; i < gTileColumns * gTileRows; i++) ASSERT_EQ(gDirtyTiles[i], 1);
+        DisplayRelease();
+        EXPECT_EQ(gBackBuffer, nullptr);
+    }
+    // A size the layer refuses falls back to 640 x 480.
+    EXPECT_EQ(DisplayInit(0, 0), 0);
+    EXPECT_EQ(gScreenWidth, 640);
+}
+
+TEST_F(Display, ForcedRgb555)
+{
+    setenv("VELMORA_PIXEL555", "1", 1);
+    ASSERT_EQ(DisplayInit(640, 480), 1);
+    EXPECT_EQ(gPixelFormat, 555);
+    EXPECT_EQ(gPixBlendMask, 0x7BDE);
+    DisplayRelease();
+    unsetenv("VELMORA_PIXEL555");
+    DisplayInit(640, 480);
+    EXPECT_EQ(gPixelFormat, 565);
+}
+
+TEST_F(Display, ModeChangeKeepsThePointersRelativePlace)
+{
+    PlatInputDevicesAllowed(0);
+    DisplayInit(640, 480);
+    MouseSetup(gScreenWidth, gScreenHeight);
+    gMenuMouseX = gMouseX = gMouseScreenX = 320;
+    gMenuMouseY = gMouseY = gMouseScreenY = 120;
+    DisplaySetResolution(1024, 768);
+    EXPECT_EQ(gScreenWidth, 1024);
+    EXPECT_EQ(gMenuMouseX, 512);
+    EXPECT_EQ(gMenuMouseY, 192);
+    // The next event moves from there, not from the centre.
+    PlatMsg m{WM_MOUSEMOVE, 0, intptr_t(515 | 192 << 16), 0};
+    InputOnMessage(&m);
+    InputEvent e{};
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[2], 3);
+    EXPECT_EQ(e.w[5], 515);
+    DisplaySetResolution(800, 600);
+    EXPECT_EQ(gScreenHeight, 576);
+    EXPECT_EQ(gClipBottom, 576);
+    for (int i = 0; i < gTileColumns * gTileRows; i++) ASSERT_EQ(gDirtyTiles[i], 1);
+    MouseStop();
+    PlatInputDevicesAllowed(1);
+}
