@@ -1,0 +1,139 @@
+// The demo definitions land in the tables with the values written, and the handler tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "engine/res.h"
+#include "tests/defs/defs_fixture.h"
+
+namespace {
+struct DemoDefs : ::testing::Test {
+    static void SetUpTestSuite() {
+        DbBytes a, b;
+        DbDefsText(&a, &b);
+        DefsClearTables();
+        ResetGameTexts();
+        gDefsQuiet = 1;
+        ASSERT_EQ(DefsLoadImages(a.data(), a.size(), b.data(), b.size()), 0) << gDefsError;
+    }
+};
+}  // namespace
+
+TEST_F(DemoDefs, BothRacesAreComplete) {
+    std::set<int> unitClasses[2], buildingClasses;
+    for (int t = 1; t < gUnitTypeCount; t++) {
+        const UnitType& u = gUnitTypes[t];
+        ASSERT_NE(u.nameText, 0) << "unit type " << t;
+        EXPECT_NE(GameText(u.nameText)[0], 0) << "unit type " << t;
+        EXPECT_GT(u.maxHitPoints, 0.0);
+        unitClasses[t >= gUnitTypeCount / 2 + 1 ? 1 : 0].insert(u.typeClass);
+    }
+    int alien = FindStartUnitType(2), human = FindStartUnitType(1);
+    ASSERT_GT(alien, 0);
+    ASSERT_GT(human, 0);
+    EXPECT_EQ(gUnitTypes[alien].typeClass, 19);
+    EXPECT_EQ(gUnitTypes[human].typeClass, 20);
+    EXPECT_EQ(gUnitTypes[alien + 1].squadSize, 3);      // the army spawned after the start unit
+    EXPECT_EQ(gUnitTypes[human + 1].squadSize, 3);
+    EXPECT_EQ(gBuildingTypes[gUnitTypes[human].equivalentBuilding].typeClass, 26);
+    EXPECT_EQ(gBuildingTypes[gUnitTypes[alien].equivalentBuilding].typeClass, 6);
+    for (int t = 1; t < gBuildingTypeCount; t++) {
+        const BuildingType& b = gBuildingTypes[t];
+        buildingClasses.insert(b.typeClass);
+        EXPECT_GT(b.buildTime, 0.0) << "building type " << t;
+        EXPECT_GT(b.sizeA, 0);
+        EXPECT_NE(b.enablingNode, 0);
+        EXPECT_EQ(gResearchNodes[b.enablingNode].kind, 1);
+        EXPECT_EQ(gResearchNodes[b.enablingNode].enabled, t);
+    }
+    // Every class a side needs, for both races (class n and its counterpart n + 20).
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+        EXPECT_TRUE(buildingClasses.count(c)) << "alien class " << c;
+        EXPECT_TRUE(buildingClasses.count(c + 20)) << "human class " << c + 20;
+    }
+    EXPECT_EQ(*buildingClasses.rbegin(), 34);
+    // Soldiers, worker, ground vehicle, walker, helicopter, bomber, fighter, transport.
+    for (const std::set<int>& s : unitClasses) {
+        EXPECT_TRUE(s.count(11));
+        EXPECT_TRUE(s.count(15) || s.count(16));
+        EXPECT_TRUE(s.count(17));
+        EXPECT_TRUE(s.count(18));
+        EXPECT_TRUE(s.count(23) || s.count(24));
+        EXPECT_TRUE(s.count(13) || s.count(14));
+    }
+}
+
+TEST_F(DemoDefs, ResearchPlanetsAndEffects) {
+    EXPECT_GT(gResearchNodes[0].enabled, 1);
+    for (int n = 1; n < gResearchNodes[0].enabled; n++) EXPECT_EQ(gResearchNodes[n].kind, 1) << n;
+    EXPECT_GE(gUpgradeDefCount, 3);
+    EXPECT_GE(gProjectDefCount, 3);
+    EXPECT_EQ(gResearchNodes[gProjectDefs[1].node].kind, 3);
+    EXPECT_EQ(gResearchNodes[gUpgradeDefs[1].node].kind, 6);
+    EXPECT_EQ(gStarSystems[1].planets[0], 1);
+    EXPECT_EQ(gStarSystems[1].planets[1], 2);
+    EXPECT_EQ(gPlanets[2].starSystem, 1);
+    EXPECT_STREQ(gPlanets[1].mapName, "Demo01.map");
+    EXPECT_EQ(gStarSystems[0].planets[0], NETGAME_PLANET);
+    EXPECT_GT(gStones[1].sprite, 0);
+    EXPECT_GT(gTrees[1].sprite, 0);
+    for (int k = 4; k <= 7; k++) EXPECT_GT(gFireAnims[k], 0);
+    for (int k = 1; k <= 4; k++) EXPECT_GT(gSmokeAnims[k], 0);
+    for (int k = 4; k <= 23; k++) EXPECT_GT(gGroundMarkAnims[k], 0);
+    EXPECT_GT(DefsFindAnim("A_mozna_postawic"), 0);
+    EXPECT_GT(DefsFindAnim("A_nie_mozna_postawic"), 0);
+}
+
+TEST_F(DemoDefs, EveryTextIsWritten) {
+    for (int n = 0; n < GAME_TEXT_COUNT; n++) EXPECT_NE(GameText(n)[0], 0) << "text " << n;
+    EXPECT_EQ(std::u16string(gResourceNames[1]), u"Ore");
+    EXPECT_EQ(std::u16string(gResourceNames[2]), GameText(74));
+    EXPECT_EQ(std::u16string(GameText(644)), u"OK");
+}
+
+TEST_F(DemoDefs, HandlerTables) {
+    RegisterOrderHandlers();
+    EXPECT_EQ(gUnitStateHandlers[13], &UnitStateIdle);
+    EXPECT_EQ(gUnitStateHandlers[15], &UnitStateWalkGround);
+    EXPECT_EQ(gUnitStateHandlers[205], &UnitStateLeaveToLine);
+    EXPECT_EQ(gBuildingStateHandlers[111], &BuildingStateDefault);
+    EXPECT_EQ(gBuildingStateHandlers[140], &BuildingStateIdle);
+    SetUnitStateHandler(255, UnitStateStand);    // outside the table: ignored
+    SetUnitStateHandler(-1, UnitStateStand);
+
+    // A stale handler of an earlier load never survives a refill.
+    gBuildingWorkHandlers[99] = BuildingWorkMine;
+    RegisterBuildingKindHandlers();
+    EXPECT_EQ(gBuildingWorkHandlers[99], nullptr);
+    for (int t = 1; t < gBuildingTypeCount; t++) {
+        int c = gBuildingTypes[t].typeClass;
+        if (c == 8 || c == 28) EXPECT_EQ(gBuildingWorkHandlers[t], &BuildingWorkCategory1);
+        if (c == 8) EXPECT_EQ(gBuildingCycleHandlers[t], &DoorCycle7);
+        if (c == 3) EXPECT_EQ(gBuildingCycleHandlers[t], &BuildingLayersAnimate);
+        if (c == 25) EXPECT_EQ(gBuildingCycleHandlers[t], &BuildingCycleNone);
+        if (c == 31) EXPECT_EQ(gBuildingWorkHandlers[t], &BuildingWorkPowerDemand);
+    }
+    // A type whose class changed (as after loading a save) gets its new handlers.
+    uint8_t old = gBuildingTypes[1].typeClass;
+    gBuildingTypes[1].typeClass = 18;
+    RegisterBuildingKindHandlers();
+    EXPECT_EQ(gBuildingWorkHandlers[1], &BuildingWorkNone);
+    EXPECT_EQ(gBuildingCycleHandlers[1], &BaseCycle);
+    gBuildingTypes[1].typeClass = old;
+    RegisterBuildingKindHandlers();
+}
+
+// The data builder's banks hold both files and the game's own loader takes them.
+TEST(DemoBank, LoadsFromTheBuiltBanks) {
+    ResBankCloseAll();
+    ASSERT_EQ(ResBankOpenIn(VM_DEMO_DIR, "vl"), 0);
+    DefsClearTables();
+    ResetGameTexts();
+    gDefsQuiet = 1;
+    EXPECT_EQ(DefsLoad(1), 0);
+    EXPECT_GT(gUnitTypeCount, 10);
+    EXPECT_EQ(std::u16string(GameText(73)), u"Ore");
+    ResBankCloseAll();
+}
