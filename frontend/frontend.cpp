@@ -16,6 +16,7 @@
 #include "engine/video.h"
 #include "frontend/net/net.h"
 #include "platform/plat.h"
+#include "world/fog.h"
 #include "world/loop.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -368,11 +369,15 @@ uint8_t gChatMode;            // 2: the recipients are the allies
 void VisionShareAdd(int side) {
     if (side < 0 || side >= 8) return;
     gVisionShareMask |= uint8_t(1u << side);
+    gShownSides = gVisionShareMask;
+    VisionRecompute();
 }
 
 void VisionShareRemove(int side) {
     if (side < 0 || side >= 8) return;
     gVisionShareMask &= uint8_t(~(1u << side));
+    gShownSides = gVisionShareMask;
+    VisionRecompute();
 }
 
 void ChatRecipientAdd(int side) {

@@ -6,11 +6,20 @@
 #include "defs/texts.h"
 #include "objects/tables.h"
 #include "world/loop.h"
+#include "world/orders.h"
 #include "world/session.h"
 #include "world/setup.h"
 #include <cstring>
 
 // ---- Selection ----
+
+// Group bits of a unit change only through orders 52 and 53, so every peer sees them alike.
+static void SelectionIssueFlag(int unitSlot, int bit, int set) {
+    uint16_t code = set ? 52 : 53;
+    OrderParamsClear();
+    OrderParamSet(0, bit);
+    IssueOrder(uint16_t(unitSlot), uint16_t(gLocalSide), code, code);
+}
 
 int SelectionContains(int unitSlot, int count, int group) {
     if (group < 0 || group >= GROUPS) return 0;
@@ -28,7 +37,9 @@ int SelectionAdd(int unitSlot, int32_t* count, int group) {
     if (SelectionContains(unitSlot, n, group)) return 0;
     g->members[n] = uint16_t(unitSlot);
     *count = n + 1;
-    if (group > 0 && SideValid(gLocalSide)) gUnits[gLocalSide][unitSlot].group = uint8_t(group);
+    if (!SideValid(gLocalSide)) return 1;
+    if (group > 0) gUnits[gLocalSide][unitSlot].group = uint8_t(group);
+    SelectionIssueFlag(unitSlot, group, 1);
     return 1;
 }
 
@@ -48,8 +59,10 @@ void SelectionRemove(int unitSlot) {
     if (!SlotValid(unitSlot) || !SideValid(gLocalSide)) return;
     Unit* u = &gUnits[gLocalSide][unitSlot];
     if (u->group > 0 && u->group < GROUPS) {
-        GroupDrop(&gControlGroups[u->group], unitSlot);
+        int g = u->group;
+        GroupDrop(&gControlGroups[g], unitSlot);
         u->group = 0;
+        SelectionIssueFlag(unitSlot, g, 0);
     }
     GroupDrop(&gControlGroups[0], unitSlot);
 }

@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "view/view.h"
+#include "world/orders.h"
 #include "world/session.h"
 #include <atomic>
 #include <cstring>
@@ -81,7 +82,14 @@ TEST(ViewServices, SelectionRefusesDuplicatesAndAFullList) {
     memset(gControlGroups, 0, sizeof gControlGroups);
     memset(gUnits, 0, sizeof gUnits);
     ControlGroup& g = gControlGroups[2];
+    OrderQueuesClear();
     EXPECT_EQ(SelectionAdd(5, &g.count, 2), 1);
+    // The group bit itself changes only through order 52, for the local side.
+    ASSERT_EQ(gOrderCount + gProposalCount, 1);
+    const OrderRecord& o = gOrderCount ? gOrderQueue[0] : gOrderProposals[0];
+    EXPECT_EQ(o.codeA, 52);
+    EXPECT_EQ(o.target, 5);
+    EXPECT_EQ(o.params[0], 2);
     EXPECT_EQ(SelectionAdd(7, &g.count, 2), 1);
     EXPECT_EQ(SelectionAdd(5, &g.count, 2), 0);
     EXPECT_EQ(g.count, 2);
