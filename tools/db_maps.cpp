@@ -155,12 +155,6 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
     return b;
 }
 
-// The tile sets of the demo: the display's tile-set writer makes one of each.
-static const char* const kTileSets[] = {
-    "Jungle.tlo", "Kam256.tlo", "Ksie256.tlo", "Lod256.tlo",
-    "Metal256.tlo", "Ruins256.tlo", "Skaly256.tlo", "Diuna256.tlo",
-};
-
 static void AddMap(const char* folder, const char* name, const DbBytes& bytes) {
     std::string full = std::string(folder) + name;
     DbBankAdd(full.c_str(), bytes, true);
@@ -168,32 +162,34 @@ static void AddMap(const char* folder, const char* name, const DbBytes& bytes) {
 }
 
 int DbBuildMaps() {
-    // One 64 x 64 map per planet that the definitions name; planet names come from the
-    // definitions check run just before, or the fixed demo list when it did not fill them.
+    // One 64 x 64 map per planet that the definitions name (their check has just filled the
+    // planet table); the demo's two planet maps when it did not.
     int written = 0;
     for (int p = 1; p < MAX_PLANETS - 1; p++) {
         const Planet& pl = gPlanets[p];
         if (!pl.mapName[0]) continue;
-        DbMapSpec spec{64, 64, kTileSets[p % 8], 16, uint32_t(p), 4, 60, 30, 10, 24,
+        DbMapSpec spec{64, 64, "Jungle.tlo", 64, uint32_t(p), 4, 60, 30, 10, 24,
                        "A planet of the demo campaign.", 2};
         AddMap(pl.mapFolder[0] ? pl.mapFolder : "dane\\", pl.mapName, DbMapBuild(spec));
         written++;
     }
-    static const char* const kDemoMaps[] = {"DEMO01.MAP", "DEMO02.MAP", "DEMO03.MAP", "DEMO04.MAP"};
-    for (int i = 0; i < 4; i++) {
-        DbMapSpec spec{64, 64, kTileSets[i], 16, uint32_t(100 + i), 4, 60, 30, 10, 24,
-                       "A planet of the demo campaign.", 2};
-        AddMap("dane\\", kDemoMaps[i], DbMapBuild(spec));
+    if (written == 0) {
+        static const char* const kDemoMaps[] = {"Demo01.map", "Demo02.map"};
+        for (int i = 0; i < 2; i++) {
+            DbMapSpec spec{64, 64, "Jungle.tlo", 64, uint32_t(i + 1), 4, 60, 30, 10, 24,
+                           "A planet of the demo campaign.", 2};
+            AddMap("dane\\", kDemoMaps[i], DbMapBuild(spec));
+        }
     }
     // Network maps: in the banks and as files of the map folder the lobby lists.
-    DbMapSpec big{256, 256, "Jungle.tlo", 16, 7, 8, 900, 400, 120, 300,
+    DbMapSpec big{256, 256, "Jungle.tlo", 64, 7, 8, 900, 400, 120, 300,
                   "Eight sides on a wide jungle planet.", 2};
     DbBytes bigMap = DbMapBuild(big);
-    AddMap("dane\\", "WIDE256.MAP", bigMap);
-    if (DbWriteLoose("Maps\\WIDE256.MAP", bigMap.data(), bigMap.size()) != 0) return -1;
-    DbMapSpec duel{128, 64, "Diuna256.tlo", 16, 9, 2, 120, 60, 20, 40, "Two sides, one desert.", 2};
+    AddMap("dane\\", "Wide256.map", bigMap);
+    if (DbWriteLoose("Maps\\Wide256.map", bigMap.data(), bigMap.size()) != 0) return -1;
+    DbMapSpec duel{128, 64, "Diuna256.tlo", 64, 9, 2, 120, 60, 20, 40, "Two sides, one desert.", 2};
     DbBytes duelMap = DbMapBuild(duel);
-    if (DbWriteLoose("Maps\\DUEL.MAP", duelMap.data(), duelMap.size()) != 0) return -1;
+    if (DbWriteLoose("Maps\\Duel.map", duelMap.data(), duelMap.size()) != 0) return -1;
     DbSeed("fuzz_map", "duel", duelMap.data(), duelMap.size());
     DbMapSpec small{16, 16, "Kam256.tlo", 4, 3, 2, 6, 3, 2, 4, "tiny", 2};
     DbBytes smallMap = DbMapBuild(small);
@@ -201,6 +197,5 @@ int DbBuildMaps() {
     DbMapSpec v1{16, 8, "Lod256.tlo", 4, 4, 0, 4, 2, 1, 2, "old", 1};
     DbBytes v1Map = DbMapBuild(v1);
     DbSeed("fuzz_map", "v1", v1Map.data(), v1Map.size());
-    (void)written;
     return 0;
 }

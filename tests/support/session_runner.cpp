@@ -47,7 +47,7 @@ int SessionRunnerStart(const SessionRunConfig& cfg) {
     Planet& p = gPlanets[planet];
     if (!p.mapName[0]) {
         snprintf(p.mapFolder, sizeof p.mapFolder, "dane\\");
-        snprintf(p.mapName, sizeof p.mapName, "DEMO01.MAP");
+        snprintf(p.mapName, sizeof p.mapName, "Demo01.map");
     }
     // The campaign start on this planet, with the set-up seed given and the chosen sides.
     gStarSystems[1].planets[0] = planet;

@@ -20,7 +20,7 @@
 #include "world/orders.h"
 
 struct SessionRunConfig {
-    int      planet = 1;          // a planet of the demo definitions; DEMO01 when it names no map
+    int      planet = 1;          // a planet of the demo definitions; Demo01.map when it names no map
     int      race = 1;            // local race, as StartCampaignBattle takes it
     int      sides = 3;           // 1..8: side 0 human, the others computer
     int      setupSeed = 0;       // stands in for the wall-clock seconds of the set-up

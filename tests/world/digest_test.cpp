@@ -1,0 +1,68 @@
+// State digest over whole runs of the session runner.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "defs/defs.h"
+#include "objects/tables.h"
+#include "tests/support/session_runner.h"
+#include "world/digest.h"
+#include "world/map.h"
+#include "world/session.h"
+
+namespace {
+
+std::vector<SessionRunOrder> MoveOrders(int targetX) {
+    int start = gPlayers[0].startUnit[1];
+    const UnitType& t = gUnitTypes[gUnits[0][start].type];
+    SessionRunOrder o = SessionUnitOrder(3, uint16_t(start), 0x80, t.moveCodeA, t.moveCodeB);
+    o.params[0] = targetX;
+    o.params[1] = gPlayers[0].startY[1];
+    SessionRunOrder money = SessionUnitOrder(5, 0, 0x01, 237, 0);
+    money.params[2] = 40;
+    money.params[3] = 2;
+    return {o, money};
+}
+
+WorldDigestParts RunSession(int targetX, int sessionSeed = 0) {
+    SessionRunConfig cfg;
+    cfg.sides = 4;
+    cfg.sessionSeed = sessionSeed;
+    EXPECT_EQ(SessionRunnerStart(cfg), 0);
+    std::vector<SessionRunOrder> orders = MoveOrders(targetX);
+    SessionRunnerSteps(60, orders.data(), int(orders.size()));
+    WorldDigestParts p;
+    WorldDigestCompute(&p);
+    return p;
+}
+
+TEST(Digest, SameOrdersSameStateChangedOrderOtherState) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    int x = (gPlayers[0].startX[1] + 6) & gCellMaskX;
+    int other = (gPlayers[0].startX[1] + 9) & gCellMaskX;
+    WorldDigestParts a = RunSession(x), b = RunSession(x), c = RunSession(other);
+    EXPECT_EQ(a.all, b.all);
+    for (int i = 0; i < DIGEST_PARTS; i++) EXPECT_EQ(a.part[i], b.part[i]) << WorldDigestPartName(i);
+    EXPECT_NE(a.all, c.all);
+    EXPECT_NE(a.part[DIGEST_UNITS], c.part[DIGEST_UNITS]);
+    EXPECT_EQ(a.part[DIGEST_DEPOSITS], c.part[DIGEST_DEPOSITS]);
+    EXPECT_NE(RunSession(x, 1).part[DIGEST_RANDOM], a.part[DIGEST_RANDOM]);
+}
+
+TEST(Digest, LocalViewStateIsLeftOut) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    uint64_t d = WorldDigest();
+    int start = gPlayers[0].startUnit[1];
+    gUnits[0][start].group = 3;                 // the local control group
+    gMapCells[MapIndex(1, 1)].tile ^= MAP_TILE_EXPLORED;
+    gMapCells[MapIndex(1, 1)].seenBy ^= 0x10;
+    EXPECT_EQ(WorldDigest(), d);
+    gUnits[0][start].flags ^= 1;                // changed only through orders: simulation state
+    EXPECT_NE(WorldDigest(), d);
+}
+
+}  // namespace

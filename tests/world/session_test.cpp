@@ -1,0 +1,152 @@
+// Session set-up: side records, start positions, the planet load and the campaign start.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "defs/defs.h"
+#include "engine/fast.h"
+#include "objects/tables.h"
+#include "tests/support/session_runner.h"
+#include "world/digest.h"
+#include "world/map.h"
+#include "world/session.h"
+
+namespace {
+
+TEST(SessionSides, NamesAreBoundedAndCut) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"abcdefghijkl", "abcdefghijkl"},        // 12 stays whole
+        {"abcdefghijklm", "abcdefghi..."},       // 13: nine and "..."
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SetupPlayerSlot(3, 7, 1, 2.5, 4, c.in, 12);
+        EXPECT_STREQ(gPlayers[3].name, c.out);
+    }
+    char unterminated[40];
+    memset(unterminated, 'z', sizeof unterminated);   // a peer's name without its end
+    SetupPlayerSlot(3, 7, 1, 2.5, 4, unterminated, 12);
+    EXPECT_STREQ(gPlayers[3].name, "zzzzzzzzz...");
+    EXPECT_EQ(gPlayers[3].colourSprite, 4 + 17727);
+    EXPECT_EQ(gPlayers[3].netId, 12);
+    EXPECT_EQ(gPlayers[3].transitClock, 2.5);
+}
+
+TEST(SessionSides, FilterCharsStaysInsideItsBuffer) {
+    char t[300] = "a_b/c#d";
+    TextCleanSymbols(t);
+    EXPECT_STREQ(t, "abc_d");
+    strcpy(t, "x-y-z");
+    EXPECT_EQ(FilterChars(t, 2, '-', '+'), 5);
+    EXPECT_STREQ(t, "x+y+z");
+    EXPECT_EQ(FilterChars(t, 1, '+', 'y'), 2);
+    EXPECT_STREQ(t, "xz");
+    memset(t, 'q', 299);
+    t[299] = 0;
+    EXPECT_EQ(FilterChars(t, 2, 'q', 'r'), -1);
+    EXPECT_EQ(t[0], 'q');
+}
+
+void SetStarts(std::initializer_list<std::array<int32_t, 3>> s) {
+    memset(gStartPositions, 0xFF, sizeof gStartPositions);
+    int i = 0;
+    for (auto& e : s) { gStartPositions[i].x = e[0]; gStartPositions[i].y = e[1]; gStartPositions[i].state = e[2]; i++; }
+}
+
+TEST(SessionStarts, PairPartnerFirstAndNeverTheEndFlag) {
+    MapSetSize(64, 64);
+    SetStarts({{5, 5, -2}, {50, 50, 0}, {10, 40, 0}, {40, 10, 0}});
+    EXPECT_EQ(PickStartPosition(2, 3), 1);
+    EXPECT_EQ(gPlayers[2].startX[3], 50);
+    EXPECT_EQ(gPlayers[2].startIndex[3], 1);
+    EXPECT_EQ(gStartPositions[1].state, -2);
+    // Every seed: a real position is chosen and the end flag stays.
+    for (int seed = 0; seed < 300; seed++) {
+        SetStarts({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}});
+        RandomSeed(seed);
+        PickStartPosition(1, 3);
+        EXPECT_GE(gPlayers[1].startX[3], 1) << seed;
+        EXPECT_EQ(gStartPositions[3].state, -1) << seed;
+    }
+    // All taken: position 0 again, result 0.
+    SetStarts({{7, 8, -2}, {9, 9, -2}});
+    EXPECT_EQ(PickStartPosition(4, 3), 0);
+    EXPECT_EQ(gPlayers[4].startX[3], 7);
+}
+
+TEST(SessionStarts, ClampMovesPositionsOffTheMap) {
+    MapSetSize(64, 32);
+    SetStarts({{63, 31, 0}, {64, 5, 0}, {3, 32, 0}, {-1, 0, 0}});
+    StartPositionsClamp();
+    EXPECT_EQ(gStartPositions[0].x, 63);
+    EXPECT_EQ(gStartPositions[0].y, 31);
+    EXPECT_LT(gStartPositions[1].x, 64);   // x = width is already off the map
+    EXPECT_EQ(gStartPositions[1].y, 5);
+    EXPECT_LT(gStartPositions[2].y, 32);
+    EXPECT_GE(gStartPositions[3].x, 0);
+    EXPECT_EQ(StartPosCount(), 4);
+}
+
+TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.race = 0;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    EXPECT_EQ(gGameType, GAME_CAMPAIGN);
+    EXPECT_EQ(gPlayers[0].flags, 7);
+    EXPECT_EQ(gPlayers[0].race, 1);
+    EXPECT_EQ(gPlayers[1].race, 2);
+    EXPECT_EQ(gPlayers[1].flags & ~PLAYER_ACTIVE, 9);
+    EXPECT_GT(gMapWidth, 0);
+    EXPECT_EQ(gMapWidth, 64);
+    EXPECT_NE(gPlanetTileSet[0], 0);
+    int start = gPlayers[0].startUnit[cfg.planet];
+    ASSERT_GT(start, 0);
+    EXPECT_EQ(gUnits[0][start].type, FindStartUnitType(1));
+    EXPECT_EQ(gUnits[0][start].cellX, gPlayers[0].startX[cfg.planet]);
+    EXPECT_EQ(gControlGroups[0].count, 1);
+    EXPECT_EQ(gAlliances[0][1], 2);
+    EXPECT_EQ(gAlliances[1][2], 1);
+    EXPECT_EQ(gAlliances[1][1], 1);
+    // Computer sides get no start unit and no startUnit entry.
+    EXPECT_EQ(gPlayers[1].startUnit[cfg.planet], 0);
+    EXPECT_NE(gPlayers[0].startX[cfg.planet], gPlayers[1].startX[cfg.planet] + 1000);
+}
+
+TEST(SessionCampaign, NoStartUnitOffTheSystemsFirstPlanet) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.planet = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    // The runner makes the chosen planet the system's first; put it second instead.
+    gStarSystems[1].planets[0] = 1;
+    ResetWorld();
+    for (int s = 0; s < 8; s++) gPlayers[s].startUnit[2] = 0;
+    LoadPlanet(2);
+    PlaceSides(2);
+    EXPECT_EQ(UnitHeaderSlots(0), 0);
+    EXPECT_EQ(gPlayers[0].startUnit[2], 0);
+}
+
+TEST(SessionPlanet, ARefusedMapLeavesTheGameAsItWas) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    const uint64_t before = WorldDigest();
+    Planet saved = gPlanets[5];
+    snprintf(gPlanets[5].mapName, sizeof gPlanets[5].mapName, "INIT.CFG");
+    snprintf(gPlanets[5].mapFolder, sizeof gPlanets[5].mapFolder, "init\\");
+    EXPECT_EQ(LoadPlanet(5), -1);            // a bank entry that is no map
+    EXPECT_NE(strstr(gSessionError, "refused"), nullptr) << gSessionError;
+    EXPECT_EQ(WorldDigest(), before);
+    // A missing map loads nothing: the planet is played on the reset tables, and it is said.
+    snprintf(gPlanets[5].mapName, sizeof gPlanets[5].mapName, "Nowhere.map");
+    EXPECT_EQ(LoadPlanet(5), 0);
+    EXPECT_NE(strstr(gSessionError, "not found"), nullptr) << gSessionError;
+    EXPECT_EQ(UnitHeaderSlots(0), 0);
+    gPlanets[5] = saved;
+}
+
+}  // namespace
