@@ -296,3 +296,34 @@ int UnitSpawnByClass(int x, int y, int type, int side)
     if (gUnitTypes[type].typeClass <= 14) return SpawnUnitNear(x, y, type, side, CREATE_LIMIT_ORDERS);
     return SpawnAirUnit(x, y, type, side, CREATE_LIMIT_ORDERS);
 }
+
+// Classes whose sub-slot records (training, mine, tower, dock, laboratory) come with their
+// work cycles: until those exist no free sub-slot can be shown, so they are not placed.
+static bool NeedsSubSlot(int cls)
+{
+    int c = cls > 20 ? cls - 20 : cls;
+    return c == 1 || c == 2 || c == 5 || (c >= 7 && c <= 10) || c == 11 || c == 12 || c == 13;
+}
+
+static int PlaceCmd(bool net, int x, int y, int type, int startState, int side)
+{
+    if (!SideValid(side) || type < 1 || type >= MAX_BUILDING_TYPES) return 0;
+    int cls = gBuildingTypes[type].typeClass;
+    if (cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39 || NeedsSubSlot(cls)) return 0;
+    int slot = 0;
+    for (int s = 1; s <= UNIT_LIMIT && !slot; s++)
+        if (gBuildings[side][s].type == 0) slot = s;
+    if (!slot) return 0;
+    OrderParamsClear();
+    OrderParamSet(4, x & gCellMaskX);
+    OrderParamSet(5, y & gCellMaskY);
+    OrderParamSet(1, startState);
+    OrderParamSet(0, type);
+    uint16_t owner = (uint16_t)(side | OWNER_BUILDING);
+    if (net) IssueOrder((uint16_t)slot, owner, 234, 234);
+    else OrderQueueAdd((uint16_t)slot, owner, 234, 234);
+    return slot;
+}
+
+int BuildingCmdPlace(int x, int y, int type, int st, int side) { return PlaceCmd(true, x, y, type, st, side); }
+int BuildingCmdPlaceDirect(int x, int y, int type, int st, int side) { return PlaceCmd(false, x, y, type, st, side); }

@@ -40,3 +40,6 @@ int  PlayerCmdCreateBuilding(int x, int y, int buildingType, int side);
 int  PlayerCmdCreateBuildingDirect(int x, int y, int buildingType, int side);
 
 int  UnitSpawnByClass(int x, int y, int unitType, int side);
+// Building placement at corner cell (x, y): the building slot the order names, or 0.
+int  BuildingCmdPlace(int x, int y, int buildingType, int startState, int side);
+int  BuildingCmdPlaceDirect(int x, int y, int buildingType, int startState, int side);

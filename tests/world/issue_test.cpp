@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "defs/buildings.h"
 #include "defs/units.h"
 #include "objects/tables.h"
 #include "world/issue_unit.h"
@@ -134,6 +135,24 @@ TEST(IssueUnit, DockLeaveSquadSplitAndTags)
     EXPECT_EQ(PlayerCmdCreateUnit(4, 5, 100, 2), 0);  // type out of range
     EXPECT_EQ(PlayerCmdCreateBuilding(4, 5, 0, 2), 0);
     EXPECT_EQ(gOrderCount, n);
+}
+
+
+TEST(IssueUnit, BuildingPlacementOrder)
+{
+    IssueWorld();
+    std::memset(&gBuildingTypes[6], 0, sizeof gBuildingTypes[6]);
+    gBuildingTypes[6].typeClass = 19;
+    EXPECT_EQ(BuildingCmdPlace(3, 4, 6, 100, 1), 0);
+    EXPECT_EQ(gOrderCount, 0);
+    gBuildingTypes[6].typeClass = 3;
+    gBuildings[1][1].type = 2;
+    EXPECT_EQ(BuildingCmdPlaceDirect(3, 4, 6, 100, 1), 2);
+    EXPECT_EQ(Last().owner, 1 | 0x40);
+    EXPECT_EQ(Last().codeA, 234);
+    EXPECT_EQ(Last().params[0], 6);
+    EXPECT_EQ(Last().params[1], 100);
+    EXPECT_EQ(Last().params[4], 3);
 }
 
 }  // namespace

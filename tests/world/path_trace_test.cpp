@@ -249,4 +249,20 @@ TEST(PathGroundRoute, WallWrapAndUnreachableGoal)
     EXPECT_EQ(PathGroundRouteInterim(1, 100, 0, 0, 1, 1), -1);
 }
 
+
+TEST(PathGroundRoute, RouteLongerThanASlotIsCut)
+{
+    OpenMap(256, 256);
+    for (int i = 0; i < MAP_CELLS; i++) gPassability[i] = 0;
+    // A staircase one cell wide: every cell is a turn, so every cell is a run of its own.
+    for (int i = 0; i <= 200; i++) {
+        gPassability[MapIndex(i, i)] = 1;
+        gPassability[MapIndex(i + 1, i)] = 1;
+    }
+    int cells = PathGroundRouteInterim(3, 7, 0, 0, 200, 200);
+    EXPECT_EQ(cells, PATH_ENTRIES - 1);
+    EXPECT_EQ(gPathStore[3][7].entries[PATH_ENTRIES - 2].count, 1);
+    EXPECT_EQ(gPathStore[3][7].entries[PATH_ENTRIES - 1].code, 0);
+}
+
 }  // namespace
