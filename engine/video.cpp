@@ -518,7 +518,12 @@ int VideoFrameLoop() {
         }
     }
     VideoDrawSubtitle(gVideoClock);
-    if (p->video.slot >= 0) VideoDrawFrame();
+    if (p->video.slot >= 0) {
+        VideoDrawFrame();
+        // The menu frame presents what the menus show; the start-up's logo frame has no
+        // presentation of its own (there is no overlay here to carry the picture).
+        if (gGameState != GS_MENU) ScreenFlip();
+    }
     if (gVideoClock >= length) return VideoFinish();
     return 0;
 }
