@@ -19,10 +19,9 @@ static uint16_t sEncNext[LZW_LAST + 1];
 static uint16_t sEncHead[LZW_LAST + 1];
 static uint16_t sEncTail[LZW_LAST + 1];
 
-// Decoder dictionary: every string as its prefix code, last byte, first byte and length.
-static uint16_t sDecPrefix[LZW_LAST + 1];
-static uint8_t  sDecLast[LZW_LAST + 1];
-static uint8_t  sDecFirst[LZW_LAST + 1];
+// Decoder dictionary: every string is already in the output, so an entry is where it starts
+// there and its length; writing a string copies it forward from that place.
+static uint32_t sDecPos[LZW_LAST + 1];
 static uint16_t sDecLen[LZW_LAST + 1];
 
 static void PutU32(uint8_t* p, uint32_t v) {
@@ -147,7 +146,7 @@ int64_t LzwDecompress(const void* stream, size_t streamSize, void* out, size_t c
     int width = 9;
     uint32_t mask = 0x1FF;
     int dict = 0;
-    uint32_t old = 0;
+    size_t oldPos = 0, oldLen = 0;   // where the previous code's string was written
     bool haveOld = false;
 
     for (;;) {
@@ -189,29 +188,32 @@ int64_t LzwDecompress(const void* stream, size_t streamSize, void* out, size_t c
         } else {
             if (code > next) return LzwFail("LZW code above the next free code");
             if (next > LZW_LAST) return LzwFail("LZW dictionary overflows");
-            uint8_t first = code == next ? (old < 256 ? uint8_t(old) : sDecFirst[old])
-                                         : (code < 256 ? uint8_t(code) : sDecFirst[code]);
-            sDecPrefix[next] = uint16_t(old);
-            sDecLast[next] = first;
-            sDecFirst[next] = old < 256 ? uint8_t(old) : sDecFirst[old];
-            sDecLen[next] = uint16_t((old < 256 ? 1 : sDecLen[old]) + 1);
+            // old's string followed by the first byte of the next one, which is where old's
+            // string stands in the output with one byte more.
+            sDecPos[next] = uint32_t(oldPos);
+            sDecLen[next] = uint16_t(oldLen + 1);
             dict++;
             if (dict == 254 || dict == 766 || dict == 1790) { width++; mask = mask * 2 + 1; }
         }
 
+        size_t at = written;
+        size_t len;
         if (code < 256) {
             if (written >= limit) return LzwFail("LZW stream writes past its unpacked size");
             dst[written++] = uint8_t(code);
+            len = 1;
         } else {
-            size_t len = sDecLen[code];
+            len = sDecLen[code];
             if (len > limit - written) return LzwFail("LZW stream writes past its unpacked size");
-            uint8_t* p = dst + written + len - 1;
-            uint32_t c = code;
-            while (c >= LZW_FIRST) { *p-- = sDecLast[c]; c = sDecPrefix[c]; }
-            *p = uint8_t(c);
+            // Forward copy: for the code being defined the source runs into the bytes written.
+            const uint8_t* src = dst + sDecPos[code];
+            uint8_t* d = dst + written;
+            if (src + len <= d) memcpy(d, src, len);
+            else for (size_t i = 0; i < len; i++) d[i] = src[i];
             written += len;
         }
-        old = code;
+        oldPos = at;
+        oldLen = len;
         haveOld = true;
     }
 }
