@@ -2,6 +2,9 @@
 // heuristic, binary heap), on the demo 256 x 256 map and on a generated maze, same pairs.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <queue>
@@ -29,8 +32,14 @@ int Next(int n)
 
 bool LoadDemoMap()
 {
-    std::string path = std::string(VM_DEMO_DIR) + "/Maps/WIDE256.MAP";
-    FILE* f = std::fopen(path.c_str(), "rb");
+    // The data builder's file names keep their own case: look the map up without it.
+    std::string dir = std::string(VM_DEMO_DIR) + "/Maps", path;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcasecmp(e->d_name, "WIDE256.MAP") == 0) path = dir + "/" + e->d_name;
+        closedir(d);
+    }
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::vector<uint8_t> data;
     uint8_t buf[65536];
