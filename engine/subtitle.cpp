@@ -77,3 +77,21 @@ void SubtitleFree(SubtitleText* sub) {
     MemFree(sub->text);
     memset(sub, 0, sizeof(*sub));
 }
+
+int SubtitleAt(const SubtitleText* sub, SubtitleCursor* cur, uint32_t clock, int32_t* brightness) {
+    *brightness = 0;
+    while (cur->entry >= 0 && cur->entry < sub->count) {
+        const SubtitleEntry& e = sub->entries[cur->entry];
+        int64_t start = int64_t(cur->base) + e.start, end = start + e.duration;
+        if (int64_t(clock) < start) return -1;
+        if (int64_t(clock) < end) {
+            // The fade counts in hundredths of a second: ten steps of 10 ms would not show.
+            int64_t since = (int64_t(clock) - start) / 10, left = (end - int64_t(clock)) / 10;
+            *brightness = int32_t(since <= 10 ? since : (left < 10 ? left : 10));
+            return cur->entry;
+        }
+        cur->base = end;
+        cur->entry++;
+    }
+    return -1;
+}

@@ -25,3 +25,11 @@ enum { SUBTITLE_OK = 0, SUBTITLE_DAMAGED = -1, SUBTITLE_NO_MEMORY = -2 };
 // than fit makes the whole file damaged; out is then empty.
 int  SubtitleParse(const void* data, uint32_t size, SubtitleText* out);
 void SubtitleFree(SubtitleText* sub);
+
+// Where a film is in its subtitles; starts zeroed and only moves forward.
+struct SubtitleCursor {
+    int32_t entry;
+    int64_t base;            // the time the entry under the cursor counts its start from
+};
+// The entry showing at clock, or -1; brightness 0..10 fades in and out over 100 ms.
+int  SubtitleAt(const SubtitleText* sub, SubtitleCursor* cursor, uint32_t clock, int32_t* brightness);

@@ -46,8 +46,7 @@ uint32_t      gVideoTick;
 char          gVideoName[AVI_PATH_MAX];
 VideoEndFn    gVideoEnd;
 SubtitleText  gVideoSub;
-int32_t       gVideoSubCursor;
-int32_t       gVideoSubBase;      // accumulated start of the entry under the cursor
+SubtitleCursor gVideoSubCursor;
 int32_t       gVideoSubShown;     // entry shown last frame, -1 none
 
 std::mutex            gVideoLock;                     // the sound decoding and the stop flag
@@ -184,22 +183,8 @@ void VideoClearBand(int top, int bottom) {
 
 void VideoDrawSubtitle(uint32_t clock) {
     if (!gVideoSub.count) return;
-    int shown = -1;
     int32_t b = 0;
-    while (gVideoSubCursor < gVideoSub.count) {
-        const SubtitleEntry& e = gVideoSub.entries[gVideoSubCursor];
-        int64_t start = int64_t(gVideoSubBase) + e.start;
-        if (int64_t(clock) < start) break;
-        if (int64_t(clock) < start + e.duration) {
-            // Fade in and out over 100 ms, in steps of 10 ms.
-            int64_t since = (int64_t(clock) - start) / 10, left = (start + e.duration - int64_t(clock)) / 10;
-            b = int32_t(since <= 10 ? since : (left < 10 ? left : 10));
-            shown = gVideoSubCursor;
-            break;
-        }
-        gVideoSubBase += e.start + e.duration;
-        gVideoSubCursor++;
-    }
+    int shown = SubtitleAt(&gVideoSub, &gVideoSubCursor, clock, &b);
     int bandTop = gScreenHeight - gVideoLetterbox;
     if (shown != gVideoSubShown || shown >= 0) VideoClearBand(bandTop, gScreenHeight);
     gVideoSubShown = shown;
@@ -468,8 +453,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
         MemFree(image);
         if (!image || status != SUBTITLE_OK) VideoFilmError(9, subtitle);
     }
-    gVideoSubCursor = 0;
-    gVideoSubBase = 0;
+    gVideoSubCursor = SubtitleCursor{};
     gVideoSubShown = -1;
 
     ScreenClearBoth();

@@ -3,6 +3,7 @@
 // sizes, subtitle texts and a missing film.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -12,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/input.h"
 #include "engine/pixel.h"
+#include "engine/shell.h"
 #include "engine/sound.h"
 #include "engine/subtitle.h"
 #include "engine/video.h"
@@ -236,6 +238,69 @@ TEST(Subtitles, EntriesAndDamage) {
     }
     uint8_t odd[3] = {'[', 0, '1'};
     EXPECT_EQ(SubtitleParse(odd, 3, &s), SUBTITLE_DAMAGED);
+}
+
+TEST(Subtitles, EntriesFollowEachOther) {
+    SubtitleText s;
+    DbBytes t = DbUtf16Text("[1000 2000] one[500 2000] two");
+    ASSERT_EQ(SubtitleParse(t.data(), uint32_t(t.size()), &s), SUBTITLE_OK);
+    SubtitleCursor c = {};
+    struct Step { uint32_t clock; int entry; int brightness; };
+    // The second entry starts 500 ms after the first one ends at 3000.
+    const Step steps[] = {
+        {0, -1, 0},   {999, -1, 0}, {1000, 0, 0},  {1050, 0, 5},  {2000, 0, 10}, {2995, 0, 0},
+        {3000, -1, 0}, {3499, -1, 0}, {3500, 1, 0}, {3600, 1, 10}, {5499, 1, 0}, {5500, -1, 0},
+        {9000, -1, 0},
+    };
+    for (const Step& st : steps) {
+        int32_t b = -1;
+        EXPECT_EQ(SubtitleAt(&s, &c, st.clock, &b), st.entry) << st.clock;
+        EXPECT_EQ(b, st.brightness) << st.clock;
+    }
+    SubtitleFree(&s);
+}
+
+// A film cut short in the middle: it plays up to the damage, then ends with the film's error
+// text and hands over as any other ending.
+TEST_F(VideoTest, DamagedFilmEndsWithItsError) {
+    char dir[] = "/tmp/vmfilmXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir;
+    std::string folder = root + "/res/intro";
+    ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+    FILE* in = fopen(VM_DEMO_DIR "/res/intro/INTRO.AVI", "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<uint8_t> avi(1 << 20);
+    avi.resize(fread(avi.data(), 1, avi.size(), in));
+    fclose(in);
+    avi.resize(avi.size() / 2);
+    FILE* out = fopen((folder + "/CUT.AVI").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(avi.data(), 1, avi.size(), out);
+    fclose(out);
+    snprintf(gSourceFolder, sizeof(gSourceFolder), "%s/", dir);
+    memcpy(gMsgsTexts[11], u"The film cannot be opened", sizeof(u"The film cannot be opened"));
+    gEndRan = 0;
+    gVideoEndCallback = EndHandler;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(VideoPlayFile("intro\\CUT.AVI", nullptr, 0, 0), 0);
+    EXPECT_TRUE(VideoIsPlaying());
+    uint32_t start = PlatTicks();
+    int16_t mix[441 * 2];
+    int r = 0;
+    for (int step = 0; step < 1000 && r == 0; step++) {
+        PlatAudioMix(mix, 441);
+        r = gMenuCallback == VideoFrameLoop ? VideoFrameLoop() : 1;
+        PlatSleep(10);
+    }
+    uint32_t took = PlatTicks() - start;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(VideoIsPlaying());
+    EXPECT_EQ(gEndRan, 1);
+    EXPECT_LT(took, 3300u);   // ended before the film's 3.5 s
+    EXPECT_NE(err.find("The film cannot be opened: intro\\CUT.AVI"), std::string::npos) << err;
+    gSourceFolder[0] = 0;
+    system(("rm -rf " + root).c_str());
 }
 
 }  // namespace
