@@ -98,3 +98,27 @@ TEST(ShellE2e, SecondInstanceExitsWhileTheFirstRuns) {
     EXPECT_EQ(r1.exitCode, 0) << r1.stderrText;
     EXPECT_TRUE(first.DataExists("setup.dat"));
 }
+
+TEST(ShellE2e, NoFrameRunsWhileTheWindowIsInactive) {
+    ProgRun run("inactive");
+    run.Script("@state=3+5 focus lost");
+    run.Script("@state=3+6 focus gained");   // due only after a paint: comes while idle
+    run.Script("@state=3+20 close");
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<const ProgTraceLine*> s = r.Lines("script");
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0]->paint, s[1]->paint);        // no paint between losing and regaining focus
+    EXPECT_EQ(s[2]->paint, s[1]->paint + 15);   // frames run again afterwards
+}
+
+TEST(ShellE2e, MissingBankClosesWithAMessageAndAFailureCode) {
+    ProgRun run("nobank");
+    run.RemoveData("vl.rsr");
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("vl"), std::string::npos) << r.stderrText;
+    EXPECT_TRUE(r.HasKey("msgbox"));
+    EXPECT_FALSE(r.Has("loadstep", 1));
+    EXPECT_TRUE(run.DataExists("setup.dat"));   // the close path still ran
+}
