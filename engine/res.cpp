@@ -4,7 +4,6 @@
 #include "engine/lzw.h"
 #include "engine/reader.h"
 #include "platform/plat.h"
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,14 +13,8 @@ ResBank gResBanks[RES_MAX_BANKS];
 int     gResBankCount;
 char    gResError[256];
 
-// Temporary stand-in until the platform layer's PlatFileOpen lands: the data folder from
-// VELMORA_DATA (else the current folder), backslashes as slashes, no case folding.
 static FILE* ResOpenGameFile(const char* gameName) {
-    if (!gameName || gameName[0] == '/' || gameName[0] == '\\' || strstr(gameName, "..")) return nullptr;
-    const char* dir = getenv("VELMORA_DATA");
-    std::string p = std::string(dir && *dir ? dir : ".") + "/" + gameName;
-    for (char& c : p) if (c == '\\') c = '/';
-    return fopen(p.c_str(), "rb");
+    return PlatFileOpen(gameName, "rb");
 }
 
 static int64_t ResFileSize(FILE* f) {

@@ -1,6 +1,7 @@
 #include "engine/base.h"
 #include "engine/lzw.h"
 #include "engine/res.h"
+#include "platform/plat.h"
 #include "tools/databuild.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -136,4 +137,25 @@ TEST_F(ResBanks, DamagedEntriesFailByName) {
         EXPECT_NE(strstr(gResError, n), nullptr) << "error names the entry: " << gResError;
     }
     EXPECT_EQ(Load(std::string(51, 'n').c_str()), "fifty-one");   // cut at 51, offsets intact
+}
+
+// Through the platform's file layer, from the data folder: the demo's banks and loose res files.
+TEST(ResDataFolder, DemoBanksAndLooseResFiles) {
+    setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
+    if (std::filesystem::canonical(VM_DEMO_DIR).string() != PlatDataDir()) GTEST_SKIP() << "data folder is " << PlatDataDir();
+    ResBankCloseAll();
+    ASSERT_EQ(ResBankOpen("vl_ex"), 0);
+    ASSERT_EQ(ResBankOpen("vl"), 0);
+    EXPECT_EQ(ResSize("MENU\\RACEBCK.GFX"), 4u + 640 * 480 * 2);
+    EXPECT_EQ(ResBankOpen("..\\vl"), -1);
+    ResBankCloseAll();
+    EXPECT_EQ(Res0Size("no\\such.file"), 0u);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(VM_DEMO_DIR) + "/res", ec)) {
+        if (!e.is_regular_file() || e.file_size() == 0) continue;
+        std::string rel = std::filesystem::relative(e.path(), std::string(VM_DEMO_DIR) + "/res").string();
+        for (char& c : rel) if (c == '/') c = '\\';
+        EXPECT_EQ(Res0Size(rel.c_str()), e.file_size()) << rel;
+        break;
+    }
 }
