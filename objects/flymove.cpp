@@ -269,6 +269,7 @@ int UnitPlanGroupMove()
     int leaderRow = L.stepRow;
     int w = ExitKind(leaderRow);
     bool ok = PlanPass(side, count, 0, w, sx, sy, L);
+    leaderRow = L.stepRow;  // the first pass may have moved the leader onto the winning row
     // Members whose rows end at another kind of point get a pass with a leader row of that kind.
     static const int kOther[4][2] = {{0, 0}, {0, 1}, {4, 1}, {4, 0}};  // by leader kind 1, 2, 3
     for (int p = 0; ok && w >= 1 && w <= 3 && p < 2; p++) {

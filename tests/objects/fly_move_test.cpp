@@ -101,4 +101,24 @@ TEST(FlyMove, FormationSharesOneShape)
     }
 }
 
+
+TEST(FlyMove, FormationOfMixedRowsAllGetRoutes)
+{
+    FxWorld(64, 64);
+    int s[3];
+    for (int i = 0; i < 3; i++) s[i] = SpawnAirUnit(10 + i, 10, FX_FLYER, 0, CREATE_LIMIT_ORDERS);
+    gUnits[0][s[1]].stepRow = 0;  // ends at an edge top or bottom
+    gUnits[0][s[2]].stepRow = 4;  // ends at a corner
+    for (int i = 0; i < 3; i++) FxMove(0, s[i], 12, 40, 0);
+    FxStep(0.001);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(gUnits[0][s[i]].path, PATH_NONE) << i;
+        int st = gUnits[0][s[i]].state;
+        EXPECT_TRUE(st == 18 || st == 55) << i << " state " << st;
+    }
+    EXPECT_EQ(gPathSlotsFree[0], 97);
+    for (int n = 0; n < 3000; n++) FxStep(0.05);
+    for (int i = 0; i < 3; i++) EXPECT_LE(MapDistance(gUnits[0][s[i]].cellX, gUnits[0][s[i]].cellY, 12, 40), 3) << i;
+}
+
 }  // namespace
