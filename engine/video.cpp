@@ -54,6 +54,7 @@ std::atomic<int32_t>  gVideoStop;
 std::atomic<int32_t>  gVideoAudioDamaged;
 std::atomic<uint64_t> gVideoAudioClock{VIDEO_NO_PUBLISH};   // position << 32 | tick, from the thread
 std::thread           gVideoThread;
+int32_t               gVideoVolumeDb;   // taken from the settings before the thread starts
 
 bool NameIsSafe(const char* name) {
     if (!name || !*name || name[0] == '\\' || name[0] == '/' || strchr(name, ':')) return false;
@@ -112,7 +113,7 @@ void VideoAudioThread() {
     uint32_t block = p->blockBytes;
     int buffer = DsCreateNotifyBuffer(&fmt, 2 * block, 1);
     if (!buffer) return;
-    PlatAudioBufferSetVolume(buffer, VolumeToDb(gSetup.musicVolume));
+    PlatAudioBufferSetVolume(buffer, gVideoVolumeDb);
     int64_t blockSamples = block / uint32_t(a.blockAlign);
     int64_t blocks = (a.sampleCount + blockSamples - 1) / blockSamples;
 
@@ -467,6 +468,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
     if (hasAudio) {
         static bool atExit = false;
         if (!atExit) { atExit = true; atexit(VideoStopThread); }
+        gVideoVolumeDb = VolumeToDb(gSetup.musicVolume);
         gVideoThread = std::thread(VideoAudioThread);
     }
     return 0;
