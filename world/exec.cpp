@@ -103,6 +103,20 @@ static void ExecRefusal(int side, const Building& b, int code) {
     MsgBarAddText(line);
 }
 
+// The footprint test without the exploration part (side 8): every footprint cell on the map
+// free of occupants and passable.
+static bool ExecFootprintFree(int x, int y, int type) {
+    if (type <= 0 || type >= MAX_BUILDING_TYPES) return false;
+    const BuildingType& bt = gBuildingTypes[type];
+    for (int i = 0; i < 10; i++)
+        for (int j = 0; j < 10; j++) {
+            if (!bt.footprint[i][j]) continue;
+            int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
+            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return false;
+        }
+    return true;
+}
+
 static bool IsDockClass(int c) {
     switch (c) {
     case 7: case 8: case 9: case 10: case 12: case 13:
@@ -334,10 +348,16 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     case 230:                                   // re-link docked units
         break;
     case 234: {                                 // place a building
-        // Placement belongs to the creation code; until it exists every placement fails
-        // the way a blocked footprint does.
-        if (side == gLocalSide && gPlanetLive) SndPlayEffect(179, 100);
-        AiNoteBuildingEvent(side, 0, Par(P0), Par(P4), Par(P5), 2);
+        int type = Par(P0), x = Par(P4), y = Par(P5);
+        bool ok = ExecFootprintFree(x, y, type) && gCurrentPlanet >= 0 &&
+                  gCurrentPlanet < MAX_PLANETS && gPlayers[side].presence[gCurrentPlanet] != 0 &&
+                  (gTutorialStep == 0 || side == gLocalSide);
+        // The cost check belongs to the economy, which is not built yet: nothing is charged.
+        if (ok && PlaceBuilding(x, y, type, Par(P1), side, CREATE_LIMIT_ORDERS) > 0) break;
+        if (!ok) {
+            if (side == gLocalSide && gPlanetLive) SndPlayEffect(179, 100);
+            AiNoteBuildingEvent(side, 0, type, x, y, 2);
+        }
         break;
     }
     default:                                    // start that activity
@@ -418,7 +438,7 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
         break;
     case 238: case 239: case 240: break;   // research states are not built yet
     case 241: GrantAllResearch(); break;
-    case 242: break;                        // building placement is not built yet
+    case 242: SpawnBuilding(side, Par(P0), Par(P4), Par(P5)); break;
     case 243: ProduceUnit(side, Par(P1)); break;
     case 244: SessionAllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
     case 245:

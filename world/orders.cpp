@@ -37,9 +37,10 @@ void OrderQueuesClear() {
 }
 
 int IssueOrder(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB) {
-    int side = OwnerSide(owner);
-    bool human = side < SIDES && (gPlayers[side].flags & PLAYER_HUMAN);
-    if (gGameType != GAME_NET || !human) return OrderQueueAdd(target, owner, codeA, codeB);
+    // Networked issuers run on one peer only, so in a network game their orders are proposed
+    // whatever the owner: an order for a computer side (a console command, a destroy order
+    // owned by the target's side) queued locally would run on this peer alone.
+    if (gGameType != GAME_NET) return OrderQueueAdd(target, owner, codeA, codeB);
     double at = gGameTime + gNetDelay;
     if (at < gLastProposalTime) at = gLastProposalTime;
     return OrderPropose(target, owner, codeA, codeB, at);

@@ -240,6 +240,36 @@ TEST_F(Exec, OutOfRangeOrdersAreRefused) {
     gGameType = GAME_CAMPAIGN;
 }
 
+TEST_F(Exec, PlaceBuildingNeedsAFreeFootprintAndPresence) {
+    enum { HOUSE = 11 };
+    memset(&gBuildingTypes[HOUSE], 0, sizeof(BuildingType));
+    gBuildingTypes[HOUSE].typeClass = 3;
+    gBuildingTypes[HOUSE].sizeA = gBuildingTypes[HOUSE].sizeB = 2;
+    gBuildingTypes[HOUSE].maxHitPoints = 80;
+    for (int i = 0; i < 2; i++) for (int j = 0; j < 2; j++) gBuildingTypes[HOUSE].footprint[i][j] = 1;
+    MapClearAll();
+    for (int i = 0; i < MAP_CELLS; i++) gPassability[i] = 1;
+    gCurrentPlanet = 1;
+    gTutorialStep = 0;
+    gPlayers[2].presence[1] = 0;
+    Queue(5, 0x42, 234, 234, {{0, HOUSE}, {1, 0}, {4, 20}, {5, 20}});
+    OrderQueueExecute();
+    EXPECT_EQ(BuildingHeaderSlots(2), 0);          // no presence on the planet
+    gPlayers[2].presence[1] = 1;
+    gPassability[MapIndex(21, 21)] = 0;
+    Queue(5, 0x42, 234, 234, {{0, HOUSE}, {1, 0}, {4, 20}, {5, 20}});
+    OrderQueueExecute();
+    EXPECT_EQ(BuildingHeaderSlots(2), 0);          // a blocked footprint cell
+    gPassability[MapIndex(21, 21)] = 1;
+    Queue(5, 0x42, 234, 234, {{0, HOUSE}, {1, 0}, {4, 20}, {5, 20}});
+    OrderQueueExecute();
+    EXPECT_EQ(BuildingHeaderSlots(2), 1);
+    int slot = 0;
+    for (int s = 1; s < SIDE_SLOTS && !slot; s++) if (gBuildings[2][s].type == HOUSE) slot = s;
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(gBuildings[2][slot].cellX, 20);
+}
+
 TEST_F(Exec, FindAndApplyTakeTheQueuedOrder) {
     Queue(9, 0x41, 116, 0);
     Queue(3, 0x81, 20, 12, {{0, 11}});

@@ -70,8 +70,9 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     gGameType = GAME_CAMPAIGN;   // no session to close in a test
     EXPECT_EQ(OrderVerifyBytes(bad), -1);
     gGameType = GAME_NET;
-    EXPECT_EQ(IssueOrder(1, 0x81, 1, 1), 1);   // computer side 1: straight to the queue
-    EXPECT_EQ(gOrderCount, 1);
+    EXPECT_EQ(IssueOrder(1, 0x81, 1, 1), 2);   // computer side 1: proposed as well
+    EXPECT_EQ(gOrderCount, 0);
+    EXPECT_EQ(OrderQueueAdd(1, 0x81, 1, 1), 1); // the direct issuers queue on every peer
     // Received orders come back to the low byte; an owner side above 7 is refused.
     EXPECT_EQ(OrderIncomingAdd(p), 1);
     EXPECT_EQ(gOrderIncoming[0].codeA, 44);
