@@ -123,13 +123,22 @@ static void LoadFontLayout() {
     MemFree(block);
 }
 
+int32_t gIntroPlayed;
+
 int MenuInit() {
     LoadFontLayout();
     gMenuDoubleClickTime = PlatDoubleClickTime();
     MusicOpen();
+    MusicStop();
     for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
     if (gBackBuffer && gBackBufferPitch > 0)
         memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
+    InputFlush();
+    // The intro plays once; the flag lives in "setup.dat", so later starts skip it.
+    if (!gIntroPlayed) {
+        VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
+        gIntroPlayed = 1;
+    }
     return 0;
 }
 
@@ -265,8 +274,8 @@ struct LobbyNameList {
     uint8_t* bytes;
 };
 static LobbyNameList sLobbyLists[LOBBY_LISTS];
-static int32_t       sLobbyValue;
-static uint8_t       sLobbyTail[LOBBY_TAIL_MAX];   // 7 bytes and the length-byte-6 name
+// The reserved record starts as six 0xFF bytes and a zero length.
+static uint8_t       sLobbyTail[LOBBY_TAIL_MAX] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 
 void LobbyFreeNameLists() {
     for (LobbyNameList& l : sLobbyLists) {
@@ -288,7 +297,7 @@ int LobbySaveNameLists(FILE* f) {
         r |= WriteI32(f, l.bytes ? l.size : 0);
         if (l.bytes && l.size > 0) r |= fwrite(l.bytes, 1, size_t(l.size), f) == size_t(l.size) ? 0 : 1;
     }
-    r |= WriteI32(f, sLobbyValue);
+    r |= WriteI32(f, gIntroPlayed);
     int b = sLobbyTail[6];
     if (b > LOBBY_TAIL_NAME) b = LOBBY_TAIL_NAME;
     sLobbyTail[6] = uint8_t(b);
@@ -335,7 +344,7 @@ int LobbyLoadNameLists(FILE* f) {
     if (size_t(7 + tail[6]) > tailLen) tail[6] = uint8_t(tailLen - 7);
     LobbyFreeNameLists();
     for (int i = 0; i < LOBBY_LISTS; i++) sLobbyLists[i] = lists[i];
-    sLobbyValue = value;
+    gIntroPlayed = value ? 1 : 0;
     memcpy(sLobbyTail, tail, sizeof sLobbyTail);
     return 0;
 }

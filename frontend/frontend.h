@@ -105,6 +105,7 @@ void IngameMenuClearSavedText();
 // Lobby names and their histories in "setup.dat".
 extern char gPlayerName[PLAYER_NAME_MAX];
 extern char gGameName[PLAYER_NAME_MAX];
+extern int32_t gIntroPlayed;          // kept in "setup.dat" after the name lists
 int  LobbySaveNameLists(FILE* f);     // 0 on success
 int  LobbyLoadNameLists(FILE* f);     // 0 on success; a damaged tail loads nothing
 void LobbyFreeNameLists();
