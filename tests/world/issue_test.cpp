@@ -85,16 +85,18 @@ TEST(IssueUnit, AttackInRangeAtOnceElseMoveWithNote)
     OrderQueuesClear();
     gUnits[1][5].cellX = 40;
     gGameType = GAME_NET;
+    gPlayers[0].flags = PLAYER_PRESENT | PLAYER_HUMAN;
     UnitCmdAttackReturn(0, 5, 1, 5, -1);
-    int n = gOrderCount + gProposalCount;
-    EXPECT_EQ(n, 2);
-    const OrderRecord& a = gProposalCount ? gOrderProposals[0] : gOrderQueue[0];
-    const OrderRecord& b = gProposalCount ? gOrderProposals[1] : gOrderQueue[1];
-    EXPECT_EQ(a.codeA, 27);
-    EXPECT_EQ(a.codeB, 10);
-    EXPECT_EQ(b.codeA, 251);
-    EXPECT_EQ(b.owner, 0);
-    EXPECT_EQ(b.target, 5);
+    ASSERT_EQ(gProposalCount, 2);
+    EXPECT_EQ(gOrderCount, 0);
+    // Proposals carry every word as a byte pair.
+    const OrderRecord& a = gOrderProposals[0];
+    const OrderRecord& b = gOrderProposals[1];
+    EXPECT_EQ(a.codeA & 0xFF, 27);
+    EXPECT_EQ(a.codeB & 0xFF, 10);
+    EXPECT_EQ(b.codeA & 0xFF, 251);
+    EXPECT_EQ(b.owner & 0xFF, 0);
+    EXPECT_EQ(b.target & 0xFF, 5);
     // The direct form never adds the note order.
     OrderQueuesClear();
     UnitCmdAttackDirect(0, 5, 1, 5, -1);
