@@ -153,27 +153,51 @@ TEST(SndLibOff, CallsDoNothing) {
     EXPECT_EQ(SndMixFrames(out, 2), 0);
 }
 
-// The main thread starts, replaces and frees samples while the device mixes them.
-TEST(SndLibDevice, SharingWithTheMixerThread) {
+// The main thread starts, replaces and frees samples while another thread mixes them.
+void Churn(int rounds) {
+    for (int i = 0; i < rounds; i++) {
+        SndLoadSample("x", Block(3000, int8_t(i)), 3000, uint32_t(i % 100), 500, 255);
+        SndPlaySample(i % 4, "x", 255, i & 255, SND_PERIOD_HZ | uint32_t(8000 + i));
+        if (i % 3 == 0) SndFreeSample("x");
+        SndStopChannel((i + 1) % 4);
+    }
+}
+
+TEST(SndLibThreads, SharingWithAMixingThread) {
+    ASSERT_EQ(SndInit(4, 0), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread mixer([&] {
+        int16_t out[2 * 300];
+        while (!stop.load()) { SndMixFrames(out, 300); blocks.fetch_add(1); }
+    });
+    while (blocks.load() < 50) Churn(200);
+    stop.store(true);
+    mixer.join();
+    SndShutdown();
+}
+
+TEST(SndLibThreads, SharingWithTheDevice) {
+    if (PlatAudioIsStarted()) GTEST_SKIP() << "the audio layer is already held without a device";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SndInit(4, 1), 0);
     std::atomic<int> frames{0};
     PlatAudioSetCapture([](const int16_t*, int n, void* ctx) {
         static_cast<std::atomic<int>*>(ctx)->fetch_add(n);
     }, &frames);
-    for (int i = 0; i < 3000 || frames.load() == 0; i++) {
-        SndLoadSample("x", Block(3000, int8_t(i)), 3000, i % 100, 500, 255);
-        SndPlaySample(i % 4, "x", 255, i & 255, SND_PERIOD_HZ | (8000 + i));
-        if (i % 3 == 0) SndFreeSample("x");
-        if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (i > 200000) break;
+    for (int i = 0; i < 2000 && frames.load() < 4410; i++) {
+        Churn(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     PlatAudioSetCapture(nullptr, nullptr);
     SndShutdown();
-    EXPECT_GT(frames.load(), 0);
+    EXPECT_GE(frames.load(), 4410);
+    EXPECT_EQ(PlatAudioIsStarted(), 0);
 }
 
+// Other suites may keep the layer started (without a device) for the whole run.
 TEST(PlatAudio, BuffersVolumeAndNotifications) {
+    int held = PlatAudioIsStarted();
     ASSERT_EQ(PlatAudioStart(0), 0);
     EXPECT_DOUBLE_EQ(PlatAudioDbToGain(0), 1.0);
     EXPECT_DOUBLE_EQ(PlatAudioDbToGain(-10000), 0.0);
@@ -208,7 +232,7 @@ TEST(PlatAudio, BuffersVolumeAndNotifications) {
     PlatWaveFormat bad = {1, 3, 44100, 0, 6, 16};
     EXPECT_EQ(PlatAudioBufferCreate(&bad, 600, 0), 0);
     PlatAudioStop();
-    EXPECT_EQ(PlatAudioIsStarted(), 0);
+    EXPECT_EQ(PlatAudioIsStarted(), held);
 }
 
 TEST(PlatAudio, MusicStreamAndEffectRateDoubling) {
@@ -233,6 +257,7 @@ TEST(PlatAudio, MusicStreamAndEffectRateDoubling) {
     PlatAudioMix(out.data() + 10, 3);
     const int16_t want[] = {0, 0, 1, 1, 2, 2, 3, 3};
     for (int i = 0; i < 8; i++) EXPECT_EQ(out[2 * i], want[i]) << i;
+    PlatAudioSetEffectMixer(nullptr);
     PlatAudioStop();
 }
 
