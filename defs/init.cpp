@@ -13,7 +13,7 @@ StateHandler gBuildingWorkHandlers[100];
 StateHandler gBuildingCycleHandlers[100];
 
 void InitGameData() {
-    // ResetResearch() joins here, first, once the session code has it.
+    ResetResearch();
     ResetPlayers();
     ResetWorld();
     InitDirectionTable();

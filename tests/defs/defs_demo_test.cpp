@@ -135,5 +135,8 @@ TEST(DemoBank, LoadsFromTheBuiltBanks) {
     EXPECT_EQ(DefsLoad(1), 0);
     EXPECT_GT(gUnitTypeCount, 10);
     EXPECT_EQ(std::u16string(GameText(73)), u"Ore");
+    // The planet maps come from the same banks; their tile set picks the terrain bank.
+    EXPECT_EQ(gPlanets[1].tileSet, 1);
+    EXPECT_EQ(gPlanets[1].terrainBits, 0x40);
     ResBankCloseAll();
 }
