@@ -71,13 +71,22 @@ protected:
         }
         // The demo definitions move at a walking pace of tens of seconds per cell; the test
         // wants whole trips in a few thousand steps.
+        saved[0] = gUnitTypes[ground];
+        saved[1] = gUnitTypes[flyer];
         for (int t : {ground, flyer})
             for (int s = 0; s < DEF_SIDES; s++) {
                 gUnitTypes[t].stepSpeed[s] = 0.01;
                 gUnitTypes[t].turnSpeed[s] = 0.02;
             }
     }
+    // The definitions stay loaded for the other tests of the program.
+    void TearDown() override
+    {
+        if (ground) gUnitTypes[ground] = saved[0];
+        if (flyer) gUnitTypes[flyer] = saved[1];
+    }
     int ground = 0, flyer = 0;
+    UnitType saved[2];
 };
 
 TEST_F(MoveSession, GroupGoesRoundAWallAndFlyerFliesOverIt)
@@ -167,6 +176,7 @@ TEST_F(MoveSession, TwoRunsGiveTheSameDigest)
 {
     uint64_t d[2];
     for (int run = 0; run < 2; run++) {
+        TearDown();
         SetUp();
         ClearArea(0, 0, 40, 20);
         int u[4];
