@@ -130,6 +130,7 @@ int MenuInit() {
     gMenuDoubleClickTime = PlatDoubleClickTime();
     MusicOpen();
     MusicStop();
+    MusicSetRange(0, 1, 1);
     for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
     if (gBackBuffer && gBackBufferPitch > 0)
         memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
@@ -258,8 +259,19 @@ void MenuFontSetColour(int, int slot) {
 }
 
 int  ScreenCrossFade() { return 1; }
-void MenuExitToGame() {}
-void QuitToMainMenu() {}
+void MenuExitToGame() {
+    if (!gMusicMenuMusic) return;
+    MusicSetRange(1, -1, 0);
+    MusicStop();
+    if (gSetup.musicOn) MusicPlay();
+}
+
+void QuitToMainMenu() {
+    SndStopAll();
+    MusicSetRange(0, 1, 1);
+    MusicStop();
+    if (gSetup.musicOn) MusicPlay();
+}
 void GlobeLoad() {}
 void StratScreenStart() {}
 void IngameMenuClearSavedText() {}

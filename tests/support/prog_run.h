@@ -33,7 +33,8 @@
 // Trace lines (VELMORA_TRACE), "<paint> <key> <rest>": start <pid>, state <s>, loadstep <n>,
 // bar <pixels of the full loading bar>, present <n> <w>x<h> <fnv32 of the pixels>,
 // msgbox <text>, raise, script <command>, timeout, end. state/loadstep/bar are written when
-// the value changes.
+// the value changes. Any code may add keys of its own with PlatTrace(key, value)
+// (platform/plat.h); a script can then wait on them with "@key=value".
 //
 // Other environment the driver reads: VELMORA_FRAMES_DIR and VELMORA_FRAMES ("all", "last",
 // or a comma list of present numbers), VELMORA_MSGBOX_ANSWER, VELMORA_TIMEOUT_MS (the run
