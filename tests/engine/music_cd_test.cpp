@@ -2,7 +2,9 @@
 // completion notification that restarts the menu track.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/music.h"
 #include "engine/shell.h"
@@ -118,6 +120,52 @@ TEST_F(MusicTest, PauseResumeAndMusicOff) {
     EXPECT_EQ(CdAudioStatus(), 3);
     while (PlatPeekMessage(&m)) EXPECT_EQ(MusicOnNotify(m.wParam, m.lParam), 0);
     EXPECT_EQ(CdAudioStatus(), 3);   // stopped music is not restarted
+}
+
+// A disc with a data track 1 and audio tracks 2..12: the data folder holds track02..track12
+// only. Needs a process of its own (the data folder is fixed at its first use), as ctest runs
+// every case.
+TEST(MusicDisc, DataTrackComesFirst) {
+    char dir[] = "/tmp/vmdiscXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir;
+    const char* old = getenv("VELMORA_DATA");
+    std::string saved = old ? old : "";
+    setenv("VELMORA_DATA", dir, 1);
+    bool ours = std::string(PlatDataDir()).find("vmdisc") != std::string::npos;
+    struct Restore {
+        std::string value; bool had; std::string root;
+        ~Restore() {
+            if (had) setenv("VELMORA_DATA", value.c_str(), 1); else unsetenv("VELMORA_DATA");
+            system(("rm -rf " + root).c_str());
+        }
+    } restore{saved, old != nullptr, root};
+    if (!ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
+    ASSERT_EQ(system(("mkdir -p " + root + "/music").c_str()), 0);
+    for (int t = 2; t <= 12; t++) {
+        char cmd[512];
+        snprintf(cmd, sizeof cmd, "cp %s/music/track01.wav %s/music/TRACK%02d.WAV", VM_DEMO_DIR, dir, t);
+        ASSERT_EQ(system(cmd), 0);
+    }
+    PlatAudioStart(0);
+    gSetup.musicOn = 1;
+    ASSERT_EQ(MusicOpen(), 0);
+    EXPECT_EQ(gCdFirstTrack, 2);
+    EXPECT_EQ(gCdTrackCount, 11);
+    MusicSetRange(0, 1, 1);
+    MusicPlay();
+    EXPECT_EQ(CdAudioStatus(), 2);
+    EXPECT_EQ(gCdPosition & 0xFF, 2u);
+    PlatMsg m;
+    ASSERT_EQ(PumpUntilNotify(8000, &m), 1);
+    EXPECT_EQ(gCdPosition & 0xFF, 2u);
+    CdAudioStatus();
+    EXPECT_EQ(gCdPosition & 0xFF, 3u);   // stopped at the start of track 3
+    MusicSetRange(1, -1, 0);
+    MusicPlay();
+    CdAudioStatus();
+    EXPECT_EQ(gCdPosition & 0xFF, 3u);
+    MusicClose();
 }
 
 }  // namespace

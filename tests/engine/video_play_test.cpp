@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/input.h"
 #include "engine/pixel.h"
+#include "engine/res.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 #include "engine/subtitle.h"
@@ -204,6 +205,36 @@ TEST_F(VideoTest, SeekingBackLandsOnTheFrame) {
     EXPECT_EQ(p.current, 4);
     AviDecodersClose(&p);
     AviClose(&p);
+}
+
+// A new-game film: letterbox bands of 40 rows, the picture between them, the subtitle text of
+// the banks in the lower band at full brightness once its fade is over.
+TEST_F(VideoTest, LetterboxAndSubtitles) {
+    ASSERT_EQ(ResBankOpen("vl"), 0);
+    const DbFilmSpec human = {"HUMANS", 320, 240, 10, 30, 10, 22050, 8, 1, 2};
+    gVideoEndCallback = nullptr;
+    gMenuColourSlots[3] = MenuColourSlot{};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(VideoPlayFile("Intro\\NewGameH.avi", "info\\NEWGAME.TXT", 40, 1), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("NEWGAME"), std::string::npos) << err;   // the subtitle file was found
+    int16_t mix[441 * 2];
+    uint32_t start = PlatTicks();
+    while (PlatTicks() - start < 1000) {
+        PlatAudioMix(mix, 441);
+        ASSERT_EQ(gMenuCallback(), 0);
+        PlatSleep(10);
+    }
+    EXPECT_EQ(At(5, 0), 0x1234);     // the upper band is not drawn over
+    EXPECT_EQ(At(5, 39), 0x1234);
+    EXPECT_EQ(At(5, 440), 0);        // the lower band is cleared under the text
+    EXPECT_EQ(At(5, 479), 0);
+    std::vector<uint16_t> pic = Expected(human, 0);
+    EXPECT_EQ(At(0, 40), pic[0]);    // film row 0 at the band's edge, widened
+    EXPECT_EQ(gMenuColourSlots[3].r, 255);
+    VideoFinish();
+    EXPECT_FALSE(VideoIsPlaying());
+    ResBankCloseAll();
 }
 
 TEST(VideoAudio, BlocksAreWholeSamples) {
