@@ -10,9 +10,6 @@
 #include "platform/plat_display.h"
 #include <cstdio>
 
-// Not every program that links the engine has the window layer.
-#pragma weak PlatWindowResize
-
 uint16_t* gBackBuffer;
 int32_t   gBackBufferPitch;
 int32_t   gScreenWidth, gScreenHeight;
@@ -169,7 +166,7 @@ void DisplaySetResolution(int width, int height)
     MouseStop();
     DisplayRelease();
     DisplayInit(width, height);
-    if ((width == 640 || width == 800 || width == 1024) && PlatWindowResize)
+    if (width == 640 || width == 800 || width == 1024)
         PlatWindowResize(gDisplay.width, gDisplay.height);
     // The pointer stays at its relative place: the library starts where DisplayInit put it.
     int mx = gMouseX, my = gMouseY, menuX = gMenuMouseX, menuY = gMenuMouseY;

@@ -99,21 +99,22 @@ static inline uint16_t Avg(uint16_t a, uint16_t b, int half)
 static void StretchRow(uint16_t* out, const uint16_t* src, int outCount, int dir, uint32_t step,
                        int half)
 {
+    // Every output pixel adds the step; a wrap makes that pixel the average of the next
+    // source pixel and the one before it, so the source advances one pixel less.
     uint32_t acc = 0;
-    int o = 0, s = 0;
+    int s = 0;
     uint16_t prev = src[0];
-    for (int k = 0; k < outCount;) {
+    for (int o = 0; o < outCount; o++) {
         uint16_t cur = src[s * dir];
         acc += step;
         if (acc > 0xFFFF) {
             acc &= 0xFFFF;
             out[o * dir] = Avg(cur, prev, half);
-            o++;
-            if (++k >= outCount) break;
+            continue;
         }
         out[o * dir] = cur;
-        o++; s++; k++;
         prev = cur;
+        s++;
     }
 }
 
@@ -134,9 +135,10 @@ static void StretchQuadrant(uint16_t* buf, int stride, int sw, int sh, int w, in
         acc += stepY;
         if (acc > 0xFFFF) {
             acc &= 0xFFFF;
-            pending = oy;
+            pending = oy;   // filled once the row after it is written
             oy += dy;
-            if (++done >= outH) break;
+            done++;
+            continue;
         }
         StretchRow(row(oy) + ox, row(sy) + sx, outW, dx, stepX, half);
         if (pending >= 0) {

@@ -40,6 +40,8 @@ void BankFirstSpriteDefaults()
 static void SpriteZeroInit()
 {
     static const uint16_t words[8] = {1, 1, 1, 1, 1, 1, 1, 0xFFFF};
+    gSpriteOffsets[0] = 0;
+    gSpritePaletteOffsets[0] = 0;
     uint8_t* dst = gSpritePixels ? gSpritePixels : sNoPool;
     for (int i = 0; i < 8; i++) { dst[2 * i] = uint8_t(words[i]); dst[2 * i + 1] = uint8_t(words[i] >> 8); }
 }

@@ -5,10 +5,6 @@
 #include <SDL.h>
 #include <cstring>
 
-// The message queue and the tick source may not be linked in every test program.
-#pragma weak PlatPostMessage
-#pragma weak PlatTicks
-
 struct KeyRow {
     uint8_t sdl, set1, ext, vk;
 };
@@ -107,12 +103,9 @@ static int           sLastX = -1, sLastY = -1;
 static uint8_t       sDown[256];       // by set-1 code | 0x80 extended
 static int           sAltDown;
 
-static uint32_t Now() { return PlatTicks ? PlatTicks() : SDL_GetTicks(); }
+static uint32_t Now() { return PlatTicks(); }
 
-static void Post(uint32_t msg, uintptr_t w, intptr_t l)
-{
-    if (PlatPostMessage) PlatPostMessage(msg, w, l);
-}
+static void Post(uint32_t msg, uintptr_t w, intptr_t l) { PlatPostMessage(msg, w, l); }
 
 void PlatInputDevicesAllowed(int allowed) { sDevicesAllowed = allowed ? 1 : 0; }
 

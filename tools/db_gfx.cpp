@@ -231,6 +231,15 @@ DbBytes DbBankFile(const std::vector<DbSpriteDef>& sprites, const std::vector<ui
     return b;
 }
 
+// A bank of the given sprites with the demo palette and centred points (for fixtures).
+DbBytes DbSpriteBankOf(const std::vector<DbBytes>& rles, uint32_t* pixelBytes,
+                       uint32_t* offsetBytes, uint32_t* paletteBytes)
+{
+    std::vector<DbSpriteDef> v;
+    for (const DbBytes& r : rles) v.push_back(CenteredDef(r, 8, 8));
+    return DbBankFile(v, SpritePalette(), pixelBytes, offsetBytes, paletteBytes);
+}
+
 static int FirstSprite(int n)
 {
     static const int first[13] = {0, 200, 500, 900, 1200, 1500, 2200, 2400, 2600, 2800, 3100, 3400, 3700};
