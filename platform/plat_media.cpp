@@ -241,6 +241,13 @@ int PlatVideoDecode(int slot, int frame, int preroll, uint16_t* pixels, int pitc
         if (at < 0) return -3;
         v->nextFrame = int(at + 1);
         if (at > frame) return -3;
+        // An empty chunk repeats the picture before it; sending it would end the stream.
+        if (v->pkt->size == 0) {
+            if (at < frame) continue;
+            if (preroll) return 0;
+            if (!v->frame->data[0]) return 1;
+            return VideoConvert(v, pixels, pitch, is555) == 0 ? 0 : -5;
+        }
         if (avcodec_send_packet(v->dec, v->pkt) < 0) return -4;
         // The newest picture the decoder gives for this packet; a failed receive clears its frame.
         bool got = false;
@@ -250,8 +257,8 @@ int PlatVideoDecode(int slot, int frame, int preroll, uint16_t* pixels, int pitc
             got = true;
         }
         if (at < frame) continue;
-        if (!got) return 1;
         if (preroll) return 0;
+        if (!got && !v->frame->data[0]) return 1;   // the last picture stands in for a late one
         return VideoConvert(v, pixels, pitch, is555) == 0 ? 0 : -5;
     }
     return -3;
