@@ -250,7 +250,7 @@ void MainWndOnActivate(uintptr_t wParam) {
         // A network peer that stops reading stalls everyone; its frames go on in the
         // background and only the cursor comes back.
         if (gGameType == GAME_NET && gGameState != GS_LOADING) {
-            ShellCursorShow(1);
+            if (gCursorShowCount < 1) ShellCursorShow(1);
             return;
         }
         if (!gAppActive) return;

@@ -90,6 +90,7 @@ int PlatWindowDestroy() {
     if (sProc) sProc(WM_DESTROY, 0, 0);
     if (sWindow) SDL_DestroyWindow(sWindow);
     sWindow = nullptr;
+    sProc = nullptr;   // what is still queued has no window to go to
     return 0;
 }
 
