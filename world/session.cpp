@@ -26,6 +26,7 @@
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/movetab.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
 #include "world/setup.h"
@@ -422,6 +423,7 @@ int LoadPlanet(int planet) {
     }
     ResetWorld();
     int loaded = 0;
+    RegionGraphFree();          // the region graph of the old grid is of no use any more
     if (found > 0) loaded = MapLoad(p.mapFolder, p.mapName, gPlanetTileSet, planet) > 0;
     else {
         snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());

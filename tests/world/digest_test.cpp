@@ -12,25 +12,40 @@
 
 namespace {
 
-std::vector<SessionRunOrder> MoveOrders(int targetX) {
-    int start = gPlayers[0].startUnit[1];
-    const UnitType& t = gUnitTypes[gUnits[0][start].type];
-    SessionRunOrder o = SessionUnitOrder(3, uint16_t(start), 0x80, t.moveCodeA, t.moveCodeB);
-    o.params[0] = targetX;
-    o.params[1] = gPlayers[0].startY[1];
-    SessionRunOrder money = SessionUnitOrder(5, 0, 0x01, 237, 0);
-    money.params[2] = 40;
-    money.params[3] = 2;
-    return {o, money};
+int GroundType() {
+    for (int t = 1; t < MAX_UNIT_TYPES; t++) {
+        const UnitType& u = gUnitTypes[t];
+        if (u.typeClass >= 1 && u.typeClass <= 14 && u.moveCodeA == 15 && u.moveCodeB == 10 &&
+            u.maxHitPoints > 0)
+            return t;
+    }
+    return 0;
 }
 
+// A ground unit made at the start cell, sent towards targetX, and a resource order.
 WorldDigestParts RunSession(int targetX, int sessionSeed = 0) {
     SessionRunConfig cfg;
     cfg.sides = 4;
     cfg.sessionSeed = sessionSeed;
     EXPECT_EQ(SessionRunnerStart(cfg), 0);
-    std::vector<SessionRunOrder> orders = MoveOrders(targetX);
-    SessionRunnerSteps(60, orders.data(), int(orders.size()));
+    int type = GroundType();
+    EXPECT_GT(type, 0);
+    SessionRunOrder spawn = SessionUnitOrder(0, 0, 0x00, 235, 0);
+    spawn.params[1] = type;
+    spawn.params[4] = gPlayers[0].startX[1];
+    spawn.params[5] = gPlayers[0].startY[1];
+    SessionRunnerSteps(2, &spawn, 1);
+    int slot = 0;
+    for (int s = 1; s < SIDE_SLOTS && !slot; s++) if (gUnits[0][s].type == type) slot = s;
+    EXPECT_GT(slot, 0);
+    SessionRunOrder move = SessionUnitOrder(3, uint16_t(slot), 0x80, 15, 10);
+    move.params[0] = targetX;
+    move.params[1] = gPlayers[0].startY[1];
+    SessionRunOrder money = SessionUnitOrder(5, 0, 0x01, 237, 0);
+    money.params[2] = 40;
+    money.params[3] = 2;
+    const SessionRunOrder orders[] = {move, money};
+    SessionRunnerSteps(60, orders, 2);
     WorldDigestParts p;
     WorldDigestCompute(&p);
     return p;
