@@ -267,6 +267,8 @@ void PlatHeadlessInit() {
     if (const char* d = getenv("VELMORA_FRAMES_DIR")) sFramesDir = d;
     if (const char* w = getenv("VELMORA_FRAMES")) sFramesWhich = w;
     if (const char* a = getenv("VELMORA_MSGBOX_ANSWER")) sAnswer = atoi(a);
+    // A driven run must end even when the program hangs; an undriven one runs on.
+    if (!sTrace && sScript.empty()) sTimeoutMs = 0;
     if (const char* m = getenv("VELMORA_TIMEOUT_MS")) sTimeoutMs = uint32_t(strtoul(m, nullptr, 10));
     PlatHeadlessTrace("start %d", int(getpid()));
 }

@@ -38,7 +38,8 @@
 //
 // Other environment the driver reads: VELMORA_FRAMES_DIR and VELMORA_FRAMES ("all", "last",
 // or a comma list of present numbers), VELMORA_MSGBOX_ANSWER, VELMORA_TIMEOUT_MS (the run
-// closes itself after it, default 60000, and is killed 5 s later).
+// closes itself after it, default 60000 when a script or trace is given, and exits 124 when
+// still there 5 s later).
 #pragma once
 #include <cstdint>
 #include <string>
