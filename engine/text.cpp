@@ -171,8 +171,9 @@ size_t U16FormatV(char16_t* buf, size_t cap, const char16_t* fmt, va_list ap) {
         }
         int width = 0, prec = -1;
         if (*p == '*') {
-            width = va_arg(ap, int);
-            if (width < 0) { left = true; width = -width; }
+            int w = va_arg(ap, int);
+            if (w < 0) { left = true; w = w < -100000 ? 100000 : -w; }
+            width = w > 100000 ? 100000 : w;
             p++;
         } else {
             while (*p >= '0' && *p <= '9') { if (width < 100000) width = width * 10 + (*p - '0'); p++; }
@@ -180,7 +181,7 @@ size_t U16FormatV(char16_t* buf, size_t cap, const char16_t* fmt, va_list ap) {
         if (*p == '.') {
             p++;
             prec = 0;
-            if (*p == '*') { prec = va_arg(ap, int); if (prec < 0) prec = -1; p++; }
+            if (*p == '*') { prec = va_arg(ap, int); prec = prec < 0 ? -1 : prec > 100000 ? 100000 : prec; p++; }
             else while (*p >= '0' && *p <= '9') { if (prec < 100000) prec = prec * 10 + (*p - '0'); p++; }
         }
         int size = 0;   // 0 int, 1 long, 2 long long, 3 size_t

@@ -44,6 +44,7 @@ void PutU32At(DbBytes& b, size_t at, uint32_t v) { for (int i = 0; i < 4; i++) b
 struct ResBanks : ::testing::Test {
     std::string dir;
     void SetUp() override {
+        setenv("VELMORA_DATA", VM_DEMO_DIR, 0);   // the data folder is fixed at its first use
         ResBankCloseAll();
         dir = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         gDbOutDir = dir;

@@ -29,6 +29,7 @@ TEST(TextFormat, Conversions) {
 TEST(TextFormat, TruncatesAndTerminates) {
     EXPECT_EQ(Fmt(6, u"%s-%d", u"abcdef", 12345), u"abcde");
     EXPECT_EQ(Fmt(1, u"abc"), u"");
+    EXPECT_EQ(Fmt(4, u"%*d|", int(0x80000000u), 7), u"7  ");   // absurd widths stay bounded
     char16_t one[2] = {u'x', u'#'};
     EXPECT_EQ(U16Format(one, 0, u"abc"), 0u);   // cap 0 touches nothing
     EXPECT_EQ(one[0], u'x');
