@@ -174,12 +174,13 @@ static const struct { uint8_t cls; StateHandler fn; } kCycleByClass[] = {
 };
 
 void RegisterBuildingKindHandlers() {
-    // Every entry is reset first, so a type of no class keeps nothing from an earlier load.
+    // Every entry is reset first: a type of no class gets do-nothing handlers, never a
+    // stale one from the types of an earlier load.
     for (int t = 0; t < MAX_BUILDING_TYPES; t++) {
         int c = gBuildingTypes[t].typeClass;
         int known = t > 0 && c >= 1 && c <= 39;
-        gBuildingWorkHandlers[t] = known ? BuildingWorkNone : nullptr;
-        gBuildingCycleHandlers[t] = known ? BuildingLayersAnimate : nullptr;
+        gBuildingWorkHandlers[t] = BuildingWorkNone;
+        gBuildingCycleHandlers[t] = known ? BuildingLayersAnimate : BuildingCycleNone;
     }
     for (const auto& r : kWorkByClass) SetWorkHandlerForClass(r.cls, r.fn);
     for (const auto& r : kCycleByClass) SetCycleHandlerForClass(r.cls, r.fn);

@@ -901,6 +901,11 @@ int DefsLoad(int load) {
     MemFree(init);
     MemFree(lang);
     if (r != 0) AppFatal("unusable definitions: %s", gDefsError);
+    // A planet without its map could never be played; say so now rather than at its battle.
+    for (int32_t p = 1; p < gPlanetCount && p < NETGAME_PLANET; p++)
+        if (DefsPlanetMapMissing(p))
+            AppFatal("unusable definitions: the map %s%s of planet %d is missing",
+                     gPlanets[p].mapFolder, gPlanets[p].mapName, p);
     return 0;
 }
 

@@ -44,13 +44,21 @@ static uint8_t PlanetTilesetOf(const char* name) {
     return 0;
 }
 
+static uint8_t gPlanetMapMissing[MAX_PLANETS];
+
+int DefsPlanetMapMissing(int32_t planet) {
+    return planet >= 0 && planet < MAX_PLANETS ? gPlanetMapMissing[planet] : 0;
+}
+
 static void PlanetReadTileset(Planet* p, int32_t index) {
     MapInfo info;
     memset(&info, 0, sizeof info);
     DefsCopyName(info.folder, sizeof info.folder, p->mapFolder);
     DefsCopyName(info.fileName, sizeof info.fileName, p->mapName);
     p->tileSet = 0;
-    if (p->mapName[0] && MapLoadInfo(&info) >= 0 && info.width > 0) {
+    int found = p->mapName[0] ? MapLoadInfo(&info) : -1;
+    gPlanetMapMissing[index] = p->mapName[0] && found < 0;
+    if (found >= 0 && info.width > 0) {
         info.tileSetName[sizeof info.tileSetName - 1] = 0;
         p->tileSet = PlanetTilesetOf(info.tileSetName);
     } else if (p->mapName[0]) {

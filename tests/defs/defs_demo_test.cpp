@@ -106,7 +106,8 @@ TEST_F(DemoDefs, HandlerTables) {
     // A stale handler of an earlier load never survives a refill.
     gBuildingWorkHandlers[99] = BuildingWorkMine;
     RegisterBuildingKindHandlers();
-    EXPECT_EQ(gBuildingWorkHandlers[99], nullptr);
+    EXPECT_EQ(gBuildingWorkHandlers[99], &BuildingWorkNone);
+    EXPECT_EQ(gBuildingCycleHandlers[99], &BuildingCycleNone);
     for (int t = 1; t < gBuildingTypeCount; t++) {
         int c = gBuildingTypes[t].typeClass;
         if (c == 8 || c == 28) EXPECT_EQ(gBuildingWorkHandlers[t], &BuildingWorkCategory1);
