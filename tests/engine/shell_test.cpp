@@ -1,6 +1,7 @@
 // Frame dispatch, the loading bar, the language hot keys, the worker thread and the least
 // forms of the view, computer player and front end services that the shell and world call.
 #include "engine/shell.h"
+#include "engine/clock.h"
 #include "ai/ai.h"
 #include "frontend/frontend.h"
 #include "objects/tables.h"
@@ -185,4 +186,27 @@ TEST(FrontendServices, UnescapeTurnsEscapesIntoControlCodes) {
     char16_t t[] = u"a\\nb\\tc\\3d\\\\e\\";
     TxtUnescape(t);
     EXPECT_EQ(std::u16string(t), std::u16string(u"a\r\nb\tc\x03" u"d\\\\e\\"));
+}
+
+TEST(ShellActivate, LosingFocusPausesTheClockAndShowsTheCursorOnce) {
+    gGameType = GAME_CAMPAIGN;
+    gGameState = GS_MENU;
+    gAppActive = 1;
+    gCursorShowCount = 0;
+    TimerStart(100);
+    MainWndOnActivate(0);
+    EXPECT_EQ(gAppActive, 0);
+    EXPECT_EQ(gClock.paused, 1u);
+    EXPECT_EQ(gCursorShowCount, 1);
+    MainWndOnActivate(0);                 // minimise and focus loss both arrive
+    EXPECT_EQ(gCursorShowCount, 1);
+    MainWndOnActivate(3);                 // not an activation code
+    EXPECT_EQ(gAppActive, 0);
+    MainWndOnActivate(2);
+    EXPECT_EQ(gAppActive, 1);
+    EXPECT_EQ(gClock.paused, 0u);
+    EXPECT_EQ(gCursorShowCount, 0);
+    MainWndOnActivate(1);
+    EXPECT_EQ(gCursorShowCount, 0);
+    gGameState = 0;
 }
