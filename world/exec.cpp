@@ -409,8 +409,10 @@ static double ObjectMaxHp(int owner, int slot, bool* unit) {
 
 static void ExecSideOrder(int side, const OrderRecord& o) {
     if (!SideParamsOk(o)) { gOrderRefused++; return; }
-    // The console codes: in a network game only while the session allows them.
-    if (o.codeA >= 235 && o.codeA <= 250 && gGameType == GAME_NET && !gSessionCheats) {
+    // The console codes (not the alliance and shared-sight ones): in a network game only
+    // while the session allows them, since any peer could send them for any side.
+    bool console = o.codeA >= 235 && o.codeA <= 250 && o.codeA != 244 && o.codeA != 245;
+    if (console && gGameType == GAME_NET && !gSessionCheats) {
         gOrderRefused++;
         return;
     }

@@ -340,6 +340,12 @@ void ApplyLobbyAlliances() {
 void GrantAllResearch() {}
 void GrantAllResearchDone() {}
 
+void NetSendTimeFactor() {
+    if (gGameType == GAME_NET) NetSendControl(double(gSpeedValue) * gNetDelay);
+    RefreshClocks();
+    ScreenInvalidateAll();
+}
+
 // ---- Texts ----
 
 void TextCleanSymbols(char* text) {

@@ -69,7 +69,7 @@ extern int32_t gDefeatCheck, gNetGameMarker;
 extern int32_t gMineEntryCount, gSpeedValue;
 extern int32_t gConsoleUses, gConsoleSwitch;
 extern int32_t gAiBuildingDone;
-extern int32_t gSessionCheats;      // network peers may use the side-level cheat codes
+extern int32_t gSessionCheats;      // network peers may use the console codes (0 unless the host allows)
 // Planet is live (announcements, transits): kept equal to option slot 10 by SessionSetLive.
 extern int32_t gPlanetLive;
 extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
@@ -110,6 +110,7 @@ void GrantAllResearch();
 void GrantAllResearchDone();
 void TextCleanSymbols(char* text);
 int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than 255
+void NetSendTimeFactor();
 void SyncTimesInit();
 void ResetResearch();
 void MsgLogClear();

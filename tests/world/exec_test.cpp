@@ -237,6 +237,10 @@ TEST_F(Exec, OutOfRangeOrdersAreRefused) {
     Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
     OrderQueueExecute();
     EXPECT_EQ(gResourceStocks[1].amount[1], 500);
+    gSessionCheats = 0;
+    Queue(0, 0x01, 244, 0, {{2, 3}, {3, 1}});       // alliances are no console code
+    OrderQueueExecute();
+    EXPECT_EQ(gAlliances[1][3], 1);
     gGameType = GAME_CAMPAIGN;
 }
 
