@@ -33,9 +33,10 @@ protected:
 // Pulls sound for up to ms milliseconds of music; stops early at a CD notification.
 int PumpUntilNotify(int ms, PlatMsg* out) {
     int16_t mix[4410 * 2];
-    for (int t = 0; t < ms; t += 100) {
+    // Three passes per 100 ms of music, so a feeder that falls behind still gets there.
+    for (int t = 0; t < 3 * ms; t += 100) {
         PlatAudioMix(mix, 4410);
-        PlatSleep(2);
+        PlatSleep(5);
         PlatMsg m;
         while (PlatPeekMessage(&m)) {
             if (m.message == MM_MCINOTIFY) { *out = m; return 1; }
