@@ -23,6 +23,10 @@ double   gNetPendingPause;
 double   gNetAnnouncedTime[NET_SIDES];
 double   gNetAnnouncedAux[NET_SIDES];
 int32_t  gNetBadMessages;
+int32_t  gNetLateNotices;
+int32_t  gNetLateStreak;
+int32_t  gNetResyncCalls;
+int32_t  gNetResyncPause;
 
 enum { NET_MSG_ORDER = 1, NET_MSG_TIME = 2, NET_MSG_CONTROL = 3 };
 
@@ -39,6 +43,8 @@ void NetReset() {
     gNetResumeTime = 0.0;
     gNetPendingPause = 0.0;
     gNetBadMessages = 0;
+    gNetLateNotices = gNetLateStreak = 0;
+    gNetResyncCalls = gNetResyncPause = 0;
     for (int i = 0; i < NET_SIDES; i++) {
         gNetVoteAnswers[i] = 0;
         gNetAnnouncedTime[i] = 10.0;

@@ -28,6 +28,11 @@ extern double   gNetPendingPause;
 extern double   gNetAnnouncedTime[NET_SIDES];   // 10.0 at set-up
 extern double   gNetAnnouncedAux[NET_SIDES];    // -1.0 at set-up
 extern int32_t  gNetBadMessages;      // datagrams dropped as malformed
+// Keep-alives that named the local player (the peers wait for it): all of them, and in a row.
+extern int32_t  gNetLateNotices;
+extern int32_t  gNetLateStreak;
+extern int32_t  gNetResyncCalls;      // kept in the session block
+extern int32_t  gNetResyncPause;
 
 void    NetReset();
 void    NetSyncTick();
