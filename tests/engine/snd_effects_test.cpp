@@ -1,6 +1,7 @@
 // sound.cfg reading, the effect player's voices and the rate-limited cues.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -211,6 +212,53 @@ TEST_F(SndVoices, CueRaceChoiceAndAttackLimit) {
     gGameTime = 12.0;                                      // exactly 2 s later: accepted
     SndCueAttackOrder();
     EXPECT_EQ(Playing(34) + Playing(35) + Playing(36), 2);
+    // No housing: a message, no sound of its own; the 6th refused request plays effect 68.
+    SndStopAll();
+    gOptionSlots[10] = 0;
+    SndCuesReset(20.0);
+    gGameTime = 20.0;
+    SndCueNoHousing();
+    for (int i = 0; i < 5; i++) { gGameTime += 0.3; SndCueNoHousing(); }
+    EXPECT_EQ(Playing(68), 0);
+    gGameTime += 0.3;
+    SndCueNoHousing();
+    EXPECT_EQ(Playing(68), 1);
+    for (int v = 0; v < 6; v++)
+        if (SndChannelIdle(v) == 0) { EXPECT_EQ(gSoundVoices[v].effect, 68); }
+}
+
+// The loading step itself: the library started on the device, effects from the banks, a
+// missing sample kept as a silent entry so that the numbers after it stay right.
+TEST(SndLoadConfigTest, FromTheBanks) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string dir = (std::filesystem::temp_directory_path() / ("vm_sndcfg_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    gDbOutDir = dir;
+    DbReset();
+    const char cfg[] = "SOUND dane\\a.smp\nEND\nSOUND dane\\missing.smp\nEND\nSOUND DANE\\B.SMP\nVOLUME 90\nEND";
+    DbBankAdd("sound.cfg", cfg, strlen(cfg), false);
+    DbBankAdd("dane\\a.smp", DbSoundEffectSample(1), false);
+    DbBankAdd("dane\\b.smp", DbSoundEffectSample(2), false);
+    ASSERT_EQ(DbFlushBanks(), 0);
+    ResBankCloseAll();
+    ASSERT_EQ(ResBankOpenIn(dir.c_str(), "vl"), 0);
+    SndLoadConfig(6);
+    EXPECT_EQ(gVoiceCount, 6);
+    ASSERT_EQ(gSoundEffectCount, 3);
+    EXPECT_GE(gSoundEffects[0].sample, 0);
+    EXPECT_EQ(gSoundEffects[1].sample, -1);
+    EXPECT_GE(gSoundEffects[2].sample, 0);
+    EXPECT_EQ(gSndSamples[gSoundEffects[2].sample].defaultVolume, 90u);
+    gSetup.effectsOn = 1;
+    gSetup.effectsVolume = 100;
+    SndPlayEffect(1, 100);
+    for (int v = 0; v < 6; v++) EXPECT_EQ(SndChannelIdle(v), 1);
+    SndPlayEffect(2, 100);
+    EXPECT_EQ(SndChannelIdle(0), 0);
+    SndFreeEffects();
+    EXPECT_EQ(gSndOn, 0);
+    ResBankCloseAll();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SndDemoData, EveryEffectHasADistinctSample) {
