@@ -55,6 +55,11 @@ void DbBankAdd(const char* name, const void* data, size_t size, bool pack, const
     if (pack) {
         e.stored.resize(LzwBound(size));
         size_t packed = LzwCompress(src, size, e.stored.data(), e.stored.size());
+        if (packed == 0) {
+            fprintf(stderr, "vm_databuild: %s: cannot pack \"%s\"\n", base.c_str(), n.c_str());
+            sDbBadAdds++;
+            return;
+        }
         e.stored.resize(packed);
     } else if (size) {
         e.stored.assign(src, src + size);
