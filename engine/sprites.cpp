@@ -75,6 +75,51 @@ static void BankReject(const char* name, const char* why)
     fprintf(stderr, "sprite bank %s refused: %s\n", name, why);
 }
 
+const char* BankParse(int n, const uint8_t* file, uint32_t size, const BankIndexEntry* e,
+                      uint32_t* P, uint32_t* Q)
+{
+    if (n < 0 || n >= BANK_COUNT || !gSpritePixels || !gSpritePalettes) return "no pools or no such bank";
+    ByteReader r = RdOpen(file, size);
+    RdSkip(&r, 20);
+    const uint8_t* pixels = RdPtr(&r, e->pixelBytes);
+    const uint8_t* offs = RdPtr(&r, e->offsetBytes);
+    const uint8_t* points = RdPtr(&r, size_t(e->offsetBytes) * 6);
+    const uint8_t* pals = RdPtr(&r, e->paletteBytes);
+    const uint8_t* palOffs = RdPtr(&r, e->offsetBytes);
+    uint32_t count = e->offsetBytes / 4;
+    if (!RdOk(&r)) return "shorter than banki.dat says";
+    if (e->offsetBytes % 4) return "offset table not a whole number of entries";
+    if (!HasRange(n)) return "the bank has no sprite numbers";
+    if (int64_t(count) > BankRange(n) || gBankFirstSprite[n] + int64_t(count) > SPRITE_CAPACITY)
+        return "more sprites than its number range";
+    if (uint64_t(*P) + e->pixelBytes > gSpritePixelBytes || uint64_t(*Q) + e->paletteBytes > gSpritePaletteBytes)
+        return "does not fit the pools";
+    // Every sprite must end inside the bank and every palette be whole.
+    for (uint32_t k = 0; k < count; k++) {
+        uint32_t o, q;
+        memcpy(&o, offs + 4 * k, 4);
+        memcpy(&q, palOffs + 4 * k, 4);
+        if (o >= e->pixelBytes || RleSpriteCheck(pixels + o, e->pixelBytes - o, nullptr) != 0)
+            return "a sprite runs past the bank or holds an undefined code";
+        if (q % 2 || uint64_t(q) + PALETTE_BYTES > e->paletteBytes)
+            return "a palette offset lies outside the palettes";
+    }
+    int first = gBankFirstSprite[n];
+    if (e->pixelBytes) memcpy(gSpritePixels + *P, pixels, e->pixelBytes);
+    if (e->paletteBytes) memcpy(reinterpret_cast<uint8_t*>(gSpritePalettes) + *Q, pals, e->paletteBytes);
+    for (uint32_t k = 0; k < count; k++) {
+        uint32_t o, q;
+        memcpy(&o, offs + 4 * k, 4);
+        memcpy(&q, palOffs + 4 * k, 4);
+        gSpriteOffsets[first + k] = o + *P;
+        gSpritePaletteOffsets[first + k] = q + *Q;
+        memcpy(gSpritePoints[first + k], points + 24 * k, 24);
+    }
+    *P += e->pixelBytes;
+    *Q += e->paletteBytes;
+    return nullptr;
+}
+
 // Loads bank n at *P / *Q of the pools; a missing bank is skipped, a damaged one refused.
 static void BankLoad(int n, const uint8_t* idx, uint32_t idxSize, uint32_t* P, uint32_t* Q)
 {
@@ -86,47 +131,25 @@ static void BankLoad(int n, const uint8_t* idx, uint32_t idxSize, uint32_t* P, u
     uint32_t size = 0;
     uint8_t* file = static_cast<uint8_t*>(ResLoad(name, &size));
     if (!file) return;
-    ByteReader r = RdOpen(file, size);
-    RdSkip(&r, 20);
-    const uint8_t* pixels = RdPtr(&r, e.pixelBytes);
-    const uint8_t* offs = RdPtr(&r, e.offsetBytes);
-    const uint8_t* points = RdPtr(&r, size_t(e.offsetBytes) * 6);
-    const uint8_t* pals = RdPtr(&r, e.paletteBytes);
-    const uint8_t* palOffs = RdPtr(&r, e.offsetBytes);
-    uint32_t count = e.offsetBytes / 4;
-    const char* why = nullptr;
-    if (!RdOk(&r)) why = "shorter than banki.dat says";
-    else if (e.offsetBytes % 4) why = "offset table not a whole number of entries";
-    else if (!HasRange(n)) why = "the bank has no sprite numbers";
-    else if (int64_t(count) > BankRange(n) || gBankFirstSprite[n] + int64_t(count) > SPRITE_CAPACITY)
-        why = "more sprites than its number range";
-    else if (uint64_t(*P) + e.pixelBytes > gSpritePixelBytes || uint64_t(*Q) + e.paletteBytes > gSpritePaletteBytes)
-        why = "does not fit the pools";
-    // Every sprite must end inside the bank and every palette be whole.
-    for (uint32_t k = 0; !why && k < count; k++) {
-        uint32_t o, q;
-        memcpy(&o, offs + 4 * k, 4);
-        memcpy(&q, palOffs + 4 * k, 4);
-        if (o >= e.pixelBytes || RleSpriteCheck(pixels + o, e.pixelBytes - o, nullptr) != 0)
-            why = "a sprite runs past the bank or holds an undefined code";
-        else if (q % 2 || uint64_t(q) + PALETTE_BYTES > e.paletteBytes)
-            why = "a palette offset lies outside the palettes";
-    }
-    if (why) { BankReject(name, why); MemFree(file); return; }
-    int first = gBankFirstSprite[n];
-    memcpy(gSpritePixels + *P, pixels, e.pixelBytes);
-    memcpy(reinterpret_cast<uint8_t*>(gSpritePalettes) + *Q, pals, e.paletteBytes);
-    for (uint32_t k = 0; k < count; k++) {
-        uint32_t o, q;
-        memcpy(&o, offs + 4 * k, 4);
-        memcpy(&q, palOffs + 4 * k, 4);
-        gSpriteOffsets[first + k] = o + *P;
-        gSpritePaletteOffsets[first + k] = q + *Q;
-        memcpy(gSpritePoints[first + k], points + 24 * k, 24);
-    }
-    *P += e.pixelBytes;
-    *Q += e.paletteBytes;
+    const char* why = BankParse(n, file, size, &e, P, Q);
+    if (why) BankReject(name, why);
     MemFree(file);
+}
+
+void SpritePoolsAlloc(uint32_t pixelBytes, uint32_t paletteBytes)
+{
+    BankFreeAll();
+    gSpritePixelBytes = pixelBytes < PLACEHOLDER_BYTES ? PLACEHOLDER_BYTES : pixelBytes;
+    gSpritePaletteBytes = (paletteBytes < PALETTE_BYTES ? PALETTE_BYTES : paletteBytes + 1) & ~1u;
+    gSpritePixels = static_cast<uint8_t*>(MemAllocZeroed(gSpritePixelBytes, 1));
+    gSpritePalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
+    gSpriteHalfPalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
+    if (!gSpritePixels || !gSpritePalettes || !gSpriteHalfPalettes)
+        AppFatal("Out of memory for the sprite pools (%u bytes).", gSpritePixelBytes);
+    memset(gSpriteOffsets, 0, sizeof gSpriteOffsets);
+    memset(gSpritePaletteOffsets, 0, sizeof gSpritePaletteOffsets);
+    memset(gSpritePoints, 0, sizeof gSpritePoints);
+    SpriteZeroInit();
 }
 
 static uint8_t* LoadIndex(uint32_t* size)
@@ -165,21 +188,11 @@ void LoadCommonBanks()
     if (tacPal > planetPal) planetPal = tacPal;
     if (pix + planetPix > 0x40000000 || pal + planetPal > 0x40000000)
         AppFatal("The sprite bank index %s asks for more than 1 GB of sprites.", kIndexName);
-    BankFreeAll();
     sCommonPixel = uint32_t(pix);
     sCommonPalette = uint32_t(pal);
     sPlanetPixel = uint32_t(planetPix);
     sPlanetPalette = uint32_t(planetPal);
-    gSpritePixelBytes = sCommonPixel + sPlanetPixel;
-    gSpritePaletteBytes = (sCommonPalette + sPlanetPalette + 1) & ~1u;
-    gSpritePixels = static_cast<uint8_t*>(MemAllocZeroed(gSpritePixelBytes, 1));
-    gSpritePalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
-    gSpriteHalfPalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
-    if (!gSpritePixels || !gSpritePalettes || !gSpriteHalfPalettes)
-        AppFatal("Out of memory for the sprite pools (%u bytes).", gSpritePixelBytes);
-    memset(gSpriteOffsets, 0, sizeof gSpriteOffsets);
-    memset(gSpritePaletteOffsets, 0, sizeof gSpritePaletteOffsets);
-    memset(gSpritePoints, 0, sizeof gSpritePoints);
+    SpritePoolsAlloc(sCommonPixel + sPlanetPixel, sCommonPalette + sPlanetPalette);
     LoadCommonInto(idx, idxSize);
     MemFree(idx);
 }

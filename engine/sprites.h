@@ -33,6 +33,12 @@ void LoadPlanetBanks(const uint8_t* flags);
 void ReloadCommonBanks();
 void RefreshSpriteBanks(const uint8_t* flags);
 void BankFreeAll();
+// Pools of the given sizes, zeroed, with the empty sprite 0 (frees any earlier pools).
+void SpritePoolsAlloc(uint32_t pixelBytes, uint32_t paletteBytes);
+// One bank file for bank n at pool offsets *P, *Q (advanced); null on success, else why it
+// was refused (nothing is changed then).
+const char* BankParse(int n, const uint8_t* file, uint32_t size, const BankIndexEntry* e,
+                      uint32_t* P, uint32_t* Q);
 
 // Sprite n, or the empty placeholder when n is out of range or not loaded.
 const uint8_t*  SpriteData(int n);

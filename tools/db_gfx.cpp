@@ -589,8 +589,19 @@ int DbBuildGfx()
         DbPutU32(index, ob);
         DbPutU32(index, pb);
         DbPutU32(index, qb);
-        if (n == 0) DbSeed("fuzz_sprite", "bank00", file.data(), file.size());
-        if (n == 0 || n == 5) DbSeed("fuzz_rle", n == 0 ? "cursor" : "object", sprites[1].rle.data(), sprites[1].rle.size());
+        if (n == 0) {
+            // The sprite fuzzer reads the index entry and the bank number first.
+            DbBytes seed;
+            DbPutU32(seed, ob); DbPutU32(seed, pb); DbPutU32(seed, qb); DbPutU8(seed, 0);
+            DbPutBytes(seed, file.data(), file.size());
+            DbSeed("fuzz_sprite", "bank00", seed.data(), seed.size());
+        }
+        if (n == 0 || n == 5) {
+            // The drawer's fuzzer takes the place and the clip first.
+            DbBytes seed = {20, 10, 90, 60, 0, 63};
+            DbPutBytes(seed, sprites[1].rle.data(), sprites[1].rle.size());
+            DbSeed("fuzz_rle", n == 0 ? "cursor" : "object", seed.data(), seed.size());
+        }
     }
     for (int n = 57; n < 100; n++) { DbPutU32(index, 0); DbPutU32(index, 0); DbPutU32(index, 0); }
     DbBankAdd("banki.dat", index, false);
