@@ -41,7 +41,7 @@ struct DemoUnit {
     const char* name;      // English name
     int  cls;
     int  energy, sight, human;
-    double step, turn, buildTime;
+    double step, turn, buildTime;   // seconds per movement sub-step and per facing step
     int  ore, crystal;
     const char* weapon;    // "" none
     const char* builtBy;   // building that makes it available
@@ -51,24 +51,24 @@ struct DemoUnit {
 // Race 2 (alien) first, then race 1 (human). Each race starts with its start unit, and the
 // unit after it is the army the game spawns.
 const DemoUnit kUnits[] = {
-    {"A_SEEDSHIP", "Seed ship", 19, 400, 6, 0, 0.8, 1.0, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
-    {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 1.2, 2.0, 8.0, 40, 0, "W_PLASMA", "A_BARRACKS", "SND_MOVE_INF"},
-    {"A_CRAWLER", "Crawler worker", 11, 120, 4, 2, 1.0, 1.5, 10.0, 60, 0, "", "A_FACTORY", "SND_MOVE_VEH"},
-    {"A_SKIMMER", "Skimmer", 12, 200, 6, 2, 1.6, 2.0, 12.0, 80, 20, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
-    {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.7, 1.0, 18.0, 120, 40, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
-    {"A_HOVERER", "Hoverer", 15, 180, 7, 2, 2.0, 2.5, 14.0, 90, 30, "W_ROCKET", "A_HELIPAD", "SND_MOVE_AIR"},
-    {"A_SPORER", "Spore bomber", 17, 260, 6, 2, 1.8, 1.5, 20.0, 140, 60, "W_BOMB", "A_AIRFIELD", "SND_MOVE_AIR"},
-    {"A_DART", "Dart fighter", 18, 160, 8, 1, 2.6, 3.0, 16.0, 110, 50, "W_ROCKET", "A_AIRFIELD", "SND_MOVE_AIR"},
-    {"A_CARRIER", "Void carrier", 23, 500, 5, 0, 1.4, 1.0, 25.0, 200, 80, "", "A_DOCK", "SND_MOVE_AIR"},
-    {"H_LANDER", "Colony lander", 20, 400, 6, 0, 0.8, 1.0, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
-    {"H_MARINES", "Marine squad", 8, 60, 5, 1, 1.0, 2.0, 8.0, 40, 0, "W_RIFLE", "H_BARRACKS", "SND_MOVE_INF"},
-    {"H_ENGINEER", "Engineer truck", 11, 120, 4, 2, 1.0, 1.5, 10.0, 60, 0, "", "H_FACTORY", "SND_MOVE_VEH"},
-    {"H_TANK", "Battle tank", 12, 220, 6, 2, 1.4, 1.5, 12.0, 90, 20, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
-    {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.7, 1.0, 18.0, 130, 40, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
-    {"H_GUNSHIP", "Gunship", 16, 180, 7, 2, 2.0, 2.5, 14.0, 90, 30, "W_ROCKET", "H_HELIPAD", "SND_MOVE_AIR"},
-    {"H_BOMBER", "Heavy bomber", 17, 280, 6, 2, 1.7, 1.5, 20.0, 150, 60, "W_BOMB", "H_AIRFIELD", "SND_MOVE_AIR"},
-    {"H_INTERCEPTOR", "Interceptor", 18, 150, 8, 1, 2.8, 3.0, 16.0, 110, 50, "W_ROCKET", "H_AIRFIELD", "SND_MOVE_AIR"},
-    {"H_FREIGHTER", "Star freighter", 24, 500, 5, 0, 1.4, 1.0, 25.0, 200, 80, "", "H_DOCK", "SND_MOVE_AIR"},
+    {"A_SEEDSHIP", "Seed ship", 19, 400, 6, 0, 0.03, 0.08, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_PLASMA", "A_BARRACKS", "SND_MOVE_INF"},
+    {"A_CRAWLER", "Crawler worker", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_SKIMMER", "Skimmer", 12, 200, 6, 2, 0.025, 0.05, 12.0, 80, 20, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.05, 0.1, 18.0, 120, 40, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_HOVERER", "Hoverer", 15, 180, 7, 2, 0.02, 0.04, 14.0, 90, 30, "W_ROCKET", "A_HELIPAD", "SND_MOVE_AIR"},
+    {"A_SPORER", "Spore bomber", 17, 260, 6, 2, 0.022, 0.05, 20.0, 140, 60, "W_BOMB", "A_AIRFIELD", "SND_MOVE_AIR"},
+    {"A_DART", "Dart fighter", 18, 160, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "A_AIRFIELD", "SND_MOVE_AIR"},
+    {"A_CARRIER", "Void carrier", 23, 500, 5, 0, 0.025, 0.06, 25.0, 200, 80, "", "A_DOCK", "SND_MOVE_AIR"},
+    {"H_LANDER", "Colony lander", 20, 400, 6, 0, 0.03, 0.08, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    {"H_MARINES", "Marine squad", 8, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_RIFLE", "H_BARRACKS", "SND_MOVE_INF"},
+    {"H_ENGINEER", "Engineer truck", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_TANK", "Battle tank", 12, 220, 6, 2, 0.025, 0.05, 12.0, 90, 20, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.05, 0.1, 18.0, 130, 40, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_GUNSHIP", "Gunship", 16, 180, 7, 2, 0.02, 0.04, 14.0, 90, 30, "W_ROCKET", "H_HELIPAD", "SND_MOVE_AIR"},
+    {"H_BOMBER", "Heavy bomber", 17, 280, 6, 2, 0.022, 0.05, 20.0, 150, 60, "W_BOMB", "H_AIRFIELD", "SND_MOVE_AIR"},
+    {"H_INTERCEPTOR", "Interceptor", 18, 150, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "H_AIRFIELD", "SND_MOVE_AIR"},
+    {"H_FREIGHTER", "Star freighter", 24, 500, 5, 0, 0.025, 0.06, 25.0, 200, 80, "", "H_DOCK", "SND_MOVE_AIR"},
 };
 
 struct DemoBuilding {
@@ -110,16 +110,16 @@ struct DemoWeapon {
     const char* bullet;
     const char* sound;
     int power, rangeMin, rangeMax, ammo;
-    double shortTime, longTime, speed, fireRange, exploTime;
+    double shortTime, longTime, speed, fireRange, exploTime;   // speed: flight time per 200 pixels
 };
 
 const DemoWeapon kWeapons[] = {
-    {"W_RIFLE", "Assault rifle", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 6, 1, 5, 30, 0.5, 3.0, 8.0, 1.0, 0.0},
-    {"W_PLASMA", "Plasma spitter", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 7, 1, 4, 20, 0.6, 3.0, 6.0, 1.0, 0.0},
-    {"W_CANNON", "Cannon", "PK_SHELL", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 25, 1, 7, 8, 1.5, 5.0, 10.0, 1.0, 0.0},
-    {"W_ROCKET", "Rockets", "PK_ROCKET", "TG_ALL", "A_ROCKET", "SND_FIRE_ROCKET", 18, 1, 8, 6, 1.0, 6.0, 12.0, 1.0, 0.0},
-    {"W_BOMB", "Bombs", "PK_BOMB", "TG_GROUND", "A_BOMB", "SND_FIRE_ROCKET", 60, 0, 1, 4, 2.0, 8.0, 4.0, 2.0, 1.0},
-    {"W_TOWER", "Tower gun", "PK_SHELL", "TG_ALL", "A_BULLET", "SND_FIRE_GUN", 20, 1, 9, 10, 1.2, 4.0, 12.0, 1.0, 0.0},
+    {"W_RIFLE", "Assault rifle", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 6, 1, 5, 30, 0.5, 3.0, 0.5, 1.0, 0.0},
+    {"W_PLASMA", "Plasma spitter", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 7, 1, 4, 20, 0.6, 3.0, 0.6, 1.0, 0.0},
+    {"W_CANNON", "Cannon", "PK_SHELL", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 25, 1, 7, 8, 1.5, 5.0, 1.0, 1.0, 0.0},
+    {"W_ROCKET", "Rockets", "PK_ROCKET", "TG_ALL", "A_ROCKET", "SND_FIRE_ROCKET", 18, 1, 8, 6, 1.0, 6.0, 1.2, 1.0, 0.0},
+    {"W_BOMB", "Bombs", "PK_BOMB", "TG_GROUND", "A_BOMB", "SND_FIRE_ROCKET", 60, 0, 1, 4, 2.0, 8.0, 2.0, 2.0, 1.0},
+    {"W_TOWER", "Tower gun", "PK_SHELL", "TG_ALL", "A_BULLET", "SND_FIRE_GUN", 20, 1, 9, 10, 1.2, 4.0, 1.0, 1.0, 0.0},
 };
 
 // Texts the game names by number; the other texts get a short wording of their own.
