@@ -1,6 +1,7 @@
 // Order record and order queues.
 #include "world/orders.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/reader.h"
@@ -115,6 +116,8 @@ int OrderIncomingAdd(OrderRecord order) {
     order.codeB = LowByte(order.codeB);
     // An owner side above 7 would never be merged and would fill the buffer for good.
     if (OwnerSide(order.owner) >= SIDES) { gOrderIncomingRefused++; return 0; }
+    // A time that is not a number would never fall due either.
+    if (!std::isfinite(order.time)) { gOrderIncomingRefused++; return 0; }
     gOrderIncoming[gIncomingCount++] = order;
     return 1;
 }

@@ -2,6 +2,8 @@
 // orders into the local queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "frontend/net/net.h"
 #include "objects/tables.h"
 #include "world/loop.h"
@@ -77,6 +79,7 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     EXPECT_EQ(OrderIncomingAdd(p), 1);
     EXPECT_EQ(gOrderIncoming[0].codeA, 44);
     EXPECT_EQ(OrderIncomingAdd(Rec(1, 1, 0x8C, 1, 1)), 0);
+    EXPECT_EQ(OrderIncomingAdd(Rec(std::nan(""), 1, 0x81, 1, 1)), 0);
     gGameType = GAME_CAMPAIGN;
 }
 
