@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "create_fixture.h"
+#include "defs/anims.h"
+#include "defs/defs.h"
 
 namespace {
 
@@ -91,6 +93,61 @@ TEST(TickUnit, TwoRunsGiveTheSameDigest)
     uint64_t a = RunMixedScenario();
     uint64_t b = RunMixedScenario();
     EXPECT_EQ(a, b);
+}
+
+
+TEST(TickUnit, ReloadsDamageAndSmoke)
+{
+    FxWorld(32, 32);
+    std::memset(&gWeaponDefs[3], 0, sizeof gWeaponDefs[3]);
+    gWeaponDefs[3].projectileKind = 1;
+    gWeaponDefs[3].ammo = 6;
+    int s = SpawnUnitNear(3, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    Unit& u = gUnits[0][s];
+    u.weapons[0] = {3, 1, 0, 0.5, 0, 2};
+    FxStep(0.3);
+    EXPECT_EQ(u.weapons[0].loaded, 0);
+    FxStep(0.3);
+    EXPECT_EQ(u.weapons[0].loaded, 1);
+    EXPECT_EQ(u.weapons[0].roundsLeft, 6);  // an empty magazine is refilled
+    // A squad of four reloads four times as fast.
+    gUnitTypes[FX_GROUND].squadSize = 4;
+    u.weapons[0] = {3, 1, 0, 0.8, 1, 2};
+    FxStep(0.2);
+    EXPECT_EQ(u.weapons[0].loaded, 1);
+    EXPECT_EQ(u.weapons[0].roundsLeft, 1);
+    gUnitTypes[FX_GROUND].squadSize = 0;
+
+    // Damage smoke: level from the lost share, frames carried over the step.
+    gUnitTypes[FX_GROUND].vehicleFlag = 1;
+    gAnimFrames[100] = {1, 1, 0.25};
+    gAnimFrames[101] = {2, 0, 0.25};
+    gAnimFrames[102] = {3, 0, 0.0};  // a zero-length frame that links to itself
+    gSmokeAnims[2] = 100;
+    gSmokeAnims[3] = 102;
+    u.pendingDamage = 60.0;
+    FxStep(0.1);
+    EXPECT_DOUBLE_EQ(u.hitPoints, 40.0);
+    EXPECT_EQ(u.animActive, 2);
+    EXPECT_EQ(u.animFrame, 100);
+    FxStep(0.3);
+    EXPECT_EQ(u.animFrame, 101);
+    u.pendingDamage = 20.0;
+    FxStep(0.1);
+    EXPECT_EQ(u.animActive, 3);
+    FxStep(0.5);  // must come back despite the zero-length loop
+    EXPECT_EQ(u.animFrame, 102);
+
+    // Death: the live count drops and the destroyed state takes over; no more damage after.
+    double live = UnitHeaderLive(0);
+    u.pendingDamage = 100.0;
+    FxStep(0.1);
+    EXPECT_EQ(u.hitPoints, 0.0);
+    EXPECT_EQ(u.state, 2);
+    EXPECT_DOUBLE_EQ(UnitHeaderLive(0), live - 1.0);
+    u.pendingDamage = 5.0;
+    FxStep(0.1);
+    EXPECT_DOUBLE_EQ(u.pendingDamage, 5.0);
 }
 
 }  // namespace
