@@ -4,7 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "defs/defs.h"
+#include "engine/res.h"
+#include "tests/support/session_maps.h"
 #include "engine/fast.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
@@ -147,6 +151,29 @@ TEST(SessionPlanet, ARefusedMapLeavesTheGameAsItWas) {
     EXPECT_NE(strstr(gSessionError, "not found"), nullptr) << gSessionError;
     EXPECT_EQ(UnitHeaderSlots(0), 0);
     gPlanets[5] = saved;
+}
+
+// A map whose cells name tiles the tile set does not hold is refused before anything changes.
+TEST(SessionPlanet, TilesBeyondTheTileSetAreRefused) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    char dir[] = "/tmp/vm_session_tilesXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    DbMapSpec spec{32, 32, "Jungle.tlo", 200, 11, 2, 4, 2, 2, 4, "too many tiles", 2};
+    gDbOutDir = dir;
+    DbBankAdd("dane\\TileTest.map", DbMapBuild(spec), false, "tilemaps");
+    ASSERT_EQ(DbFlushBanks(), 0);
+    gDbOutDir.clear();
+    ASSERT_EQ(ResBankOpenIn(dir, "tilemaps"), 0);
+    const uint64_t before = WorldDigest();
+    Planet saved = gPlanets[6];
+    snprintf(gPlanets[6].mapFolder, sizeof gPlanets[6].mapFolder, "dane\\");
+    snprintf(gPlanets[6].mapName, sizeof gPlanets[6].mapName, "TileTest.map");
+    EXPECT_EQ(LoadPlanet(6), -1);
+    EXPECT_NE(strstr(gSessionError, "tile"), nullptr) << gSessionError;
+    EXPECT_EQ(WorldDigest(), before);
+    gPlanets[6] = saved;
 }
 
 }  // namespace
