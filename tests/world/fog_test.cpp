@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "defs/buildings.h"
+#include "engine/blend.h"
 #include "world/fog.h"
 #include "world/map.h"
 
@@ -101,6 +102,33 @@ TEST(FogSight, BuildingCountsOnceAndCountersNeverWrap)
         for (int y = 0; y < 8; y++) EXPECT_LE(SightCount(x, y, 0), 1);
     SightRemove(0, 4, 4, 12);
     EXPECT_EQ(CountedCells(0), 0);
+}
+
+
+TEST(FogSight, EdgeShapesFromTheNeighbours)
+{
+    FogWorld(16, 16, 1);
+    uint8_t saved[256];
+    std::memcpy(saved, gFogEdgeTable, sizeof saved);
+    for (int i = 0; i < 256; i++) gFogEdgeTable[i] = (uint8_t)(i % 15);
+    SightAdd(0, 8, 8, 2);  // explores and unfogs 7..9 x 7..9
+    SightRemove(0, 8, 8, 2);
+    MapCellAt(8, 8).tile &= (uint16_t)~MAP_TILE_EXPLORED;  // one unexplored hole in the middle
+    gFogQueryX = 8; gFogQueryY = 8;
+    FogEdgeShape();
+    EXPECT_EQ(gFogEdgeExplored, gFogEdgeTable[255]);
+    gFogQueryX = 7; gFogQueryY = 7;
+    FogEdgeShape();
+    EXPECT_EQ(gFogEdgeExplored, 15);
+    EXPECT_EQ(gFogEdgeFogged, 15);
+    // A seen cell next to fog on its left column only: bits 0, 3 and 5.
+    SightAdd(0, 8, 8, 2);
+    SightRemove(0, 8, 8, 2);
+    for (int y = 7; y <= 9; y++) SightAdd(0, 8, y, 1), SightAdd(0, 9, y, 1);
+    gFogQueryX = 8; gFogQueryY = 8;
+    FogEdgeShape();
+    EXPECT_EQ(gFogEdgeFogged, gFogEdgeTable[1 | 8 | 32]);
+    std::memcpy(gFogEdgeTable, saved, sizeof saved);
 }
 
 }  // namespace
