@@ -76,7 +76,7 @@ struct DemoBuilding {
     const char* name;
     int  cls;                 // alien class; the human counterpart is cls + 20
     int  w, h;                // footprint
-    int  energy, power, human, builder, sight;
+    int  energy, power, human, builder, sight;   // power: output of plants and bases, else use
     double buildTime;
     int  ore, crystal;
     const char* depend;       // building whose node comes first ("" none)
@@ -85,21 +85,21 @@ struct DemoBuilding {
 
 // One list per race, written alien first with classes as given, then human with class + 20.
 const DemoBuilding kBuildings[] = {
-    {"BASE", "Base", 6, 3, 3, 2000, 0, 20, 10, 8, 40.0, 0, 0, "", ""},
+    {"BASE", "Base", 6, 3, 3, 2000, 100, 20, 10, 8, 40.0, 0, 0, "", ""},
     {"POWER", "Power plant", 3, 2, 2, 600, 200, 5, 4, 4, 20.0, 80, 0, "BASE", ""},
-    {"HOUSING", "Housing", 4, 2, 2, 500, -10, 30, 4, 3, 15.0, 60, 0, "BASE", "HOUSING2"},
-    {"HOUSING2", "Large housing", 4, 2, 2, 800, -15, 60, 4, 3, 20.0, 100, 20, "HOUSING", ""},
-    {"MINE", "Mine", 2, 2, 2, 700, -20, 8, 4, 4, 25.0, 100, 0, "POWER", ""},
-    {"TRAINING", "Training camp", 1, 2, 2, 600, -20, 10, 4, 4, 20.0, 80, 0, "HOUSING", ""},
-    {"FACTORY", "Factory", 7, 3, 3, 1200, -40, 12, 6, 4, 35.0, 150, 20, "MINE", ""},
-    {"BARRACKS", "Barracks", 8, 2, 2, 700, -15, 10, 4, 4, 20.0, 70, 0, "TRAINING", ""},
-    {"AIRFIELD", "Airfield", 9, 3, 3, 1000, -40, 12, 6, 5, 35.0, 160, 40, "FACTORY", ""},
-    {"HELIPAD", "Helipad", 10, 2, 2, 800, -30, 8, 4, 5, 30.0, 120, 30, "FACTORY", ""},
-    {"LAB", "Laboratory", 11, 2, 2, 700, -30, 8, 4, 4, 30.0, 120, 40, "POWER", ""},
+    {"HOUSING", "Housing", 4, 2, 2, 500, 10, 30, 4, 3, 15.0, 60, 0, "BASE", "HOUSING2"},
+    {"HOUSING2", "Large housing", 4, 2, 2, 800, 15, 60, 4, 3, 20.0, 100, 20, "HOUSING", ""},
+    {"MINE", "Mine", 2, 2, 2, 700, 20, 8, 4, 4, 25.0, 100, 0, "POWER", ""},
+    {"TRAINING", "Training camp", 1, 2, 2, 600, 20, 10, 4, 4, 20.0, 80, 0, "HOUSING", ""},
+    {"FACTORY", "Factory", 7, 3, 3, 1200, 40, 12, 6, 4, 35.0, 150, 20, "MINE", ""},
+    {"BARRACKS", "Barracks", 8, 2, 2, 700, 15, 10, 4, 4, 20.0, 70, 0, "TRAINING", ""},
+    {"AIRFIELD", "Airfield", 9, 3, 3, 1000, 40, 12, 6, 5, 35.0, 160, 40, "FACTORY", ""},
+    {"HELIPAD", "Helipad", 10, 2, 2, 800, 30, 8, 4, 5, 30.0, 120, 30, "FACTORY", ""},
+    {"LAB", "Laboratory", 11, 2, 2, 700, 30, 8, 4, 4, 30.0, 120, 40, "POWER", ""},
     {"DOCK", "Star dock", 12, 3, 2, 1100, 0, 10, 6, 5, 40.0, 180, 60, "LAB", ""},
     {"PAD", "Landing pad", 13, 3, 3, 900, 0, 6, 4, 5, 30.0, 120, 40, "DOCK", ""},
-    {"FORTRESS", "Fortress", 14, 3, 3, 3000, -20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
-    {"TOWER", "Defence tower", 5, 1, 1, 500, -15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
+    {"FORTRESS", "Fortress", 14, 3, 3, 3000, 20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
+    {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
 
 struct DemoWeapon {
