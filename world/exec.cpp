@@ -117,14 +117,6 @@ static bool ExecFootprintFree(int x, int y, int type) {
     return true;
 }
 
-static bool IsDockClass(int c) {
-    switch (c) {
-    case 7: case 8: case 9: case 10: case 12: case 13:
-    case 27: case 28: case 29: case 30: case 32: case 33: return true;
-    default: return false;
-    }
-}
-
 // ---- Unit orders ----
 
 static bool IsDocked(int state) { return state >= 31 && state <= 43; }
@@ -250,8 +242,6 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     bool alive = b.type != 0 && b.hitPoints > 0;
     bool ready = alive && b.animSet != 0;
     int cls = ClassOf(b);
-    bool transitOk = gGameType == GAME_CAMPAIGN &&
-                     (cls == 12 || cls == 32 || cls == 6 || cls == 26);
     switch (o.codeA) {
     case 106:                                   // repair
         if (!ready) break;
@@ -343,9 +333,8 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
             ExecRefusal(side, b, 136);
         break;
     case 214: case 219: case 220: case 221: case 222: case 223:
-        (void)transitOk;                        // transits between planets are not built yet
-        break;
-    case 230:                                   // re-link docked units
+        break;                                  // transits between planets are not built yet
+    case 230:                                   // re-link docked units: docks are not built yet
         break;
     case 234: {                                 // place a building
         int type = Par(P0), x = Par(P4), y = Par(P5);
@@ -364,7 +353,6 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         if (ready) BuildingStart(b, o.codeA);
         break;
     }
-    (void)IsDockClass;
     return DONE;
 }
 

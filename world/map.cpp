@@ -363,7 +363,7 @@ int MapLoad(const char* folder, const char* fileName, char* tileSetOut, int plan
     if (rc < 0) {
         char why[256];
         snprintf(why, sizeof why, "%s", sMapError);
-        snprintf(sMapError, sizeof sMapError, "map %s refused: %s", fileName, why);
+        snprintf(sMapError, sizeof sMapError, "map %.40s refused: %.200s", fileName, why);
     }
     return rc;
 }
@@ -421,7 +421,7 @@ int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int
     if (rc < 0) {
         char why[256];
         snprintf(why, sizeof why, "%s", sMapError);
-        snprintf(sMapError, sizeof sMapError, "map %s refused: %s", fileName, why);
+        snprintf(sMapError, sizeof sMapError, "map %.40s refused: %.200s", fileName, why);
         return -1;
     }
     if (tileSetOut) {
