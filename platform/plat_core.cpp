@@ -189,7 +189,7 @@ static void PumpEvents(int idle) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
     InstancePoll();
-    if (sHeadless) PlatHeadlessPump(idle);
+    PlatHeadlessPump(idle);   // nothing unless a script is given
 }
 
 static int PopMessage(PlatMsg* msg) {
@@ -225,10 +225,8 @@ int PlatPeekMessage(PlatMsg* msg) {
 void PlatWaitMessage() {
     for (;;) {
         if (sPaintPending || sQuitPosted || !QueueEmpty()) return;
-        if (sHeadless) {
-            PumpEvents(1);
-            if (sPaintPending || sQuitPosted || !QueueEmpty()) return;
-        }
+        PumpEvents(1);
+        if (sPaintPending || sQuitPosted || !QueueEmpty()) return;
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, sHeadless ? 10 : 100)) PlatEventDispatch(&ev);
         InstancePoll();
