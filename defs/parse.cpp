@@ -851,9 +851,14 @@ int DefsLoadImages(const void* initCfg, size_t initSize, const void* langCfg, si
     for (size_t i = 0; i < initChars; i++) text[i] = char16_t(a[2 * i] | a[2 * i + 1] << 8);
     const uint8_t* b = static_cast<const uint8_t*>(langCfg);
     for (size_t i = 0; i < langChars; i++) text[initChars + i] = char16_t(b[2 * i] | b[2 * i + 1] << 8);
-    // A zero character inside a file would end the text early.
-    for (size_t i = 0; i < initChars + langChars; i++)
-        if (text[i] == 0) text[i] = u' ';
+    // A zero character inside a file would end the whole text early; it is read as a blank.
+    for (size_t i = 0; i < initChars + langChars; i++) {
+        if (text[i] != 0) continue;
+        text[i] = u' ';
+        if (i == 0 || text[i - 1] != u' ' || i == initChars)
+            DefsWarn("%s: a zero character at character %zu is read as a blank",
+                     kCfgFileNames[i >= initChars ? 1 : 0], i >= initChars ? i - initChars : i);
+    }
     if ((initChars && text[0] == 0xFFFE) || (langChars && text[initChars] == 0xFFFE)) {
         DefsFail("%s: big-endian UTF-16 is not supported", kCfgFileNames[initChars && text[0] == 0xFFFE ? 0 : 1]);
         MemFree(text);
