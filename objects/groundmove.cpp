@@ -224,6 +224,18 @@ static void WalkArrived(int side, int slot, Unit& u, const UnitType& t)
             u.state = u.order;
             u.order = 1;
             AiNoteUnitState(side, slot, 102);
+        } else if (u.path < PATH_SLOTS && u.pathPos >= 0 && u.pathPos < PATH_ENTRIES &&
+                   (u.pathPos + 1) % 4 == 0 && gPathStore[side][u.path].entries[u.pathPos].count == 0) {
+            // A moving target: every fourth run the aim is taken again, and a route whose end
+            // no longer reaches it is planned anew.
+            int px, py;
+            UnitPixelPosition(u.targetOwner & OWNER_SIDE_MASK, u.targetSlot, &px, &py);
+            u.targetPixelX = px;
+            u.targetPixelY = py;
+            if (!UnitWeaponCanReachFromNext(side, slot, px / 32, py / 32, TargetKind((uint8_t)u.targetOwner, u.targetSlot))) {
+                u.state = 10;
+                AiNoteUnitState(side, slot, 102);
+            }
         }
     } else if (u.order == 28) {
         if (!TargetBuildingAlive(u)) {

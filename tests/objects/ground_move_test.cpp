@@ -114,4 +114,42 @@ TEST(GroundMove, SpawnUnitNearWrapsAlongTheRow)
     EXPECT_EQ(UnitHeaderSlots(0), 2);
 }
 
+
+TEST(GroundMove, AttackWalksUntilTheTargetIsInReach)
+{
+    FxWorld(32, 32);
+    std::memset(&gWeaponDefs[4], 0, sizeof gWeaponDefs[4]);
+    gWeaponDefs[4].targetMask = 1;
+    for (int s = 0; s < DEF_SIDES; s++) gWeaponDefs[4].rangeMax[s] = 2;
+    int a = SpawnUnitNear(3, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    int b = SpawnUnitNear(14, 12, FX_GROUND, 1, CREATE_LIMIT_ORDERS);
+    Unit& u = gUnits[0][a];
+    u.weaponChoice = WEAPON_CHOICE_ANY;
+    u.weapons[0].weaponDef = 4;
+    u.weapons[0].active = 1;
+    u.order = 26;
+    u.state = 10;
+    u.targetOwner = 1 | OWNER_UNIT;
+    u.targetSlot = (uint16_t)b;
+    for (int n = 0; n < 500 && u.state != 26; n++) FxStep();
+    EXPECT_EQ(u.state, 26);
+    EXPECT_EQ(u.order, 1);
+    EXPECT_LE(MapDistance(u.cellX, u.cellY, 14, 12), 2);
+    EXPECT_GE(MapDistance(u.cellX, u.cellY, 14, 12), 1);
+    // A dead target is dropped on the way.
+    FxWorld(32, 32);
+    a = SpawnUnitNear(3, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    b = SpawnUnitNear(20, 10, FX_GROUND, 1, CREATE_LIMIT_ORDERS);
+    Unit& v = gUnits[0][a];
+    v.order = 26;
+    v.state = 10;
+    v.targetOwner = 1 | OWNER_UNIT;
+    v.targetSlot = (uint16_t)b;
+    for (int n = 0; n < 20; n++) FxStep();
+    gUnits[1][b].hitPoints = 0.0;
+    for (int n = 0; n < 200 && v.state != 1; n++) FxStep();
+    EXPECT_EQ(v.state, 1);
+    EXPECT_EQ(v.targetOwner, 0);
+}
+
 }  // namespace
