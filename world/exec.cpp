@@ -222,7 +222,7 @@ static bool BuildingParamsOk(const OrderRecord& o) {
     case 123: return OwnerRefOk(Par(P5), Par(P6)) && ParIn(P6, 1, SIDE_SLOTS - 1);
     case 126: case 127: return ParIn(P1, 0, 0xFFFF);
     case 137: return ParIn(P7, 1, MAX_RESEARCH_NODES - 1);
-    case 210: case 212: return ParIn(P6, 1, MAX_PLANETS - 1);
+    case 210: case 211: case 212: return ParIn(P6, 1, MAX_PLANETS - 1);
     case 219: case 220: return ParIn(P1, 0, 0xFFFF);
     case 221: case 222: return ParIn(P3, 0, 9) && ParIn(P2, 0, 0x7FFFFFFF);
     case 234: return ParIn(P0, 1, MAX_BUILDING_TYPES - 1) && CellXOk(Par(P4)) && CellYOk(Par(P5));
@@ -326,6 +326,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
         if (type && b.hitPoints < type->maxHitPoints) ExecRefusal(side, b, 136);
         break;
+    case 211:                                   // launch to P6, as the issuers send it
     case 212:                                   // launch to P6
         if (!ready || !(cls == 12 || cls == 32 || cls == 6 || cls == 26)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;

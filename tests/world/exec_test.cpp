@@ -143,6 +143,7 @@ TEST_F(Exec, BuildingOrdersChangeTheActivity) {
         {"research", 137, {{7, 12}}, 114, 100, 137},
         {"dismantle", 107, {}, 114, 100, 107},
         {"any other code starts it", 125, {}, 114, 100, 125},
+        {"211 is a launch, not an activity", 211, {{6, 1}}, 114, 100, 114},
     };
     for (const Case& c : cases) {
         OrderQueuesClear();
