@@ -122,3 +122,22 @@ TEST(ShellE2e, MissingBankClosesWithAMessageAndAFailureCode) {
     EXPECT_FALSE(r.Has("loadstep", 1));
     EXPECT_TRUE(run.DataExists("setup.dat"));   // the close path still ran
 }
+
+TEST(ShellE2e, DamagedDataEndsWithAMessageNotACrash) {
+    ProgRun run("damaged");
+    std::string head;
+    {
+        FILE* f = fopen((std::string(VM_DEMO_DIR) + "/vl.rsr").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        head.resize(5000);
+        head.resize(fread(head.data(), 1, head.size(), f));
+        fclose(f);
+    }
+    run.WriteData("vl.rsr", head);   // the index promises far more than the data holds
+    run.Script("@state=3+5 close");
+    ProgResult r = run.Run();
+    EXPECT_GT(r.exitCode, 0);
+    EXPECT_LT(r.exitCode, 124) << "crashed or hung:\n" << r.stderrText;
+    EXPECT_TRUE(r.HasKey("msgbox"));
+    EXPECT_NE(r.stderrText.find("vl.rsr"), std::string::npos) << r.stderrText;
+}

@@ -36,7 +36,8 @@
 // the value changes. Any code may add keys of its own with PlatTrace(key, value)
 // (platform/plat.h); a script can then wait on them with "@key=value".
 //
-// Other environment the driver reads: VELMORA_FRAMES_DIR and VELMORA_FRAMES ("all", "last",
+// The script and trace work under a real display server too (xvfb-run, with SDL_VIDEODRIVER
+// left unset), for the window's own paths. Other environment the driver reads: VELMORA_FRAMES_DIR and VELMORA_FRAMES ("all", "last",
 // or a comma list of present numbers), VELMORA_MSGBOX_ANSWER, VELMORA_TIMEOUT_MS (the run
 // closes itself after it, default 60000 when a script or trace is given, and exits 124 when
 // still there 5 s later).
