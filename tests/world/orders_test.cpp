@@ -83,6 +83,26 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     gGameType = GAME_CAMPAIGN;
 }
 
+TEST_F(OrderQueues, FlushMovesProposalsToTheIncomingBufferInTimeOrder) {
+    gGameType = GAME_NET;
+    gNetDelay = 1.0;
+    gLastProposalTime = 0.0;
+    gGameTime = 2.0;
+    IssueOrder(7, 0x80, 20, 12);                 // at 3.0
+    gLastProposalTime = 4.0;                     // announced later meanwhile
+    gOrderProposals[0].time = 3.0;
+    IssueOrder(8, 0x80, 21, 13);                 // at 4.0
+    gOrderProposals[1].time = 3.5;               // behind the announced time
+    OrderProposalsFlush();
+    EXPECT_EQ(gProposalCount, 0);
+    ASSERT_EQ(gIncomingCount, 2);
+    EXPECT_EQ(gOrderIncoming[0].target, 7);      // low bytes again for the local merge
+    EXPECT_EQ(gOrderIncoming[0].time, 4.0);      // raised: times never go backwards
+    EXPECT_EQ(gOrderIncoming[1].time, 4.0);
+    EXPECT_EQ(gLastProposalTime, 4.0);
+    gGameType = GAME_CAMPAIGN;
+}
+
 TEST_F(OrderQueues, MergeKeepsIdenticalOrdersAndResolvesCompetingOnes) {
     gOrderCount = 0;
     // Two identical train orders for building 4 of side 1 both arrive.
