@@ -54,6 +54,9 @@ void BM_LoopIdleEightSides(benchmark::State& state) {
         GameTick();
     }
     double simulated = gGameTime - start;
+    int units = 0;
+    for (int s = 0; s < SIDES; s++) units += UnitHeaderSlots(s);
+    state.counters["units"] = units;
     state.counters["game_s_per_wall_s"] =
         benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
