@@ -21,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SubtitleParse(image.data(), uint32_t(image.size()), &s) == SUBTITLE_OK) {
         for (int i = 0; i < s.count; i++)
             if (s.entries[i].textAt >= s.chars) abort();
+        SubtitleCursor c = {};
+        int32_t b = 0;
+        for (uint32_t clock = 0; clock < 200000; clock += 997)
+            if (SubtitleAt(&s, &c, clock, &b) >= s.count || b < 0 || b > 10) abort();
         SubtitleFree(&s);
     }
     return 0;
