@@ -116,6 +116,9 @@ int OrderIncomingAdd(OrderRecord order) {
     order.codeB = LowByte(order.codeB);
     // An owner side above 7 would never be merged and would fill the buffer for good.
     if (OwnerSide(order.owner) >= SIDES) { gOrderIncomingRefused++; return 0; }
+    int kind = OwnerKind(order.owner);
+    bool object = kind == OWNER_UNIT || kind == OWNER_UNIT_ALT || kind == OWNER_BUILDING;
+    if (object && order.target >= SIDE_SLOTS) { gOrderIncomingRefused++; return 0; }
     // A time that is not a number would never fall due either.
     if (!std::isfinite(order.time)) { gOrderIncomingRefused++; return 0; }
     gOrderIncoming[gIncomingCount++] = order;

@@ -80,6 +80,8 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     EXPECT_EQ(gOrderIncoming[0].codeA, 44);
     EXPECT_EQ(OrderIncomingAdd(Rec(1, 1, 0x8C, 1, 1)), 0);
     EXPECT_EQ(OrderIncomingAdd(Rec(std::nan(""), 1, 0x81, 1, 1)), 0);
+    EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 150, 0x41, 1, 1)), 0);   // no building slot 150
+    EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 150, 0x01, 1, 1)), 1);   // a side-level target may
     gGameType = GAME_CAMPAIGN;
 }
 
