@@ -9,10 +9,10 @@
 //   0     0      cursor sprites 1..16 (used by number, not by name)
 //   1     200    per unit type, in UNIT order (see kUnits): S_<unit> [8 facings],
 //                S_<unit>_SH [8 shadow facings]; 18 unit types: 200..487
-//   2     500    per building type, in BUILDING order (see kBuildings): S_<bld>_BUILD [4],
-//                S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [2]; 30 types: 500..859;
-//                then the tower turrets S_A_TOWER_TURRET [24] 860..883, S_H_TOWER_TURRET
-//                [24] 884..907
+//   2     500    per building type, in BUILDING order (alien kBuildings, then human):
+//                S_<bld>_BUILD [4], S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [1];
+//                30 types: 500..829; then the tower turrets S_A_TOWER_TURRET [24] 830..853,
+//                S_H_TOWER_TURRET [24] 854..877 (one per facing)
 //   3     900    effects: S_EXPLO_S [4] 900, S_EXPLO_L [4] 904, S_MUZZLE [24] 908 (one per
 //                direction), S_BULLET [4] 932, S_ROCKET [4] 936, S_BOMB [4] 940, S_SMOKE [4]
 //                944, S_FIRE1..4 [4 each] 948..963, S_DYM1..4 [4 each] 964..979,
@@ -299,7 +299,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("  SPRITE \"S_%s_%s_BUILD\" 4", r, b.id);
             P("  SPRITE \"S_%s_%s_WORK\" 2", r, b.id);
             P("  SPRITE \"S_%s_%s_DEAD\" 4", r, b.id);
-            P("  SPRITE \"S_%s_%s_PART\" 2", r, b.id);
+            P("  SPRITE \"S_%s_%s_PART\" 1", r, b.id);
         }
     P("  SPRITE \"S_A_TOWER_TURRET\" 24");
     P("  SPRITE \"S_H_TOWER_TURRET\" 24");
@@ -689,6 +689,13 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
     gDefsQuiet = quiet;
     if (r != 0) {
         fprintf(stderr, "vm_databuild: demo definitions: %s\n", gDefsError);
+        return -1;
+    }
+    // Each bank's sprites stay below the first sprite of the next bank.
+    std::string lastUnit = std::string("S_") + kUnits[sizeof kUnits / sizeof kUnits[0] - 1].id + "_SH";
+    if (DefsFindSprite(lastUnit.c_str()) + 8 > 500 || DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
+        DefsFindSprite("S_TREE2") + 1 > 1200) {
+        fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");
         return -1;
     }
     const int units = int(sizeof kUnits / sizeof kUnits[0]);
