@@ -2,6 +2,7 @@
 #include "engine/base.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
+#include "engine/tiles.h"
 #include <algorithm>
 #include <cstring>
 
@@ -56,6 +57,7 @@ int BlendLoadMasks(int slot, const char* name)
         if (block[i] > 31) { MemFree(block); return -1; }
     MemFree(gFogMasks[slot]);
     gFogMasks[slot] = block;
+    TilesPaletteChanged();
     return 0;
 }
 

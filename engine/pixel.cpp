@@ -1,4 +1,5 @@
 #include "engine/pixel.h"
+#include "engine/tiles.h"
 #include <cstring>
 
 int32_t   gPixelFormat = 565;
@@ -9,7 +10,9 @@ uint16_t* gTilePalette;
 
 void PixSetFormat(int format)
 {
+    int old = gPixelFormat;
     gPixelFormat = format == 555 ? 555 : 565;
+    if (old != gPixelFormat) TilesPaletteChanged();
     gPixBlendMask = gPixelFormat == 555 ? 0x7BDE : 0xF7DE;
     gPixHalfMask = gPixelFormat == 555 ? 0x3DEF : 0x7BEF;
 }
@@ -41,6 +44,7 @@ void PixPaletteTo555()
     // and the last entry is left as the data has it.
     if (gPixelFormat != 555 || !gTilePalette) return;
     for (int i = 0; i < 255; i++) gTilePalette[i] = Pix565To555(gTilePalette[i]);
+    TilesPaletteChanged();
 }
 
 int PixImageTo555(void* image, uint32_t size)
@@ -110,4 +114,5 @@ void PixShadeTable()
                 gShadeTable[i][j] = uint16_t(int(r * f) << 11 | int(g * f) << 5 | int(b * f));
         }
     }
+    TilesPaletteChanged();
 }

@@ -273,6 +273,56 @@ void ImageRectDraw(uint16_t* target, int pitch, int dstX, int dstY, int srcX, in
 
 // ---- Terrain ----
 
+// Each terrain tile in display colours, plain and at half brightness, made when first drawn:
+// most tiles of a frame are then row copies.
+static uint16_t* sPlainCache;
+static uint16_t* sHalfCache;
+static uint8_t*  sCacheReady;   // per tile: bit 0 plain made, bit 1 half made
+
+// Fog-edge tiles painted lately, by (tile, shapes): a frame repaints mostly the same ones.
+enum { EDGE_CACHE = 512 };
+static uint16_t* sEdgeCache;
+static uint32_t  sEdgeKeys[EDGE_CACHE];   // tile << 8 | visibility << 4 | explored, + 1; 0 empty
+
+void TilesPaletteChanged()
+{
+    if (sCacheReady && gTileCount > 0) memset(sCacheReady, 0, size_t(gTileCount));
+    memset(sEdgeKeys, 0, sizeof sEdgeKeys);
+}
+
+static void CacheFree()
+{
+    MemFree(sEdgeCache);
+    sEdgeCache = nullptr;
+    memset(sEdgeKeys, 0, sizeof sEdgeKeys);
+    MemFree(sPlainCache);
+    MemFree(sHalfCache);
+    MemFree(sCacheReady);
+    sPlainCache = sHalfCache = nullptr;
+    sCacheReady = nullptr;
+}
+
+static const uint16_t* CachedTile(int tile, bool half)
+{
+    if (!sCacheReady) {
+        sPlainCache = static_cast<uint16_t*>(MemAllocZeroed(size_t(gTileCount) * TILESET_TILE_BYTES, 2));
+        sHalfCache = static_cast<uint16_t*>(MemAllocZeroed(size_t(gTileCount) * TILESET_TILE_BYTES, 2));
+        sCacheReady = static_cast<uint8_t*>(MemAllocZeroed(size_t(gTileCount), 1));
+        if (!sPlainCache || !sHalfCache || !sCacheReady) { CacheFree(); return nullptr; }
+    }
+    uint16_t* out = (half ? sHalfCache : sPlainCache) + size_t(tile) * TILESET_TILE_BYTES;
+    uint8_t bit = half ? 2 : 1;
+    if (!(sCacheReady[tile] & bit)) {
+        const uint8_t* src = gTileSetData + TILESET_PALETTE_BYTES + size_t(tile) * TILESET_TILE_BYTES;
+        const uint16_t* pal = gTilePalette;
+        int mask = gPixBlendMask;
+        for (int i = 0; i < TILESET_TILE_BYTES; i++)
+            out[i] = half ? uint16_t((pal[src[i]] & mask) >> 1) : pal[src[i]];
+        sCacheReady[tile] |= bit;
+    }
+    return out;
+}
+
 int TileSetLoad(const char* name)
 {
     TileSetFree();
@@ -289,15 +339,24 @@ int TileSetLoad(const char* name)
 
 void TileSetFree()
 {
+    CacheFree();
     MemFree(gTileSetData);
     gTileSetData = nullptr;
     gTilePalette = nullptr;
     gTileCount = 0;
 }
 
+// One 32-pixel row in eight word moves, inlined (a call per 64 bytes costs as much again).
+static inline void CopyRow32(uint16_t* dst, const uint16_t* src)
+{
+    uint64_t w[8];
+    memcpy(w, src, 64);
+    memcpy(dst, w, 64);
+}
+
 static void CopyBlock(uint16_t* dst, int dstStride, const uint16_t* src, int srcStride)
 {
-    for (int r = 0; r < TILE_SIZE; r++) memcpy(dst + r * dstStride, src + r * srcStride, 64);
+    for (int r = 0; r < TILE_SIZE; r++) CopyRow32(dst + r * dstStride, src + r * srcStride);
 }
 
 void TerrainDrawTile(int row, int column, int tile, int vis, int expl)
@@ -336,15 +395,38 @@ void TerrainDrawTile(int row, int column, int tile, int vis, int expl)
     }
     if (tile >= gTileCount) tile = 0;   // a map naming a tile the set lacks
     const uint8_t* src = gTileSetData + TILESET_PALETTE_BYTES + size_t(tile) * TILESET_TILE_BYTES;
-    const uint16_t* pal = gTilePalette;
     const uint8_t* mask = nullptr;
     if (expl != 15) mask = gFogMasks[1] ? gFogMasks[1] + expl * FOG_MASK_BYTES : nullptr;
     else if (vis != 0 && vis != 15) mask = gFogMasks[0] ? gFogMasks[0] + vis * FOG_MASK_BYTES : nullptr;
+    if (!mask) {
+        const uint16_t* pix = CachedTile(tile, expl == 15 && vis == 15);
+        if (pix) {
+            CopyBlock(dst, stride, pix, TILE_SIZE);
+            return;
+        }
+    }
+    if (mask) {
+        if (!sEdgeCache) sEdgeCache = static_cast<uint16_t*>(MemAllocZeroed(size_t(EDGE_CACHE) * TILESET_TILE_BYTES, 2));
+        if (sEdgeCache) {
+            uint32_t key = (uint32_t(tile) << 8 | uint32_t(pair)) + 1;
+            uint32_t slot = (key * 2654435761u) >> 23;   // 9 bits
+            uint16_t* pix = sEdgeCache + size_t(slot) * TILESET_TILE_BYTES;
+            if (sEdgeKeys[slot] != key) {
+                const uint16_t* shade = &gShadeTable[0][0];
+                for (int i = 0; i < TILESET_TILE_BYTES; i++) pix[i] = shade[(mask[i] & 31u) << 8 | src[i]];
+                sEdgeKeys[slot] = key;
+            }
+            CopyBlock(dst, stride, pix, TILE_SIZE);
+            return;
+        }
+    }
+    const uint16_t* pal = gTilePalette;
     int half = gPixBlendMask;
     for (int r = 0; r < TILE_SIZE; r++, src += TILE_SIZE, dst += stride) {
         if (mask) {
             const uint8_t* m = mask + r * TILE_SIZE;
-            for (int c = 0; c < TILE_SIZE; c++) dst[c] = gShadeTable[m[c] & 31][src[c]];
+            const uint16_t* shade = &gShadeTable[0][0];
+            for (int c = 0; c < TILE_SIZE; c++) dst[c] = shade[(m[c] & 31u) << 8 | src[c]];
         } else if (expl == 15 && vis == 15) {
             for (int c = 0; c < TILE_SIZE; c++) dst[c] = uint16_t((pal[src[c]] & half) >> 1);
         } else {

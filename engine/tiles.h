@@ -65,6 +65,8 @@ extern uint8_t* gTileSetData;
 extern int32_t  gTileCount;
 int  TileSetLoad(const char* name);   // 1 loaded (shade table built), 0 missing or damaged
 void TileSetFree();
+// The tile set's palette or the pixel format changed (the drawn-tile cache is remade).
+void TilesPaletteChanged();
 
 // The terrain pass asks for each view tile (column c, row r) its terrain tile number and
 // fog shapes; the view sets the source. Without one only panel and status-bar tiles paint.
