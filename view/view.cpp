@@ -9,6 +9,7 @@
 #include "engine/tiles.h"
 #include "engine/shell.h"
 #include "objects/tables.h"
+#include "world/fog.h"
 #include "world/map.h"
 #include "world/session.h"
 #include <cstring>
@@ -24,7 +25,18 @@ FocusObject    gFocusObject;
 CameraBookmark gCameraBookmarks[CAMERA_BOOKMARKS];
 int32_t        gOptionSlots[OPTION_SLOTS];
 
+// The terrain pass's source: the map cell under view tile (c, r) and its two fog shapes.
+static void ViewTerrainCell(int c, int r, int* tile, int* visShape, int* exploredShape) {
+    gFogQueryX = (gViewCellX + c) & gCellMaskX;
+    gFogQueryY = (gViewCellY + r) & gCellMaskY;
+    FogEdgeShape();
+    *tile = MapCellAt(gFogQueryX, gFogQueryY).tile & 0x1FFF;
+    *visShape = gFogEdgeFogged;
+    *exploredShape = gFogEdgeExplored;
+}
+
 void LayoutGameView() {
+    gTerrainCellFn = ViewTerrainCell;
     TilesLayout(gScreenWidth, gScreenHeight);
     gBackBufferPitch = gScreenWidth * 2;
     gViewHalfCellsX = gViewWidth / 32 / 2;
