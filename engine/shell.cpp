@@ -395,7 +395,8 @@ void StartupLoad(int step, int count) {
         if (ResBankOpen(bank) != 0) {
             fprintf(stderr, "velmora: cannot open the resource bank \"%s\" (%s.nam, %s.rsr) in %s\n",
                     bank, bank, bank, PlatDataDir());
-            MsgBox(u"%S: %S.nam / %S.rsr", PlatDataDir(), bank, bank);
+            MsgBox(u"%s: %S/%S.nam, %S.rsr", gMsgsTexts[8][0] ? gMsgsTexts[8] : u"Cannot read the file",
+                   PlatDataDir(), bank, bank);
             StartupFail();
             return;
         }
