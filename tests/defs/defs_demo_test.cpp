@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/res.h"
 #include "tests/defs/defs_fixture.h"
@@ -140,4 +141,35 @@ TEST(DemoBank, LoadsFromTheBuiltBanks) {
     EXPECT_EQ(gPlanets[1].tileSet, 1);
     EXPECT_EQ(gPlanets[1].terrainBits, 0x40);
     ResBankCloseAll();
+}
+
+TEST_F(DemoDefs, FinishedTypesTakeTheClassTables) {
+    FinishBuildingTypes();
+    int seen = 0;
+    for (int t = 1; t < gBuildingTypeCount; t++) {
+        const BuildingType& b = gBuildingTypes[t];
+        EXPECT_EQ(b.workB, 130);
+        EXPECT_GE(b.overlayCount, 1);
+        if (b.typeClass == 29) {
+            seen++;
+            EXPECT_EQ(b.dockDrawX, -35);
+            EXPECT_EQ(b.dockExitX, 5);
+            EXPECT_EQ(std::vector<uint8_t>(b.exitPath, b.exitPath + 4), (std::vector<uint8_t>{4, 4, 4, 255}));
+            EXPECT_EQ(std::vector<uint8_t>(b.entryPath, b.entryPath + 4), (std::vector<uint8_t>{6, 6, 6, 255}));
+            EXPECT_EQ(b.defaultActivity, 119);
+        }
+        if (b.typeClass == 12) {
+            seen++;
+            EXPECT_EQ(b.exitPath[0], 255);
+            EXPECT_EQ(b.entryPath[0], 2);
+            EXPECT_EQ(b.entryPath[1], 255);
+        }
+        if (b.typeClass == 31) EXPECT_EQ(b.labActivity, 137);
+        if (b.typeClass == 20 || b.typeClass == 19) EXPECT_EQ(b.defaultActivity, 0);
+        if (b.typeClass == 6) {
+            EXPECT_EQ(b.slotBase, 6);
+            EXPECT_EQ(b.builder, 0);
+        }
+    }
+    EXPECT_EQ(seen, 2);
 }
