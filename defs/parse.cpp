@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 #include "defs/defs_local.h"
 #include "engine/base.h"
@@ -248,8 +249,10 @@ static int ScanReadReal(double* out) {
         n++;
     }
     buf[n] = 0;
+    // The decimal point is always '.', whatever locale the process runs in.
+    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
     char* end = nullptr;
-    float f = strtof(buf, &end);
+    float f = cLocale ? strtof_l(buf, &end, cLocale) : strtof(buf, &end);
     if (end == buf || !std::isfinite(f)) return R_NUMBER;
     *out = double(f);
     ScanSkipToken();
