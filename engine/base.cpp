@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 void* MemAllocZeroed(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
@@ -25,5 +26,7 @@ void MemFree(void* block) { free(block); }
         if (PlatWindowExists()) PlatMessageBox("Velmora", text, "Ok", nullptr, nullptr);
         PlatShutdown();   // gives a full-screen display back to the desktop
     }
-    exit(2);
+    // No static destructors: a worker thread still running must not turn this into an abort.
+    fflush(nullptr);
+    _exit(2);
 }
