@@ -132,8 +132,6 @@ int MenuInit() {
     MusicStop();
     MusicSetRange(0, 1, 1);
     for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
-    if (gBackBuffer && gBackBufferPitch > 0)
-        memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
     InputFlush();
     // The intro plays once; the flag lives in "setup.dat", so later starts skip it.
     if (!gIntroPlayed) {
