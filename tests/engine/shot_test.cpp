@@ -85,3 +85,77 @@ TEST(Shot, NumbersGoOnPastEarlierFiles)
     gScreenWidth = sw;
     gScreenHeight = sh;
 }
+
+#include "engine/blend.h"
+#include "engine/effects.h"
+#include "engine/fonts.h"
+#include "engine/input.h"
+#include "engine/res.h"
+#include "engine/sprites.h"
+#include "engine/tiles.h"
+
+// A frame of the demo data drawn the way the game draws it (terrain with fog, objects, text,
+// the cursor) and saved as a screenshot: the picture read back matches the back buffer.
+TEST(Shot, DemoFrameReadsBackExactly)
+{
+    ResBankCloseAll();
+    ASSERT_EQ(ResBankOpenIn(VM_DEMO_DIR, "vl"), 0);
+    ASSERT_EQ(DisplayInit(1024, 768), 1);
+    BlendTablesInit();
+    FontsLoadAll();
+    LoadCommonBanks();
+    uint8_t flags[BANK_COUNT] = {};
+    flags[51] = 1;
+    LoadPlanetBanks(flags);
+    ASSERT_EQ(TileSetLoad("Jungle.tlo"), 1);
+    gTerrainCellFn = [](int c, int r, int* tile, int* vis, int* expl) {
+        *tile = (c * 5 + r * 3) % 64;
+        *expl = c > 20 ? 0 : c == 20 ? 1 + 4 : 15;    // unexplored at the right, an edge
+        *vis = r > 16 ? 15 : r == 16 ? 4 | 8 : 0;      // fogged at the bottom, an edge
+    };
+    TerrainDrawView();
+    for (int i = 0; i < 24; i++) SpriteDraw(200 + i, 40 + (i % 8) * 90, 60 + (i / 8) * 120);
+    for (int i = 0; i < 6; i++) SpriteDraw(20100 + i, 120 + i * 100, 430);
+    SpriteDrawDimmed(907, 700, 560);
+    FontSelect(0);
+    TextDraw(20, 20, u"FONTY08: The quick brown fox 0123456789", PixFromRgb(255, 255, 0));
+    TextDrawShadowed(20, 360, u"Menu font: Velmora engine", PixFromRgb(255, 255, 255));
+    TextDrawShadowedSized(20, 520, u"Sized for 1024", PixFromRgb(120, 220, 255), 1024);
+    gSelBoxLeft = 600; gSelBoxTop = 300; gSelBoxRight = 760; gSelBoxBottom = 400;
+    gSelBoxColour = 0xFFFF;
+    SelectionBoxDraw();
+    CursorSetShape(1);
+    gMouseAbsoluteMode = 1;
+    gMouseScreenX = 512;
+    gMouseScreenY = 300;
+    CursorDraw();
+    std::vector<uint8_t> f;
+    PcxEncode(gBackBuffer, gScreenWidth, gScreenHeight, &f);
+    int w, h;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(PcxDecode(f, &w, &h, &rgb));
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+    int distinct = 0;
+    std::vector<uint8_t> seen(65536, 0);
+    for (int i = 0; i < w * h; i++) {
+        uint16_t p = gBackBuffer[i];
+        ASSERT_EQ(rgb[3 * i], (p >> 11) * 8);
+        ASSERT_EQ(rgb[3 * i + 1], ((p >> 5) & 63) * 4);
+        ASSERT_EQ(rgb[3 * i + 2], (p & 31) * 8);
+        distinct += !seen[p];
+        seen[p] = 1;
+    }
+    EXPECT_GT(distinct, 200);
+    if (const char* out = getenv("VELMORA_SHOT_OUT")) {
+        FILE* o = fopen(out, "wb");
+        if (o) { fwrite(f.data(), 1, f.size(), o); fclose(o); }
+    }
+    gTerrainCellFn = nullptr;
+    TileSetFree();
+    BankFreeAll();
+    FontsFree();
+    BlendTablesFree();
+    DisplayRelease();
+    ResBankCloseAll();
+}
