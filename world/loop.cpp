@@ -105,10 +105,6 @@ void NetWaitFrame() {
 
 // ---- Clock ----
 
-// The network reader's count of keep-alives naming the local player is not published yet;
-// until it is, the delay adaptation sees none and only ever shortens the delay.
-static int32_t sNetLateNoticesStandIn;
-
 static void NetWaitEnd() {
     gNetWaiting = 0;
     gNetCountdown = 60;
@@ -189,6 +185,7 @@ static void NetLockstepHold() {
             }
             WaitDialogClose();
         }
+        if (gNetLateStreak >= 30) gNetLateStreak--;
     }
 }
 
@@ -201,11 +198,11 @@ void GameClockUpdate() {
     if (gGameType == GAME_NET) {
         NetLockstepHold();
         if (gGameTime >= gNetDelayAdaptTime) {
-            if (sNetLateNoticesStandIn >= 5 * gNetActiveCount && gNetDelay < 3.0) gNetDelay *= 1.1;
-            if (sNetLateNoticesStandIn <= 0) gNetDelay /= 1.1;
+            if (gNetLateNotices >= 5 * gNetActiveCount && gNetDelay < 3.0) gNetDelay *= 1.1;
+            if (gNetLateNotices <= 0) gNetDelay /= 1.1;
             double floor = 0.5 / (gFrameRate + 1);
             if (floor > gNetDelay) gNetDelay = floor;
-            sNetLateNoticesStandIn = 0;
+            gNetLateNotices = 0;
             gNetDelayAdaptTime = gGameTime + 60.0;
         }
     }
