@@ -4,6 +4,7 @@
 #include "tools/databuild.h"
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,8 @@ static void DrawArrow(Canvas& c, double cx, double cy, double len, int facing, i
     FillPolygon(c, xs, ys, 7, colour);
 }
 
+static uint32_t Hash(uint32_t x);
+
 // ---- Banks ----
 
 struct DbSpriteDef {
@@ -347,12 +350,173 @@ static DbSpriteDef PanelSprite(int number, int k)
     return CenteredDef(Rle(c), w, h);
 }
 
+// A shadow-only sprite of an object sprite's shape (units keep their shadows apart).
+static DbSpriteDef ShadowOf(int shape, int facing, int size)
+{
+    Canvas c(size, size);
+    double cx = size / 2.0 + 3, cy = size / 2.0 + 3, r = size * 0.36;
+    int body = 0x100 + 14;
+    switch (shape % 6) {
+    case 0: FillDisc(c, cx, cy, r, body); break;
+    case 1: FillRegular(c, cx, cy, r * 1.25, 4, M_PI / 4, body); break;
+    case 2: FillRegular(c, cx, cy, r * 1.2, 3, facing * M_PI / 4, body); break;
+    case 3: FillRegular(c, cx, cy, r * 1.15, 4, 0, body); break;
+    case 4: FillRegular(c, cx, cy, r * 1.1, 6, 0, body); break;
+    default: FillRegular(c, cx, cy, r * 1.15, 5, 0, body); break;
+    }
+    return CenteredDef(Rle(c), size, size);
+}
+
+// Bank 1: per unit type (the definitions' UNIT order: 9 alien, then 9 human) 8 facings and
+// 8 shadow facings. Infantry is small, aircraft and ships large; aliens in the magenta
+// ramp, humans in the blue one.
+static std::vector<DbSpriteDef> UnitBank(int first)
+{
+    static const int kSize[18] = {48, 24, 32, 32, 40, 40, 40, 32, 48, 48, 24, 32, 32, 40, 40, 40, 32, 48};
+    std::vector<DbSpriteDef> v;
+    for (int u = 0; u < 18; u++) {
+        int side = u < 9 ? 5 : 1, shape = u % 9 < 6 ? u % 6 : (u % 9) - 3;
+        for (int f = 0; f < 8; f++) v.push_back(ObjectSprite(first + int(v.size()), shape, f, side, kSize[u]));
+        for (int f = 0; f < 8; f++) v.push_back(ShadowOf(shape, f, kSize[u]));
+    }
+    return v;
+}
+
+// A building of w x h cells in a stage: 0..3 under construction, 4..5 working, 6..9 ruined,
+// 10 its part (a roof light).
+static DbSpriteDef BuildingSprite(int number, int w, int h, int stage, bool human)
+{
+    int pw = w * 32, ph = h * 32;
+    Canvas c(pw, ph);
+    int side = human ? 1 : 5;
+    int wall = PAL_SIDE + 8 * side + 4, roof = PAL_SIDE + 8 * side + 6;
+    if (stage < 4) {
+        // Scaffolding: the outline filled up to the stage.
+        int top = ph - 4 - (ph - 8) * (stage + 1) / 4;
+        for (int y = 4; y < ph - 4; y++)
+            for (int x = 4; x < pw - 4; x++)
+                if (y >= top || x < 6 || x >= pw - 6 || y < 6) c.at(x, y) = (x + y) % 8 < 4 ? PAL_GREY + 4 : PAL_GREY + 6;
+    } else if (stage < 6 || stage == 10) {
+        for (int y = 4; y < ph - 4; y++)
+            for (int x = 4; x < pw - 4; x++) c.at(x, y) = wall;
+        FillRegular(c, pw / 2.0, ph / 2.0, std::min(pw, ph) * 0.3, human ? 4 : 6, M_PI / 4, roof);
+        if (stage == 5 || stage == 10) FillDisc(c, pw - 10, 10, 3, PAL_SIDE + 8 * 3 + 7);
+    } else {
+        for (int y = 4; y < ph - 4; y++)
+            for (int x = 4; x < pw - 4; x++)
+                if (int(Hash(uint32_t(number * 977 + y * pw + x)) % 4) < 3 - (stage - 6) / 2) c.at(x, y) = PAL_BROWN + 1 + (x * y) % 3;
+    }
+    Outline(c, stage >= 4 && stage < 6);
+    DrawNumber(c, 6, ph - 12, number, PAL_WHITE);
+    return CenteredDef(Rle(c), pw, ph);
+}
+
+static std::vector<DbSpriteDef> BuildingBank(int first)
+{
+    // Footprints of the definitions' BUILDING order (the same for both races).
+    static const int kFoot[15][2] = {{3, 3}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {3, 3}, {2, 2},
+                                     {3, 3}, {2, 2}, {2, 2}, {3, 2}, {3, 3}, {3, 3}, {1, 1}};
+    std::vector<DbSpriteDef> v;
+    for (int b = 0; b < 30; b++)
+        for (int stage = 0; stage < 11; stage++)
+            v.push_back(BuildingSprite(first + int(v.size()), kFoot[b % 15][0], kFoot[b % 15][1], stage, b >= 15));
+    // Tower turrets, one per 15-degree facing, alien then human.
+    for (int race = 0; race < 2; race++)
+        for (int f = 0; f < 24; f++) {
+            Canvas c(32, 32);
+            FillDisc(c, 16, 16, 8, PAL_SIDE + 8 * (race ? 1 : 5) + 6);
+            double a = f * M_PI / 12;
+            for (int t = 6; t < 15; t++)
+                for (int d = -1; d <= 1; d++)
+                    c.put(int(16 + sin(a) * t + cos(a) * d), int(16 - cos(a) * t + sin(a) * d), PAL_GREY + 7);
+            Outline(c, true);
+            v.push_back(CenteredDef(Rle(c), 32, 32));
+        }
+    return v;
+}
+
+static DbSpriteDef Blob(int size, double r, int colour, int colour2, int seed)
+{
+    Canvas c(size, size);
+    FillDisc(c, size / 2.0, size / 2.0, r, colour);
+    for (int k = 0; k < 5; k++)
+        FillDisc(c, size / 2.0 + (int(Hash(seed * 31 + k) % 9) - 4) * r / 8, size / 2.0 + (int(Hash(seed * 17 + k) % 9) - 4) * r / 8,
+                 r * 0.35, colour2);
+    Outline(c, false);
+    return CenteredDef(Rle(c), size, size);
+}
+
+// Bank 3: the effects, in the definitions' order.
+static std::vector<DbSpriteDef> EffectBank()
+{
+    const int kFire = PAL_SIDE + 8 * 6, kYellow = PAL_SIDE + 8 * 3, kSmoke = PAL_GREY;
+    std::vector<DbSpriteDef> v;
+    for (int i = 0; i < 4; i++) v.push_back(Blob(24, 4 + i * 2.5, kFire + 4 + i, kYellow + 7 - i, i));        // S_EXPLO_S
+    for (int i = 0; i < 4; i++) v.push_back(Blob(48, 8 + i * 5, kFire + 4 + i, kYellow + 7 - i, 10 + i));    // S_EXPLO_L
+    for (int f = 0; f < 24; f++) {                                                                           // S_MUZZLE
+        Canvas c(16, 16);
+        double a = f * M_PI / 12;
+        for (int t = 0; t < 7; t++) FillDisc(c, 8 + sin(a) * t, 8 - cos(a) * t, 2.5 - t * 0.3, kYellow + 7);
+        v.push_back(CenteredDef(Rle(c), 16, 16));
+    }
+    for (int i = 0; i < 4; i++) v.push_back(Blob(8, 2, kYellow + 7, PAL_WHITE, 20 + i));                    // S_BULLET
+    for (int i = 0; i < 4; i++) {                                                                            // S_ROCKET
+        Canvas c(16, 16);
+        DrawArrow(c, 8, 8, 6, i * 2, PAL_GREY + 6);
+        Outline(c, false);
+        v.push_back(CenteredDef(Rle(c), 16, 16));
+    }
+    for (int i = 0; i < 4; i++) v.push_back(Blob(12, 4, PAL_OUTLINE, PAL_GREY + 2, 30 + i));                 // S_BOMB
+    for (int i = 0; i < 4; i++) v.push_back(Blob(32, 6 + i * 3, kSmoke + 3 + i, kSmoke + 5 + i / 2, 40 + i)); // S_SMOKE
+    for (int k = 0; k < 4; k++)                                                                              // S_FIRE1..4
+        for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 5 + k * 2 + (i % 2), kFire + 5 + i % 3, kYellow + 6, 50 + k * 4 + i));
+    for (int k = 0; k < 4; k++)                                                                              // S_DYM1..4
+        for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 6 + k * 2 + i, kSmoke + 2 + i, kSmoke + 4, 70 + k * 4 + i));
+    for (int i = 0; i < 20; i++) {                                                                           // S_SLAD_11A..44D
+        Canvas c(32, 32);
+        double a = (i % 4) * M_PI / 4;
+        for (int t = -12; t <= 12; t += 4)
+            for (int d : {-5, 5}) c.put(int(16 + sin(a) * t + cos(a) * d), int(16 - cos(a) * t + sin(a) * d), 0x100 + 10);
+        v.push_back(CenteredDef(Rle(c), 32, 32));
+    }
+    for (int ok = 0; ok < 2; ok++) {                                                                         // S_NIE_MOZNA, S_MOZNA
+        Canvas c(32, 32);
+        int col = ok ? PAL_SIDE + 8 * 2 + 7 : PAL_SIDE + 7;
+        for (int t = 4; t < 28; t++)
+            for (int d = -1; d <= 1; d++) {
+                if (ok) { if (t < 14) c.put(t, 16 + (t - 4) + d, col); else c.put(t, 26 - (t - 14) + d, col); }
+                else { c.put(t + d, t, col); c.put(31 - t + d, t, col); }
+            }
+        Outline(c, false);
+        v.push_back(CenteredDef(Rle(c), 32, 32));
+    }
+    static const int kFrames[4][2] = {{1, 1}, {2, 2}, {3, 2}, {3, 3}};                                      // S_RAMKA..
+    for (int k = 0; k < 8; k++) {
+        int w = kFrames[k / 2][0] * 32, h = kFrames[k / 2][1] * 32;
+        Canvas c(w, h);
+        int col = k % 2 ? PAL_WHITE : PAL_SIDE + 8 * 2 + 7;
+        for (int i = 0; i < 8; i++)
+            for (int e = 0; e < 2; e++) {
+                c.put(i, e, col); c.put(e, i, col); c.put(w - 1 - i, e, col); c.put(w - 1 - e, i, col);
+                c.put(i, h - 1 - e, col); c.put(e, h - 1 - i, col); c.put(w - 1 - i, h - 1 - e, col); c.put(w - 1 - e, h - 1 - i, col);
+            }
+        v.push_back(CenteredDef(Rle(c), w, h));
+    }
+    for (int i = 0; i < 2; i++) v.push_back(DecorationSprite(1010 + i, 1 + 2 * i));                        // S_STONE1..2
+    for (int i = 0; i < 2; i++) v.push_back(DecorationSprite(1012 + i, 2 * i));                            // S_TREE1..2
+    return v;
+}
+
 static std::vector<DbSpriteDef> BankSprites(int n)
 {
     std::vector<DbSpriteDef> v;
     int first = FirstSprite(n);
     if (n == 0) return CursorBank();
-    if (n == 48) { for (int k = 0; k < 64; k++) v.push_back(PanelSprite(first + k, k)); return v; }
+    if (n == 1) return UnitBank(first);
+    if (n == 2) return BuildingBank(first);
+    if (n == 3) return EffectBank();
+    // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
+    if (n == 48) { for (int k = 0; k < 160; k++) v.push_back(PanelSprite(first + k, k)); return v; }
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));

@@ -114,8 +114,10 @@ TEST(Shot, DemoFrameReadsBackExactly)
         *vis = r > 16 ? 15 : r == 16 ? 4 | 8 : 0;      // fogged at the bottom, an edge
     };
     TerrainDrawView();
-    for (int i = 0; i < 24; i++) SpriteDraw(200 + i, 40 + (i % 8) * 90, 60 + (i / 8) * 120);
-    for (int i = 0; i < 6; i++) SpriteDraw(20100 + i, 120 + i * 100, 430);
+    for (int i = 0; i < 24; i++) SpriteDraw(200 + (i / 8) * 32 + i % 8, 40 + (i % 8) * 90, 60 + (i / 8) * 100);
+    for (int i = 0; i < 4; i++) SpriteDraw(500 + i * 11 + 4, 40 + i * 120, 380);
+    for (int i = 0; i < 8; i++) SpriteDraw(900 + i * 4 + 3, 520 + (i % 4) * 60, 420 + (i / 4) * 60);
+    for (int i = 0; i < 6; i++) SpriteDraw(20100 + i, 120 + i * 100, 470);
     SpriteDrawDimmed(907, 700, 560);
     FontSelect(0);
     TextDraw(20, 20, u"FONTY08: The quick brown fox 0123456789", PixFromRgb(255, 255, 0));

@@ -63,10 +63,12 @@ TEST_F(Banks, DemoBanksLoadByGlobalNumber)
     Open("demo", true);
     Flush();
     LoadCommonBanks();
-    // Bank 3's third sprite is 902: a 40 x 40 object.
+    // Bank 3's third sprite is 902: the third small explosion, 24 x 24.
     const uint8_t* s = SpriteData(902);
     ASSERT_NE(s, SpriteData(0));
-    EXPECT_EQ(s[0] | s[1] << 8, 40);
+    EXPECT_EQ(s[0] | s[1] << 8, 24);
+    EXPECT_EQ(SpriteData(1013)[0], 48);   // the last effect, S_TREE2
+    EXPECT_EQ(SpriteData(1014), SpriteData(0));
     // Sprite 0 and numbers nothing was loaded for are the empty placeholder.
     const uint8_t* z = SpriteData(0);
     EXPECT_EQ(z[0] | z[1] << 8, 1);
@@ -84,7 +86,7 @@ TEST_F(Banks, DemoBanksLoadByGlobalNumber)
     std::vector<uint16_t> img(4 + 50 * 50 / 1 + 50, 0);
     img[0] = 48; img[1] = 48;
     BlendBuildTables(565);
-    SpriteDrawToImage(img.data(), 902, 4, 4);
+    SpriteDrawToImage(img.data(), 200, 4, 4);
     int drawn = 0;
     for (int i = 2; i < 2 + 48 * 48; i++) drawn += img[i] != 0;
     EXPECT_GT(drawn, 300);
