@@ -124,6 +124,7 @@ static int OpenMode(int width, int height)
 
 int DisplayInit(int width, int height)
 {
+    if (gDisplay.state & 0x80) DisplayRelease();   // a second open replaces the first
     int asked = 1;
     if (!OpenMode(width, height)) {
         asked = 0;

@@ -84,3 +84,21 @@ TEST_F(Display, ModeChangeKeepsThePointersRelativePlace)
     MouseStop();
     PlatInputDevicesAllowed(1);
 }
+
+TEST_F(Display, LayerRefusesDoubleLocksAndNamesUnknownCodes)
+{
+    ASSERT_EQ(DisplayInit(640, 480), 1);
+    uint16_t* at = gBackBuffer;
+    EXPECT_EQ(DdLock(&gDisplay, DD_BACK, nullptr, nullptr), 0);   // DisplayInit holds it
+    EXPECT_EQ(DdOpen(&gDisplay), 0);                              // already open
+    EXPECT_EQ(DdUnlock(&gDisplay, DD_PRIMARY), 0);
+    EXPECT_EQ(DdUnlock(&gDisplay, DD_BACK), 1);
+    EXPECT_EQ(DdUnlock(&gDisplay, DD_BACK), 0);
+    EXPECT_EQ(ScreenLock(DD_BACK), 1);
+    EXPECT_EQ(gBackBuffer, at);
+    EXPECT_STREQ(DdErrorText(0), "No error.");
+    EXPECT_STREQ(DdErrorText(0x12345), "unknown error 0x00012345");
+    // Opening again without a release replaces the display.
+    EXPECT_EQ(DisplayInit(800, 600), 1);
+    EXPECT_EQ(gScreenHeight, 576);
+}

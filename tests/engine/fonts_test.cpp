@@ -6,6 +6,7 @@
 #include "engine/display.h"
 #include "engine/fonts.h"
 #include "engine/pixel.h"
+#include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "tools/databuild.h"
 
@@ -131,4 +132,52 @@ TEST_F(Fonts, DamagedFontsAreRefused)
     DbBytes menu = DbFontMenu(3.0, 24);
     EXPECT_EQ(FontParse(Copy(menu), uint32_t(menu.size()), 6), 0);
     EXPECT_EQ(gFonts[6].glyphCount, 95);
+}
+
+// A text image of the tactical banks: w x h palette indices in opaque runs of up to 31.
+static DbBytes TextImage(int w, int h, int fill)
+{
+    DbBytes b;
+    for (int v : {w, h, 0, 0, w, h, 0}) DbPutU16(b, uint32_t(v));
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x += 31) {
+            int n = w - x < 31 ? w - x : 31;
+            DbPutU8(b, 0x20 | n);
+            for (int i = 0; i < n; i++) DbPutU8(b, fill);
+        }
+        DbPutU8(b, 0xFE);
+    }
+    b.push_back(0xFF);   // the end code at p = 14 + h (w + 1) + h ceil(w / 31)
+    return b;
+}
+
+TEST_F(Fonts, TextIntoBankImagesStaysInsideThem)
+{
+    FontSelect(1);
+    SpritePoolsAlloc(4096, 1024);
+    DbBytes a = TextImage(40, 3, 7), b = TextImage(40, 3, 9);
+    uint32_t at = 16;
+    memcpy(gSpritePixels + at, a.data(), a.size());
+    gSpriteOffsets[5] = at;
+    memcpy(gSpritePixels + at + 256, b.data(), b.size());
+    gSpriteOffsets[6] = at + 256;
+    uint8_t* img = gSpritePixels + at;
+    // Column c of row r: after the header, r rows of 40 + 2 + 1 bytes, the code bytes before.
+    auto px = [&](int c, int r) { return img[14 + r * 43 + c / 31 + 1 + c]; };
+    TextDrawToImage(5, 29, 0, u"AB", 3);    // A at 29..30, B at 31..33 across a run code
+    EXPECT_EQ(px(29, 0), 3);
+    EXPECT_EQ(px(30, 1), 3);
+    EXPECT_EQ(px(31, 0), 3);
+    EXPECT_EQ(px(32, 0), 3);
+    EXPECT_EQ(px(33, 0), 7);                // coverage 0: left
+    EXPECT_EQ(img[14 + 31 + 1], 0x20 | 9);  // the second run's code is untouched
+    EXPECT_EQ(px(29, 2), 7);                // the glyphs are 2 rows high
+    TextDrawToImage(5, 38, 0, u"B", 3);     // wider than the columns left: nothing
+    EXPECT_EQ(px(38, 0), 7);
+    TextDrawToImage(5, -1, 0, u"A", 3);
+    TextDrawToImage(5, 0, 3, u"A", 3);
+    EXPECT_EQ(px(0, 0), 7);
+    BankImageCopy(6, 5);                    // a clean copy of the same shape
+    EXPECT_EQ(px(29, 0), 9);
+    BankFreeAll();
 }
