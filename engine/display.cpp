@@ -45,7 +45,9 @@ const char* DdErrorText(int32_t code)
 
 static void DdError(const char* caption, int32_t code)
 {
-    fprintf(stderr, "%s %s\n", caption, DdErrorText(code));
+    char text[160];
+    snprintf(text, sizeof text, "%s %s", caption, DdErrorText(code));
+    PlatMessageBox("Velmora", text, "OK", nullptr, nullptr);
 }
 
 int DdOpen(DdDisplay* d)

@@ -7,7 +7,18 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t     gBankFirstSprite[BANK_COUNT];
+int32_t     gBankFirstSprite[BANK_COUNT] = {
+    0, 200, 500, 900, 1200, 1500, 2200, 2400, 2600, 2800,   // banks 0..9
+    3100, 3400, 3700, 4100, 4500, 4900, 5300, 5700, 6100, 6500,   // banks 10..19
+    6900, 7300, 7700, 8100, 8500, 8900, 9300, 9700, 10100, 10500,   // banks 20..29
+    10900, 11300, 11700, 12100, 12500, 12900, 13300, 13700, 14100, 14500,   // banks 30..39
+    14900, 15300, 15700, 16100, 16500, 16900, 17300, 17700, 18100, 19100,   // banks 40..49
+    20100, 20100, 20100, 20100, 20100, 20100, 20100, 0, 0, 0,   // banks 50..59
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // banks 60..69
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // banks 70..79
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // banks 80..89
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // banks 90..99
+};
 uint32_t    gSpriteOffsets[SPRITE_CAPACITY];
 uint32_t    gSpritePaletteOffsets[SPRITE_CAPACITY];
 SpritePoint gSpritePoints[SPRITE_CAPACITY][SPRITE_POINTS];
@@ -170,7 +181,6 @@ static void LoadCommonInto(const uint8_t* idx, uint32_t idxSize)
 
 void LoadCommonBanks()
 {
-    if (gBankFirstSprite[1] == 0) BankFirstSpriteDefaults();
     uint32_t idxSize = 0;
     uint8_t* idx = LoadIndex(&idxSize);
     uint64_t pix = PLACEHOLDER_BYTES, pal = PALETTE_BYTES;
