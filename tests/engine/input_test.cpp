@@ -248,3 +248,47 @@ TEST_F(Input, HeldPointerSumsMotion)
     EXPECT_EQ(gMouseY, 120);
     EXPECT_EQ(gMousePrevX, 250);
 }
+
+TEST_F(Input, PostedWindowMessagesFeedTheMessagePath)
+{
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {}
+    PlatInputKey(SDL_RIGHT, 1, 0);
+    PlatInputKey(SDL_RIGHT, 1, 1);
+    PlatInputKey(SDL_RALT, 1, 0);
+    PlatInputKey(SDL_A, 1, 0);         // with Alt held: a system key
+    PlatInputMouseMove(300, 200, 0, 0);
+    PlatInputMouseButton(1, 1, 301, 202);
+    PlatInputMouseWheel(2);
+    std::vector<PlatMsg> got;
+    while (PlatPeekMessage(&m))
+        if (m.message != WM_PAINT) got.push_back(m);
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].message, WM_KEYDOWN);
+    EXPECT_EQ((got[0].lParam >> 16) & 0xFF, 77);
+    EXPECT_EQ((got[0].lParam >> 24) & 1, 1);
+    EXPECT_EQ((got[0].lParam >> 30) & 1, 0);
+    EXPECT_EQ((got[1].lParam >> 30) & 1, 1);   // the repeat had the key down before
+    EXPECT_EQ(got[3].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(got[5].message, WM_RBUTTONDOWN);
+    EXPECT_EQ(got[6].message, WM_MOUSEWHEEL);
+    EXPECT_EQ(int16_t(got[6].wParam >> 16), 240);
+    for (const PlatMsg& g : got) InputOnMessage(&g);
+    InputEvent e{};
+    KeyEventPop(&e);
+    EXPECT_EQ(e.w[0], 77);
+    EXPECT_EQ(e.w[1], 0x300);
+    KeyEventPop(&e);
+    EXPECT_EQ(e.w[1], 0x300);                  // the repeat is another press
+    ASSERT_EQ(InputRingCount(&gMouseEventRing), 3);
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[5], 300);
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[1], MEV_RDOWN | MEV_MOVED);
+    EXPECT_EQ(e.w[2], 1);
+    EXPECT_EQ(e.w[0], 2);
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[4], 240);
+    PlatInputKey(SDL_RALT, 0, 0);
+    while (PlatPeekMessage(&m)) {}
+}
