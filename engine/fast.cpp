@@ -1,11 +1,8 @@
 #include "engine/fast.h"
+#include "ai/ai.h"
 #include <cstring>
 
 uint16_t gRandomSeeds[RAND_STREAMS];
-
-static const int8_t*  sCirclePairs;
-static const int32_t* sCircleReach;
-static int32_t        sCircleCount;
 
 void PixFill16(uint16_t* p, int n, uint16_t v)
 {
@@ -103,21 +100,14 @@ int GridShapeAllowed(const uint8_t* g, int A, int B, const uint8_t* mask, int ro
     return 1;
 }
 
-void GridSetCircleTable(const int8_t* pairs, const int32_t* reach, int32_t count)
-{
-    sCirclePairs = pairs;
-    sCircleReach = reach;
-    sCircleCount = count;
-}
-
 void GridMarkCircle(uint8_t* g, int A, int B, int a0, int b0, int r)
 {
-    if (!sCirclePairs || !sCircleReach || r < 0 || r > 127) return;
-    int n = sCircleReach[r];
-    if (n > sCircleCount) n = sCircleCount;
+    if (r < 0 || r > 127 || r > AI_CIRCLE_RADIUS) return;
+    int n = gAiCircleReach[r];
+    if (n > gAiCircleCount) n = gAiCircleCount;
     for (int k = 0; k < n; k++) {
-        int a = (a0 + sCirclePairs[2 * k]) & (A - 1);
-        int b = (b0 + sCirclePairs[2 * k + 1]) & (B - 1);
+        int a = (a0 + gAiCircle[k][0]) & (A - 1);
+        int b = (b0 + gAiCircle[k][1]) & (B - 1);
         g[a * 256 + b] |= 0x40;
     }
 }

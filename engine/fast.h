@@ -20,13 +20,10 @@ int  GridShapeFree(const uint8_t* grid, int A, int B, const uint8_t* mask, int m
                    int maskCols, int a0, int b0);
 int  GridShapeAllowed(const uint8_t* grid, int A, int B, const uint8_t* mask, int maskRows,
                       int maskCols, int a0, int b0);
-void GridMarkCircle(uint8_t* grid, int A, int B, int a0, int b0, int r);   // r 0..127
+// Marks the cells of the computer player's circle table (gAiCircle) within radius r 0..127;
+// nothing before the table is built.
+void GridMarkCircle(uint8_t* grid, int A, int B, int a0, int b0, int r);
 void GridClearMarks(uint8_t* grid, int A, int B);
-
-// The circle table GridMarkCircle walks belongs to the computer player, which builds it
-// (pairs of signed bytes da, db sorted by distance; reach[r] = pairs within radius r,
-// 128 entries). Until it is registered GridMarkCircle marks nothing.
-void GridSetCircleTable(const int8_t* pairs, const int32_t* reach, int32_t pairCount);
 
 // ---- Random streams ----
 // 16 streams of one 16-bit seed each. Stream 0 is the simulation's and must be drawn in

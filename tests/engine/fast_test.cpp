@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 #include "engine/fast.h"
+#include "ai/ai.h"
 
 TEST(FastRandom, FirstSeedsAndCycle)
 {
@@ -91,11 +92,7 @@ TEST(FastGrid, BordersGrowADiamond)
 
 TEST(FastGrid, CircleMarksAndClears)
 {
-    const int8_t pairs[] = {0, 0, 1, 0, -1, 0, 0, 1, 0, -1};
-    int32_t reach[128];
-    reach[0] = 1;
-    for (int r = 1; r < 128; r++) reach[r] = 5;
-    GridSetCircleTable(pairs, reach, 5);
+    AiBuildCircleTable();
     std::vector<uint8_t> g(256 * 256, 0), z(256 * 256, 0);
     const uint8_t mask[1] = {1};
     GridMarkCircle(g.data(), 16, 16, 0, 0, 1);
@@ -104,7 +101,13 @@ TEST(FastGrid, CircleMarksAndClears)
     EXPECT_EQ(g[15], 0x40);
     EXPECT_EQ(GridShapeFree(g.data(), 16, 16, mask, 1, 1, 1, 0), 0);
     EXPECT_EQ(GridShapeAllowed(g.data(), 16, 16, mask, 1, 1, 5, 5), 0);
+    int marked = 0;
+    for (uint8_t v : g) marked += v == 0x40;
+    EXPECT_EQ(marked, 5);
+    GridMarkCircle(g.data(), 16, 16, 8, 8, 2);
+    marked = 0;
+    for (uint8_t v : g) marked += v == 0x40;
+    EXPECT_EQ(marked, 5 + 13);
     GridClearMarks(g.data(), 16, 16);
     EXPECT_EQ(g, z);
-    GridSetCircleTable(nullptr, nullptr, 0);
 }
