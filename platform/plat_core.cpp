@@ -121,7 +121,6 @@ static PlatMsg    sQueue[QUEUE_SIZE];
 static uint32_t   sQueueHead, sQueueTail;   // next to read, next to write
 static int        sPaintPending;
 static int        sQuitPosted, sQuitCode;
-static uint32_t   sRaiseEvent = (uint32_t)-1;
 
 void PlatPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     std::lock_guard<std::mutex> g(sQueueLock);
@@ -180,7 +179,6 @@ void PlatEventDispatch(SDL_Event* ev) {
         PlatInputOnEvent(ev);
         break;
     default:
-        if (ev->type == sRaiseEvent) PlatPostMessage(WM_RAISE, 0, 0);
         break;
     }
 }
@@ -495,7 +493,6 @@ int PlatInstanceLock() {
         if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 4) == 0) sListenFd = s;
         else close(s);
     }
-    if (sRaiseEvent == (uint32_t)-1) sRaiseEvent = SDL_RegisterEvents(1);
     return 1;
 }
 
