@@ -1,6 +1,7 @@
 #include "engine/blend.h"
 #include "engine/base.h"
 #include "engine/pixel.h"
+#include "engine/reader.h"
 #include "engine/res.h"
 #include "engine/tiles.h"
 #include <algorithm>
@@ -52,9 +53,12 @@ int BlendLoadMasks(int slot, const char* name)
     uint8_t* block = static_cast<uint8_t*>(ResLoad(name, &size));
     if (!block) return -1;
     // Shapes 1..14 are read, so at least 15 masks; every level must stay in the shade table.
-    if (size < uint32_t(FOG_MASKS_MIN) * FOG_MASK_BYTES) { MemFree(block); return -1; }
-    for (uint32_t i = FOG_MASK_BYTES; i < uint32_t(FOG_MASKS_MIN) * FOG_MASK_BYTES; i++)
-        if (block[i] > 31) { MemFree(block); return -1; }
+    ByteReader r = RdOpen(block, size);
+    RdSkip(&r, FOG_MASK_BYTES);
+    const uint8_t* used = RdPtr(&r, size_t(FOG_MASKS_MIN - 1) * FOG_MASK_BYTES);
+    for (int i = 0; used && i < (FOG_MASKS_MIN - 1) * FOG_MASK_BYTES; i++)
+        if (used[i] > 31) used = nullptr;
+    if (!used) { MemFree(block); return -1; }
     MemFree(gFogMasks[slot]);
     gFogMasks[slot] = block;
     TilesPaletteChanged();
@@ -66,9 +70,11 @@ int BlendLoadEdgeTable(const char* name)
     uint32_t size = 0;
     uint8_t* block = static_cast<uint8_t*>(ResLoad(name, &size));
     if (!block) return -1;
-    int ok = size >= 256;
-    for (uint32_t i = 0; ok && i < 256; i++) ok = block[i] <= 15;
-    if (ok) memcpy(gFogEdgeTable, block, 256);
+    ByteReader r = RdOpen(block, size);
+    const uint8_t* t = RdPtr(&r, 256);
+    int ok = t != nullptr;
+    for (int i = 0; ok && i < 256; i++) ok = t[i] <= 15;
+    if (ok) memcpy(gFogEdgeTable, t, 256);
     MemFree(block);
     return ok ? 0 : -1;
 }

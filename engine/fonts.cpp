@@ -3,6 +3,7 @@
 #include "engine/blend.h"
 #include "engine/display.h"
 #include "engine/pixel.h"
+#include "engine/reader.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
@@ -42,15 +43,16 @@ static void SlotFree(int slot)
 int FontParse(uint8_t* data, uint32_t size, int slot)
 {
     if (slot < 0 || slot >= FONT_SLOTS || !data || size < 1) { MemFree(data); return -1; }
-    int h = data[0];
+    ByteReader r = RdOpen(data, size);
+    int h = RdU8(&r);
     // Rows and columns index a 32 x 32 table: both stay below 32, and every record must be
     // whole inside the file.
     if (h < 1 || h >= 32) { MemFree(data); return -1; }
     int count = 0;
-    for (uint32_t i = 1; i < size; count++) {
-        uint32_t w = data[i];
-        if (w >= 32 || uint64_t(i) + 1 + w * h > size) { MemFree(data); return -1; }
-        i += 1 + w * h;
+    while (RdOk(&r) && RdLeft(&r) > 0) {
+        int w = RdU8(&r);
+        if (w >= 32 || !RdSkip(&r, size_t(w) * h)) { MemFree(data); return -1; }
+        count++;
     }
     const uint8_t** table = static_cast<const uint8_t**>(MemAllocZeroed(size_t(count) + 1, sizeof(uint8_t*)));
     int bw = int(h * 0.6);
@@ -58,8 +60,13 @@ int FontParse(uint8_t* data, uint32_t size, int slot)
     if (!table || !blank) AppFatal("Out of memory for a font.");
     blank[0] = uint8_t(bw);
     table[0] = blank;
-    uint32_t i = 1;
-    for (int k = 1; k <= count; k++) { table[k] = data + i; i += 1 + uint32_t(data[i]) * h; }
+    r = RdOpen(data, size);
+    RdSkip(&r, 1);
+    for (int k = 1; k <= count; k++) {
+        table[k] = data + r.pos;
+        int w = RdU8(&r);
+        RdSkip(&r, size_t(w) * h);
+    }
     SlotFree(slot);
     gFonts[slot] = FontSlot{data, table, count + 1, h, blank};
     return 0;

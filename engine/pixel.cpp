@@ -1,4 +1,5 @@
 #include "engine/pixel.h"
+#include "engine/reader.h"
 #include "engine/tiles.h"
 #include <cstring>
 
@@ -49,12 +50,11 @@ void PixPaletteTo555()
 
 int PixImageTo555(void* image, uint32_t size)
 {
-    if (!image || size < 4) return -1;
+    if (!image) return -1;
     uint8_t* b = static_cast<uint8_t*>(image);
-    int16_t w, h;
-    memcpy(&w, b, 2);
-    memcpy(&h, b + 2, 2);
-    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) * 2 + 4 > size) return -1;
+    ByteReader r = RdOpen(b, size);
+    int16_t w = RdI16(&r), h = RdI16(&r);
+    if (!RdOk(&r) || w < 0 || h < 0 || !RdSkip(&r, size_t(w) * size_t(h) * 2)) return -1;
     if (gPixelFormat == 555) {
         uint8_t* p = b + 4;
         for (int i = 0; i < w * h; i++, p += 2) {

@@ -29,3 +29,46 @@ TEST(Blend, LevelTablesEndsAndSaturatingSum)
     EXPECT_EQ(PixAddSat(0x7FFF, 0x0020), 0x7F1F);
     BlendBuildTables(565);
 }
+
+#include <filesystem>
+#include <unistd.h>
+#include "engine/res.h"
+#include "tools/databuild.h"
+
+DbBytes DbFogMasks(bool explored);
+DbBytes DbFogEdgeTable();
+
+TEST(Blend, FogFilesAreCheckedAtLoad)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("vm_blend_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ResBankCloseAll();
+    gDbOutDir = dir.string();
+    DbReset();
+    DbBytes masks = DbFogMasks(false), hot = masks, shortMasks(masks.begin(), masks.begin() + 14 * 1024);
+    hot[5 * 1024 + 7] = 32;
+    DbBytes edges = DbFogEdgeTable(), badEdges = edges;
+    badEdges[200] = 16;
+    DbBankAdd("good.dat", masks, true);
+    DbBankAdd("hot.dat", hot, true);
+    DbBankAdd("short.dat", shortMasks, true);
+    DbBankAdd("edges.dat", edges, false);
+    DbBankAdd("badedges.dat", badEdges, false);
+    ASSERT_EQ(DbFlushBanks(), 0);
+    ASSERT_EQ(ResBankOpenIn(dir.c_str(), "vl"), 0);
+    EXPECT_EQ(BlendLoadMasks(0, "good.dat"), 0);
+    uint8_t* kept = gFogMasks[0];
+    EXPECT_EQ(BlendLoadMasks(0, "hot.dat"), -1);      // a level past the shade table
+    EXPECT_EQ(BlendLoadMasks(0, "short.dat"), -1);    // fewer than 15 masks
+    EXPECT_EQ(BlendLoadMasks(0, "missing.dat"), -1);
+    EXPECT_EQ(BlendLoadMasks(2, "good.dat"), -1);
+    EXPECT_EQ(gFogMasks[0], kept);                    // a refused file changes nothing
+    EXPECT_EQ(BlendLoadEdgeTable("badedges.dat"), -1);
+    EXPECT_EQ(BlendLoadEdgeTable("edges.dat"), 0);
+    EXPECT_EQ(gFogEdgeTable[255], 15);
+    // The game's loader stops on missing fog files with a message naming them.
+    EXPECT_EXIT(BlendTablesInit(), ::testing::ExitedWithCode(2), "POLALFA.DAT");
+    BlendTablesFree();
+    ResBankCloseAll();
+    std::filesystem::remove_all(dir);
+}
