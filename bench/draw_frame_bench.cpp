@@ -55,17 +55,22 @@ Scene& Setup()
     return s;
 }
 
+int FrameSprite(int i)
+{
+    if (i % 8 == 0) return 500 + (i / 8 % 30) * 11 + 4;   // a working building
+    if (i % 8 == 1) return 900 + i % 32;                   // explosions, muzzle flashes
+    return 200 + (i % 18) * 16 + (i % 2) * 8 + i % 8;      // unit facings and shadows
+}
+
 void DrawFrame()
 {
     ScreenInvalidateAll();
     PanelInvalidate();
     TerrainDrawView();
-    // 200 sprites over the view, a good share crossing its edges.
-    for (int i = 0; i < 200; i++) {
-        int n = 200 + (i % 32) + 300 * (i % 3);
-        int x = (i * 97) % (gViewWidth + 80) - 40, y = (i * 61) % (gViewHeight + 80) - 40;
-        SpriteDraw(n, x, y);
-    }
+    // 200 sprites over the view, a good share crossing its edges: units with their shadows,
+    // one building in eight, an effect in eight.
+    for (int i = 0; i < 200; i++) SpriteDraw(FrameSprite(i), (i * 97) % (gViewWidth + 80) - 40,
+                                             (i * 61) % (gViewHeight + 80) - 40);
 }
 
 void BM_DrawFullFrame(benchmark::State& state)
@@ -140,10 +145,8 @@ void BM_DrawSpritesOnly(benchmark::State& state)
 {
     Setup();
     for (auto _ : state) {
-        for (int i = 0; i < 200; i++) {
-            int n = 200 + (i % 32) + 300 * (i % 3);
-            SpriteDraw(n, (i * 97) % (gViewWidth + 80) - 40, (i * 61) % (gViewHeight + 80) - 40);
-        }
+        for (int i = 0; i < 200; i++)
+            SpriteDraw(FrameSprite(i), (i * 97) % (gViewWidth + 80) - 40, (i * 61) % (gViewHeight + 80) - 40);
         benchmark::ClobberMemory();
     }
 }
