@@ -2,6 +2,10 @@
 // all drawn by code: outlined shapes in side colours with their sprite number, arrows and
 // cursors, a 5 x 7 pixel font scaled and smoothed for the menu sizes.
 #include "tools/databuild.h"
+#include "engine/base.h"
+#include "engine/blend.h"
+#include "engine/fonts.h"
+#include "engine/sprites.h"
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -737,10 +741,78 @@ static const MenuFontRow kMenuFonts[5] = {
     { "fnt\\PFMENU4.FNT", 3.0,  24 },   // slot 6: titles
 };
 
+// ---- Format checks of the data checker, with the game's own readers ----
+
+static int DbCheckBank(const char* name, const uint8_t* data, size_t size, std::string* why)
+{
+    const char* base = strrchr(name, '\\');
+    int n = -1;
+    if (sscanf(base ? base + 1 : name, "bank_%d.bnk", &n) != 1 || n < 0 || n >= BANK_COUNT) {
+        *why = "not a bank number";
+        return 1;
+    }
+    if (size < 20) { *why = "header ends early"; return 1; }
+    BankIndexEntry e;
+    uint32_t h[5];
+    memcpy(h, data, 20);
+    e.pixelBytes = h[0];
+    e.offsetBytes = h[1];
+    e.paletteBytes = h[3];
+    if (h[2] != 6 * h[1] || h[4] != h[1]) { *why = "the header's table sizes disagree"; return 1; }
+    SpritePoolsAlloc(16 + e.pixelBytes, 512 + e.paletteBytes);
+    uint32_t P = 16, Q = 512;
+    const char* bad = BankParse(n, data, uint32_t(size), &e, &P, &Q);
+    BankFreeAll();
+    if (bad) { *why = bad; return 1; }
+    return 0;
+}
+
+static int DbCheckFont(const char*, const uint8_t* data, size_t size, std::string* why)
+{
+    uint8_t* copy = static_cast<uint8_t*>(MemAllocZeroed(size ? size : 1, 1));
+    if (size) memcpy(copy, data, size);
+    int r = FontParse(copy, uint32_t(size), FONT_SLOTS - 1);
+    FontsFree();
+    if (r) *why = "glyph records not whole, or a glyph of 32 or more";
+    return r ? 1 : 0;
+}
+
+static int DbCheckTileSet(const char*, const uint8_t*, size_t size, std::string* why)
+{
+    if (size < 512 + 1024 || (size - 512) % 1024) { *why = "not a palette and whole 32 x 32 tiles"; return 1; }
+    return 0;
+}
+
+static int DbCheckMasks(const char* name, const uint8_t*, size_t, std::string* why)
+{
+    int r = BlendLoadMasks(0, name);
+    BlendTablesFree();
+    if (r) *why = "fewer than 15 masks, or a level above 31";
+    return r ? 1 : 0;
+}
+
+static int DbCheckEdges(const char* name, const uint8_t*, size_t, std::string* why)
+{
+    if (BlendLoadEdgeTable(name)) { *why = "shorter than 256 bytes, or a shape above 15"; return 1; }
+    return 0;
+}
+
+static int DbCheckIndex(const char*, const uint8_t*, size_t size, std::string* why)
+{
+    if (size < 12 * BANK_COMMON || size % 12) { *why = "not whole 12-byte entries for banks 0..49"; return 1; }
+    return 0;
+}
+
+static int sDbGfxChecks = DbCheckAddReader(".bnk", DbCheckBank) + DbCheckAddReader(".fnt", DbCheckFont) +
+                          DbCheckAddReader(".tlo", DbCheckTileSet) + DbCheckAddReader("polalfa.dat", DbCheckMasks) +
+                          DbCheckAddReader("polalfa0.dat", DbCheckMasks) + DbCheckAddReader("tabprzes.dat", DbCheckEdges) +
+                          DbCheckAddReader("banki.dat", DbCheckIndex);
+
 // ---- The writer ----
 
 int DbBuildGfx()
 {
+    (void)sDbGfxChecks;
     DbBytes index;
     std::vector<uint16_t> pal = SpritePalette();
     for (int n = 0; n < 57; n++) {
