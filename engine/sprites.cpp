@@ -150,8 +150,8 @@ static void BankLoad(int n, const uint8_t* idx, uint32_t idxSize, uint32_t* P, u
 void SpritePoolsAlloc(uint32_t pixelBytes, uint32_t paletteBytes)
 {
     BankFreeAll();
-    gSpritePixelBytes = pixelBytes < PLACEHOLDER_BYTES ? PLACEHOLDER_BYTES : pixelBytes;
-    gSpritePaletteBytes = (paletteBytes < PALETTE_BYTES ? PALETTE_BYTES : paletteBytes + 1) & ~1u;
+    gSpritePixelBytes = pixelBytes < uint32_t(PLACEHOLDER_BYTES) ? uint32_t(PLACEHOLDER_BYTES) : pixelBytes;
+    gSpritePaletteBytes = (paletteBytes < uint32_t(PALETTE_BYTES) ? uint32_t(PALETTE_BYTES) : paletteBytes + 1) & ~1u;
     gSpritePixels = static_cast<uint8_t*>(MemAllocZeroed(gSpritePixelBytes, 1));
     gSpritePalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
     gSpriteHalfPalettes = static_cast<uint16_t*>(MemAllocZeroed(gSpritePaletteBytes / 2, 2));
