@@ -280,9 +280,10 @@ static uint16_t* sHalfCache;
 static uint8_t*  sCacheReady;   // per tile: bit 0 plain made, bit 1 half made
 
 // Fog-edge tiles painted lately, by (tile, shapes): a frame repaints mostly the same ones.
-enum { EDGE_CACHE = 512 };
+enum { EDGE_SETS = 512, EDGE_WAYS = 2, EDGE_CACHE = EDGE_SETS * EDGE_WAYS };
 static uint16_t* sEdgeCache;
 static uint32_t  sEdgeKeys[EDGE_CACHE];   // tile << 8 | visibility << 4 | explored, + 1; 0 empty
+static uint8_t   sEdgeNext[EDGE_SETS];    // the way a miss replaces
 
 void TilesPaletteChanged()
 {
@@ -409,13 +410,18 @@ void TerrainDrawTile(int row, int column, int tile, int vis, int expl)
         if (!sEdgeCache) sEdgeCache = static_cast<uint16_t*>(MemAllocZeroed(size_t(EDGE_CACHE) * TILESET_TILE_BYTES, 2));
         if (sEdgeCache) {
             uint32_t key = (uint32_t(tile) << 8 | uint32_t(pair)) + 1;
-            uint32_t slot = (key * 2654435761u) >> 23;   // 9 bits
-            uint16_t* pix = sEdgeCache + size_t(slot) * TILESET_TILE_BYTES;
+            uint32_t set = (key * 2654435761u) >> 23;   // 9 bits
+            uint32_t slot = set * EDGE_WAYS;
+            if (sEdgeKeys[slot] != key) slot++;
             if (sEdgeKeys[slot] != key) {
+                slot = set * EDGE_WAYS + sEdgeNext[set];
+                sEdgeNext[set] ^= 1;
+                uint16_t* out = sEdgeCache + size_t(slot) * TILESET_TILE_BYTES;
                 const uint16_t* shade = &gShadeTable[0][0];
-                for (int i = 0; i < TILESET_TILE_BYTES; i++) pix[i] = shade[(mask[i] & 31u) << 8 | src[i]];
+                for (int i = 0; i < TILESET_TILE_BYTES; i++) out[i] = shade[(mask[i] & 31u) << 8 | src[i]];
                 sEdgeKeys[slot] = key;
             }
+            const uint16_t* pix = sEdgeCache + size_t(slot) * TILESET_TILE_BYTES;
             CopyBlock(dst, stride, pix, TILE_SIZE);
             return;
         }
