@@ -392,6 +392,7 @@ int LoadPlanetMap(int planet) {
     if (!gTileColours1 || !gTileColours2 || !gTileColours4)
         AppFatal("out of memory for the tile colours of %s", gPlanetTileSet);
     TileColorsBuild();
+    PixPaletteTo555();   // the tile set is stored in 565
     return 1;
 }
 
