@@ -352,21 +352,22 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
     return slot;
 }
 
-static bool FootprintFree(int x, int y, int type)
+int BuildingFootprintFree(int x, int y, int type)
 {
+    if (type <= 0 || type >= MAX_BUILDING_TYPES) return 0;
     const BuildingType& bt = gBuildingTypes[type];
     for (int i = 0; i < 10; i++)
         for (int j = 0; j < 10; j++) {
             if (!bt.footprint[i][j]) continue;
             int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
-            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return false;
+            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return 0;
         }
-    return true;
+    return 1;
 }
 
 int SpawnBuilding(int side, int type, int x, int y)
 {
-    if (!SideValid(side) || !BuildingTypeValid(type) || !FootprintFree(x, y, type)) return 0;
+    if (!SideValid(side) || !BuildingTypeValid(type) || !BuildingFootprintFree(x, y, type)) return 0;
     int slot = PlaceBuilding(x, y, type, -2, side, CREATE_LIMIT_ORDERS);
     if (slot) gBuildings[side][slot].progress = gBuildingTypes[type].buildTime - 3.0;
     return slot;

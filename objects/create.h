@@ -20,5 +20,7 @@ int  SpawnArmy();
 void CreateBuilding(int x, int y, int slot, int buildingType, int workersWanted, int side, int subSlot);
 int  PlaceBuilding(int x, int y, int buildingType, int workersWanted, int side, int limit);
 int  SpawnBuilding(int side, int buildingType, int x, int y);
+// 1 when every footprint cell of the type at (x, y) is passable and holds no object.
+int  BuildingFootprintFree(int x, int y, int buildingType);
 // First free unit slot (type 0) of 1..90 (limit 1) or 1..99; 0 when none.
 int  UnitSlotFindFree(int side, int limit);

@@ -293,16 +293,6 @@ void UnitStatePlanMove()
     else UnitPlanGroupMove();
 }
 
-static bool PayOrGiveBack(Unit& u, double cost)
-{
-    if (gStepBudget >= cost) {
-        gStepBudget -= cost;
-        return true;
-    }
-    u.stepTime -= gStepBudget;
-    gStepBudget = 0.0;
-    return false;
-}
 
 int UnitStateCheckTarget()
 {
@@ -368,7 +358,7 @@ void UnitStateWalk()
     double cost = t.stepSpeed[side < 8 ? side : 0];
     if (u.stepRow >= 4 && u.stepRow <= 7) cost *= 1.4;
     else if (u.stepRow >= 8) cost *= 1.2;
-    if (!PayOrGiveBack(u, cost)) return;
+    if (!UnitPayOrGiveBack(u, cost)) return;
     if (u.order == 26 || u.order == 27 || u.order == 28) {
         UnitStateCheckTarget();
         if (u.state != 17 && u.state != 18 && u.state != 44) return;
@@ -438,7 +428,7 @@ void UnitStateCircle()
             return;
         }
     }
-    if (!PayOrGiveBack(u, t.stepSpeed[side < 8 ? side : 0] * 3.0)) return;
+    if (!UnitPayOrGiveBack(u, t.stepSpeed[side < 8 ? side : 0] * 3.0)) return;
     if (u.state == 47 || u.state == 55) {
         if (u.facing != rowFacing) return;
         if (u.orderWaiting || u.state == 55) { u.state = 18; return; }

@@ -199,16 +199,6 @@ static int GroundStepBlocked(int x1, int y1, int x2, int y2)
     return 1;
 }
 
-static bool PayOrGiveBack(Unit& u, double cost)
-{
-    if (gStepBudget >= cost) {
-        gStepBudget -= cost;
-        return true;
-    }
-    u.stepTime -= gStepBudget;
-    gStepBudget = 0.0;
-    return false;
-}
 
 static void WalkArrived(int side, int slot, Unit& u, const UnitType& t)
 {
@@ -263,7 +253,7 @@ void UnitStateWalkGround()
         return;
     }
     if (u.step < 31) {
-        if (!PayOrGiveBack(u, stepCost)) return;
+        if (!UnitPayOrGiveBack(u, stepCost)) return;
         if (++u.step >= 31) {
             u.step = 31;
             gPassability[MapIndex(u.cellX, u.cellY)] = 0;
@@ -320,7 +310,7 @@ void UnitStateWalkGround()
     int nx = (u.cellX + dx) & gCellMaskX, ny = (u.cellY + dy) & gCellMaskY;
     if (u.facing == d) {
         if (gStepBudget < stepCost) {
-            PayOrGiveBack(u, stepCost);
+            UnitPayOrGiveBack(u, stepCost);
             return;
         }
         int n = MapIndex(nx, ny);
@@ -358,7 +348,7 @@ void UnitStateWalkGround()
         gStepBudget = 0.0;
         return;
     }
-    if (!PayOrGiveBack(u, t.turnSpeed[ps] * u.terrainFactor)) return;
+    if (!UnitPayOrGiveBack(u, t.turnSpeed[ps] * u.terrainFactor)) return;
     u.facing = (uint8_t)UnitTurnStep(u.facing, d);
     if (t.independent == 0 || (t.independent == 2 && u.order != 28)) u.wantedFacing = u.facing;
 }

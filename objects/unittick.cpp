@@ -121,6 +121,17 @@ void UnitRefreshIfSelected(int side, int slot)
     }
 }
 
+bool UnitPayOrGiveBack(Unit& u, double cost)
+{
+    if (gStepBudget >= cost) {
+        gStepBudget -= cost;
+        return true;
+    }
+    u.stepTime -= gStepBudget;
+    gStepBudget = 0.0;
+    return false;
+}
+
 int UnitTurnStep(int facing, int target)
 {
     int diff = facing - target;

@@ -19,6 +19,10 @@ void UnitSetState(int side, int slot, int state);
 void UnitSetOrder(int side, int slot, int order);
 void UnitSetOrderState(int side, int slot, int state, int order);
 void UnitTurnTick();
+struct Unit;
+// Spends cost of the step budget; when the budget is short, gives it back by moving the
+// unit's step time back and reports false, so the unit goes on next step.
+bool UnitPayOrGiveBack(Unit& u, double cost);
 void UnitAnimTick();
 void UnitWeaponReloadTick(int index, double budget);
 void UnitFollowTarget();

@@ -105,17 +105,6 @@ static void ExecRefusal(int side, const Building& b, int code) {
 
 // The footprint test without the exploration part (side 8): every footprint cell on the map
 // free of occupants and passable.
-static bool ExecFootprintFree(int x, int y, int type) {
-    if (type <= 0 || type >= MAX_BUILDING_TYPES) return false;
-    const BuildingType& bt = gBuildingTypes[type];
-    for (int i = 0; i < 10; i++)
-        for (int j = 0; j < 10; j++) {
-            if (!bt.footprint[i][j]) continue;
-            int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
-            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return false;
-        }
-    return true;
-}
 
 // ---- Unit orders ----
 
@@ -339,7 +328,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     case 234: {                                 // place a building
         int type = Par(P0), x = Par(P4), y = Par(P5);
-        bool ok = ExecFootprintFree(x, y, type) && gCurrentPlanet >= 0 &&
+        bool ok = BuildingFootprintFree(x, y, type) && gCurrentPlanet >= 0 &&
                   gCurrentPlanet < MAX_PLANETS && gPlayers[side].presence[gCurrentPlanet] != 0 &&
                   (gTutorialStep == 0 || side == gLocalSide);
         // The cost check belongs to the economy, which is not built yet: nothing is charged.

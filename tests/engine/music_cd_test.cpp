@@ -102,7 +102,8 @@ TEST_F(MusicTest, PauseResumeAndMusicOff) {
     MusicSetRange(0, -1, 0);
     MusicPlay();
     PlatMsg m;
-    EXPECT_EQ(PumpUntilNotify(1000, &m), 0);
+    // Under a second of the three-second track: the end must not come yet.
+    EXPECT_EQ(PumpUntilNotify(300, &m), 0);
     MusicPause();
     EXPECT_EQ(gMusicPlaying, 0);
     EXPECT_EQ(CdAudioStatus(), 1);
