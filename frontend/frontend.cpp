@@ -110,49 +110,7 @@ void MsgsLoad() {
     }
 }
 
-// ---- Menu frame ----
-
-static void LoadFontLayout() {
-    uint32_t size = 0;
-    void* block = ResLoad("fnt\\FontLay.txt", &size);
-    memset(GlyphIndexMap, 0, sizeof GlyphIndexMap);
-    if (!block) return;
-    ByteReader r = RdOpen(block, size & ~1u);
-    RdU16(&r);   // byte-order mark
-    for (int32_t k = 1; RdLeft(&r) >= 2; k++) GlyphIndexMap[RdU16(&r)] = k;
-    MemFree(block);
-}
-
-int32_t gIntroPlayed;
-
-int MenuInit() {
-    LoadFontLayout();
-    gMenuDoubleClickTime = PlatDoubleClickTime();
-    MusicOpen();
-    MusicStop();
-    MusicSetRange(0, 1, 1);
-    for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
-    InputFlush();
-    // The intro plays once; the flag lives in "setup.dat", so later starts skip it.
-    if (!gIntroPlayed) {
-        VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
-        gIntroPlayed = 1;
-    }
-    return 0;
-}
-
-void MenuFrame() {
-    if (gMenuStepState == 0) {
-        if (MenuInit() != 0) {
-            AppClose();
-            return;
-        }
-        gMenuStepState = 1;
-    }
-    gMenuNow = gClock.elapsedMs;
-    if (gMenuCallback && gMenuCallback()) gMenuCallback = nullptr;
-    if (gGameState == GS_MENU) ScreenFlip();
-}
+// ---- Menu frames of the info page ----
 
 void InfoScreenFrame() { GameFrameNoInput(); }
 void InfoScreenClose() {}
@@ -248,28 +206,12 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void MenuTextDraw(int, int, const char16_t*, const MenuRect*, int) {}
-
 void MenuFontSetColour(int, int slot) {
     if (slot < 0 || slot >= MENU_COLOUR_SLOTS) return;
     MenuColourSlot& s = gMenuColourSlots[slot];
     s.pixel = PixFromRgb(s.r, s.g, s.b);
 }
 
-int  ScreenCrossFade() { return 1; }
-void MenuExitToGame() {
-    if (!gMusicMenuMusic) return;
-    MusicSetRange(1, -1, 0);
-    MusicStop();
-    if (gSetup.musicOn) MusicPlay();
-}
-
-void QuitToMainMenu() {
-    SndStopAll();
-    MusicSetRange(0, 1, 1);
-    MusicStop();
-    if (gSetup.musicOn) MusicPlay();
-}
 void GlobeLoad() {}
 void StratScreenStart() {}
 void IngameMenuClearSavedText() {}
@@ -342,7 +284,7 @@ int LobbyLoadNameLists(FILE* f) {
     }
     int32_t value = RdI32(&r);
     uint8_t tail[LOBBY_TAIL_MAX] = {};
-    size_t tailLen = RdLeft(&r) < LOBBY_TAIL_MAX ? RdLeft(&r) : LOBBY_TAIL_MAX;
+    size_t tailLen = RdLeft(&r) < size_t(LOBBY_TAIL_MAX) ? RdLeft(&r) : size_t(LOBBY_TAIL_MAX);
     RdBytes(&r, tail, tailLen);
     bool ok = RdOk(&r) && tailLen >= 7;
     MemFree(data);

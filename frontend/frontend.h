@@ -17,6 +17,10 @@ enum {
     PLAYER_NAME_MAX   = 32,
 };
 
+struct MenuRect {
+    int32_t left, top, right, bottom;
+};
+
 // Start-up texts from "Msgs.dat": 0 dialog caption, 2 OK caption, 7 missing settings,
 // 8 missing menu image, 9 missing subtitle file, 11 film that cannot be opened.
 extern char16_t gMsgsTexts[MSGS_TEXTS][MSGS_TEXT_CHARS];
@@ -27,12 +31,84 @@ void MsgsLoad();
 typedef int (*MenuStepFn)();          // non-zero when done
 extern MenuStepFn gMenuCallback;
 extern uint8_t    gMenuStepState;     // 0: the next menu frame initialises the menus
+extern uint8_t    gMenuSavedStepState;
 // gMenuNow and gMenuDoubleClickTime are the input's (engine/input.h).
 extern uint8_t    gMenuMode;          // 10 while a film plays
+// The menu flags: 0x01 keyboard on, 0x02 mouse on, 0x04 activate the default item after an
+// action, 0x08 leaving the menus returns to the main menu, 0x10 draw the screen every frame,
+// 0x20 draw the menu cursor, 0x40 an activation is in progress.
 extern uint8_t    gMenuDisplayFlags;
-extern int32_t    gMenuHover[2];
+extern int32_t    gMenuHover[2];      // the film's end resets these
+
+struct MenuScreen;
+struct MenuItem;
+typedef void (*MenuDrawFn)(MenuItem* item);
+
+// flagsA: bits 0-1 font, 3-4 alignment (0 centred, 8 right, 16 left, 24 justified), 0x20 back,
+// 0x40 disabled, 0x80 hidden. flagsB: 0x01 hit mask, 0x02 menu sprites, 0x04 activate on
+// press, 0x08 auto-repeat, 0x10 scan-code hot key, 0x20 Enter activates, 0x40 Escape
+// activates, 0x80 frame. flagsC: layout (0x02 continue, 0x04 add width, 0x08 half shift, 0x10
+// span, 0x20 keep cursor, 0x40 advance right, 0x80 stack). flagsD: 0x01 right anchor, 0x02
+// bottom anchor, 0x04 literal '&', 0x08 stays interactive, 0x10 edit field, 0x20 keyed list,
+// 0x40 right-button item, 0x80 centred image.
+struct MenuItem {
+    MenuScreen*     submenu;
+    MenuStepFn      action;
+    uint8_t         flagsA, flagsB, flagsC, flagsD;
+    MenuDrawFn      draw;
+    int32_t         imageNormal, imageHover, imagePressed;
+    int32_t         x, y;
+    int32_t         width, height;
+    int32_t         hotKey;
+    void*           data;
+    int32_t         maskIndex;
+    const char16_t* text;
+    const char16_t* helpText;
+};
+
+struct MenuScreen {
+    MenuItem**  items;                // null-terminated
+    int32_t     background;           // menu image, -1 none
+    MenuItem*   decoration[3];        // up to two, null-terminated
+    MenuScreen* next;                 // the screen below on the stack
+    int32_t     x, y, width, height;
+};
+
+enum { MENU_HIT_MASKS = 12, MENU_SOUND_PRESS = 0, MENU_SOUND_ACTIVATE = 1, MENU_SOUND_HOVER = 2 };
+
+extern MenuScreen* gMenuHead;
+extern MenuScreen* gMenuPopup;
+extern MenuItem*   gMenuActivated;
+extern MenuItem*   gMenuPressed;
+extern MenuItem*   gMenuHoverItem;
+extern MenuItem*   gMenuKeyHeld;
+extern MenuStepFn  gMenuScreenHook;
+extern MenuStepFn  gMenuBackgroundHook;
+extern MenuRect    gMenuCursor;           // the layout cursor: the rectangle last placed
+// Hit masks, one bit per pixel row-major; null when the mask image is not in the banks.
+extern uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
+extern int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];
+extern int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
+
 void MenuFrame();
-int  MenuInit();                      // 0 on success, -1 when a menu file is missing
+int  MenuInit();                      // 1 on success, 0 when a menu file is missing
+int  MenuStartMain();
+void MenuStep();
+int  MenuHandleInput();
+void MenuPush(MenuScreen* screen);
+void MenuPop(MenuScreen* screen);
+void MenuSetScreen(MenuScreen* screen);
+int  MenuScreenEnter();
+void MenuScreenCentre(MenuScreen* screen);
+void MenuItemPlace(const MenuItem* item, const MenuScreen* screen);
+int  MenuScreenDraw(MenuScreen* screen);
+int  MenuScreenDrawBackground(MenuScreen* screen);
+void MenuRunCallbacks();
+int  MenuHotkeyOf(const char16_t* text);
+// The item of the screen under (x, y): placed in list order, enabled, inside its rectangle
+// and its hit mask. Null when none.
+MenuItem* MenuItemAt(MenuScreen* screen, int x, int y);
+void MenuSoundPlayIndex(int sound);
 void InfoScreenFrame();
 void InfoScreenClose();
 void TxtUnescape(char16_t* text);
@@ -79,9 +155,6 @@ extern MenuWidget gLoadingWaitWidget;
 extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, load, credits, intro, network
 void WidgetDraw(const MenuWidget* widget);
 
-struct MenuRect {
-    int32_t left, top, right, bottom;
-};
 struct MenuColourSlot {
     int32_t  r, g, b;                 // 0..255
     uint16_t pixel;
@@ -96,8 +169,20 @@ void MenuTextDraw(int font, int colourSlot, const char16_t* text, const MenuRect
 void MenuFontSetColour(int font, int slot);
 
 int  ScreenCrossFade();               // non-zero when finished
-void MenuExitToGame();
-void QuitToMainMenu();
+
+// The menu tree: the main screen and the navigation actions.
+extern MenuScreen MainMenuScreen;
+extern MenuItem*  gMainMenuItems[7];  // new game, tutorial, load game, intro, credits, quit
+extern int32_t    gNewGameRace;       // 1 human, 2 alien
+void MenuTextBind();
+int  MenuExitToGame();
+int  MenuReturn();
+int  MenuExitProgram();
+int  MenuNewGameIntro();
+int  NewGameFilmEnd();
+int  CampaignStartAfterFilm();
+int  GameRedrawFull();
+int  QuitToMainMenu();
 void GlobeLoad();
 void StratScreenStart();
 void IngameMenuClearSavedText();

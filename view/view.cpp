@@ -80,17 +80,6 @@ int SetDisplayMode(int mode) {
     return mode;
 }
 
-void DrawGameView() {
-    TerrainDrawView();
-    ScreenZoomApply();
-}
-
-void DrawAndPresentGameView() {
-    DrawGameView();
-    ScreenPresent();
-}
-
-void DrawCellObjects(int, int) {}
 void DrawDepositOverlay() {}
 
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour) {
@@ -121,15 +110,6 @@ void CursorAnimate(int cursorType) {
     }
 }
 
-void BldSpriteOrigin(int, int32_t* outX, int32_t* outY) {
-    if (outX) *outX = 0;
-    if (outY) *outY = 0;
-}
-
-void BldSpriteDelta(int, int32_t* outDx, int32_t* outDy) {
-    if (outDx) *outDx = 0;
-    if (outDy) *outDy = 0;
-}
 
 const char16_t* IntToText(int32_t n) {
     static char16_t sBuf[16];
@@ -191,5 +171,4 @@ void StopScreenShake() {
     ScreenZoomSet(1.0, 1.0);
 }
 
-void GameInput() {}
 void PanelOnMinimap() {}

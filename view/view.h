@@ -56,8 +56,56 @@ int  IsCellOnScreen(int cellX, int cellY);
 void StartScreenShake(int strength);
 void StopScreenShake();
 
-// Input, selection and the side panel.
+// Objects under the mouse, in drawing order, refilled by every frame of the view.
+enum { HOVER_MAX = 10 };
+#pragma pack(push, 1)
+struct HoverEntry {
+    uint16_t owner;                 // side | kind (0x80 or 0x20 unit, 0x40 building)
+    int32_t  index;                 // unit or building slot
+};
+#pragma pack(pop)
+extern HoverEntry gHoverList[HOVER_MAX];
+extern int32_t    gHoverCount;
+extern HoverEntry gHoverListPrev[HOVER_MAX];
+extern int32_t    gHoverPrevCount;
+extern uint8_t    gAltFrameToggle;
+extern uint8_t    gAltFrameNext;
+void HoverListAdd(uint16_t owner, int32_t index);
+void DrawCellAirShadows(int viewCellX, int viewCellY);
+void DrawCellAirUnits(int viewCellX, int viewCellY);
+int  DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate);
+void DrawAirShadow(uint16_t side, uint16_t slot);
+int  BuildingAnyCellVisible(uint16_t side, uint16_t slot);
+void DrawUnitOverlays(uint8_t pass);
+void DrawSpriteWithBar(int frame, int x, int y, int percent, uint16_t colour);
+void BarSpriteBuild(int frame, int rows, int percent, uint16_t colour);
+void DrawDragRectangle();
+
+// Input, selection and the side panel. The mouse gestures: gDragMode and gRightPressMode
+// 0 none, 1 pressed outside the view, 2 pressed inside it. gViewMouseState keeps the buttons
+// of the previous step, the drag anchor and the map pixel under the mouse.
+extern uint8_t gDragMode;
+extern uint8_t gRightPressMode;
+extern double  gRightPressTime, gRightPressTimePrev;
+extern int32_t gCursorHold;
+extern int32_t gPanelCursor;
+extern int32_t gFollowSelection;
 void GameInput();
+void GameMouseStep();
+int  ViewFollowSelection();
+void GroupKey(int group);
+// Hover and cell lookups for the local side.
+int  HoverOwn();
+int  HoverEnemy();
+int  HoverFindOwn(int32_t* slot, uint16_t kind);
+int  HoverFindForeign(int32_t* slot, uint16_t* side, uint16_t kind);
+int  CellFindOwn(int x, int y, int32_t* slot, uint16_t kind);
+// The orders of a right click, one per eligible selected unit; the count of orders given.
+int  OrderMove(int x, int y, int tag);
+int  OrderGoto(int x, int y);
+int  OrderAttack(int32_t slot, uint16_t side, uint16_t kind);
+void ClickObject(int32_t slot, uint16_t kind);
+int  SelectClickOrBox();
 void PanelOnMinimap();
 
 #pragma pack(push, 1)

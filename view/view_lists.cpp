@@ -1,6 +1,7 @@
 // Selection and control groups, the side panel's id lists and command ring, their blocks in
 // the planet and save files, the message log and the dialogs over the game.
 #include "view/view.h"
+#include "view/view_local.h"
 #include "engine/text.h"
 #include "engine/shell.h"
 #include "defs/texts.h"
@@ -14,7 +15,7 @@
 // ---- Selection ----
 
 // Group bits of a unit change only through orders 52 and 53, so every peer sees them alike.
-static void SelectionIssueFlag(int unitSlot, int bit, int set) {
+void SelectionIssueFlag(int unitSlot, int bit, int set) {
     uint16_t code = set ? 52 : 53;
     OrderParamsClear();
     OrderParamSet(0, bit);

@@ -1,0 +1,654 @@
+// The menu engine: screens on a stack, item layout, the input that activates items, the
+// per-frame step with its running action, the menu's start, and text in the menu fonts.
+#include "frontend/frontend.h"
+#include "engine/base.h"
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/fonts.h"
+#include "engine/input.h"
+#include "engine/music.h"
+#include "engine/pixel.h"
+#include "engine/reader.h"
+#include "engine/res.h"
+#include "engine/shell.h"
+#include "engine/sound.h"
+#include "engine/sprites.h"
+#include "engine/tiles.h"
+#include "engine/video.h"
+#include "objects/tables.h"
+#include "platform/plat.h"
+#include "world/setup.h"
+#include <cstring>
+
+int32_t gIntroPlayed;
+
+uint8_t     gMenuSavedStepState;
+MenuScreen* gMenuHead;
+MenuScreen* gMenuPopup;
+MenuItem*   gMenuActivated;
+MenuItem*   gMenuPressed;
+MenuItem*   gMenuHoverItem;
+MenuItem*   gMenuKeyHeld;
+MenuStepFn  gMenuScreenHook;
+MenuStepFn  gMenuBackgroundHook;
+MenuRect    gMenuCursor;
+uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
+int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];
+int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
+
+static uint32_t sMenuPrevTime;
+static uint32_t sMenuElapsed;
+static int32_t  sMenuRepeatLeft;
+static MenuRect sMenuPressedRect;
+
+// Cursor as X, Y, W, H (the rectangle record keeps left, top, width, height here).
+#define CX gMenuCursor.left
+#define CY gMenuCursor.top
+#define CW gMenuCursor.right
+#define CH gMenuCursor.bottom
+
+// ---- Images and masks ----
+
+static const char* const kMenuImageNames[32] = {
+    "MENUBCK1.GFX", "MNETBCK.GFX", "CRDTSBCK.GFX", "WONH.GFX", "LOSH.GFX", "WONA.GFX",
+    "LOSA.GFX", "CURSOR.GFX", "NEWGAMEH.GFX", "EXITH.GFX", "LOADH.GFX", "INTROH.GFX",
+    "TUTORH.GFX", "CREDITSH.GFX", "EXITH.GFX", "RACEHH.GFX", "RACEHS.GFX", "RACEAH.GFX",
+    "RACEAS.GFX", "TXTRACE.GFX", "FLYDOT.GFX", "POWROTH.GFX", "POWROTH.GFX", "BACK00_a.GFX",
+    "BACK01_a.GFX", "BACK02_a.GFX", "BACK00_b.GFX", "BACK01_b.GFX", "BACK02_b.GFX",
+    "BACK00_c.GFX", "BACK01_c.GFX", "BACK02_c.GFX",
+};
+static const char* const kMenuMaskNames[MENU_HIT_MASKS] = {
+    "MENUMASK.GFX", "MENUMASK.GFX", "MENUMASK.GFX", "MENUMASK.GFX", "MENUMASK.GFX",
+    "MENUMASK.GFX", "MENUMASK.GFX", "RACEHM.GFX", "RACEAM.GFX", "INFEXITM.GFX",
+    "INFNEXTM.GFX", "INFPREVM.GFX",
+};
+
+// The menu pictures are loaded where the banks hold them; a bank without them (the demo)
+// leaves the entries to be drawn as text over the start-up background.
+static GfxImage* MenuImageIfPresent(const char* name) {
+    char path[RES_NAME_MAX + 1];
+    snprintf(path, sizeof path, "menu\\%s", name);
+    return ResSize(path) > 0 ? MenuLoadImage(name) : nullptr;
+}
+
+static void MenuMasksLoad() {
+    for (int i = 0; i < MENU_HIT_MASKS; i++) {
+        MemFree(gMenuHitMasks[i]);
+        gMenuHitMasks[i] = nullptr;
+        GfxImage* g = MenuImageIfPresent(kMenuMaskNames[i]);
+        if (!g) continue;
+        size_t n = size_t(g->width) * size_t(g->height);
+        uint8_t* bits = static_cast<uint8_t*>(MemAllocZeroed(n / 8 + 1, 1));
+        if (!bits) AppFatal("not enough memory for the menu hit mask %s", kMenuMaskNames[i]);
+        const uint16_t* px = GfxPixels(g);
+        for (size_t k = n; k-- > 0;)
+            if (px[k]) bits[k / 8] |= uint8_t(1u << (k % 8));
+        gMenuHitMasks[i] = bits;
+        gMenuHitMaskWidth[i] = g->width;
+        gMenuHitMaskHeight[i] = g->height;
+        MemFree(g);
+    }
+}
+
+void MenuSoundPlayIndex(int sound) {
+    if (sound < 0 || sound >= MENU_SND_CLIPS) return;
+    MenuSoundPlay(&gMenuSoundClips[sound], gSetup.effectsVolume);
+}
+
+// ---- Start ----
+
+static void MenuFontsBind() {
+    static const int kSlots[MENU_FONTS] = {2, 3, 4, 5, 6, 1};
+    for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
+    for (int r = 0; r < MENU_FONTS; r++) {
+        gMenuFonts[r].height = gFonts[kSlots[r]].height;
+        gMenuFonts[r].glyphs = gFonts[kSlots[r]].data;
+    }
+}
+
+static void LoadFontLayout() {
+    uint32_t size = 0;
+    void* block = ResLoad("fnt\\FontLay.txt", &size);
+    memset(GlyphIndexMap, 0, sizeof GlyphIndexMap);
+    if (!block) return;
+    ByteReader r = RdOpen(block, size & ~1u);
+    RdU16(&r);   // byte-order mark
+    for (int32_t k = 1; RdLeft(&r) >= 2; k++) GlyphIndexMap[RdU16(&r)] = k;
+    MemFree(block);
+}
+
+int MenuInit() {
+    for (int i = 0; i < 32; i++) {
+        MemFree(gMenuImages[i]);
+        gMenuImages[i] = MenuImageIfPresent(kMenuImageNames[i]);
+    }
+    MenuMasksLoad();
+    if (gMenuImages[7]) gMenuImages[7]->height = 16;
+    LoadFontLayout();
+    MenuFontsBind();
+    gMenuDisplayFlags = uint8_t((gMenuDisplayFlags | 0x20 | 0x10 | 0x02 | 0x01) & ~0x40);
+    sMenuPrevTime = TimerNow();
+    sMenuElapsed = 0;
+    sMenuRepeatLeft = 150;
+    gMenuPopup = nullptr;
+    gMenuDoubleClickTime = PlatDoubleClickTime();
+    MenuSoundsLoadAll();
+    MenuTextBind();
+    MusicOpen();
+    MusicStop();
+    MusicSetRange(0, 1, 1);
+    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    InputFlush();
+    gVideoEndCallback = MenuStartMain;
+    // The intro plays once per installation: the flag lives in "setup.dat".
+    if (!gIntroPlayed) {
+        gIntroPlayed = 1;
+        VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
+        // The film runs as the step's callback until its end handler shows the main screen.
+        if (gMenuCallback && gMenuStepState == 0) {
+            gMenuSavedStepState = 1;
+            gMenuStepState = 10;
+        }
+    } else {
+        gVideoEndCallback = nullptr;
+        MenuStartMain();
+    }
+    return 1;
+}
+
+int MenuStartMain() {
+    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    gMenuHead = &MainMenuScreen;
+    MainMenuScreen.next = nullptr;
+    gMenuStepState = 1;
+    gMenuSavedStepState = 1;
+    return 1;
+}
+
+// ---- Stack ----
+
+void MenuPush(MenuScreen* screen) {
+    if (!screen) return;
+    screen->next = gMenuHead;
+    gMenuHead = screen;
+    gMenuStepState = gMenuSavedStepState = 1;
+    gMenuPressed = gMenuHoverItem = nullptr;
+    MenuScreenCentre(screen);
+}
+
+void MenuPop(MenuScreen* screen) {
+    if (!screen) return;
+    gMenuHead = screen->next;
+}
+
+void MenuSetScreen(MenuScreen* screen) {
+    gMenuHead = screen;
+    gMenuStepState = gMenuSavedStepState = 1;
+    gMenuScreenHook = nullptr;
+}
+
+int MenuScreenEnter() {
+    if (!gMenuHead) return 1;
+    MenuScreenCentre(gMenuHead);
+    gMenuActivated = gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    gMenuDisplayFlags = uint8_t((gMenuDisplayFlags & ~0x04) | 0x10);
+    InputFlush();
+    return 0;
+}
+
+// ---- Layout ----
+
+static void ImageSize(int image, int sprite, int* w, int* h) {
+    *w = *h = 0;
+    if (sprite) {
+        const uint8_t* s = SpriteData(image);
+        uint16_t wh[2];
+        memcpy(wh, s, 4);
+        *w = wh[0];
+        *h = wh[1];
+    } else if (image >= 0 && image < MENU_IMAGES && gMenuImages[image]) {
+        *w = gMenuImages[image]->width;
+        *h = gMenuImages[image]->height;
+    }
+}
+
+void MenuScreenCentre(MenuScreen* screen) {
+    if (!screen) return;
+    MenuItem* d = screen->decoration[0];
+    if (!d) {
+        screen->width = gScreenWidth;
+        screen->height = gScreenHeight;
+        return;
+    }
+    int w, h;
+    ImageSize(d->imageNormal, d->flagsB & 0x02, &w, &h);
+    screen->x = (gScreenWidth - w) / 2;
+    screen->y = (gScreenHeight - h) / 2;
+    if (d->flagsC & 0x20) screen->x += d->x;
+    screen->width = w;
+    screen->height = h;
+}
+
+void MenuItemPlace(const MenuItem* item, const MenuScreen* screen) {
+    if (!item || !screen) return;
+    if (item->flagsC & 0x40) CX += CW;
+    if (!(item->flagsC & 0x02) && !(item->flagsC & 0x20)) {
+        CX = screen->x;
+        CY = screen->y;
+    }
+    if (item->flagsC & 0x10) {
+        CX = screen->x;
+        CW = screen->width;
+        if ((item->flagsD & 0x02) && !(item->flagsC & 0x80)) CY = screen->y + screen->height;
+    }
+    if (item->flagsD & 0x01) CX = screen->x + screen->width;
+    int p = CW;
+    if (item->flagsC & 0x04) CW = CW + item->width;
+    else CW = item->width ? item->width : screen->width;
+    if (item->flagsC & 0x08) CX += p / 2;
+    if ((item->flagsB & 0x02) && (item->flagsA & 0x18) == 8) CX += p;
+    if (item->flagsC & 0x80) CY += (item->flagsD & 0x02) ? -CH : CH;
+    CH = item->height;
+    if (!(item->flagsC & 0x20)) {
+        CX += item->x;
+        CY += item->y;
+    }
+}
+
+static void CursorToScreen(MenuScreen* screen) {
+    CX = screen->x;
+    CY = screen->y;
+    CW = screen->width;
+    CH = screen->height;
+    for (int i = 0; i < 2 && screen->decoration[i]; i++) MenuItemPlace(screen->decoration[i], screen);
+}
+
+static int MaskHit(const MenuItem* item, int mx, int my) {
+    if (!(item->flagsB & 0x01)) return 1;
+    int m = item->maskIndex;
+    if (m < 0 || m >= MENU_HIT_MASKS || !gMenuHitMasks[m]) return 1;
+    int lx = mx - CX, ly = my - CY;
+    if (lx >= gMenuHitMaskWidth[m] || ly >= gMenuHitMaskHeight[m]) return 0;
+    size_t bit = size_t(lx) + size_t(ly) * size_t(CW);
+    size_t bits = size_t(gMenuHitMaskWidth[m]) * size_t(gMenuHitMaskHeight[m]);
+    return bit < bits && (gMenuHitMasks[m][bit / 8] >> (bit % 8) & 1);
+}
+
+MenuItem* MenuItemAt(MenuScreen* screen, int mx, int my) {
+    if (!screen || !screen->items) return nullptr;
+    CursorToScreen(screen);
+    MenuItem* hit = nullptr;
+    for (MenuItem** p = screen->items; *p; p++) {
+        MenuItem* it = *p;
+        MenuItemPlace(it, screen);
+        if (hit || (it->flagsA & 0x40)) continue;
+        if (mx >= CX && mx < CX + CW && my >= CY && my < CY + CH && MaskHit(it, mx, my)) hit = it;
+    }
+    return hit;
+}
+
+// ---- Input ----
+
+static int ItemKey(const MenuItem* it) {
+    return (it->flagsB & 0x10) ? gMenuKeyScan : (gMenuKeyChar >= 'A' && gMenuKeyChar <= 'Z' ? gMenuKeyChar + 32 : gMenuKeyChar);
+}
+
+static int ItemMatchesKey(const MenuItem* it) {
+    if (it->flagsA & 0x40) return 0;
+    int scan = gMenuKeyScan;
+    if (it->hotKey && it->hotKey == ItemKey(it)) return 1;
+    if (scan == 28 && (it->flagsB & 0x20)) return 1;
+    if (scan == 1 && (it->flagsB & 0x40)) return 1;
+    return 0;
+}
+
+// The arrow keys walk the enabled items from top to bottom and Enter takes the highlighted
+// one, so the screen can be used without a mouse.
+static MenuItem* ArrowStep(MenuScreen* screen, int dir) {
+    int curY = -1;
+    if (gMenuHoverItem) {
+        CursorToScreen(screen);
+        for (MenuItem** p = screen->items; *p; p++) {
+            MenuItemPlace(*p, screen);
+            if (*p == gMenuHoverItem) curY = CY;
+        }
+    }
+    MenuItem* best = nullptr;
+    MenuItem* wrap = nullptr;
+    int bestY = 0, wrapY = 0;
+    CursorToScreen(screen);
+    for (MenuItem** p = screen->items; *p; p++) {
+        MenuItemPlace(*p, screen);
+        if ((*p)->flagsA & 0xC0) continue;
+        int y = CY;
+        bool ahead = curY < 0 ? true : dir > 0 ? y > curY : y < curY;
+        if (ahead && (!best || (dir > 0 ? y < bestY : y > bestY))) { best = *p; bestY = y; }
+        if (!wrap || (dir > 0 ? y < wrapY : y > wrapY)) { wrap = *p; wrapY = y; }
+    }
+    return best ? best : wrap;
+}
+
+static int MenuPress(MenuItem* it) {
+    sMenuPressedRect = gMenuCursor;
+    MenuSoundPlayIndex(MENU_SOUND_PRESS);
+    if (it->flagsB & 0x0C) {
+        sMenuRepeatLeft = 50;
+        gMenuActivated = it;
+        return 1;
+    }
+    return 0;
+}
+
+static int MenuActivate(MenuItem* it) {
+    MenuSoundPlayIndex(MENU_SOUND_ACTIVATE);
+    if (it->flagsB & 0x08) {
+        gMenuPressed = gMenuKeyHeld = gMenuActivated = nullptr;
+        return 0;
+    }
+    gMenuActivated = it;
+    gMenuPressed = gMenuKeyHeld = nullptr;
+    return 1;
+}
+
+int MenuHandleInput() {
+    MenuScreen* screen = gMenuPopup ? gMenuPopup : gMenuHead;
+    if (!screen || !screen->items) return 0;
+    if (gMenuDisplayFlags & 0x01) {
+        while (InputPollKey()) {
+            CursorToScreen(screen);
+            if (gMenuEvent == 1) {
+                if (gMenuKeyScan == 200 || gMenuKeyScan == 208) {
+                    MenuItem* h = ArrowStep(screen, gMenuKeyScan == 200 ? -1 : 1);
+                    if (h != gMenuHoverItem) MenuSoundPlayIndex(MENU_SOUND_HOVER);
+                    gMenuHoverItem = h;
+                    continue;
+                }
+                MenuItem* match = nullptr;
+                for (MenuItem** p = screen->items; *p && !match; p++) {
+                    MenuItemPlace(*p, screen);
+                    if (ItemMatchesKey(*p)) match = *p;
+                }
+                if (!match && gMenuKeyScan == 28 && gMenuHoverItem && !(gMenuHoverItem->flagsA & 0x40))
+                    match = gMenuHoverItem;
+                if (match && !gMenuKeyHeld) {
+                    gMenuPressed = gMenuKeyHeld = match;
+                    if (MenuPress(match)) return 1;
+                }
+            } else if (gMenuEvent == 2 && gMenuKeyHeld) {
+                MenuItem* match = nullptr;
+                for (MenuItem** p = screen->items; *p && !match; p++)
+                    if (ItemMatchesKey(*p)) match = *p;
+                if (!match && gMenuKeyScan == 28 && gMenuKeyHeld == gMenuHoverItem) match = gMenuHoverItem;
+                if (match && match == gMenuPressed) return MenuActivate(match);
+                if (!match) gMenuKeyHeld = nullptr;
+            }
+        }
+    }
+    if (gMenuDisplayFlags & 0x02) {
+        while (InputPollMouse()) {
+            MenuItem* hover = MenuItemAt(screen, gMenuMouseX, gMenuMouseY);
+            if (hover != gMenuHoverItem && hover) MenuSoundPlayIndex(MENU_SOUND_HOVER);
+            if (!hover) {
+                if (gMenuHoverItem) gMenuPressed = nullptr;
+            } else if (gMenuPressed && gMenuPressed != hover) {
+                gMenuPressed = gMenuKeyHeld;
+            }
+            gMenuHoverItem = hover;
+            if (gMenuEvent == 8 && gMenuPressed) {
+                gMenuActivated = gMenuPressed;
+                gMenuPressed = gMenuKeyHeld = nullptr;
+                MenuSoundPlayIndex(MENU_SOUND_ACTIVATE);
+                return 1;
+            }
+            if (gMenuEvent == 3 || (gMenuEvent == 5 && hover && (hover->flagsD & 0x40))) {
+                gMenuPressed = hover;
+                if (hover && MenuPress(hover)) return 1;
+            } else if (gMenuPressed && gMenuPressed != gMenuActivated &&
+                       ((gMenuEvent == 6 && (gMenuPressed->flagsD & 0x40)) || gMenuEvent == 4)) {
+                return MenuActivate(gMenuPressed);
+            } else if (gMenuEvent == 4) {
+                gMenuPressed = nullptr;
+            }
+        }
+    }
+    if (gMenuKeyHeld) gMenuPressed = gMenuKeyHeld;
+    if (gMenuPressed && (gMenuPressed->flagsB & 0x08)) {
+        if (gMenuPressed->flagsA & 0x40) return MenuActivate(gMenuPressed);
+        sMenuRepeatLeft -= int32_t(sMenuElapsed);
+        if (sMenuRepeatLeft <= 0) {
+            gMenuCursor = sMenuPressedRect;
+            return MenuPress(gMenuPressed);
+        }
+    }
+    return 0;
+}
+
+// ---- Step and frame ----
+
+void MenuRunCallbacks() {
+    if (gMenuScreenHook && gMenuScreenHook()) gMenuScreenHook = nullptr;
+    if (gMenuBackgroundHook && gMenuBackgroundHook()) gMenuBackgroundHook = nullptr;
+}
+
+static void MenuActivateNow() {
+    MenuItem* it = gMenuActivated;
+    if (!it) { gMenuStepState = 3; return; }
+    if (it->submenu) MenuPush(it->submenu);
+    else gMenuStepState = 2;
+    gMenuCallback = it->action;
+    if ((it->flagsA & 0x20) && gMenuHead && gMenuHead->next) {
+        MenuPop(gMenuHead);
+        gMenuStepState = 1;
+        gMenuPressed = gMenuHoverItem = nullptr;
+    }
+    if (it->action) {
+        gMenuSavedStepState = gMenuStepState;
+        gMenuStepState = 10;
+    }
+}
+
+static void MenuRunAction() {
+    if (!gMenuCallback) {
+        gMenuStepState = gMenuSavedStepState;
+        return;
+    }
+    int done = gMenuCallback();
+    // An action may leave the menus, close the program or show another screen itself.
+    if (gMenuStepState != 10) {
+        if (done) gMenuCallback = nullptr;
+        if (gMenuStepState == 9) MenuActivateNow();
+        return;
+    }
+    if (!done) {
+        if (gMenuActivated && (gMenuActivated->flagsD & 0x08) && MenuHandleInput()) {
+            gMenuStepState = 9;
+            MenuActivateNow();
+        }
+        return;
+    }
+    gMenuCallback = nullptr;
+    gMenuActivated = nullptr;
+    MenuScreen* head = gMenuHead;
+    if ((gMenuDisplayFlags & 0x04) && head && head->items) {
+        gMenuDisplayFlags &= uint8_t(~0x04);
+        for (MenuItem** p = head->items; *p; p++)
+            if ((*p)->flagsB & 0x20) {
+                gMenuActivated = *p;
+                gMenuStepState = 9;
+                MenuActivateNow();
+                return;
+            }
+    }
+    gMenuStepState = gMenuSavedStepState;
+    gMenuSavedStepState = 10;
+}
+
+void MenuStep() {
+    uint32_t now = TimerNow();
+    sMenuElapsed = now - sMenuPrevTime;
+    sMenuPrevTime = now;
+    gMenuNow = now;
+    MenuRunCallbacks();
+    switch (gMenuStepState) {
+    case 0:
+        if (!MenuInit()) AppClose();
+        break;
+    case 1:
+        gMenuCallback = nullptr;
+        MenuScreenEnter();
+        gMenuStepState = 3;
+        break;
+    case 2:
+        gMenuStepState = 3;
+        break;
+    case 3:
+        gMenuDisplayFlags &= uint8_t(~0x40);
+        if (MenuHandleInput()) {
+            gMenuDisplayFlags |= 0x01 | 0x02 | 0x40;
+            gMenuStepState = 9;
+            MenuActivateNow();
+        }
+        break;
+    case 9:
+        MenuActivateNow();
+        break;
+    case 10:
+        MenuRunAction();
+        break;
+    default:
+        gMenuStepState = 1;
+        break;
+    }
+}
+
+void MenuFrame() {
+    MenuStep();
+    if (gGameState == GS_CLOSING) return;
+    if (gGameState == GS_MENU) {
+        MenuScreen* screen = gMenuHead;
+        if (screen && gMenuSavedStepState == 1 && gMenuStepState == 10 && screen->next) screen = screen->next;
+        // While a film plays it owns the picture.
+        if ((gMenuDisplayFlags & 0x10) && screen && !VideoIsPlaying()) {
+            MenuScreenDraw(screen);
+            if (gMenuPopup) MenuScreenDraw(gMenuPopup);
+            ScreenFlip();
+        } else if (VideoIsPlaying()) {
+            ScreenFlip();
+        }
+        return;
+    }
+    InputFlush();
+    GameRedrawFull();
+    RefreshClocks();
+}
+
+// ---- Drawing ----
+
+int MenuScreenDrawBackground(MenuScreen* screen) {
+    int b = screen->background;
+    if (gBackBuffer && b >= 0 && b < MENU_IMAGES && gMenuImages[b]) {
+        const GfxImage* g = gMenuImages[b];
+        // The picture covers what it can; a smaller one leaves the rest black.
+        if (g->width < gScreenWidth || g->height < gScreenHeight)
+            memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
+        ImageDrawClippedX(g, 0, 0, 0, gScreenWidth);
+    } else if (gBackBuffer && b >= 0) {
+        memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
+    }
+    CursorToScreen(screen);
+    for (int i = 0; i < 2 && screen->decoration[i]; i++) {
+        MenuItem* d = screen->decoration[i];
+        CursorToScreen(screen);
+        for (int k = 0; k <= i; k++) MenuItemPlace(screen->decoration[k], screen);
+        if (d->draw && !(d->flagsA & 0x80)) d->draw(d);
+    }
+    return 1;
+}
+
+int MenuScreenDraw(MenuScreen* screen) {
+    if (!screen) return 0;
+    MenuScreenDrawBackground(screen);
+    CursorToScreen(screen);
+    for (MenuItem** p = screen->items; p && *p; p++) {
+        MenuItemPlace(*p, screen);
+        if ((*p)->draw && !((*p)->flagsA & 0x80)) {
+            MenuRect keep = gMenuCursor;
+            (*p)->draw(*p);
+            gMenuCursor = keep;
+        }
+    }
+    return 0;
+}
+
+int MenuHotkeyOf(const char16_t* text) {
+    for (const char16_t* p = text; p && *p; p++)
+        if (*p == u'&' && p[1]) {
+            char16_t c = p[1];
+            return c >= u'A' && c <= u'Z' ? c + 32 : c;
+        }
+    return 0;
+}
+
+// ---- Text in the menu fonts ----
+
+static const int kMenuFontSlots[MENU_FONTS] = {2, 3, 4, 5, 6, 1};
+
+static int MenuFontSlot(int font) { return font >= 0 && font < MENU_FONTS ? kMenuFontSlots[font] : 2; }
+
+// Width of one line: up to the end, a line feed; hot-key marks and colour codes take none.
+static int LineWidth(const char16_t* t, int slot, int literalAmp) {
+    int w = 0;
+    FontSelect(slot);
+    for (; *t && *t != u'\n'; t++) {
+        char16_t c = *t;
+        if (c == u'\r' || (c >= 1 && c <= 4)) continue;
+        if (c >= 5 && c <= 7) { FontSelect(MenuFontSlot(c - 4)); continue; }
+        if (c == u'&' && !literalAmp && t[1]) continue;
+        w += FontCharWidth(c);
+    }
+    return w;
+}
+
+void MenuTextDraw(int font, int colourSlot, const char16_t* text, const MenuRect* rect, int flags) {
+    if (!text || !rect || !gBackBuffer) return;
+    int keepSlot = gFontCurrentSlot, keepHeight = gFontHeight;
+    int slot = MenuFontSlot(font);
+    int literalAmp = (flags >> 24) & 0x04;
+    int align = flags & 0x18;
+    uint16_t start = colourSlot >= 0 && colourSlot < MENU_COLOUR_SLOTS ? gMenuColourSlots[colourSlot].pixel : 0xFFFF;
+    uint16_t colour = start;
+    uint16_t hot = gMenuColourSlots[1].pixel;
+    int y = rect->top;
+    const char16_t* line = text;
+    while (*line) {
+        FontSelect(slot);
+        int w = LineWidth(line, slot, literalAmp);
+        int boxW = rect->right - rect->left;
+        int x = rect->left + (align == 8 ? boxW - w : align == 0 ? (boxW - w) / 2 : 0);
+        FontSelect(slot);
+        int lineHeight = gFonts[gFontCurrentSlot].height;
+        const char16_t* t = line;
+        for (; *t && *t != u'\n'; t++) {
+            char16_t c = *t;
+            if (c == u'\r') continue;
+            if (c == 1) { colour = start; continue; }
+            if (c >= 2 && c <= 4) { colour = gMenuColourSlots[c - 1].pixel; continue; }
+            if (c >= 5 && c <= 7) { slot = MenuFontSlot(c - 4); FontSelect(slot); continue; }
+            uint16_t col = colour;
+            if (c == u'&' && !literalAmp && t[1]) { c = *++t; col = hot; }
+            char16_t one[2] = {c, 0};
+            TextDraw(x, y, one, col);
+            x += FontCharWidth(c);
+        }
+        y += lineHeight + 2;
+        line = *t ? t + 1 : t;
+    }
+    FontSelect(keepSlot);
+    gFontHeight = keepHeight;
+}
+
+int ScreenCrossFade() {
+    // No fade yet: the switch is immediate, and the menu draws its screen again.
+    gMenuDisplayFlags |= 0x10;
+    return 1;
+}

@@ -1,0 +1,531 @@
+// Input of the real-time game: the keys of the main mode, scrolling by keys and screen
+// edges, selection by click and box on the wrapping map, and the right-click orders.
+#include "view/view.h"
+#include "view/view_local.h"
+#include "defs/units.h"
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/input.h"
+#include "engine/shell.h"
+#include "engine/sound.h"
+#include "engine/tiles.h"
+#include "frontend/frontend.h"
+#include "objects/tables.h"
+#include "platform/plat.h"
+#include "world/geom.h"
+#include "world/issue_unit.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/session.h"
+#include "world/setup.h"
+
+uint8_t gRightPressMode;
+double  gRightPressTime, gRightPressTimePrev;
+int32_t gCursorHold;
+int32_t gPanelCursor;
+int32_t gFollowSelection;
+
+enum { DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN, DIRS };
+
+struct ScrollKey {
+    int32_t held;
+    int32_t pending;
+    double  next;
+};
+static ScrollKey sScrollKeys[DIRS];
+static ScrollKey sScrollEdges[DIRS];
+static int32_t   sCursorType;
+static double    sFrameRealTime;
+
+static bool KeyHeld(int scan) { return (gKeyState[scan] & 3) != 0; }
+static bool ShiftHeld() { return (gKeyState[0x2A] & 1) || (gKeyState[0x36] & 1); }
+static bool CtrlHeld() { return KeyHeld(0x1D); }
+static bool AltHeld() { return KeyHeld(0x38); }
+
+static void ScrollOne(int dir) {
+    if (dir == DIR_LEFT) SetViewCellX((gViewCellX - 1) & gCellMaskX);
+    if (dir == DIR_RIGHT) SetViewCellX((gViewCellX + 1) & gCellMaskX);
+    if (dir == DIR_UP) SetViewCellY((gViewCellY - 1) & gCellMaskY);
+    if (dir == DIR_DOWN) SetViewCellY((gViewCellY + 1) & gCellMaskY);
+    ScreenInvalidateAll();
+}
+
+// A new held direction starts one step at once and restarts the timing of the others.
+static void ScrollHold(ScrollKey* keys, int dir) {
+    if (keys[dir].held) return;
+    keys[dir].held = 1;
+    keys[dir].pending++;
+    for (int d = 0; d < DIRS; d++)
+        if (keys[d].held) keys[d].next = sFrameRealTime - 0.051;
+}
+
+static void ScrollRepeat(ScrollKey* keys) {
+    for (int d = 0; d < DIRS; d++)
+        while (keys[d].held && sFrameRealTime - keys[d].next >= 0.05) {
+            keys[d].next += 0.05;
+            ScrollOne(d);
+        }
+}
+
+static int ArrowDir(int scan) {
+    switch (scan) {
+    case 0x4B: return DIR_LEFT;
+    case 0x48: return DIR_UP;
+    case 0x4D: return DIR_RIGHT;
+    case 0x50: return DIR_DOWN;
+    default:   return -1;
+    }
+}
+
+void GroupKey(int n) {
+    if (ShiftHeld() || CtrlHeld()) AssignSelectionToGroup(n);
+    else {
+        SelectGroup(n);
+        PanelCommand(2);
+    }
+    PanelCommand(6);
+}
+
+int ViewFollowSelection() {
+    if (gControlGroups[0].count <= 0 || !SideValid(gLocalSide)) return 0;
+    const Unit& u = gUnits[gLocalSide][gControlGroups[0].members[0]];
+    int mx = (gViewWidth / 64 + gViewCellX) & gCellMaskX, my = (gViewHeight / 64 + gViewCellY) & gCellMaskY;
+    if (MapDistance(u.cellX, u.cellY, mx, my) <= (gViewWidth / 32) / 3) return 1;
+    SetViewCellX((u.cellX - gViewWidth / 64) & gCellMaskX);
+    SetViewCellY((u.cellY - gViewHeight / 64) & gCellMaskY);
+    ScreenInvalidateAll();
+    return 1;
+}
+
+static void KeyDown(int scan) {
+    int dir = ArrowDir(scan);
+    if (dir >= 0) {
+        ScrollHold(sScrollKeys, dir);
+        return;
+    }
+    if (scan >= 0x02 && scan <= 0x09) {
+        GroupKey(scan - 1);
+        return;
+    }
+    switch (scan) {
+    case 0x01:   // Esc: back to the main menu
+        QuitToMainMenu();
+        break;
+    case 0x0C:
+        if (gGameType == GAME_NET) break;
+        if (gGameSpeed > 0.25) gGameSpeed /= 1.2;
+        ShowGameSpeed();
+        break;
+    case 0x0D:
+        if (gGameType == GAME_NET) break;
+        if (gGameSpeed < 2.0) gGameSpeed *= 1.2;
+        ShowGameSpeed();
+        break;
+    case 0x13:
+        gSetup.flags ^= 1;
+        SetupSave();
+        break;
+    case 0x1F:
+        gFollowSelection = !gFollowSelection;
+        break;
+    default:
+        break;
+    }
+}
+
+static void KeyUp(int scan) {
+    int dir = ArrowDir(scan);
+    if (dir >= 0) sScrollKeys[dir].held = 0;
+}
+
+// ---- Hover and cell lookups ----
+
+int HoverOwn() {
+    for (int i = 0; i < gHoverCount; i++)
+        if ((gHoverList[i].owner & 0x0F) == gLocalSide) return 1;
+    return 0;
+}
+
+int HoverEnemy() {
+    for (int i = 0; i < gHoverCount; i++)
+        if ((gHoverList[i].owner & 0x0F) != gLocalSide) return 1;
+    return 0;
+}
+
+int HoverFindOwn(int32_t* slot, uint16_t kind) {
+    for (int i = gHoverCount - 1; i >= 0; i--) {
+        const HoverEntry& e = gHoverList[i];
+        if ((e.owner & 0xF0) == kind && (e.owner & 0x0F) == gLocalSide) {
+            *slot = e.index;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int HoverFindForeign(int32_t* slot, uint16_t* side, uint16_t kind) {
+    for (int i = gHoverCount - 1; i >= 0; i--) {
+        const HoverEntry& e = gHoverList[i];
+        if ((e.owner & 0xF0) == kind && (e.owner & 0x0F) != gLocalSide) {
+            *slot = e.index;
+            *side = uint16_t(e.owner & 0x0F);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CellFindOwn(int x, int y, int32_t* slot, uint16_t kind) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    if (kind == 0x20) {
+        uint16_t id = c.unitHead;
+        for (int guard = 0; id && guard < 800; guard++) {
+            int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+            if (!SideValid(s) || !SlotValid(k)) return 0;
+            *slot = k;
+            if (s == gLocalSide) return 1;
+            id = gUnits[s][k].link;
+        }
+        return 0;
+    }
+    if ((c.occupantKind & kind) && (c.occupantKind & 0x0F) == gLocalSide) {
+        *slot = c.occupant;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Orders ----
+
+static bool Carrier(int slot) {
+    const Unit& u = gUnits[gLocalSide][slot];
+    int cls = u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
+    return cls == 23 || cls == 24;
+}
+
+int OrderMove(int x, int y, int tag) {
+    if (!SideValid(gLocalSide)) return 0;
+    if (tag) tag |= gGroupTagCounter[gLocalSide];
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot) || Carrier(slot)) continue;
+        if (AltHeld()) UnitCmdPatrol(gLocalSide, slot, x, y, tag);
+        else UnitCmdMove(gLocalSide, slot, x, y, tag);
+        n++;
+    }
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_move", n);
+    }
+    if (n && tag) GroupTagNext(gLocalSide);
+    return n;
+}
+
+int OrderGoto(int x, int y) {
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0, moved = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot) || Carrier(slot)) continue;
+        const Unit& u = gUnits[gLocalSide][slot];
+        const UnitType& t = gUnitTypes[u.type < MAX_UNIT_TYPES ? u.type : 0];
+        if (t.equivalentBuilding > 0 && t.typeClass > 14) UnitCmdGoto(gLocalSide, slot, x, y);
+        else {
+            UnitCmdMove(gLocalSide, slot, x, y, 0x4000 | gGroupTagCounter[gLocalSide]);
+            moved = 1;
+        }
+        n++;
+    }
+    if (moved) GroupTagNext(gLocalSide);
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_move", n);
+    }
+    return n;
+}
+
+int OrderAttack(int32_t target, uint16_t side, uint16_t kind) {
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot) || Carrier(slot)) continue;
+        if (kind == 0x40) UnitCmdAttackBuilding(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
+        else {
+            if (side == gLocalSide && slot == target) continue;
+            if (kind == 0x80 && ShiftHeld() && !CtrlHeld())
+                UnitCmdSideTarget(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
+            else if (kind == 0x80 && AltHeld())
+                UnitCmdAttackReturn(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
+            else UnitCmdAttack(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
+        }
+        n++;
+    }
+    if (n) SndCueAttackOrder();
+    return n;
+}
+
+static void RightPressOverView(int cx, int cy) {
+    gRightPressMode = 2;
+    gOptionSlots[12] = 0;
+    if (gControlGroups[0].count <= 0) return;
+    sCursorType = 12;
+    gCursorHold = 5;
+    bool quick = gRightPressTime - gRightPressTimePrev < gGameSpeed * 0.4 || ShiftHeld();
+    int32_t slot = 0;
+    uint16_t side = 0;
+    if (HoverEnemy()) {
+        if (HoverFindForeign(&slot, &side, 0x20)) OrderAttack(slot, side, 0x20);
+        else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
+        else if (HoverFindForeign(&slot, &side, 0x40)) OrderAttack(slot, side, 0x40);
+        return;
+    }
+    if (HoverOwn()) {
+        if (ShiftHeld() && CtrlHeld()) {
+            static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
+            for (uint16_t k : kKinds)
+                if (HoverFindOwn(&slot, k)) OrderAttack(slot, uint16_t(gLocalSide), k);
+        } else if (HoverFindOwn(&slot, 0x80) && quick) {
+            for (int i = 0; i < gControlGroups[0].count && i < GROUP_MAX; i++) {
+                int u = gControlGroups[0].members[i];
+                if (SlotValid(u) && !Carrier(u)) UnitCmdJoinSquad(gLocalSide, u, cx, cy);
+            }
+            SndCueMoveOrder();
+        } else {
+            OrderMove(cx, cy, 0x8000);
+        }
+        return;
+    }
+    if (quick) OrderGoto(cx, cy);
+    else if (CtrlHeld()) OrderMove(cx, cy, 0);
+    else OrderMove(cx, cy, 0x8000);
+}
+
+// ---- Selection ----
+
+static void SelectionClearAll() {
+    ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) SelectionIssueFlag(g.members[i], 0, 0);
+    g.count = 0;
+    gSelectedBuilding = 0;
+    gFocusObject = {0, 0};
+}
+
+void ClickObject(int32_t slot, uint16_t kind) {
+    if (!SlotValid(slot)) return;
+    ControlGroup& g = gControlGroups[0];
+    if (kind == 0x20 || kind == 0x80) {
+        if (!SelectionContains(slot, g.count, 0)) {
+            if (!Carrier(slot)) SelectionAdd(slot, &g.count, 0);
+            gSelectedBuilding = 0;
+            gFocusObject = {0, 0};
+        } else if (!ShiftHeld()) {
+            GroupRemoveUnit(uint16_t(slot), &g, 0);
+        }
+        PanelCommand(2);
+    } else if (kind == 0x40) {
+        gSelectedBuilding = uint16_t(slot);
+        gFocusObject = {0, 0};
+        g.count = 0;
+        PanelCommand(5);
+    }
+}
+
+static int WrapSteps(int from, int to, int size, int* step) {
+    int fwd = ((to - from) % size + size) % size, back = ((from - to) % size + size) % size;
+    *step = fwd > back ? -1 : 1;
+    return fwd > back ? back : fwd;
+}
+
+static void SelectAirInCell(int x, int y, int32_t* count, int low, int high) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    uint16_t id = c.unitHead;
+    for (int guard = 0; id && guard < 800; guard++) {
+        int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+        if (!SideValid(s) || !SlotValid(k)) return;
+        const Unit& u = gUnits[s][k];
+        if (s == gLocalSide && u.altitude >= low && u.altitude <= high && !Carrier(k)) {
+            if (SelectionContains(k, *count, 0)) GroupRemoveUnit(uint16_t(k), &gControlGroups[0], 0), (*count)--;
+            else SelectionAdd(k, count, 0);
+        }
+        id = u.link;
+    }
+}
+
+int SelectClickOrBox() {
+    gFocusObject = {0, 0};
+    int x1 = gViewMouseState.pressX, y1 = gViewMouseState.pressY;
+    int x2 = gViewMouseState.x, y2 = gViewMouseState.y;
+    ControlGroup& g = gControlGroups[0];
+    if (x1 == x2 || y1 == y2) {
+        if (!CtrlHeld() && !ShiftHeld()) SelectionClearAll();
+        int32_t slot = 0;
+        if (gHoverCount > 0) {
+            if (HoverFindOwn(&slot, 0x20)) {
+                if (!Carrier(slot)) ClickObject(slot, 0x20);
+            } else if (HoverFindOwn(&slot, 0x80)) ClickObject(slot, 0x80);
+            else if (HoverFindOwn(&slot, 0x40)) ClickObject(slot, 0x40);
+            else PanelCommand(3);
+        } else if (CellFindOwn(x2 / 32, y2 / 32, &slot, 0x80)) {
+            ClickObject(slot, 0x80);
+        } else {
+            PanelCommand(3);
+        }
+        return g.count > 0 || gSelectedBuilding;
+    }
+    int32_t count = 0;
+    if (CtrlHeld() || ShiftHeld()) count = g.count;
+    else SelectionClearAll();
+    int W = gMapPixelWidth, H = gMapPixelHeight;
+    int sx, sy;
+    int nx = WrapSteps(x1, x2, W, &sx) / 32 + 1, ny = WrapSteps(y1, y2, H, &sy) / 32 + 1;
+    for (int i = 0; i < nx; i++)
+        for (int j = 0; j < ny; j++) {
+            int px = ((x1 + 32 * sx * i) % W + W) % W, py = ((y1 + 32 * sy * j) % H + H) % H;
+            const MapCell& c = MapCellAt(px / 32, py / 32);
+            if (!c.occupant || (c.occupantKind & 0x0F) != gLocalSide) continue;
+            if ((c.occupantKind & 0xF0) == 0x40) gSelectedBuilding = c.occupant;
+            else if ((c.occupantKind & 0xF0) == 0x80) {
+                if (!SelectionContains(c.occupant, count, 0)) SelectionAdd(c.occupant, &count, 0);
+                else if (!ShiftHeld()) GroupRemoveUnit(c.occupant, &g, 0), count--;
+            }
+        }
+    // Air units are drawn above their cell by their altitude: each row of the box reaches
+    // the units whose altitude lifts them into it.
+    int startY = y1, stepY = sy;
+    if (stepY < 0) {
+        startY = ((y1 - ny * 32) % H + H) % H;
+        stepY = 1;
+    }
+    for (int k = 0; k < ny + 3; k++) {
+        int low = 32 * k - 32 * (ny + 1), high = 32 * k + 32;
+        int py = ((startY + 32 * k) % H + H) % H;
+        for (int i = 0; i < nx; i++) {
+            int px = ((x1 + 32 * sx * i) % W + W) % W;
+            SelectAirInCell(px / 32, py / 32, &count, low, high);
+        }
+    }
+    g.count = count;
+    if (count) {
+        PanelCommand(2);
+        gSelectedBuilding = 0;
+        gFocusObject = {0, 0};
+    }
+    if (gSelectedBuilding) PanelCommand(5);
+    else if (!count) PanelCommand(3);
+    return count > 0 || gSelectedBuilding;
+}
+
+// ---- Mouse step ----
+
+void GameMouseStep() {
+    MousePoll();
+    int buttons = MouseButtons();
+    int W = gMapPixelWidth > 0 ? gMapPixelWidth : 1, H = gMapPixelHeight > 0 ? gMapPixelHeight : 1;
+    gViewMouseState.x = ((gMouseX + gViewPixelX) % W + W) % W;
+    gViewMouseState.y = ((gMouseY + gViewPixelY) % H + H) % H;
+    int edgeBits = 0;
+    if (gDragMode != 1 && gRightPressMode != 1) {
+        bool dragging = (gViewMouseState.buttons & 1) && gDragMode == 2;
+        int r = dragging ? gScreenWidth - gViewWidth : 0, b = dragging ? gScreenHeight - gViewHeight : 0;
+        bool at[DIRS] = {gMouseX == 0, gMouseY == 0, gMouseX >= gScreenWidth - 1 - r, gMouseY >= gScreenHeight - 1 - b};
+        static const int kBits[DIRS] = {2, 4, 8, 1};
+        for (int d = 0; d < DIRS; d++) {
+            if (!at[d]) {
+                sScrollEdges[d].held = 0;
+                continue;
+            }
+            if (!sScrollEdges[d].held) {
+                sScrollEdges[d].held = 1;
+                for (int e = 0; e < DIRS; e++)
+                    if (sScrollEdges[e].held) sScrollEdges[e].next = sFrameRealTime - 0.051;
+            }
+            edgeBits |= kBits[d];
+        }
+    }
+    int prev = gViewMouseState.buttons;
+    bool rightPress = (buttons & 2) && !(prev & 2), leftPress = (buttons & 1) && !(prev & 1);
+    bool rightRelease = !(buttons & 2) && (prev & 2), leftRelease = !(buttons & 1) && (prev & 1);
+    if (rightPress) {
+        gRightPressTimePrev = gRightPressTime;
+        gRightPressTime = sFrameRealTime;
+    }
+    gViewMouseState.buttons = uint8_t(buttons);
+    int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
+    if (gMouseX <= gViewWidth && gMouseY <= gViewHeight) {
+        if (leftPress) {
+            sCursorType = 12;
+            gCursorHold = 5;
+            gDragMode = 2;
+            gViewMouseState.pressX = gViewMouseState.x;
+            gViewMouseState.pressY = gViewMouseState.y;
+        }
+        if (rightPress) RightPressOverView(cx, cy);
+    } else {
+        if (leftPress) {
+            gDragMode = 1;
+            sCursorType = 12;
+            gCursorHold = 5;
+        }
+        if (rightPress) {
+            gRightPressMode = 1;
+            if (!gOptionSlots[12]) {
+                sCursorType = 12;
+                gCursorHold = 5;
+            }
+            gOptionSlots[12] = 0;
+        }
+    }
+    if (rightRelease) gRightPressMode = 0;
+    if (leftRelease) {
+        if (!gOptionSlots[12] && gDragMode == 2) {
+            SndStopVoices();
+            if (SelectClickOrBox()) {
+                if (gControlGroups[0].count == 1) SndCueSelectOne();
+                else if (gControlGroups[0].count > 1) SndCueSelectGroup();
+                PlatTrace("selected", gControlGroups[0].count);
+            }
+        } else if (gOptionSlots[13]) {
+            gOptionSlots[12] = gOptionSlots[13] = 0;
+        }
+        gDragMode = 0;
+    }
+    ScrollRepeat(sScrollEdges);
+    if (!gCursorHold) {
+        static const int kEdgeCursor[13] = {0, 3, 5, 4, 7, 0, 6, 0, 9, 10, 0, 0, 8};
+        if (edgeBits && edgeBits < 13 && kEdgeCursor[edgeBits]) sCursorType = kEdgeCursor[edgeBits];
+        else if (gMouseX < gViewWidth && gHoverCount > 0)
+            sCursorType = (gHoverList[0].owner & 0x0F) == gLocalSide ? 12 : 2;
+    }
+}
+
+// ---- The input step ----
+
+void GameInput() {
+    sCursorType = 11;
+    sFrameRealTime = ClockSeconds();
+    while (!KeyEventsEmpty()) {
+        InputEvent ev;
+        KeyEventPop(&ev);
+        int scan = ev.w[0] & 0x7F;
+        if (ev.w[1] & KEV_DOWN) KeyDown(scan);
+        else KeyUp(scan);
+        if (gGameState != GS_GAME) return;
+    }
+    for (int d = 0; d < DIRS; d++)
+        for (; sScrollKeys[d].pending > 0; sScrollKeys[d].pending--) ScrollOne(d);
+    ScrollRepeat(sScrollKeys);
+    GameMouseStep();
+    if (gCursorHold > 0) gCursorHold--;
+    if (gFollowSelection) gFollowSelection = ViewFollowSelection();
+    CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);
+    // The first selected unit's cell, for whoever follows the game from outside.
+    if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
+        const Unit& u = gUnits[gLocalSide][gControlGroups[0].members[0]];
+        PlatTrace("selcell", u.cellX * 256 + u.cellY);
+    }
+}
