@@ -1,27 +1,30 @@
-// Unit state handlers not yet given their behaviour: they leave the unit as it is.
+// Unit state handlers not yet given their behaviour: they leave the unit as it is and end
+// its step, so the handler loop does not spin into the runaway guard, which would turn the
+// unit into a removed one.
 #include "objects/handlers.h"
+#include "world/loop.h"
 
-void UnitStateAltitude() {}
-void UnitStateAttackBuilding() {}
-void UnitStateAttackUnit() {}
-void UnitStateClimbOut() {}
-void UnitStateClimbToCruise() {}
-void UnitStateDeploy() {}
-void UnitStateDescend() {}
-void UnitStateDestroyed() {}
-void UnitStateDockApproach() {}
-void UnitStateDockCheck() {}
-void UnitStateDockEnter() {}
-void UnitStateDockExit() {}
-void UnitStateDockExitCancel() {}
-void UnitStateDockExitWait() {}
-void UnitStateDockFlyIn() {}
-void UnitStateDockFlyOut() {}
-void UnitStateDockQueue() {}
-void UnitStateDockRollIn() {}
-void UnitStateDockRollOut() {}
-void UnitStateFading() {}
-void UnitStateJoinSquad() {}
-void UnitStateLeaveToLine() {}
-void UnitStateRemoved() {}
-void UnitStateStartDeploy() {}
+void UnitStateAltitude() { gStepBudget = 0.0; }
+void UnitStateAttackBuilding() { gStepBudget = 0.0; }
+void UnitStateAttackUnit() { gStepBudget = 0.0; }
+void UnitStateClimbOut() { gStepBudget = 0.0; }
+void UnitStateClimbToCruise() { gStepBudget = 0.0; }
+void UnitStateDeploy() { gStepBudget = 0.0; }
+void UnitStateDescend() { gStepBudget = 0.0; }
+void UnitStateDestroyed() { gStepBudget = 0.0; }
+void UnitStateDockApproach() { gStepBudget = 0.0; }
+void UnitStateDockCheck() { gStepBudget = 0.0; }
+void UnitStateDockEnter() { gStepBudget = 0.0; }
+void UnitStateDockExit() { gStepBudget = 0.0; }
+void UnitStateDockExitCancel() { gStepBudget = 0.0; }
+void UnitStateDockExitWait() { gStepBudget = 0.0; }
+void UnitStateDockFlyIn() { gStepBudget = 0.0; }
+void UnitStateDockFlyOut() { gStepBudget = 0.0; }
+void UnitStateDockQueue() { gStepBudget = 0.0; }
+void UnitStateDockRollIn() { gStepBudget = 0.0; }
+void UnitStateDockRollOut() { gStepBudget = 0.0; }
+void UnitStateFading() { gStepBudget = 0.0; }
+void UnitStateJoinSquad() { gStepBudget = 0.0; }
+void UnitStateLeaveToLine() { gStepBudget = 0.0; }
+void UnitStateRemoved() { gStepBudget = 0.0; }
+void UnitStateStartDeploy() { gStepBudget = 0.0; }

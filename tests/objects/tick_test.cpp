@@ -47,6 +47,24 @@ TEST(TickUnit, RunawayHandlerIsStoppedAndBudgetCarries)
     EXPECT_EQ(gUnits[0][s].cellY, 4);
 }
 
+// The game's own handler table: every state ends the unit's step within a few calls, so no
+// state (an attack, a dock state, the death states) is turned into a removal by the guard.
+TEST(TickUnit, EveryRegisteredStateEndsItsStepWithoutTheGuard)
+{
+    for (int state = 1; state < STATE_HANDLER_COUNT; state++) {
+        FxWorld(32, 32);
+        RegisterOrderHandlers();
+        int s = SpawnUnitNear(3, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        ASSERT_GT(s, 0);
+        gUnits[0][s].state = uint16_t(state);
+        int trips = gUnitGuardTrips;
+        FxStep();
+        EXPECT_EQ(gUnitGuardTrips, trips) << "state " << state;
+        if (state != 3) { EXPECT_NE(gUnits[0][s].state, 3) << "state " << state; }
+    }
+    FxSetHandlers();
+}
+
 TEST(TickUnit, TurningTakesTheShortWayAndOppositeGoesDown)
 {
     EXPECT_EQ(UnitTurnStep(1, 13), 24);
