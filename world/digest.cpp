@@ -63,6 +63,25 @@ static uint64_t DigestSides() {
     return h;
 }
 
+// The campaign's planet table and the session values the executor and the planet rules
+// change; the speed factors come from orders, so they must agree as well.
+static uint64_t DigestSession() {
+    uint64_t h = kFnvBasis;
+    h = Fnv(h, gPlanetState, sizeof gPlanetState);
+    h = Fnv(h, gPlanetLeaveTime, sizeof gPlanetLeaveTime);
+    h = Fnv(h, gPlanetConquestTime, sizeof gPlanetConquestTime);
+    h = Fnv(h, gPlanetAttackTime, sizeof gPlanetAttackTime);
+    h = Fnv(h, gPlanetReserved, sizeof gPlanetReserved);
+    h = FnvOf(h, gPlanetAttackScore);
+    h = FnvOf(h, gCurrentPlanet);
+    h = FnvOf(h, gCurrentSystem);
+    h = FnvOf(h, gGameType);
+    h = FnvOf(h, gDepositReduction);
+    h = FnvOf(h, gMapVersion);
+    h = Fnv(h, gSideSpeeds, sizeof gSideSpeeds);
+    return h;
+}
+
 static uint64_t DigestOrders() {
     uint64_t h = FnvOf(kFnvBasis, gOrderCount);
     h = Fnv(h, gOrderQueue, sizeof(OrderRecord) * size_t(gOrderCount > 0 ? gOrderCount : 0));
@@ -84,6 +103,7 @@ void WorldDigestCompute(WorldDigestParts* out) {
     hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
     out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
+    out->part[DIGEST_SESSION] = DigestSession();
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -98,6 +118,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
+        "session",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }

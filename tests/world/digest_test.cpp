@@ -7,6 +7,9 @@
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
+#include "world/fog.h"
+#include "world/loop.h"
+#include "world/pathstore.h"
 #include "world/map.h"
 #include "world/session.h"
 
@@ -78,6 +81,40 @@ TEST(Digest, LocalViewStateIsLeftOut) {
     EXPECT_EQ(WorldDigest(), d);
     gUnits[0][start].flags ^= 1;                // changed only through orders: simulation state
     EXPECT_NE(WorldDigest(), d);
+}
+
+
+// Every simulation table is in the digest: one byte changed anywhere in it changes the hash.
+TEST(Digest, EverySimulationTableCounts) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    const struct { const char* name; void* at; } kCases[] = {
+        {"unit", &gUnits[3][40].hitPoints},
+        {"building", &gBuildings[5][99].activity},
+        {"map cell", &gMapCells[MapIndex(7, 9)].occupant},
+        {"passability", &gPassability[MapIndex(2, 3)]},
+        {"deposits", &gDepositMap[17]},
+        {"side record", &gPlayers[6].presence[3]},
+        {"alliances", &gAlliances[2][5]},
+        {"resources", &gResourceStocks[4].amount[9]},
+        {"sight count", &SightCount(20, 21, 7)},
+        {"ever seen", &SightEverSeen(30, 31)},
+        {"path slot", &gPathStore[2][50]},
+        {"path slot used", &gPathSlotUsed[7][99]},
+        {"planet state", &gPlanetState[12]},
+        {"planet times", &gPlanetAttackTime[4]},
+        {"speed factor", &gSideSpeeds[3]},
+        {"deposit reduction", &gDepositReduction},
+    };
+    for (const auto& c : kCases) {
+        const uint64_t before = WorldDigest();
+        uint8_t* b = static_cast<uint8_t*>(c.at);
+        *b ^= 0x40;
+        EXPECT_NE(WorldDigest(), before) << c.name;
+        *b ^= 0x40;
+        EXPECT_EQ(WorldDigest(), before) << c.name;
+    }
 }
 
 }  // namespace
