@@ -169,7 +169,9 @@ int NewGameFilmEnd() {
 }
 
 int CampaignStartAfterFilm() {
+    static int32_t sBattles;
     StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0);
+    PlatTrace("campaign", ++sBattles);
     gMenuStepState = 1;
     MenuReturn();
     ScreenInvalidateAll();

@@ -218,6 +218,7 @@ int OrderMove(int x, int y, int tag) {
     if (n) {
         SndCueMoveOrder();
         PlatTrace("order_move", n);
+        PlatTrace("order_cell", x * 256 + y);
     }
     if (n && tag) GroupTagNext(gLocalSide);
     return n;

@@ -1,0 +1,98 @@
+// The play path end to end: the main menu after loading, a new campaign from it, the map
+// view with a unit ordered to move by a right click, back to the menu, a second game, and quit.
+#include "tests/support/prog_run.h"
+#include <cstdlib>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+int CountPixels(const ProgImage& img, int x0, int y0, int x1, int y1, bool (*pred)(const uint8_t*)) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < img.height; y++)
+        for (int x = x0; x < x1 && x < img.width; x++) n += pred(&img.rgb[(size_t(y) * img.width + x) * 3]);
+    return n;
+}
+
+bool Greenish(const uint8_t* p) { return p[1] > 120 && p[1] > p[0] + 40 && p[1] > p[2] + 40; }
+bool NotBlack(const uint8_t* p) { return p[0] + p[1] + p[2] > 60; }
+
+int CellDistance(long a, long b) {
+    int dx = std::abs(int(a >> 8) - int(b >> 8)), dy = std::abs(int(a & 0xFF) - int(b & 0xFF));
+    return dx + dy;
+}
+
+// Short moves from (x0, y0) to (x1, y1), all at one moment of the script.
+void MoveTo(ProgRun* run, const char* when, int x0, int y0, int x1, int y1) {
+    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
+    for (int i = 1; i <= steps; i++)
+        run->Script(std::string(when) + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+                    std::to_string(y0 + (y1 - y0) * i / steps));
+}
+
+}  // namespace
+
+TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
+    ProgRun run("play");
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+30 move 320 400");
+    run.Script("@state=3+40 shot menu.ppm");
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    // The game reads the mouse as a device: moves of more than 100 pixels count double. The
+    // pointer is put in the corner first, then walked in short steps.
+    run.Script("@state=2+3 move 639 479");
+    run.Script("@state=2+3 move 0 0");
+    MoveTo(&run, "@state=2+3", 0, 0, 320, 240);
+    run.Script("@state=2+10 shot game.ppm");
+    // A box over the middle of the view takes the start unit.
+    MoveTo(&run, "@state=2+12", 320, 240, 120, 60);
+    run.Script("@state=2+12 down 120 60 left");
+    MoveTo(&run, "@state=2+16", 120, 60, 360, 300);
+    run.Script("@state=2+20 up 360 300 left");
+    MoveTo(&run, "@selected=1+3", 360, 300, 60, 380);
+    run.Script("@selected=1+5 down 60 380 right");
+    run.Script("@selected=1+8 up 60 380 right");
+    run.Script("@order_move=1+20 key Escape");
+    run.Script("@campaign=1+60 key G");
+    run.Script("@campaign=1+80 key Escape");
+    run.Script("@campaign=2+20 key Escape");
+    run.Script("@campaign=2+40 key Q");
+    run.TimeoutMs(40000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FALSE(r.HasKey("msgbox")) << r.stderrText;
+    EXPECT_TRUE(run.DataExists("setup.dat"));
+
+    // The menu: entries in the menu font's green over the left column, nothing of loading.
+    ProgImage menu;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/menu.ppm", &menu));
+    EXPECT_GT(CountPixels(menu, 4, 137, 223, 167, Greenish), 50);
+    EXPECT_GT(CountPixels(menu, 4, 298, 223, 328, Greenish), 50);
+    EXPECT_EQ(CountPixels(menu, 150, 400, 480, 440, NotBlack), 0) << "the loading bar is still shown";
+
+    // The game: terrain around the start unit.
+    ProgImage game;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/game.ppm", &game));
+    EXPECT_GT(CountPixels(game, 160, 120, 320, 320, NotBlack), 160 * 200 / 2);
+
+    // The box selected the start unit and the right click on open ground gave it one move
+    // order for the clicked cell, away from the unit's own.
+    ASSERT_TRUE(r.Has("selected", 1));
+    ASSERT_TRUE(r.Has("order_move", 1));
+    std::vector<long> target = r.Values("order_cell");
+    ASSERT_EQ(target.size(), 1u);
+    long orderPaint = r.FirstPaint("order_move", 1);
+    long atOrder = -1;
+    for (const ProgTraceLine* l : r.Lines("selcell"))
+        if (long(l->paint) <= orderPaint) atOrder = l->value;
+    ASSERT_GE(atOrder, 0);
+    EXPECT_GT(CellDistance(atOrder, target[0]), 3);
+
+    // Escape left the battle for the menu twice, and the second game started like the first.
+    EXPECT_TRUE(r.Has("campaign", 2));
+    int backToMenu = 0;
+    for (long s : r.Values("state")) backToMenu += s == 3;
+    EXPECT_GE(backToMenu, 3);
+    EXPECT_TRUE(r.Has("state", 0));
+}
