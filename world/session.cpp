@@ -154,6 +154,9 @@ void ResetPlayers() {
         memset(&gPlayers[s], 0, sizeof gPlayers[s]);
         SetupPlayerSlot(s, 0, 0, 0.0, 0, "", -1);
     }
+    // The set-up writes the relations of present sides only: those of absent sides would keep
+    // whatever the last game or this peer's lobby left, and peers would not agree on them.
+    memset(gAlliances, 0, sizeof gAlliances);
     // Per-side definition values start again from the defined ones (entry 8).
     for (int w = 0; w < MAX_WEAPON_DEFS; w++) {
         WeaponDef& d = gWeaponDefs[w];

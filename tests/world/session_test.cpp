@@ -97,7 +97,9 @@ TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
     cfg.race = 0;
+    gAlliances[6][7] = 2;   // left over from an earlier game or the lobby
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    EXPECT_EQ(gAlliances[6][7], 0);
     EXPECT_EQ(gGameType, GAME_CAMPAIGN);
     EXPECT_EQ(gPlayers[0].flags, 7);
     EXPECT_EQ(gPlayers[0].race, 1);
