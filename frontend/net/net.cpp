@@ -1,9 +1,17 @@
-// The network game's timing, send buffer and player bookkeeping over a transport that is a
-// stub: it reports success and delivers nothing, so a session never has a peer.
+// The network game's messages, timing, send buffer and player bookkeeping over a transport
+// that is a stub: it reports success and delivers nothing, so a session never has a peer.
 #include "frontend/net/net.h"
+#include "frontend/net/net_local.h"
+#include "engine/reader.h"
+#include "engine/text.h"
+#include "defs/texts.h"
+#include "objects/tables.h"
+#include "view/view.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 double   gNetDelay;
@@ -28,7 +36,11 @@ int32_t  gNetLateStreak;
 int32_t  gNetResyncCalls;
 int32_t  gNetResyncPause;
 
-enum { NET_MSG_ORDER = 1, NET_MSG_TIME = 2, NET_MSG_CONTROL = 3 };
+enum {
+    NET_MSG_ORDER = 1, NET_MSG_TIME = 2, NET_MSG_KEEPALIVE = 3, NET_MSG_CONTROL = 4, NET_MSG_CHAT = 5,
+    NET_CTL_LEAVE = 1, NET_CTL_END_GAME = 2, NET_CTL_DROPPED = 10, NET_CTL_DELAY = 11,
+    NET_CTL_DELAY_SCALE = 12, NET_CTL_PAUSE = 13, NET_CTL_RESUME = 14, NET_CTL_SYNC_REPORT = 15,
+};
 
 void NetReset() {
     gNetLocalId = 0;
@@ -58,13 +70,31 @@ static bool NetSideIsActiveHuman(int side) {
     return (f & PLAYER_ACTIVE) && (f & PLAYER_HUMAN);
 }
 
-// Appends one message; a message that does not fit flushes the buffer first.
+// Every message but the orders travels alone: a batch of orders still waiting goes first.
+static void NetSendMessage(uint8_t type, const void* data, int size) {
+    if (size < 0 || size + 1 > NET_SEND_BUFFER) return;
+    if (gNetSendFill > 0) NetFlushSendBuffer();
+    gNetSendBuffer[0] = type;
+    if (size) memcpy(gNetSendBuffer + 1, data, size_t(size));
+    NetTransportSend(gNetSendBuffer, size + 1);
+    gNetSendFill = 0;
+}
+
+// Orders are batched: appended at the fill position, sent by the order flush.
 static void NetSendAppend(uint8_t type, const void* data, int size) {
     if (size + 1 > NET_SEND_BUFFER) return;
     if (gNetSendFill + 1 + size > NET_SEND_BUFFER) NetFlushSendBuffer();
     gNetSendBuffer[gNetSendFill] = type;
     memcpy(gNetSendBuffer + gNetSendFill + 1, data, size_t(size));
     gNetSendFill += 1 + size;
+}
+
+static void NetSendControlBytes(uint8_t sub, const void* data, int size) {
+    uint8_t b[32];
+    if (size < 0 || size + 1 > int(sizeof b)) return;
+    b[0] = sub;
+    if (size) memcpy(b + 1, data, size_t(size));
+    NetSendMessage(NET_MSG_CONTROL, b, size + 1);
 }
 
 void NetSyncTick() {
@@ -81,8 +111,203 @@ void NetSyncTick() {
     NetgameRead();
 }
 
+// A datagram is checked whole before anything of it is applied: each message's payload must
+// lie inside the received length, a type must be known, an order must be for the sender's
+// own side and times must be numbers. A refused datagram is dropped and counted.
+static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
+    ByteReader r = RdOpen(data, size_t(length));
+    while (RdOk(&r) && RdLeft(&r) > 0) {
+        uint8_t type = RdU8(&r);
+        switch (type) {
+        case NET_MSG_ORDER: {
+            OrderRecord o;
+            const uint8_t* b = RdPtr(&r, ORDER_RECORD_SIZE);
+            if (!b || OrderDecode(b, ORDER_RECORD_SIZE, &o) != 0) return -1;
+            uint16_t kind = o.owner & 0xF0;
+            if ((o.owner & 0x0F) != slot || kind == 0xF0 || !std::isfinite(o.time)) return -1;
+            break;
+        }
+        case NET_MSG_TIME:
+            if (!std::isfinite(RdF64(&r))) return -1;
+            break;
+        case NET_MSG_KEEPALIVE:
+            RdSkip(&r, 4);
+            break;
+        case NET_MSG_CONTROL: {
+            uint8_t sub = RdU8(&r);
+            static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
+            if (sub < 16) {
+                const uint8_t* b = RdPtr(&r, kPayload[sub]);
+                double v = 0;
+                if (b && (sub == NET_CTL_DELAY || sub == NET_CTL_DELAY_SCALE || sub == NET_CTL_PAUSE)) {
+                    memcpy(&v, b, 8);
+                    if (!std::isfinite(v)) return -1;
+                }
+            }
+            break;
+        }
+        case NET_MSG_CHAT: {
+            uint8_t n = RdU8(&r);
+            RdSkip(&r, 1u + n);
+            break;
+        }
+        default:
+            return -1;
+        }
+    }
+    return RdOk(&r) ? 0 : -1;
+}
+
+static void NetRouteTime(int slot, double time) {
+    if (gNetSessionFlags & 0x80) {
+        gNetAnnouncedAux[slot] = time;
+        return;
+    }
+    gNetAnnouncedTime[slot] = time;
+    NetCommonTime();
+}
+
+static void NetMarkLeft(int slot) {
+    gPlayers[slot].flags = (gPlayers[slot].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
+}
+
+static void NetNoticeWithName(int text, int slot) {
+    char16_t line[MSG_LOG_CHARS];
+    char16_t name[40];
+    AnsiToWide(name, 40, gPlayers[slot].name);
+    const char16_t* t = GameText(text);
+    size_t n = 0;
+    for (const char16_t* p = t; p && *p && n < MSG_LOG_CHARS - 1; p++) line[n++] = *p;
+    static const char16_t kOpen[] = u" (";
+    for (const char16_t* p = kOpen; *p && n < MSG_LOG_CHARS - 1; p++) line[n++] = *p;
+    for (const char16_t* p = name; *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
+    line[n++] = u')';
+    line[n] = 0;
+    MsgBarAddNotice(line);
+}
+
+static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
+    switch (sub) {
+    case NET_CTL_LEAVE:
+        if (gPlayers[slot].flags & PLAYER_ACTIVE) {
+            NetMarkLeft(slot);
+            NetNoticeWithName(165, slot);
+        }
+        if (NetActivePlayers() > 1) NetCommonTime();
+        else NetTransportClose();
+        break;
+    case NET_CTL_END_GAME:
+        gNetSessionFlags |= 0x20;
+        NetNoticeWithName(164, slot);
+        for (int s = 0; s < NET_SIDES; s++)
+            if (s != gLocalSide && NetSideIsActiveHuman(s)) NetMarkLeft(s);
+        NetTransportClose();
+        break;
+    case NET_CTL_DELAY:
+        gNetDelay = RdF64(r);
+        break;
+    case NET_CTL_DELAY_SCALE: {
+        double f = RdF64(r);
+        if (RdI32(r) == gNetLocalId) gNetDelay *= f;
+        break;
+    }
+    case NET_CTL_PAUSE: {
+        OrderRecord o = {};
+        o.time = RdF64(r);
+        o.owner = 0xF0;
+        o.codeA = o.codeB = 13;
+        OrderIncomingAdd(o);
+        gNetPendingPause = 1.0;
+        break;
+    }
+    case NET_CTL_RESUME:
+        NetWaitLeave();
+        NetSyncWait();
+        gNetSessionFlags &= ~0x40;
+        gNetPendingPause = 0.0;
+        break;
+    default: {
+        // The vote, drop and consistency messages come with their handlers; their bytes are
+        // passed over.
+        static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
+        if (sub < 16) RdSkip(r, kPayload[sub]);
+        break;
+    }
+    }
+}
+
+static void NetApplyChat(int slot, ByteReader* r) {
+    uint8_t n = RdU8(r);
+    uint8_t mask = RdU8(r);
+    char text[256];
+    RdBytes(r, text, n);
+    text[n] = 0;
+    if (!SideValid(gLocalSide) || !(mask & (1u << gLocalSide))) return;
+    char line[MSG_LOG_CHARS];
+    snprintf(line, sizeof line, "%.31s: %.80s", gPlayers[slot].name, text);
+    char16_t wide[MSG_LOG_CHARS];
+    AnsiToWide(wide, MSG_LOG_CHARS, line);
+    MsgBarAddChat(wide);
+}
+
+int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
+    int slot = NetPlayerIndex(senderId);
+    if (slot < 0 || slot == gLocalSide || !data || length <= 0 || length > NET_SEND_BUFFER ||
+        NetDatagramCheck(slot, data, length) != 0) {
+        gNetBadMessages++;
+        return -1;
+    }
+    if (gPlayers[slot].flags & PLAYER_COMPUTER) {
+        if (NetLocalIsLeader(senderId)) NetSendDropped(senderId);
+        return 0;
+    }
+    // The messages sent while these are applied go through the send buffer, not this copy.
+    uint8_t copy[NET_SEND_BUFFER];
+    memcpy(copy, data, size_t(length));
+    ByteReader r = RdOpen(copy, size_t(length));
+    while (RdLeft(&r) > 0) {
+        uint8_t type = RdU8(&r);
+        if (type == NET_MSG_ORDER) {
+            OrderRecord o;
+            OrderDecode(RdPtr(&r, ORDER_RECORD_SIZE), ORDER_RECORD_SIZE, &o);
+            if (OrderVerifyBytes(o) != 0) return 0;
+            NetRouteTime(slot, o.time);
+            OrderIncomingAdd(o);
+        } else if (type == NET_MSG_TIME) {
+            NetRouteTime(slot, RdF64(&r));
+        } else if (type == NET_MSG_KEEPALIVE) {
+            int32_t id = RdI32(&r);
+            if (id == gNetLocalId) {
+                gNetLateNotices++;
+                gNetLateStreak++;
+                if (gNetLateNotices >= 5 * gNetActiveCount) gNetDelayAdaptTime = gGameTime;
+                if (gNetLateStreak == 5) {
+                    gLastProposalTime = gGameTime + 2.0 * gNetDelay;
+                    NetSendTime(gLastProposalTime);
+                    NetCommonTime();
+                }
+            }
+        } else if (type == NET_MSG_CONTROL) {
+            NetApplyControl(slot, RdU8(&r), &r);
+        } else if (type == NET_MSG_CHAT) {
+            NetApplyChat(slot, &r);
+        }
+        if (gGameType != GAME_NET) break;
+    }
+    return 0;
+}
+
 void NetgameRead() {
-    // The transport delivers nothing; a broken transport ends the wait of the session.
+    // The transport delivers nothing yet; a broken transport ends the wait of the session.
+    for (int guard = 0; guard < 256; guard++) {
+        uint8_t buffer[NET_SEND_BUFFER];
+        int32_t length = NET_SEND_BUFFER, sender = 0;
+        NetTransportReceive(&sender, buffer, &length);
+        if (length <= 0) break;
+        if (length > NET_SEND_BUFFER) length = NET_SEND_BUFFER;
+        NetDatagramApply(sender, buffer, length);
+        if (gGameType != GAME_NET) break;
+    }
     if (NetTransportPoll() < 0) gNetSessionFlags = 0;
 }
 
@@ -102,11 +327,12 @@ void NetgameSendOrderAdd(const OrderRecord* order) {
 
 int NetFlushSendBuffer() {
     int n = gNetSendFill;
+    if (n > 0) NetTransportSend(gNetSendBuffer, n);
     gNetSendFill = 0;
     return n;
 }
 
-void NetSendTime(double time) { NetSendAppend(NET_MSG_TIME, &time, sizeof time); }
+void NetSendTime(double time) { NetSendMessage(NET_MSG_TIME, &time, sizeof time); }
 
 void NetCommonTime() {
     gCommonTime = gLastProposalTime;
@@ -146,10 +372,11 @@ int NetLocalIsLeader(int32_t skipId) {
     return 0;
 }
 
-void NetSendKeepAlive(int32_t netId) { NetSendAppend(NET_MSG_CONTROL, &netId, sizeof netId); }
-void NetSendResume() { int32_t v = 0; NetSendAppend(NET_MSG_CONTROL, &v, sizeof v); }
-void NetSendLeave() { int32_t v = -1; NetSendAppend(NET_MSG_CONTROL, &v, sizeof v); }
-void NetSendControl(double value) { NetSendAppend(NET_MSG_CONTROL, &value, sizeof value); }
+void NetSendKeepAlive(int32_t netId) { NetSendMessage(NET_MSG_KEEPALIVE, &netId, sizeof netId); }
+void NetSendResume() { NetSendControlBytes(NET_CTL_RESUME, nullptr, 0); }
+void NetSendLeave() { NetSendControlBytes(NET_CTL_LEAVE, nullptr, 0); }
+void NetSendControl(double value) { NetSendControlBytes(NET_CTL_DELAY, &value, sizeof value); }
+void NetSendDropped(int32_t netId) { NetSendControlBytes(NET_CTL_DROPPED, &netId, sizeof netId); }
 
 void NetDropPlayer(int32_t netId) {
     int s = NetPlayerIndex(netId);
@@ -187,6 +414,12 @@ void NetSyncReset() {
     }
 }
 
+int  NetTransportReceive(int32_t* senderId, uint8_t*, int32_t* length) {
+    if (senderId) *senderId = 0;
+    if (length) *length = 0;
+    return 0;
+}
+int  NetTransportSend(const uint8_t*, int32_t) { return 0; }
 int  NetTransportInit() { return 0; }
 void NetTransportShutdown() {}
 int  NetTransportPoll() { return 0; }

@@ -55,6 +55,12 @@ void    NetDropVoteStart(int32_t netId);
 void    NetSyncWait();
 void    NetSyncReset();
 
+void    NetSendDropped(int32_t netId);
+
+// Fills buffer with the next waiting datagram (at most *length bytes) and its sender's id;
+// *length 0 when nothing waits.
+int     NetTransportReceive(int32_t* senderId, uint8_t* buffer, int32_t* length);
+int     NetTransportSend(const uint8_t* data, int32_t length);
 int     NetTransportInit();           // 0, or negative on failure
 void    NetTransportShutdown();
 int     NetTransportPoll();           // negative when the connection is broken

@@ -1,0 +1,115 @@
+// The reader of received datagrams: what a peer sends is applied only when every message of
+// the datagram lies inside it and speaks for the sender's own side.
+#include "frontend/net/net.h"
+#include "frontend/net/net_local.h"
+#include "world/orders.h"
+#include "world/session.h"
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct NetReadTest : ::testing::Test {
+    void SetUp() override {
+        NetReset();
+        OrderQueuesClear();
+        memset(gPlayers, 0, sizeof gPlayers);
+        int32_t ids[3] = {100, 200, 300};
+        for (int s = 0; s < 3; s++) {
+            gPlayers[s].flags = PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_HUMAN;
+            gPlayers[s].netId = ids[s];
+        }
+        for (int s = 3; s < 8; s++) gPlayers[s].netId = -1;
+        gLocalSide = 0;
+        gNetLocalId = 100;
+        gGameType = GAME_NET;
+        NetActivePlayers();
+    }
+    void TearDown() override { gGameType = GAME_CAMPAIGN; }
+};
+
+// An order message in network form for a unit of `side`, as the sender builds it.
+std::vector<uint8_t> OrderMessage(int side, double time) {
+    OrderRecord o = {};
+    o.time = time;
+    o.target = 5;
+    o.owner = uint16_t(0x80 | side);
+    o.codeA = 15;
+    o.codeB = 10;
+    for (int32_t& p : o.params) p = -1;
+    gNetSendFill = 0;
+    NetgameSendOrderAdd(&o);
+    std::vector<uint8_t> m(gNetSendBuffer, gNetSendBuffer + gNetSendFill);
+    gNetSendFill = 0;
+    return m;
+}
+
+std::vector<uint8_t> TimeMessage(double t) {
+    std::vector<uint8_t> m(9, 2);
+    memcpy(&m[1], &t, 8);
+    return m;
+}
+
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST_F(NetReadTest, OwnOrdersAndTimesAreApplied) {
+    std::vector<uint8_t> d = Cat(OrderMessage(1, 12.5), TimeMessage(13.0));
+    ASSERT_EQ(d.size(), 69u + 9u);
+    EXPECT_EQ(NetDatagramApply(200, d.data(), int32_t(d.size())), 0);
+    EXPECT_EQ(gIncomingCount, 1);
+    EXPECT_EQ(gOrderIncoming[0].owner & 0xFF, 0x81);
+    EXPECT_DOUBLE_EQ(gNetAnnouncedTime[1], 13.0);
+    EXPECT_EQ(gNetBadMessages, 0);
+}
+
+TEST_F(NetReadTest, MalformedOrForeignDatagramsAreDroppedAndCounted) {
+    std::vector<uint8_t> order = OrderMessage(1, 12.5);
+    std::vector<uint8_t> foreign = OrderMessage(2, 12.5);   // side 2 sent by side 1
+    std::vector<uint8_t> chat = {5, 40, 0xFF, 'h', 'i'};     // text runs past the datagram
+    std::vector<uint8_t> nan = TimeMessage(0.0);
+    uint64_t bits = 0x7FF8000000000000ull;
+    memcpy(&nan[1], &bits, 8);
+    const struct { const char* what; int32_t sender; std::vector<uint8_t> data; } kCases[] = {
+        {"order for another side", 200, foreign},
+        {"order cut short", 200, std::vector<uint8_t>(order.begin(), order.begin() + 41)},
+        {"time cut short", 200, {2, 0, 0, 0, 0}},
+        {"unknown type", 200, {9, 1, 2, 3}},
+        {"chat past the end", 200, chat},
+        {"time that is no number", 200, nan},
+        {"good time then garbage", 200, Cat(TimeMessage(20.0), {7})},
+        {"control payload cut", 200, {4, 11, 1, 2}},
+        {"unknown sender", 999, TimeMessage(20.0)},
+        {"the local player's own id", 100, TimeMessage(20.0)},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        EXPECT_EQ(NetDatagramApply(c.sender, c.data.data(), int32_t(c.data.size())), -1) << c.what;
+        EXPECT_EQ(gNetBadMessages, ++n) << c.what;
+    }
+    // Nothing of them was applied, and the game goes on.
+    EXPECT_EQ(gIncomingCount, 0);
+    EXPECT_DOUBLE_EQ(gNetAnnouncedTime[1], 10.0);
+    EXPECT_EQ(gGameType, GAME_NET);
+    EXPECT_EQ(gPlayers[1].flags & PLAYER_HUMAN, PLAYER_HUMAN);
+}
+
+TEST_F(NetReadTest, LeaveAndKeepAliveAreTakenForTheSender) {
+    // A keep-alive naming the local player counts as a late notice.
+    std::vector<uint8_t> ka = {3, 100, 0, 0, 0};
+    EXPECT_EQ(NetDatagramApply(300, ka.data(), 5), 0);
+    EXPECT_EQ(gNetLateNotices, 1);
+    std::vector<uint8_t> leave = {4, 1};
+    EXPECT_EQ(NetDatagramApply(300, leave.data(), 2), 0);
+    EXPECT_EQ(gPlayers[2].flags & PLAYER_HUMAN, 0);
+    EXPECT_EQ(gPlayers[1].flags & PLAYER_HUMAN, PLAYER_HUMAN);
+    // A dropped player's datagrams are no longer applied.
+    std::vector<uint8_t> t = TimeMessage(30.0);
+    EXPECT_EQ(NetDatagramApply(300, t.data(), 9), 0);
+    EXPECT_DOUBLE_EQ(gNetAnnouncedTime[2], 10.0);
+}
