@@ -94,6 +94,32 @@ TEST_F(DemoDefs, EveryTextIsWritten) {
     EXPECT_EQ(std::u16string(GameText(644)), u"OK");
 }
 
+// Menu texts that the screens name: a real wording, the hot-key mark where a label binds
+// its key, and the fields that the screens fill in.
+TEST_F(DemoDefs, MenuTextsCarryTheirMarks) {
+    auto Text = [](int n) {
+        std::string s;
+        for (const char16_t* t = GameText(n); *t; t++) s += char(*t);
+        return s;
+    };
+    for (int n : {600, 602, 605, 608, 609, 610, 611, 612, 613, 615, 628, 640, 641, 645, 646,
+                  648, 651, 655, 657, 659, 662, 665, 666, 667, 669, 670, 671, 672, 673, 674,
+                  679, 680, 683, 684, 685, 689, 690, 691, 692, 693, 701, 703, 705, 725, 726,
+                  727, 733, 734, 735, 736, 750, 769, 772, 773, 774, 778, 781, 786, 787, 794,
+                  797, 800, 801, 803, 804, 805})
+        EXPECT_EQ(Text(n).find("Menu entry"), std::string::npos) << "text " << n;
+    static const struct { int n; const char* mark; } kMarks[] = {
+        {610, "&"}, {613, "&"}, {615, "&"}, {609, "&"}, {679, "&"}, {680, "&"}, {681, "&"},
+        {682, "&"}, {678, "%s"}, {711, "%s"}, {722, "%d"}, {722, "%s"},
+    };
+    for (const auto& m : kMarks) EXPECT_NE(Text(m.n).find(m.mark), std::string::npos) << "text " << m.n;
+    // The target letters of a weapon: ground first, air second.
+    EXPECT_EQ(Text(796).size(), 2u);
+    // The chat lines put the player's name before these.
+    EXPECT_EQ(Text(620), "has joined");
+    EXPECT_EQ(std::u16string(GameText(787)), u"Jungle");
+}
+
 TEST_F(DemoDefs, HandlerTables) {
     RegisterOrderHandlers();
     EXPECT_EQ(gUnitStateHandlers[13], &UnitStateIdle);
