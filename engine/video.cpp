@@ -48,6 +48,7 @@ VideoEndFn    gVideoEnd;
 SubtitleText  gVideoSub;
 SubtitleCursor gVideoSubCursor;
 int32_t       gVideoSubShown;     // entry shown last frame, -1 none
+uint32_t      gVideoSerial;       // counts film starts: an end handler may start the next one
 
 std::mutex            gVideoLock;                     // the sound decoding and the stop flag
 std::atomic<int32_t>  gVideoStop;
@@ -404,6 +405,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
     gAvi.current = -1;
     gVideoEnd = gVideoEndCallback;
     gVideoEndCallback = nullptr;
+    uint32_t serial = ++gVideoSerial;
     gVideoStop.store(0);
     gVideoAudioDamaged.store(0);
     gVideoAudioClock.store(VIDEO_NO_PUBLISH);
@@ -462,7 +464,8 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
     gVideoClock = 0;
     gVideoTick = PlatTicks();
     VideoFrameLoop();
-    if (!gVideoPlaying) return 0;
+    // Over at its first frame: the end handler has run and may have started another film.
+    if (!gVideoPlaying || serial != gVideoSerial) return 0;
     gVideoClock = 0;
     gVideoTick = PlatTicks();
     if (hasAudio) {

@@ -141,3 +141,24 @@ TEST(ShellE2e, DamagedDataEndsWithAMessageNotACrash) {
     EXPECT_TRUE(r.HasKey("msgbox"));
     EXPECT_NE(r.stderrText.find("vl.rsr"), std::string::npos) << r.stderrText;
 }
+
+// A close while a film plays: the film's sound thread is stopped before anything it uses is
+// released, and the program still ends the normal way.
+TEST(ShellE2e, CloseDuringAFilmEndsTheFilmFirst) {
+    struct Case { const char* name; const char* script; };
+    const Case cases[] = {
+        {"logoclose", "@state=7+3 close"},   // the start-up's logo film
+        {"logoquit",  "@state=7+3 quit"},
+        {"introclose", "@state=3+3 close"},  // the menus' intro film, first start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgRun run(c.name);
+        run.Script(c.script);
+        ProgResult r = run.Run();
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_TRUE(r.Has("state", 0));
+        EXPECT_TRUE(run.DataExists("setup.dat"));
+        EXPECT_EQ(r.stderrText.find("ThreadSanitizer"), std::string::npos) << r.stderrText;
+    }
+}

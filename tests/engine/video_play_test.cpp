@@ -38,6 +38,7 @@ struct DbFilmSpec {
 void    DbFilmPicture(const DbFilmSpec& s, int frame, std::vector<uint8_t>& pixels);
 void    DbFilmPalette(int seed, uint8_t pal[256][3]);
 DbBytes DbUtf16Text(const char* text);
+DbBytes DbAviFile(const DbFilmSpec& s);
 
 namespace {
 
@@ -338,3 +339,42 @@ TEST_F(VideoTest, DamagedFilmEndsWithItsError) {
 }
 
 }  // namespace
+
+namespace {
+
+int gChainRan;
+int ChainLogo() {
+    gChainRan++;
+    gVideoEndCallback = nullptr;
+    return VideoPlayFile("intro\\LOGO.AVI", nullptr, 0, 1);
+}
+
+}  // namespace
+
+// A film over at its first frame whose end handler starts the next film: the first film's
+// start must not run on into the second one's sound thread.
+TEST_F(VideoTest, EndHandlerMayStartTheNextFilm) {
+    char dir[] = "/tmp/vmchainXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir;
+    ASSERT_EQ(system(("mkdir -p " + root + "/res/intro").c_str()), 0);
+    // One frame at 3000 a second: the film is over when it starts.
+    const DbFilmSpec blink = {"BLINK", 64, 48, 3000, 1, 1, 24000, 8, 1, 5};
+    DbBytes avi = DbAviFile(blink);
+    FILE* out = fopen((root + "/res/intro/BLINK.AVI").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(avi.data(), 1, avi.size(), out);
+    fclose(out);
+    snprintf(gSourceFolder, sizeof(gSourceFolder), "%s/", dir);
+    gChainRan = 0;
+    gVideoEndCallback = ChainLogo;
+    ASSERT_EQ(VideoPlayFile("intro\\BLINK.AVI", nullptr, 0, 1), 0);
+    EXPECT_EQ(gChainRan, 1);
+    // The second film plays to its end with its own sound.
+    EXPECT_TRUE(VideoIsPlaying());
+    EXPECT_GE(RunFilm(nullptr, 0, 0), 0);
+    EXPECT_FALSE(VideoIsPlaying());
+    EXPECT_GT(gMixedLoud, 10000);
+    gSourceFolder[0] = 0;
+    system(("rm -rf " + root).c_str());
+}
