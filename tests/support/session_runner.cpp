@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "defs/anims.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
 #include "engine/res.h"
@@ -23,6 +24,16 @@ static SessionRunConfig sConfig;
 static int64_t sStep;
 
 int SessionRunnerInit() {
+    if (sInit == 0) {
+        // Tests change definitions and handler rows for their fixtures; every session starts
+        // again from the demo's own, as a fresh program would.
+        gAnimFrameCount = 0;
+        InitGameData();
+        ResetResearch();
+        DefsLoadAll(1);
+        RegisterBuildingKindHandlers();
+        return 0;
+    }
     if (sInit != -2) return sInit;
     setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -40,7 +51,9 @@ int SessionRunnerInit() {
 }
 
 int SessionRunnerStart(const SessionRunConfig& cfg) {
-    if (SessionRunnerInit() != 0) return -1;
+    // Changes a test made after its own SessionRunnerInit are kept.
+    if (sInit == -2) SessionRunnerInit();
+    if (sInit != 0) return -1;
     sConfig = cfg;
     sStep = 0;
     int planet = cfg.planet > 0 && cfg.planet < MAX_PLANETS ? cfg.planet : 1;

@@ -35,7 +35,8 @@ struct SessionRunOrder {
     int32_t  params[ORDER_PARAMS];
 };
 
-// 0 when the demo data and definitions are loaded (only the first call does the work).
+// 0 when the demo data and definitions are loaded; the first call opens the banks, later
+// calls load the definitions and handler rows again, undoing what earlier tests changed.
 int  SessionRunnerInit();
 // Starts a session; 0 on success, -1 when the planet's map was refused.
 int  SessionRunnerStart(const SessionRunConfig& cfg);
