@@ -76,4 +76,37 @@ TEST(SessionNetwork, EveryPeerStartsTheSame) {
     gGameType = GAME_CAMPAIGN;
 }
 
+
+// A peer that played a campaign before the network game starts it exactly as a peer that
+// did not: nothing of the earlier game leaks into the new one, and the start runs alike.
+TEST(SessionNetwork, AnEarlierGameLeavesNoTrace) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    LobbyGameRecord rec;
+    Lobby(&rec, 9);
+    ASSERT_GE(StartNetworkGame(&rec), 0);
+    const uint64_t fresh = WorldDigest();
+
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 5;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    int start = gPlayers[0].startUnit[cfg.planet];
+    ASSERT_GT(start, 0);
+    SessionRunOrder move = SessionUnitOrder(1, uint16_t(start), 0x80, 18, 11);
+    move.params[0] = (gPlayers[0].startX[cfg.planet] + 9) & gCellMaskX;
+    move.params[1] = (gPlayers[0].startY[cfg.planet] + 5) & gCellMaskY;
+    SessionRunOrder ally = SessionUnitOrder(2, 0, 0x03, 244, 0);
+    ally.params[2] = 6;
+    ally.params[3] = 1;
+    const SessionRunOrder orders[] = {move, ally};
+    SessionRunnerSteps(40, orders, 2);
+
+    Lobby(&rec, 9);
+    ASSERT_GE(StartNetworkGame(&rec), 0);
+    WorldDigestParts p;
+    WorldDigestCompute(&p);
+    EXPECT_EQ(p.all, fresh);
+    gGameType = GAME_CAMPAIGN;
+}
+
 }  // namespace
