@@ -15,6 +15,7 @@
 #include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
+#include "view/view.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "world/setup.h"
@@ -531,6 +532,10 @@ void MenuFrame() {
         if ((gMenuDisplayFlags & 0x10) && screen && !VideoIsPlaying()) {
             MenuScreenDraw(screen);
             if (gMenuPopup) MenuScreenDraw(gMenuPopup);
+            if ((gMenuDisplayFlags & 0x20) && !(gMenuDisplayFlags & 0x40)) {
+                CursorAnimate(11);
+                CursorDraw();
+            }
             ScreenFlip();
         } else if (VideoIsPlaying()) {
             ScreenFlip();

@@ -2,7 +2,9 @@
 // drawing of the map and the side panel's pages come with the view itself; until then these
 // keep the state the callers rely on.
 #include "view/view.h"
+#include "defs/anims.h"
 #include "engine/base.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/fast.h"
@@ -100,16 +102,43 @@ void PanelListLayout(int) {
 
 void TileColorsBuild() {}
 
-void CursorAnimate(int cursorType) {
-    static int sCurrent = -1;
-    if (cursorType < 1 || cursorType >= CURSOR_TYPES) return;
-    if (cursorType != sCurrent) {
-        gCursorAnims[cursorType].frame = gCursorAnims[cursorType].first;
-        gCursorAnims[cursorType].time = 0.0;
-        sCurrent = cursorType;
-    }
+static int32_t sLastCursorType = -1;
+
+static int CursorFrameSprite(int frame) {
+    return frame >= 0 && frame < gAnimFrameCount ? gAnimFrames[frame].sprite : 0;
 }
 
+// A new type starts at its first frame; the same type moves on by the real time passed, each
+// frame lasting the duration read at the start of the call.
+void CursorAnimate(int type) {
+    if (type < 1 || type >= CURSOR_TYPES) return;
+    CursorAnim& a = gCursorAnims[type];
+    double now = ClockSeconds();
+    if (type != sLastCursorType) {
+        a.frame = a.first;
+        a.time = now;
+        CursorSetShape(CursorFrameSprite(a.frame));
+        sLastCursorType = type;
+        return;
+    }
+    if (a.frame < 0 || a.frame >= gAnimFrameCount) return;
+    double d = gAnimFrames[a.frame].duration;
+    if (d <= 0) return;
+    double e = now - a.time;
+    a.time = now;
+    for (int guard = 0; e > 0 && guard < 1000; guard++) {
+        if (e > d) {
+            int32_t next = gAnimFrames[a.frame].next;
+            int64_t f = next ? int64_t(a.frame) + next : a.first;
+            a.frame = f >= 0 && f < gAnimFrameCount ? int32_t(f) : a.first;
+            CursorSetShape(CursorFrameSprite(a.frame));
+            e -= d;
+        } else {
+            a.time -= e;
+            e = 0;
+        }
+    }
+}
 
 const char16_t* IntToText(int32_t n) {
     static char16_t sBuf[16];
