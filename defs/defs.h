@@ -27,6 +27,9 @@ int  DefsLoad(int load);
 // The data builder runs it as its check and the tests use it on fixtures.
 int  DefsLoadImages(const void* initCfg, size_t initSize, const void* langCfg, size_t langSize);
 
+// 1 when the map file of definition planet `planet` could not be read at the last load.
+int  DefsPlanetMapMissing(int32_t planet);
+
 // Frees the section tables (shutdown).
 void DefsFree();
 

@@ -239,5 +239,4 @@ void    DefsCopyName(char* dst, size_t cap, const char* src);
 
 int  DefsLink();
 void DefsClearTexts();
-// 1 when the map file of a definition planet was found nowhere at its last definition.
-int  DefsPlanetMapMissing(int32_t planet);
+

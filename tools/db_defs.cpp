@@ -763,6 +763,21 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         fprintf(stderr, "vm_databuild: demo definitions: %s\n", gDefsError);
         return -1;
     }
+    // A name the loader only warns about (a misspelt TARGET or sound, a bounded list) is as
+    // much a fault of the demo as one that stops it. The maps are written after the
+    // definitions, so a planet whose map is not there yet is no fault here.
+    int mapWarnings = 0;
+    for (int32_t p = 1; p < gPlanetCount && p < NETGAME_PLANET; p++) mapWarnings += DefsPlanetMapMissing(p);
+    if (gDefsWarningCount > mapWarnings) {
+        if (!quiet) {   // once more aloud, so that every warning is seen
+            DefsClearTables();
+            ResetGameTexts();
+            DefsLoadImages(initCfg.data(), initCfg.size(), langCfg.data(), langCfg.size());
+        }
+        fprintf(stderr, "vm_databuild: demo definitions: %d warnings besides missing maps\n",
+                gDefsWarningCount - mapWarnings);
+        return -1;
+    }
     // Each bank's sprites stay below the first sprite of the next bank.
     std::string lastUnit = std::string("S_") + kUnits[sizeof kUnits / sizeof kUnits[0] - 1].id + "_SH";
     if (DefsFindSprite(lastUnit.c_str()) + 8 > 500 || DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||

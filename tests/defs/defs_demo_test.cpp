@@ -1,6 +1,7 @@
 // The demo definitions land in the tables with the values written, and the handler tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -92,6 +93,35 @@ TEST_F(DemoDefs, EveryTextIsWritten) {
     EXPECT_EQ(std::u16string(gResourceNames[1]), u"Ore");
     EXPECT_EQ(std::u16string(gResourceNames[2]), GameText(74));
     EXPECT_EQ(std::u16string(GameText(644)), u"OK");
+}
+
+// The builder's check refuses a demo whose names only draw a warning as well as one whose
+// names stop the loader.
+TEST(DemoCheck, RefusesWarningsAndUnresolvedNames) {
+    DbBytes a, b;
+    DbDefsText(&a, &b);
+    auto Replace = [](DbBytes t, const char* from, const char* to) {
+        DbBytes f = DefsU16(from, false), r = DefsU16(to, false);
+        auto at = std::search(t.begin(), t.end(), f.begin(), f.end());
+        EXPECT_NE(at, t.end()) << from;
+        if (at != t.end()) {
+            size_t i = size_t(at - t.begin());
+            t.erase(t.begin() + i, t.begin() + i + f.size());
+            t.insert(t.begin() + i, r.begin(), r.end());
+        }
+        return t;
+    };
+    int quiet = gDefsQuiet;
+    gDefsQuiet = 1;
+    EXPECT_EQ(DbCheckDefs(a, b), 0);
+    EXPECT_EQ(DbCheckDefs(Replace(a, "TARGET \"TG_GROUND\"", "TARGET \"TG_GRUOND\""), b), -1);
+    EXPECT_EQ(DbCheckDefs(Replace(a, "ICON \"I_H_TANK\"\r\n", "ICON \"I_H_TNAK\"\r\n"), b), -1);
+    EXPECT_EQ(DbCheckDefs(a, Replace(b, "TEXT \"T_600\"", "TEXT \"T_6OO\"")), -1);
+    gDefsQuiet = quiet;
+    // The suite's other tests read the demo tables.
+    DefsClearTables();
+    ResetGameTexts();
+    ASSERT_EQ(DefsLoadImages(a.data(), a.size(), b.data(), b.size()), 0);
 }
 
 // Menu texts that the screens name: a real wording, the hot-key mark where a label binds

@@ -39,3 +39,4 @@ inline int DefsLoadText(const std::string& init, const char* lang = nullptr, boo
 }
 
 void DbDefsText(DbBytes* initCfg, DbBytes* langCfg);
+int  DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg);
