@@ -82,11 +82,11 @@ static uint64_t DigestSession() {
     return h;
 }
 
+// The local queue only: what waits in the incoming buffer depends on when each peer received
+// it, and it enters the simulation through the merge at its due time, alike everywhere.
 static uint64_t DigestOrders() {
     uint64_t h = FnvOf(kFnvBasis, gOrderCount);
     h = Fnv(h, gOrderQueue, sizeof(OrderRecord) * size_t(gOrderCount > 0 ? gOrderCount : 0));
-    h = FnvOf(h, gIncomingCount);
-    h = Fnv(h, gOrderIncoming, sizeof(OrderRecord) * size_t(gIncomingCount > 0 ? gIncomingCount : 0));
     return h;
 }
 

@@ -117,4 +117,24 @@ TEST(Digest, EverySimulationTableCounts) {
     }
 }
 
+
+// Two peers hold different incoming orders between steps (they arrive when the network
+// brings them); only what is merged into the local queue is state.
+TEST(Digest, IncomingOrdersCountOnlyOnceMerged) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    const uint64_t before = WorldDigest();
+    OrderRecord o{};
+    o.time = gGameTime + 5.0;
+    o.owner = 0x00;
+    o.codeA = o.codeB = 231;
+    for (int i = 0; i < ORDER_PARAMS; i++) o.params[i] = -1;
+    ASSERT_EQ(OrderIncomingAdd(o), 1);
+    EXPECT_EQ(WorldDigest(), before);
+    OrderIncomingMerge(gGameTime + 5.0);
+    EXPECT_EQ(gOrderCount, 1);
+    EXPECT_NE(WorldDigest(), before);
+}
+
 }  // namespace
