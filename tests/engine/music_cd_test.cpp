@@ -2,6 +2,9 @@
 // completion notification that restarts the menu track.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -122,6 +125,40 @@ TEST_F(MusicTest, PauseResumeAndMusicOff) {
     EXPECT_EQ(CdAudioStatus(), 3);
     while (PlatPeekMessage(&m)) EXPECT_EQ(MusicOnNotify(m.wParam, m.lParam), 0);
     EXPECT_EQ(CdAudioStatus(), 3);   // stopped music is not restarted
+}
+
+// Commands in quick succession while the feeder thread decodes and another thread mixes, as
+// the device would: every play that asked for a notification gets exactly one, and a close
+// leaves no music queued.
+TEST_F(MusicTest, CommandsRaceTheFeederAndTheMixer) {
+    ASSERT_EQ(MusicOpen(), 0);
+    std::atomic<int> quit{0};
+    std::thread mixer([&quit] {
+        int16_t mix[2205 * 2];
+        while (!quit.load()) { PlatAudioMix(mix, 2205); PlatSleep(1); }
+    });
+    int plays = 0, notes = 0;
+    PlatMsg m;
+    srand(7);
+    for (int i = 0; i < 300; i++) {
+        switch (rand() % 6) {
+        case 0: case 1: PlatCdPlay(1 + rand() % 2, rand() % 3, 1); plays++; break;
+        case 2: PlatCdPause(); break;
+        case 3: if (PlatCdMode() == PLAT_CD_PAUSED) { PlatCdPlay(0, 0, 1); plays++; } break;
+        case 4: PlatCdStop(); break;
+        default: (void)PlatCdPosition(); break;
+        }
+        if (rand() % 4 == 0) PlatSleep(uint32_t(rand() % 30));
+        while (PlatPeekMessage(&m)) notes += m.message == MM_MCINOTIFY;
+    }
+    PlatCdStop();
+    while (PlatPeekMessage(&m)) notes += m.message == MM_MCINOTIFY;
+    EXPECT_EQ(notes, plays);
+    MusicClose();
+    quit.store(1);
+    mixer.join();
+    EXPECT_EQ(PlatCdTrackCount(), 0);
+    EXPECT_EQ(PlatAudioMusicQueued(), 0);
 }
 
 // A disc with a data track 1 and audio tracks 2..12: the data folder holds track02..track12
