@@ -84,7 +84,10 @@ extern MenuItem*   gMenuHoverItem;
 extern MenuItem*   gMenuKeyHeld;
 extern MenuStepFn  gMenuScreenHook;
 extern MenuStepFn  gMenuBackgroundHook;
-extern MenuRect    gMenuCursor;           // the layout cursor: the rectangle last placed
+struct MenuCursorRect {
+    int32_t x, y, w, h;
+};
+extern MenuCursorRect gMenuCursor;        // the layout cursor: the rectangle last placed
 // Hit masks, one bit per pixel row-major; null when the mask image is not in the banks.
 extern uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
 extern int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];

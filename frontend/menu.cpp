@@ -32,7 +32,7 @@ MenuItem*   gMenuHoverItem;
 MenuItem*   gMenuKeyHeld;
 MenuStepFn  gMenuScreenHook;
 MenuStepFn  gMenuBackgroundHook;
-MenuRect    gMenuCursor;
+MenuCursorRect gMenuCursor;
 uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
 int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];
 int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
@@ -40,13 +40,8 @@ int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
 static uint32_t sMenuPrevTime;
 static uint32_t sMenuElapsed;
 static int32_t  sMenuRepeatLeft;
-static MenuRect sMenuPressedRect;
+static MenuCursorRect sMenuPressedRect;
 
-// Cursor as X, Y, W, H (the rectangle record keeps left, top, width, height here).
-#define CX gMenuCursor.left
-#define CY gMenuCursor.top
-#define CW gMenuCursor.right
-#define CH gMenuCursor.bottom
 
 // ---- Images and masks ----
 
@@ -232,35 +227,35 @@ void MenuScreenCentre(MenuScreen* screen) {
 
 void MenuItemPlace(const MenuItem* item, const MenuScreen* screen) {
     if (!item || !screen) return;
-    if (item->flagsC & 0x40) CX += CW;
+    if (item->flagsC & 0x40) gMenuCursor.x += gMenuCursor.w;
     if (!(item->flagsC & 0x02) && !(item->flagsC & 0x20)) {
-        CX = screen->x;
-        CY = screen->y;
+        gMenuCursor.x = screen->x;
+        gMenuCursor.y = screen->y;
     }
     if (item->flagsC & 0x10) {
-        CX = screen->x;
-        CW = screen->width;
-        if ((item->flagsD & 0x02) && !(item->flagsC & 0x80)) CY = screen->y + screen->height;
+        gMenuCursor.x = screen->x;
+        gMenuCursor.w = screen->width;
+        if ((item->flagsD & 0x02) && !(item->flagsC & 0x80)) gMenuCursor.y = screen->y + screen->height;
     }
-    if (item->flagsD & 0x01) CX = screen->x + screen->width;
-    int p = CW;
-    if (item->flagsC & 0x04) CW = CW + item->width;
-    else CW = item->width ? item->width : screen->width;
-    if (item->flagsC & 0x08) CX += p / 2;
-    if ((item->flagsB & 0x02) && (item->flagsA & 0x18) == 8) CX += p;
-    if (item->flagsC & 0x80) CY += (item->flagsD & 0x02) ? -CH : CH;
-    CH = item->height;
+    if (item->flagsD & 0x01) gMenuCursor.x = screen->x + screen->width;
+    int p = gMenuCursor.w;
+    if (item->flagsC & 0x04) gMenuCursor.w = gMenuCursor.w + item->width;
+    else gMenuCursor.w = item->width ? item->width : screen->width;
+    if (item->flagsC & 0x08) gMenuCursor.x += p / 2;
+    if ((item->flagsB & 0x02) && (item->flagsA & 0x18) == 8) gMenuCursor.x += p;
+    if (item->flagsC & 0x80) gMenuCursor.y += (item->flagsD & 0x02) ? -gMenuCursor.h : gMenuCursor.h;
+    gMenuCursor.h = item->height;
     if (!(item->flagsC & 0x20)) {
-        CX += item->x;
-        CY += item->y;
+        gMenuCursor.x += item->x;
+        gMenuCursor.y += item->y;
     }
 }
 
 static void CursorToScreen(MenuScreen* screen) {
-    CX = screen->x;
-    CY = screen->y;
-    CW = screen->width;
-    CH = screen->height;
+    gMenuCursor.x = screen->x;
+    gMenuCursor.y = screen->y;
+    gMenuCursor.w = screen->width;
+    gMenuCursor.h = screen->height;
     for (int i = 0; i < 2 && screen->decoration[i]; i++) MenuItemPlace(screen->decoration[i], screen);
 }
 
@@ -268,9 +263,9 @@ static int MaskHit(const MenuItem* item, int mx, int my) {
     if (!(item->flagsB & 0x01)) return 1;
     int m = item->maskIndex;
     if (m < 0 || m >= MENU_HIT_MASKS || !gMenuHitMasks[m]) return 1;
-    int lx = mx - CX, ly = my - CY;
+    int lx = mx - gMenuCursor.x, ly = my - gMenuCursor.y;
     if (lx >= gMenuHitMaskWidth[m] || ly >= gMenuHitMaskHeight[m]) return 0;
-    size_t bit = size_t(lx) + size_t(ly) * size_t(CW);
+    size_t bit = size_t(lx) + size_t(ly) * size_t(gMenuCursor.w);
     size_t bits = size_t(gMenuHitMaskWidth[m]) * size_t(gMenuHitMaskHeight[m]);
     return bit < bits && (gMenuHitMasks[m][bit / 8] >> (bit % 8) & 1);
 }
@@ -283,7 +278,7 @@ MenuItem* MenuItemAt(MenuScreen* screen, int mx, int my) {
         MenuItem* it = *p;
         MenuItemPlace(it, screen);
         if (hit || (it->flagsA & 0x40)) continue;
-        if (mx >= CX && mx < CX + CW && my >= CY && my < CY + CH && MaskHit(it, mx, my)) hit = it;
+        if (mx >= gMenuCursor.x && mx < gMenuCursor.x + gMenuCursor.w && my >= gMenuCursor.y && my < gMenuCursor.y + gMenuCursor.h && MaskHit(it, mx, my)) hit = it;
     }
     return hit;
 }
@@ -311,7 +306,7 @@ static MenuItem* ArrowStep(MenuScreen* screen, int dir) {
         CursorToScreen(screen);
         for (MenuItem** p = screen->items; *p; p++) {
             MenuItemPlace(*p, screen);
-            if (*p == gMenuHoverItem) curY = CY;
+            if (*p == gMenuHoverItem) curY = gMenuCursor.y;
         }
     }
     MenuItem* best = nullptr;
@@ -321,7 +316,7 @@ static MenuItem* ArrowStep(MenuScreen* screen, int dir) {
     for (MenuItem** p = screen->items; *p; p++) {
         MenuItemPlace(*p, screen);
         if ((*p)->flagsA & 0xC0) continue;
-        int y = CY;
+        int y = gMenuCursor.y;
         bool ahead = curY < 0 ? true : dir > 0 ? y > curY : y < curY;
         if (ahead && (!best || (dir > 0 ? y < bestY : y > bestY))) { best = *p; bestY = y; }
         if (!wrap || (dir > 0 ? y < wrapY : y > wrapY)) { wrap = *p; wrapY = y; }
@@ -577,7 +572,7 @@ int MenuScreenDraw(MenuScreen* screen) {
     for (MenuItem** p = screen->items; p && *p; p++) {
         MenuItemPlace(*p, screen);
         if ((*p)->draw && !((*p)->flagsA & 0x80)) {
-            MenuRect keep = gMenuCursor;
+            MenuCursorRect keep = gMenuCursor;
             (*p)->draw(*p);
             gMenuCursor = keep;
         }

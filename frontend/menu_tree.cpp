@@ -28,8 +28,7 @@ int32_t gNewGameRace = 1;
 // label is drawn in the menu font: green, brighter under the mouse, red while pressed, dim
 // while the entry's screen is not there.
 static void MainItemDraw(MenuItem* it) {
-    MenuRect box = {gMenuCursor.left, gMenuCursor.top, gMenuCursor.left + gMenuCursor.right,
-                    gMenuCursor.top + gMenuCursor.bottom};
+    MenuRect box = {gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h};
     bool hover = it == gMenuHoverItem && !(it->flagsA & 0x40);
     int img = it->imageHover;
     if (img > 0 && img < MENU_IMAGES && gMenuImages[img]) {
@@ -70,7 +69,7 @@ static void MainItemDraw(MenuItem* it) {
 
 static int MenuNotBuilt() { return 1; }
 
-//                                 submenu  action            flagsA flagsB flagsC flagsD draw          normal hover pressed  x    y   w    h  key data mask
+//                               submenu  action            A     B     C  D  draw          images     x    y    w    h  key  data     mask
 static MenuItem sItemNewGame   = {nullptr, MenuNewGameIntro, 0x01, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
 static MenuItem sItemTutorial  = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
 static MenuItem sItemLoad      = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
