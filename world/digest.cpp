@@ -79,6 +79,10 @@ static uint64_t DigestSession() {
     h = FnvOf(h, gDepositReduction);
     h = FnvOf(h, gMapVersion);
     h = Fnv(h, gSideSpeeds, sizeof gSideSpeeds);
+    // Read by the step and the executor: peers that disagree on them diverge.
+    h = FnvOf(h, gPlanetLive);
+    h = FnvOf(h, gSessionCheats);
+    h = FnvOf(h, gTutorialStep);
     return h;
 }
 

@@ -106,6 +106,8 @@ TEST(Digest, EverySimulationTableCounts) {
         {"planet times", &gPlanetAttackTime[4]},
         {"speed factor", &gSideSpeeds[3]},
         {"deposit reduction", &gDepositReduction},
+        {"planet live", &gPlanetLive},
+        {"cheats allowed", &gSessionCheats},
     };
     for (const auto& c : kCases) {
         const uint64_t before = WorldDigest();
