@@ -66,7 +66,7 @@ static void FootprintLayers(BuildingType* b) {
 int DefineBuildingType(int32_t index, const BuildingTypeArgs* a) {
     if (index < 1 || index >= MAX_BUILDING_TYPES) return 0;
     BuildingType* b = &gBuildingTypes[index];
-    const int32_t cls = a->typeClass;
+    const int32_t cls = uint8_t(a->typeClass);    // the record keeps the low byte; so do its class values
 
     b->typeClass = uint8_t(cls);
     b->nameText = a->nameText;

@@ -138,6 +138,9 @@ static int DefsLinkUnits() {
         REF(aiUnit, DefsFindDefine(s->aiUnit), "AIUNIT", s->aiUnit);
         REF(soldier, DefsFindDefine(s->soldierType), "SOLDIER_TYPE", s->soldierType);
         REF(typeClass, DefsFindDefine(s->type), "TYPE", s->type);
+        if (typeClass < 0 || typeClass > 24)
+            DefsWarn("%s line %d: UNIT \"%s\": class %d outside 1..24; it gets no class values",
+                     kCfgFileNames[h->file & 1], h->line, h->name, typeClass);
         REF(exploSound, DefsFindDefine(s->soundExplo), "SOUND_EXPLO", s->soundExplo);
         REF(moveSound, DefsFindDefine(s->soundMove), "SOUND_MOVE", s->soundMove);
         REF(icon, DefsFindIcon(s->icon), "ICON", s->icon);
@@ -184,6 +187,9 @@ static int DefsLinkBuildings() {
         REF(frame2, DefsFindSprite(s->frame2), "FRAME_2", s->frame2);
         a.frame2 = frame2;
         REF(typeClass, DefsFindDefine(s->type), "TYPE", s->type);
+        if (typeClass < 0 || typeClass > 39)
+            DefsWarn("%s line %d: BUILDING \"%s\": class %d outside 1..39; it gets no class values",
+                     kCfgFileNames[h->file & 1], h->line, h->name, typeClass);
         a.typeClass = typeClass;
         REF(aiBld, DefsFindDefine(s->aiBld), "AIBLD", s->aiBld);
         a.aiBuilding = aiBld;

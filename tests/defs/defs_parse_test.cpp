@@ -94,6 +94,9 @@ TEST(DefsGrammar, MalformedStatements) {
         {"area row", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nBUILDING \"OK\"\n ANIM 0 \"A0\"\n AREA 10 1 1\n"
             " AREA 0 1 1 1 1 1 1 1 1 1 1 1 1\n BUILD_TIME 1\nEND\n", 0, "at most ten numbers"},
         {"bank flags", "DEFINE \"OK\" 2\nPLANET \"OK\"\n BANK 90 150\nEND\n", 0, "BANK 90 150"},
+        {"unit class", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nDEFINE \"C\" 300\nUNIT \"OK\"\n TYPE \"C\"\nEND\n", 0, "class 300 outside 1..24"},
+        {"building class", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nDEFINE \"C\" 257\nBUILDING \"OK\"\n ANIM 0 \"A0\"\n TYPE \"C\"\n BUILD_TIME 1\nEND\n", 0,
+            "class 257 outside 1..39"},
         {"no END", "DEFINE \"OK\" 2\nPROGRESS \"P\"\n TYPE \"OK\"\n", 0, "has no END"},
         {"fill beyond count", "UNIT OK\nDEFINE \"OK\" 2\nEND\n", 0, "does not fit", false},
         {"unknown name", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\n\nUNIT \"OK\"\n ICON \"MISSPELT\"\nEND\n", -1,
