@@ -177,6 +177,12 @@ void MusicSetRange(int from, int to, int menuMusic) {
     gMusicMenuMusic = menuMusic;
 }
 
+intptr_t CdNotify(uintptr_t wParam, intptr_t lParam) {
+    if (!gCdDeviceId || uint32_t(lParam) != gCdDeviceId) return 0;
+    if (!(wParam & (PLAT_CD_NOTIFY_SUCCESSFUL | PLAT_CD_NOTIFY_SUPERSEDED | PLAT_CD_NOTIFY_ABORTED))) return 0;
+    return MusicOnNotify(wParam, lParam);
+}
+
 intptr_t MusicOnNotify(uintptr_t wParam, intptr_t lParam) {
     if (!gCdDeviceId || uint32_t(lParam) != gCdDeviceId) return 0;
     if (!(wParam & (PLAT_CD_NOTIFY_SUCCESSFUL | PLAT_CD_NOTIFY_SUPERSEDED | PLAT_CD_NOTIFY_ABORTED))) return 0;

@@ -23,7 +23,10 @@ void MusicStop();
 void MusicPause();
 void MusicResume();
 void MusicSetRange(int from, int to, int menuMusic);
-// The main window's MM_MCINOTIFY: wParam the notification flags, lParam the device.
+// The main window's MM_MCINOTIFY: wParam the notification flags, lParam the device. Hands
+// the CD device's successful, superseded and aborted notifications to MusicOnNotify.
+intptr_t CdNotify(uintptr_t wParam, intptr_t lParam);
+// The track-end rules, for a notification of the CD device (others are ignored).
 intptr_t MusicOnNotify(uintptr_t wParam, intptr_t lParam);
 
 int  CdAudioOpen(uint32_t mediaId, int window);   // 0, or 1 when no device can be opened

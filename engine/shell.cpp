@@ -208,7 +208,7 @@ intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE) return 0;
         return PlatDefWindowProc(message, wParam, lParam);
-    case MM_MCINOTIFY:   return MusicOnNotify(wParam, lParam);
+    case MM_MCINOTIFY:   return CdNotify(wParam, lParam);
     case WM_RAISE:       PlatWindowRaise(); return 0;
     default:             return PlatDefWindowProc(message, wParam, lParam);
     }

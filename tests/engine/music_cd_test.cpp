@@ -79,7 +79,10 @@ TEST_F(MusicTest, MenuTrackEndsNotifiesAndStartsAgain) {
     // The range (0, 1) stopped at the start of track 2.
     EXPECT_EQ(CdAudioStatus(), 3);
     EXPECT_EQ(gCdPosition & 0xFF, 2u);
-    MusicOnNotify(m.wParam, m.lParam);
+    // Through the main window, as it arrives: another device's notification changes nothing.
+    MainWndProc(MM_MCINOTIFY, m.wParam, intptr_t(gCdDeviceId + 1));
+    EXPECT_EQ(CdAudioStatus(), 3);
+    MainWndProc(m.message, m.wParam, m.lParam);
     EXPECT_EQ(CdAudioStatus(), 2);
     EXPECT_EQ(gCdPosition & 0xFF, 1u);
     gGameState = saved;
