@@ -181,6 +181,8 @@ int CampaignStartAfterFilm() {
 }
 
 int QuitToMainMenu() {
+    static int32_t sReturns;
+    PlatTrace("menu_return", ++sReturns);
     SndStopAll();
     MusicSetRange(0, 1, 1);
     MusicStop();

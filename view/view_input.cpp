@@ -35,6 +35,7 @@ struct ScrollKey {
 static ScrollKey sScrollKeys[DIRS];
 static ScrollKey sScrollEdges[DIRS];
 static int32_t   sCursorType;
+static int32_t   sOrderWatchCell = -1;   // the ordered unit's cell when the order went out
 static double    sFrameRealTime;
 
 static bool KeyHeld(int scan) { return (gKeyState[scan] & 3) != 0; }
@@ -219,6 +220,8 @@ int OrderMove(int x, int y, int tag) {
         SndCueMoveOrder();
         PlatTrace("order_move", n);
         PlatTrace("order_cell", x * 256 + y);
+        const Unit& u = gUnits[gLocalSide][g.members[0]];
+        sOrderWatchCell = u.cellX * 256 + u.cellY;
     }
     if (n && tag) GroupTagNext(gLocalSide);
     return n;
@@ -527,6 +530,11 @@ void GameInput() {
     // The first selected unit's cell, for whoever follows the game from outside.
     if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
         const Unit& u = gUnits[gLocalSide][gControlGroups[0].members[0]];
-        PlatTrace("selcell", u.cellX * 256 + u.cellY);
+        int cell = u.cellX * 256 + u.cellY;
+        PlatTrace("selcell", cell);
+        if (sOrderWatchCell >= 0 && cell != sOrderWatchCell) {
+            PlatTrace("unit_moved", 1);
+            sOrderWatchCell = -1;
+        }
     }
 }

@@ -1,5 +1,5 @@
 // The play path end to end: the main menu after loading, a new campaign from it, the map
-// view with a unit ordered to move by a right click, back to the menu, a second game, and quit.
+// view with a unit that moves on a right click, back to the menu, a second game, and quit.
 #include "tests/support/prog_run.h"
 #include <cstdlib>
 #include <string>
@@ -53,12 +53,12 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     MoveTo(&run, "@selected=1+3", 360, 300, 60, 380);
     run.Script("@selected=1+5 down 60 380 right");
     run.Script("@selected=1+8 up 60 380 right");
-    run.Script("@order_move=1+20 key Escape");
-    run.Script("@campaign=1+60 key G");
-    run.Script("@campaign=1+80 key Escape");
+    run.Script("@unit_moved=1+2 key Escape");
+    run.Script("@menu_return=1+10 key G");
+    run.Script("@menu_return=1+30 key Escape");    // the film again
     run.Script("@campaign=2+20 key Escape");
-    run.Script("@campaign=2+40 key Q");
-    run.TimeoutMs(40000);
+    run.Script("@menu_return=2+10 key Q");
+    run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_FALSE(r.HasKey("msgbox")) << r.stderrText;
@@ -76,23 +76,26 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/game.ppm", &game));
     EXPECT_GT(CountPixels(game, 160, 120, 320, 320, NotBlack), 160 * 200 / 2);
 
-    // The box selected the start unit and the right click on open ground gave it one move
-    // order for the clicked cell, away from the unit's own.
+    // The box selected the start unit and the right click on open ground sent it towards
+    // the clicked cell.
     ASSERT_TRUE(r.Has("selected", 1));
     ASSERT_TRUE(r.Has("order_move", 1));
     std::vector<long> target = r.Values("order_cell");
     ASSERT_EQ(target.size(), 1u);
-    long orderPaint = r.FirstPaint("order_move", 1);
-    long atOrder = -1;
-    for (const ProgTraceLine* l : r.Lines("selcell"))
+    ASSERT_TRUE(r.Has("unit_moved", 1)) << "the unit never left its cell";
+    long orderPaint = r.FirstPaint("order_move", 1), movedPaint = r.FirstPaint("unit_moved", 1);
+    long atOrder = -1, moved = -1;
+    for (const ProgTraceLine* l : r.Lines("selcell")) {
         if (long(l->paint) <= orderPaint) atOrder = l->value;
+        if (long(l->paint) <= movedPaint) moved = l->value;
+    }
     ASSERT_GE(atOrder, 0);
     EXPECT_GT(CellDistance(atOrder, target[0]), 3);
+    EXPECT_LT(CellDistance(moved, target[0]), CellDistance(atOrder, target[0]));
 
     // Escape left the battle for the menu twice, and the second game started like the first.
     EXPECT_TRUE(r.Has("campaign", 2));
-    int backToMenu = 0;
-    for (long s : r.Values("state")) backToMenu += s == 3;
-    EXPECT_GE(backToMenu, 3);
+    EXPECT_TRUE(r.Has("menu_return", 2));
+    EXPECT_LT(r.FirstPaint("menu_return", 1), r.FirstPaint("campaign", 2));
     EXPECT_TRUE(r.Has("state", 0));
 }
