@@ -99,3 +99,24 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     EXPECT_LT(r.FirstPaint("menu_return", 1), r.FirstPaint("campaign", 2));
     EXPECT_TRUE(r.Has("state", 0));
 }
+
+TEST(PlayE2e, IntroEntryPlaysTheFilmAgainAndComesBack) {
+    ProgRun run("intro");
+    run.Script("@state=3+5 key Escape");
+    run.Script("@state=3+30 shot before.ppm");
+    run.Script("@state=3+32 key I");
+    run.Script("@state=3+45 shot film.ppm");
+    run.Script("@state=3+47 key Escape");
+    run.Script("@state=3+70 shot after.ppm");
+    run.Script("@state=3+72 key Q");
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ProgImage before, film, after;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/before.ppm", &before));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/film.ppm", &film));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/after.ppm", &after));
+    EXPECT_NE(before.rgb, film.rgb);
+    // Back on the main menu: its entries as they were.
+    EXPECT_EQ(CountPixels(after, 4, 98, 223, 328, Greenish), CountPixels(before, 4, 98, 223, 328, Greenish));
+    EXPECT_GT(CountPixels(after, 4, 98, 223, 328, Greenish), 100);
+}
