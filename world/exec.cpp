@@ -114,9 +114,13 @@ static int UnitClassOf(const Unit& u) {
     return u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
 }
 
+// Aim points (P3/P4, P8/P9) are world pixels, which every issuer wraps onto the map; one from
+// a peer far outside would overflow the wrapped deltas taken from it.
 static bool UnitParamsOk(const OrderRecord& o) {
     return ParOptIn(P0, 0, gMapWidth - 1) && ParOptIn(P1, 0, gMapHeight - 1) &&
-           ParOptIn(P2, 0, 255) && (!Given(P5) || OwnerRefOk(Par(P5), Par(P6))) &&
+           ParOptIn(P2, 0, 255) && ParOptIn(P3, 0, gMapPixelWidth - 1) &&
+           ParOptIn(P4, 0, gMapPixelHeight - 1) && ParOptIn(P8, 0, gMapPixelWidth - 1) &&
+           ParOptIn(P9, 0, gMapPixelHeight - 1) && (!Given(P5) || OwnerRefOk(Par(P5), Par(P6))) &&
            (!Given(P10) || OwnerRefOk(Par(P10), Par(P11))) &&
            (!Given(P7) || ParIn(P7, 0, WEAPON_CHOICE_ANY) || Par(P7) == WEAPON_CHOICE_NONE);
 }
