@@ -223,7 +223,14 @@ void ScreenPresent()
 void ScreenClearBoth()
 {
     for (int i = 0; i < 2; i++) {
-        if (gBackBuffer) PixFill16(gBackBuffer, gDisplay.width * gDisplay.height, 0);
+        // With no display open there is no surface to clear. The display's own surface is
+        // cleared whole (its rows below the logical screen too); a buffer a caller put in its
+        // place only as far as the screen it stands for.
+        bool open = (gDisplay.state & 0x80) != 0;
+        bool own = open && gBackBuffer == gDisplay.pixels;
+        int rows = own ? gDisplay.height : gScreenHeight;
+        int pitch = own ? gDisplay.pitch : gBackBufferPitch;
+        if (open && gBackBuffer && rows > 0 && pitch > 0) PixFill16(gBackBuffer, pitch / 2 * rows, 0);
         ScreenFlip();
     }
 }

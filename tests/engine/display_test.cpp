@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/input.h"
@@ -129,4 +131,38 @@ TEST_F(Display, PresentDrawsOverlaysThenShows)
     ScreenClearBoth();
     EXPECT_EQ(gBackBuffer[0], 0);
     EXPECT_EQ(PlatDisplayPresentCount(), shown + 4);
+}
+
+// The double clear covers the surface it clears and no more: the display's whole surface
+// (the rows under an 800 x 576 screen too), or a caller's buffer standing in for the screen
+// while a larger mode is open; after a larger mode was closed it clears nothing.
+TEST_F(Display, DoubleClearStaysInsideTheBufferItClears)
+{
+    ASSERT_EQ(DisplayInit(800, 600), 1);
+    for (int i = 0; i < 800 * 600; i++) gBackBuffer[i] = 0x1234;
+    ScreenClearBoth();
+    int left = 0;
+    for (int i = 0; i < 800 * 600; i++) left += gBackBuffer[i] != 0;
+    EXPECT_EQ(left, 0);
+
+    const int kGuard = 4096;
+    std::vector<uint16_t> own(640 * 480 + kGuard);
+    for (int open = 0; open < 2; open++) {
+        DisplayRelease();
+        ASSERT_EQ(DisplayInit(1024, 768), 1);
+        if (!open) DisplayRelease();
+        std::fill(own.begin(), own.end(), uint16_t(0x1234));
+        gBackBuffer = own.data();
+        gBackBufferPitch = 1280;
+        gScreenWidth = 640;
+        gScreenHeight = 480;
+        ScreenClearBoth();
+        int cleared = 0, guard = 0;
+        for (int i = 0; i < 640 * 480; i++) cleared += own[size_t(i)] == 0;
+        for (int i = 640 * 480; i < int(own.size()); i++) guard += own[size_t(i)] == 0x1234;
+        EXPECT_EQ(cleared, open ? 640 * 480 : 0) << open;   // no display, no surface to clear
+        EXPECT_EQ(guard, kGuard) << open;
+        if (open) EXPECT_EQ(gBackBuffer, gDisplay.pixels);   // the flip locks the surface again
+        else gBackBuffer = nullptr;
+    }
 }

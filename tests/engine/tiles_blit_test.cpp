@@ -178,8 +178,14 @@ TEST(TilesBlit, SelectionBoxDashesMarch)
         for (int x = 10; x <= 40; x++) v.push_back(screen[10 * 640 + x] != 0);
     }
     // 4 off, 4 on along the top edge (its corners belong to the side edges too), shifted
-    // by one pixel the next time.
-    for (int i = 1; i < 16; i++) EXPECT_EQ(first[i], (i & 7) >= 4 ? 1 : 0) << i;
+    // by one pixel the next time. The phase is wherever earlier boxes left the march.
+    int phase = -1;
+    for (int k = 0; k < 8 && phase < 0; k++) {
+        bool all = true;
+        for (int i = 1; i < 30; i++) all = all && first[i] == (((i + k) & 7) >= 4 ? 1 : 0);
+        if (all) phase = k;
+    }
+    EXPECT_GE(phase, 0) << "no 4 on, 4 off dash pattern along the top edge";
     for (int i = 1; i < 29; i++) EXPECT_EQ(second[i], first[i + 1]) << i;
     EXPECT_EQ(screen[20 * 640 + 25], 0);   // the inside is left
     gBackBuffer = saved;
