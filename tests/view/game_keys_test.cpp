@@ -65,6 +65,25 @@ TEST_F(GameKeysTest, AnArrowPressScrollsTwoCellsAtOnceAroundTheMapEdge) {
     EXPECT_EQ(gViewCellY, 11);
 }
 
+TEST_F(GameKeysTest, ThePointerAtAScreenEdgeScrollsThatWay) {
+    const struct { int x, y, dx, dy; } kCases[] = {
+        {0, 200, -1, 0}, {639, 200, 1, 0}, {200, 0, 0, -1}, {200, 479, 0, 1}, {0, 0, -1, -1},
+        {200, 200, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        gMouseScreenX = 200;
+        gMouseScreenY = 200;
+        GameInput();   // away from the edges: every edge let go
+        SetViewCellX(20);
+        SetViewCellY(20);
+        gMouseScreenX = c.x;
+        gMouseScreenY = c.y;
+        GameInput();
+        EXPECT_EQ(gViewCellX, 20 + c.dx) << c.x << "," << c.y;
+        EXPECT_EQ(gViewCellY, 20 + c.dy) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(GameKeysTest, EscapeLeavesTheBattleForTheMainMenu) {
     gControlGroups[0].count = 1;
     gControlGroups[0].members[0] = 3;
