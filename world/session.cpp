@@ -213,6 +213,10 @@ static int FirstPlanetOf(int system) {
 }
 
 void ResetGameSession(int mode) {
+    // A new game shows no other side's sight: the shared vision of an earlier game would
+    // otherwise open the fog of whichever side was local there.
+    gVisionShareMask = 0;
+    gShownSides = 0;
     gFrameWallTime = 0.0;
     gRealTime = ClockSeconds();
     gNetStepLength = 0.1;
@@ -564,6 +568,7 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     gSessionSeed = lobby->seed;
     gNetGameMarker = 1;
     gDefeatCheck = 0;
+    gChatRecipientMask = 0;
     RandomSeed(gSessionSeed);
     VisionShareAdd(gLocalSide);
     MsgLogClear();

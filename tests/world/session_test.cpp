@@ -14,6 +14,8 @@
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
 #include "world/map.h"
+#include "frontend/frontend.h"
+#include "world/fog.h"
 #include "world/session.h"
 
 namespace {
@@ -98,8 +100,10 @@ TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
     SessionRunConfig cfg;
     cfg.race = 0;
     gAlliances[6][7] = 2;   // left over from an earlier game or the lobby
+    VisionShareAdd(1);      // an earlier network game in which side 1 was local
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
     EXPECT_EQ(gAlliances[6][7], 0);
+    EXPECT_EQ(gShownSides, 1);   // only the local side's sight opens the fog
     EXPECT_EQ(gGameType, GAME_CAMPAIGN);
     EXPECT_EQ(gPlayers[0].flags, 7);
     EXPECT_EQ(gPlayers[0].race, 1);
