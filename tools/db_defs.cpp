@@ -204,6 +204,8 @@ const KnownText kMenuTexts[] = {
     {684, "Opponent"}, {685, "Choose an entry"}, {689, "The tutorial is complete."},
     {690, "Tutorial"}, {691, "Game menu"}, {692, "The game could not be saved."},
     {693, "The saved game could not be loaded."}, {700, "Choose a game"},
+    // Button labels of three prepared boxes of other screens, a pair each.
+    {694, "&OK"}, {695, "&Cancel"}, {696, "&OK"}, {697, "&Cancel"}, {698, "&OK"}, {699, "&Cancel"},
     {701, "Addresses"}, {702, "Games at this address"}, {703, "Game set-up"},
     {704, "The game is starting..."}, {705, "You are no longer in this game."},
     {706, "No description"}, {707, "Players"}, {708, "Folder"}, {709, "Up one folder"},
