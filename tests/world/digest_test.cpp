@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "defs/defs.h"
+#include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
@@ -25,10 +26,13 @@ int GroundType() {
     return 0;
 }
 
-// A ground unit made at the start cell, sent towards targetX, and a resource order.
-WorldDigestParts RunSession(int targetX, int sessionSeed = 0) {
+// A ground unit made at the start cell, sent towards targetX, and a resource order; the
+// view hook runs between steps, as a peer's own view and input would.
+WorldDigestParts RunSession(int targetX, int sessionSeed = 0, void (*view)(int64_t) = nullptr,
+                            bool computerPlayers = false) {
     SessionRunConfig cfg;
     cfg.sides = 4;
+    cfg.computerPlayers = computerPlayers;
     cfg.sessionSeed = sessionSeed;
     EXPECT_EQ(SessionRunnerStart(cfg), 0);
     int type = GroundType();
@@ -48,7 +52,14 @@ WorldDigestParts RunSession(int targetX, int sessionSeed = 0) {
     money.params[2] = 40;
     money.params[3] = 2;
     const SessionRunOrder orders[] = {move, money};
-    SessionRunnerSteps(60, orders, 2);
+    if (!view) {
+        SessionRunnerSteps(60, orders, 2);
+    } else {
+        for (int64_t n = 0; n < 60; n++) {   // the orders name absolute step indices
+            SessionRunnerSteps(1, orders, 2);
+            view(n);
+        }
+    }
     WorldDigestParts p;
     WorldDigestCompute(&p);
     return p;
@@ -137,6 +148,31 @@ TEST(Digest, IncomingOrdersCountOnlyOnceMerged) {
     OrderIncomingMerge(gGameTime + 5.0);
     EXPECT_EQ(gOrderCount, 1);
     EXPECT_NE(WorldDigest(), before);
+}
+
+
+// What one peer's view does between steps (shared sight of another side, the fog it opens,
+// control groups) never reaches the simulation.
+void ViewMeddles(int64_t n) {
+    if (n % 7 == 3) VisionShareAdd(1 + int(n % 3));
+    if (n % 11 == 5) VisionShareRemove(1 + int(n % 3));
+    gControlGroups[int(n % 9) + 1].count = 0;
+    VisionRecompute();
+}
+
+TEST(Digest, OnePeersViewLeavesTheSimulationAlike) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    int x = 20;
+    WorldDigestParts a = RunSession(x);
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    WorldDigestParts b = RunSession(x, 0, ViewMeddles);
+    for (int i = 0; i < DIGEST_PARTS; i++) EXPECT_EQ(a.part[i], b.part[i]) << WorldDigestPartName(i);
+    // The same with the computer players running inside the steps.
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    WorldDigestParts c = RunSession(x, 0, nullptr, true);
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    WorldDigestParts d = RunSession(x, 0, ViewMeddles, true);
+    for (int i = 0; i < DIGEST_PARTS; i++) EXPECT_EQ(c.part[i], d.part[i]) << WorldDigestPartName(i);
 }
 
 }  // namespace
