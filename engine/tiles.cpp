@@ -174,8 +174,12 @@ void SpriteBlit(const uint8_t* s, const uint8_t* end, const uint16_t* pal, int x
             const uint8_t* q = p;
             switch (kind) {
             case 0: break;
-            case 1: for (int i = a; i < b; i++) d[i] = pal[q[i]]; break;
+            case 1:
+#pragma GCC unroll 4
+                for (int i = a; i < b; i++) d[i] = pal[q[i]];
+                break;
             case 2:
+#pragma GCC unroll 4
                 for (int i = a; i < b; i++)
                     d[i] = uint16_t(PixDarken(d[i], q[2 * i + 1] & 31) + pal[q[2 * i]]);
                 break;
@@ -347,12 +351,11 @@ void TileSetFree()
     gTileCount = 0;
 }
 
-// One 32-pixel row in eight word moves, inlined (a call per 64 bytes costs as much again).
+// One 32-pixel row, inlined as straight vector moves (a call per 64 bytes costs as much
+// again, and a bounce through a local doubles the stores).
 static inline void CopyRow32(uint16_t* dst, const uint16_t* src)
 {
-    uint64_t w[8];
-    memcpy(w, src, 64);
-    memcpy(dst, w, 64);
+    memcpy(dst, src, 64);
 }
 
 static void CopyBlock(uint16_t* dst, int dstStride, const uint16_t* src, int srcStride)
