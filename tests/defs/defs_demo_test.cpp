@@ -229,3 +229,75 @@ TEST_F(DemoDefs, FinishedTypesTakeTheClassTables) {
     }
     EXPECT_EQ(seen, 2);
 }
+
+// A sample of each kind, looked up by its name, holds the values the demo writes.
+TEST_F(DemoDefs, ValuesLandAsWritten) {
+    const UnitType& tank = gUnitTypes[DefsFindUnit("U_H_TANK")];
+    EXPECT_EQ(tank.typeClass, 12);
+    EXPECT_EQ(tank.maxHitPoints, 220.0);
+    EXPECT_EQ(tank.sight, 6);
+    EXPECT_EQ(tank.human, 2);
+    EXPECT_EQ(tank.stepSpeed[8], double(0.025f));
+    EXPECT_EQ(tank.buildTime, 12.0);
+    EXPECT_EQ(tank.cost[0].kind, 1);
+    EXPECT_EQ(tank.cost[0].amount, 90);
+    EXPECT_EQ(tank.cost[1].kind, 2);
+    EXPECT_EQ(tank.cost[1].amount, 20);
+    EXPECT_EQ(tank.costB[0].amount, 7);
+    EXPECT_EQ(tank.weapons[0].weapon, DefsFindWeapon("W_CANNON"));
+    EXPECT_EQ(tank.weapons[0].armed, 1);
+    EXPECT_EQ(tank.weapons[1].armed, 0);
+    EXPECT_EQ(tank.sprite, DefsFindSprite("S_H_TANK"));
+    EXPECT_EQ(tank.icon, DefsFindIcon("I_H_TANK"));
+    EXPECT_EQ(std::u16string(GameText(tank.nameText)), u"Battle tank");
+
+    const WeaponDef& rocket = gWeaponDefs[DefsFindWeapon("W_ROCKET")];
+    EXPECT_EQ(rocket.projectileKind, 3);
+    EXPECT_EQ(rocket.targetMask, 3);
+    EXPECT_EQ(rocket.aimMode, 1);
+    EXPECT_EQ(rocket.ammo, 6);
+    EXPECT_EQ(rocket.rangeMax[3], 8);
+    EXPECT_EQ(rocket.powerWhole, 18);
+    EXPECT_EQ(rocket.speed, double(1.2f));
+    EXPECT_EQ(rocket.smokeAnim, DefsFindAnim("A_SMOKE"));
+    EXPECT_EQ(rocket.fireSound, 26);
+    EXPECT_EQ(rocket.hitSound, 27);
+
+    const BuildingType& mine = gBuildingTypes[DefsFindBuilding("B_A_MINE")];
+    EXPECT_EQ(mine.typeClass, 2);
+    EXPECT_EQ(mine.mineKinds[0], 1);
+    EXPECT_EQ(mine.mineAmounts[0], 5);
+    EXPECT_EQ(mine.mineKinds[1], 2);
+    EXPECT_EQ(mine.mineAmounts[1], 2);
+    EXPECT_EQ(mine.capacity[1], 300);
+    EXPECT_EQ(mine.capacity[2], 100);
+    EXPECT_EQ(mine.cost[0].amount, 100);
+    EXPECT_DOUBLE_EQ(mine.buildTime, 25.0);
+    EXPECT_EQ(mine.sizeA, 2);
+    EXPECT_EQ(mine.sizeB, 2);
+    int32_t housing = DefsFindBuilding("B_H_HOUSING"), housing2 = DefsFindBuilding("B_H_HOUSING2");
+    EXPECT_EQ(gBuildingTypes[housing].upgradeNext, housing2);
+    EXPECT_EQ(gBuildingTypes[housing2].chainCount, 2);
+
+    int32_t kessa = DefsFindPlanet("PL_KESSA");
+    const Planet& p = gPlanets[kessa];
+    EXPECT_EQ(p.coordX, 360);
+    EXPECT_EQ(p.coordY, 220);
+    EXPECT_EQ(std::vector<int32_t>(p.sourceMul, p.sourceMul + 4), (std::vector<int32_t>{2, 2, 1, 1}));
+    EXPECT_EQ(p.asteroids, 1);
+    EXPECT_EQ(p.enemy, 2);
+    EXPECT_EQ(p.bankFlags[51], 1);
+    EXPECT_EQ(p.node, DefsFindProgress("P_PL_KESSA"));
+    EXPECT_EQ(gResearchNodes[p.node].enabled, kessa);
+
+    const UpgradeDef& armour = gUpgradeDefs[2];
+    EXPECT_EQ(armour.node, DefsFindProgress("P_UPG_H_ARMOUR"));
+    EXPECT_EQ(armour.energy, 20);
+    EXPECT_EQ(armour.stepSpeed, 10.0);
+    EXPECT_EQ(armour.targets[0], DefsFindUnit("U_H_MARINES"));
+    const ProjectDef& carapace = gProjectDefs[1];
+    EXPECT_EQ(carapace.buildingClass, 11);
+    EXPECT_EQ(carapace.buildTime, 60.0);
+    EXPECT_EQ(carapace.cost[1].kind, 2);
+    EXPECT_EQ(carapace.cost[1].amount, 50);
+}
