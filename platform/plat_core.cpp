@@ -125,8 +125,11 @@ static int        sQuitPosted, sQuitCode;
 void PlatPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     std::lock_guard<std::mutex> g(sQueueLock);
     if (sQueueTail - sQueueHead >= QUEUE_SIZE) {
-        // Full: input is dropped, the messages that end or switch the program are kept.
-        if (message != WM_CLOSE && message != WM_ACTIVATE) return;
+        // Full: input is dropped; the messages that end or switch the program, and the music's
+        // notifications (a lost one would stop the music for good), are kept.
+        if (message != WM_CLOSE && message != WM_ACTIVATE && message != MM_MCINOTIFY &&
+            message != WM_RAISE)
+            return;
         sQueueHead++;
     }
     sQueue[sQueueTail % QUEUE_SIZE] = PlatMsg{message, wParam, lParam, SDL_GetTicks()};

@@ -202,3 +202,26 @@ TEST(StartupTexts, AllThirteenReplaceTheCaptionsFewerKeepTheBuiltIn) {
     gMsgDialog.caption = u"Velmora";
     gMsgDialog.okCaption = u"Ok";
 }
+
+// A queue flooded with input still delivers the close, focus and music notifications.
+TEST(PlatQueue, FullQueueDropsInputButKeepsTheProgramsOwnMessages) {
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {}
+    for (int i = 0; i < 5000; i++) PlatPostMessage(WM_MOUSEMOVE, 0, i);
+    PlatPostMessage(MM_MCINOTIFY, 1, 0x4344);
+    PlatPostMessage(WM_MOUSEMOVE, 0, -1);
+    PlatPostMessage(WM_ACTIVATE, 0, 0);
+    PlatPostMessage(WM_CLOSE, 0, 0);
+    int moves = 0, notify = 0, activate = 0, close = 0;
+    while (PlatPeekMessage(&m)) {
+        moves += m.message == WM_MOUSEMOVE;
+        notify += m.message == MM_MCINOTIFY && m.wParam == 1 && m.lParam == 0x4344;
+        activate += m.message == WM_ACTIVATE;
+        close += m.message == WM_CLOSE;
+        if (m.message == WM_MOUSEMOVE) EXPECT_NE(m.lParam, -1) << "input past a full queue";
+    }
+    EXPECT_EQ(notify, 1);
+    EXPECT_EQ(activate, 1);
+    EXPECT_EQ(close, 1);
+    EXPECT_EQ(moves + notify + activate + close, 4096);
+}
