@@ -183,10 +183,10 @@ static void MouseFromMessage(const PlatMsg* m)
     case WM_MOUSEWHEEL:  kind = MEV_MOVED; break;
     default: return;
     }
-    // Positions are unsigned words; off the client area (the mouse is captured) they are
-    // clamped to the screen like the device's.
-    int x = Clamp(int(uint32_t(m->lParam) & 0xFFFF), 0, sBoundW - 1);
-    int y = Clamp(int((uint32_t(m->lParam) >> 16) & 0xFFFF), 0, sBoundH - 1);
+    // Positions are 16-bit words, negative left of and above the client area while the mouse
+    // is captured; they are clamped to the screen like the device's.
+    int x = Clamp(int16_t(uint32_t(m->lParam) & 0xFFFF), 0, sBoundW - 1);
+    int y = Clamp(int16_t((uint32_t(m->lParam) >> 16) & 0xFFFF), 0, sBoundH - 1);
     InputEvent e{};
     if (kind == MEV_LDOWN) sButtons |= 1;
     if (kind == MEV_LUP)   sButtons &= ~1;

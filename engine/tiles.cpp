@@ -397,7 +397,7 @@ void TerrainDrawTile(int row, int column, int tile, int vis, int expl)
         for (int r = 0; r < TILE_SIZE; r++) memset(dst + r * stride, 0, 64);
         return;
     }
-    if (tile >= gTileCount) tile = 0;   // a map naming a tile the set lacks
+    if (tile < 0 || tile >= gTileCount) tile = 0;   // a map naming a tile the set lacks
     const uint8_t* src = gTileSetData + TILESET_PALETTE_BYTES + size_t(tile) * TILESET_TILE_BYTES;
     const uint8_t* mask = nullptr;
     if (expl != 15) mask = gFogMasks[1] ? gFogMasks[1] + expl * FOG_MASK_BYTES : nullptr;

@@ -18,7 +18,7 @@ namespace {
 uint8_t* Copy(const DbBytes& b)
 {
     uint8_t* p = static_cast<uint8_t*>(MemAllocZeroed(b.size() ? b.size() : 1, 1));
-    memcpy(p, b.data(), b.size());
+    if (b.size()) memcpy(p, b.data(), b.size());
     return p;
 }
 

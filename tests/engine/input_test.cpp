@@ -151,14 +151,23 @@ TEST_F(Input, RingsHold127AndDropTheRest)
     }
     EXPECT_EQ(InputRingCount(&gMouseEventRing), 127);
     EXPECT_EQ(InputRingCount(&gKeyEventRing), 127);
-    // Positions off the client area (65535-style words) are clamped.
+    // Positions off the client area are clamped to the nearest edge: past the right and
+    // bottom edges, and left of and above it (words 65535-style, that is negative).
     Drain();
-    PlatMsg off{WM_MOUSEMOVE, 0, intptr_t(0xFFFF | 0xFFF0 << 16), 0};
-    InputOnMessage(&off);
-    InputEvent e{};
-    MouseEventPop(&e);
-    EXPECT_EQ(e.w[5], 639);
-    EXPECT_EQ(e.w[6], 479);
+    struct { uint32_t word; int x, y; } cases[] = {
+        {700u | 500u << 16, 639, 479},
+        {0xFFFFu | 0xFFF0u << 16, 0, 0},
+        {0xFFFBu | 200u << 16, 0, 200},
+        {320u | 0x8000u << 16, 320, 0},
+    };
+    for (auto& c : cases) {
+        PlatMsg off{WM_MOUSEMOVE, 0, intptr_t(c.word), 0};
+        InputOnMessage(&off);
+        InputEvent e{};
+        MouseEventPop(&e);
+        EXPECT_EQ(e.w[5], c.x) << std::hex << c.word;
+        EXPECT_EQ(e.w[6], c.y) << std::hex << c.word;
+    }
 }
 
 TEST_F(Input, DoubleClickThenPlainClick)

@@ -59,12 +59,14 @@ TEST_F(Terrain, FogShapesPickThePaint)
     TerrainDrawTile(0, 2, 3, 0, 0);     // unexplored, no explored neighbour: black
     TerrainDrawTile(0, 3, 3, 0, 1);     // explored corner at the top left
     TerrainDrawTile(0, 4, 9999, 0, 15); // a tile the set lacks: tile 0
+    TerrainDrawTile(0, 5, -7, 0, 15);   // so is a negative one
     for (int y = 0; y < 32; y += 7)
         for (int x = 0; x < 32; x += 5) {
             ASSERT_EQ(Px(0, 0, x, y), Plain(3, x, y));
             ASSERT_EQ(Px(0, 1, x, y), uint16_t((Plain(3, x, y) & 0xF7DE) >> 1));
             ASSERT_EQ(Px(0, 2, x, y), 0);
             ASSERT_EQ(Px(0, 4, x, y), Plain(0, x, y));
+            ASSERT_EQ(Px(0, 5, x, y), Plain(0, x, y));
         }
     EXPECT_EQ(Px(0, 3, 0, 0), gShadeTable[gFogMasks[1][1024 + 0]][gTileSetData[512 + 3 * 1024]]);
     EXPECT_EQ(Px(0, 3, 31, 31), 0);                    // the far corner stays dark
