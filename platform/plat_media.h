@@ -60,7 +60,8 @@ int      PlatCdTrackIsAudio(int track);
 // Plays from the start of track `from` (0: the current position) to the start of track `to`
 // (0: the end of the disc). With notify, the end of that range posts MM_MCINOTIFY (successful)
 // to the main window; a play that replaces a pending one posts superseded, a stop or pause
-// aborted. 0 when started.
+// aborted. 0 when started; -1 with nothing notified when there is no sound output, the start
+// lies beyond the disc or at or past `to`, or the track cannot be decoded.
 int      PlatCdPlay(int from, int to, int notify);
 void     PlatCdStop();
 void     PlatCdPause();

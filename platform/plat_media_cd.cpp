@@ -226,7 +226,9 @@ int PlatCdTrackIsAudio(int track) {
 
 int PlatCdPlay(int from, int to, int notify) {
     std::unique_lock<std::mutex> lock(gCdLock);
-    if (!gCd.open) return -1;
+    // Without sound output nothing can play; a refused command notifies nothing, so the
+    // track-end rules cannot keep restarting it.
+    if (!gCd.open || !PlatAudioIsStarted()) return -1;
     CdEndNotify(PLAT_CD_NOTIFY_SUPERSEDED);
     uint32_t at = 0;
     int track = from;
@@ -244,16 +246,24 @@ int PlatCdPlay(int from, int to, int notify) {
         track = gCd.track;
         at = gCd.posMs;
     }
+    while (track >= 1 && track <= gCd.count && !CdIsAudio(track)) { track++; at = 0; }
+    // A start beyond the disc or past the range's end is refused, as the drive would.
+    if (track < 1 || track > gCd.count || (to && track >= to)) return -1;
     CdCloseSlot();
     PlatAudioMusicStop();
-    while (track <= gCd.count && !CdIsAudio(track)) { track++; at = 0; }
     gCd.endTrack = to;
     gCd.notify = notify;
-    if (track > gCd.count || (to && track >= to) || at >= gCd.tracks[track].lengthMs || !CdOpenTrack(track, at)) {
-        // Nothing left to play: the range is over at once.
-        if (track <= gCd.count) gCd.track = track;
+    gCd.track = track;
+    if (at >= gCd.tracks[track].lengthMs) {
+        // Resumed at the very end of a track: the range is over at once.
         CdRangeDone();
         return 0;
+    }
+    if (!CdOpenTrack(track, at)) {
+        gCd.notify = 0;
+        gCd.mode = PLAT_CD_STOPPED;
+        gCd.posMs = 0;
+        return -1;
     }
     gCd.mode = PLAT_CD_PLAYING;
     lock.unlock();

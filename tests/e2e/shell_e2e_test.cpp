@@ -162,3 +162,19 @@ TEST(ShellE2e, CloseDuringAFilmEndsTheFilmFirst) {
         EXPECT_EQ(r.stderrText.find("ThreadSanitizer"), std::string::npos) << r.stderrText;
     }
 }
+
+// Without any audio output the game runs silent: once a game starts its music, the music's
+// notifications must not keep the message loop from painting.
+TEST(ShellE2e, NoAudioDeviceRunsSilentIntoAGame) {
+    ProgRun run("noaudio");
+    run.Env("SDL_AUDIODRIVER", "no-such-driver");
+    run.Script("@state=3+5 key Escape");    // the intro film
+    run.Script("@state=3+30 key G");        // a new game
+    run.Script("@state=3+45 key Escape");   // its film
+    run.Script("@state=2+30 close");
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("state", 2)) << r.stderrText;
+    EXPECT_EQ(r.Lines("script").size(), 4u) << "the close never came: no paints in the game";
+    EXPECT_TRUE(run.DataExists("setup.dat"));
+}

@@ -131,7 +131,7 @@ TEST_F(MusicTest, PauseResumeAndMusicOff) {
 }
 
 // Commands in quick succession while the feeder thread decodes and another thread mixes, as
-// the device would: every play that asked for a notification gets exactly one, and a close
+// the device would: every play taken that asked for a notification gets exactly one, and a close
 // leaves no music queued.
 TEST_F(MusicTest, CommandsRaceTheFeederAndTheMixer) {
     ASSERT_EQ(MusicOpen(), 0);
@@ -145,9 +145,9 @@ TEST_F(MusicTest, CommandsRaceTheFeederAndTheMixer) {
     srand(7);
     for (int i = 0; i < 300; i++) {
         switch (rand() % 6) {
-        case 0: case 1: PlatCdPlay(1 + rand() % 2, rand() % 3, 1); plays++; break;
+        case 0: case 1: plays += PlatCdPlay(1 + rand() % 2, rand() % 3, 1) == 0; break;
         case 2: PlatCdPause(); break;
-        case 3: if (PlatCdMode() == PLAT_CD_PAUSED) { PlatCdPlay(0, 0, 1); plays++; } break;
+        case 3: if (PlatCdMode() == PLAT_CD_PAUSED) plays += PlatCdPlay(0, 0, 1) == 0; break;
         case 4: PlatCdStop(); break;
         default: (void)PlatCdPosition(); break;
         }
@@ -162,6 +162,33 @@ TEST_F(MusicTest, CommandsRaceTheFeederAndTheMixer) {
     mixer.join();
     EXPECT_EQ(PlatCdTrackCount(), 0);
     EXPECT_EQ(PlatAudioMusicQueued(), 0);
+}
+
+// Without sound output the disc cannot play: a play then fails at once and notifies nothing,
+// so the track-end rules cannot keep restarting it from the message loop.
+TEST(MusicSilent, NoAudioOutputPlaysNothingAndPostsNothing) {
+    if (PlatAudioIsStarted()) GTEST_SKIP() << "the audio layer is held by an earlier test of this process";
+    setenv("VELMORA_DATA", VM_DEMO_DIR, 0);
+    gSetup.musicOn = 1;
+    ASSERT_EQ(MusicOpen(), 0);
+    uint8_t saved = gGameState;
+    gGameState = GS_GAME;
+    MusicSetRange(1, -1, 0);
+    MusicPlay();
+    int notes = 0;
+    PlatMsg m;
+    for (int pass = 0; pass < 50; pass++) {
+        PlatSleep(2);
+        while (PlatPeekMessage(&m) && notes < 1000) {
+            if (m.message != MM_MCINOTIFY) continue;
+            notes++;
+            CdNotify(m.wParam, m.lParam);
+        }
+    }
+    EXPECT_EQ(notes, 0);
+    EXPECT_NE(CdAudioStatus(), 2);
+    gGameState = saved;
+    MusicClose();
 }
 
 // A disc with a data track 1 and audio tracks 2..12: the data folder holds track02..track12

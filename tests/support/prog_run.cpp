@@ -158,6 +158,8 @@ bool ProgRun::Start() {
         for (const auto& kv : env_) skip |= k == kv.first;
         if (!skip) env.push_back(s);
     }
+    // The test's own values first: the first of two equal names is the one a program sees.
+    for (const auto& kv : env_) set(kv.first, kv.second);
     set("SDL_VIDEODRIVER", "dummy");
     set("SDL_AUDIODRIVER", "dummy");
     set("VELMORA_DATA", data_);
@@ -166,7 +168,6 @@ bool ProgRun::Start() {
     set("VELMORA_TIMEOUT_MS", std::to_string(timeoutMs_));
     set("VELMORA_FRAMES_DIR", framesDir);
     if (!frames_.empty()) set("VELMORA_FRAMES", frames_);
-    for (const auto& kv : env_) set(kv.first, kv.second);
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
