@@ -6,6 +6,9 @@
 #include "engine/tiles.h"
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 uint16_t gDarkHigh[32][256];
 uint16_t gDarkLow[32][256];
@@ -15,9 +18,12 @@ uint8_t  gAddCarry[2][256];
 uint8_t* gFogMasks[2];
 uint8_t  gFogEdgeTable[256];
 
+static int sDarkFormat;   // the format the darkening tables hold; 0 before they are built
+
 void BlendBuildTables(int format)
 {
     bool is555 = format == 555;
+    sDarkFormat = is555 ? 555 : 565;
     for (int L = 0; L < 32; L++) {
         int k = 31 - L;
         for (int j = 0; j < 256; j++) {
@@ -44,6 +50,40 @@ void BlendBuildTables(int format)
     for (int c = 0; c < 2; c++)
         for (int j = 0; j < 256; j++)
             gAddCarry[c][j] = uint8_t(((c & gm) + (j & gm) <= gm) ? c + j : (j | gm));
+}
+
+// The darkening tables scale red, blue and the two parts of green (the bits in each byte)
+// each by (31 - level) / 31, rounded down; with x / 31 == x * 2115 >> 16 for every x the
+// products reach, eight pixels go through in a few vector steps with the tables' results.
+void PixDarkenRun(uint16_t* d, const uint8_t* levels, int n)
+{
+    int i = 0, n8 = n;
+#if defined(__SSE2__)
+    bool is555 = sDarkFormat == 555;
+    if (!sDarkFormat) n8 = 0;
+    const __m128i c31 = _mm_set1_epi16(31), c7 = _mm_set1_epi16(7), m31 = _mm_set1_epi16(31);
+    const __m128i div = _mm_set1_epi16(2115), zero = _mm_setzero_si128();
+    const __m128i ghMask = _mm_set1_epi16(is555 ? 3 : 7);
+    const int redShift = is555 ? 10 : 11;
+    const __m128i rs = _mm_cvtsi32_si128(redShift);
+    for (; i + 8 <= n8; i += 8) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i lv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i)), zero);
+        __m128i k = _mm_sub_epi16(c31, _mm_and_si128(lv, m31));
+        __m128i r = _mm_and_si128(_mm_srl_epi16(p, rs), m31);
+        __m128i gh = _mm_and_si128(_mm_srli_epi16(p, 8), ghMask);
+        __m128i gl = _mm_and_si128(_mm_srli_epi16(p, 5), c7);
+        __m128i b = _mm_and_si128(p, m31);
+        r = _mm_mulhi_epu16(_mm_mullo_epi16(r, k), div);
+        gh = _mm_mulhi_epu16(_mm_mullo_epi16(_mm_slli_epi16(gh, 3), k), div);
+        gl = _mm_mulhi_epu16(_mm_mullo_epi16(gl, k), div);
+        b = _mm_mulhi_epu16(_mm_mullo_epi16(b, k), div);
+        __m128i out = _mm_add_epi16(_mm_sll_epi16(r, rs), _mm_slli_epi16(_mm_add_epi16(gh, gl), 5));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi16(out, b));
+    }
+#endif
+    (void)n8;
+    for (; i < n; i++) d[i] = PixDarken(d[i], levels[i] & 31);
 }
 
 int BlendLoadMasks(int slot, const char* name)

@@ -23,6 +23,9 @@ inline uint16_t PixAddSat(uint16_t p, uint16_t q) {
     return uint16_t(gAddCarry[c >> 8][gAddHigh[p >> 8][q >> 8]] << 8 | (c & 0xFF));
 }
 
+// d[i] = PixDarken(d[i], levels[i] & 31) for i < n, eight pixels at a time where it can.
+void PixDarkenRun(uint16_t* d, const uint8_t* levels, int n);
+
 void BlendBuildTables(int pixelFormat);   // the five tables only
 // Builds the tables for gPixelFormat and loads the three fog files; a missing or damaged
 // file is a fatal data error.

@@ -187,7 +187,7 @@ void SpriteBlit(const uint8_t* s, const uint8_t* end, const uint16_t* pal, int x
                 for (int i = a; i < b; i++)
                     d[i] = PixAddSat(PixDarken(d[i], q[2 * i + 1] & 31), pal[q[2 * i]]);
                 break;
-            case 4: for (int i = a; i < b; i++) d[i] = PixDarken(d[i], q[i] & 31); break;
+            case 4: PixDarkenRun(d + a, q + a, b - a); break;
             case 5: for (int i = a; i < b; i++) d[i] = uint16_t((d[i] & half) >> 1); break;
             default: break;
             }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "engine/blend.h"
 #include "engine/pixel.h"
+#include <algorithm>
+#include <vector>
 
 TEST(Blend, LevelTablesEndsAndSaturatingSum)
 {
@@ -28,6 +30,40 @@ TEST(Blend, LevelTablesEndsAndSaturatingSum)
     EXPECT_EQ(PixAddSat(0x7C00, 0x7C00), 0x7C00);
     EXPECT_EQ(PixAddSat(0x7FFF, 0x0020), 0x7F1F);
     BlendBuildTables(565);
+}
+
+// A run of darkened pixels gives the tables' own result for every pixel and level in both
+// formats (the display's format may differ from the tables'), whatever the run's length
+// and however its pixels fall on the eight-pixel steps; level bytes above 31 use their low bits.
+TEST(Blend, DarkenedRunsMatchTheTablesEverywhere)
+{
+    for (int tables : {565, 555})
+        for (int display : {565, 555}) {
+            BlendBuildTables(tables);
+            PixSetFormat(display);
+            std::vector<uint16_t> px(65536 + 16), want(px.size());
+            std::vector<uint8_t> lv(px.size());
+            for (int L = 0; L < 32; L++) {
+                for (size_t i = 0; i < px.size(); i++) {
+                    px[i] = uint16_t(i * 40503u);
+                    lv[i] = uint8_t((L + (i % 3 == 0 ? 0 : 32 * (i % 7))) & 0xFF);
+                    want[i] = PixDarken(px[i], lv[i] & 31);
+                }
+                // Runs of 1 to 40 pixels from every offset of an eight-pixel step; an empty
+                // run changes nothing.
+                PixDarkenRun(px.data(), lv.data(), 0);
+                size_t at = 0;
+                for (int n = 1; at < px.size(); n = n % 40 + 1) {
+                    size_t len = std::min<size_t>(size_t(n), px.size() - at);
+                    PixDarkenRun(px.data() + at, lv.data() + at, int(len));
+                    at += len;
+                }
+                for (size_t i = 0; i < px.size(); i++)
+                    ASSERT_EQ(px[i], want[i]) << tables << " " << display << " L " << L << " at " << i;
+            }
+        }
+    BlendBuildTables(565);
+    PixSetFormat(565);
 }
 
 #include <filesystem>
