@@ -43,7 +43,7 @@ int  PlatAudioRead(int slot, int64_t first, int count, void* out);
 
 // The virtual CD. Track N is the file "music\trackNN" with any extension FFmpeg decodes
 // (".ogg", ".wav", ".flac", ".mp3"), NN = 01..99. A number below the highest one present that
-// has no file is a data track. Positions are packed like the CD's: track in the low byte, then
+// has no file, or one that does not decode or holds no sound, is a data track. Positions are packed like the CD's: track in the low byte, then
 // minutes, seconds and frames (75 a second).
 enum {
     PLAT_CD_NOTIFY_SUCCESSFUL = 1,

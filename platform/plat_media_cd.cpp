@@ -178,6 +178,8 @@ int PlatCdOpen(uint32_t* deviceId) {
         PlatAudioInfo info;
         if (PlatAudioOpen(host, &slot, &info) != 0) continue;   // not decodable: a data track
         PlatAudioClose(slot);
+        // A track with no sound would end as soon as it starts, again and again.
+        if (info.lengthMs == 0) continue;
         gCd.tracks[t].path = host;
         gCd.tracks[t].lengthMs = info.lengthMs;
         count = t;

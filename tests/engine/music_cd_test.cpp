@@ -14,7 +14,10 @@
 #include "platform/plat.h"
 #include "platform/plat_audio.h"
 #include "platform/plat_media.h"
+#include "tools/databuild.h"
 #include "world/setup.h"
+
+DbBytes DbWavFile(int rate, int bits, int channels, const DbBytes& pcm);
 
 namespace {
 
@@ -234,6 +237,51 @@ TEST(MusicDisc, DataTrackComesFirst) {
     MusicPlay();
     CdAudioStatus();
     EXPECT_EQ(gCdPosition & 0xFF, 3u);
+    MusicClose();
+}
+
+
+// A track file without sound counts as a data track: playing it would end at once, and the
+// track-end rules would start it again without end.
+TEST(MusicDisc, SilentTrackFileIsADataTrack) {
+    char dir[] = "/tmp/vmdiscXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir;
+    const char* old = getenv("VELMORA_DATA");
+    std::string saved = old ? old : "";
+    setenv("VELMORA_DATA", dir, 1);
+    bool ours = std::string(PlatDataDir()).find("vmdisc") != std::string::npos;
+    struct Restore {
+        std::string value; bool had; std::string root;
+        ~Restore() {
+            if (had) setenv("VELMORA_DATA", value.c_str(), 1); else unsetenv("VELMORA_DATA");
+            system(("rm -rf " + root).c_str());
+        }
+    } restore{saved, old != nullptr, root};
+    if (!ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
+    ASSERT_EQ(system(("mkdir -p " + root + "/music").c_str()), 0);
+    DbBytes empty = DbWavFile(22050, 16, 1, DbBytes());
+    FILE* f = fopen((root + "/music/track01.wav").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(empty.data(), 1, empty.size(), f);
+    fclose(f);
+    ASSERT_EQ(system(("cp " VM_DEMO_DIR "/music/track01.wav " + root + "/music/track02.wav").c_str()), 0);
+    PlatAudioStart(0);
+    gSetup.musicOn = 1;
+    ASSERT_EQ(MusicOpen(), 0);
+    EXPECT_EQ(gCdFirstTrack, 2);
+    EXPECT_EQ(gCdTrackCount, 1);
+    uint8_t state = gGameState;
+    gGameState = GS_MENU;
+    MusicSetRange(0, 1, 1);
+    MusicPlay();
+    EXPECT_EQ(CdAudioStatus(), 2);
+    EXPECT_EQ(gCdPosition & 0xFF, 2u);
+    int notes = 0;
+    PlatMsg m;
+    while (PlatPeekMessage(&m) && notes < 100) notes += m.message == MM_MCINOTIFY;
+    EXPECT_EQ(notes, 0);
+    gGameState = state;
     MusicClose();
 }
 
