@@ -487,7 +487,10 @@ void MenuStep() {
     MenuRunCallbacks();
     switch (gMenuStepState) {
     case 0:
-        if (!MenuInit()) AppClose();
+        if (!MenuInit()) {
+            gAppExitCode = 1;   // a failed start-up is not a normal exit
+            AppClose();
+        }
         break;
     case 1:
         gMenuCallback = nullptr;
