@@ -351,11 +351,12 @@ void TileSetFree()
     gTileCount = 0;
 }
 
-// One 32-pixel row, inlined as straight vector moves (a call per 64 bytes costs as much
-// again, and a bounce through a local doubles the stores).
+// One 32-pixel row in eight word moves, inlined (a call per 64 bytes costs as much again).
 static inline void CopyRow32(uint16_t* dst, const uint16_t* src)
 {
-    memcpy(dst, src, 64);
+    uint64_t w[8];
+    memcpy(w, src, 64);
+    memcpy(dst, w, 64);
 }
 
 static void CopyBlock(uint16_t* dst, int dstStride, const uint16_t* src, int srcStride)
