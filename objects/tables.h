@@ -3,6 +3,7 @@
 // and the kind in bits 4-7.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 enum {
     SIDES       = 8,
@@ -153,16 +154,31 @@ extern Building     gBuildings[SIDES][SIDE_SLOTS];
 extern ControlGroup gControlGroups[GROUPS];
 extern PlayerLimits gPlayerLimits[SIDES];
 
-// The slot-0 headers under their own names.
-inline uint16_t& UnitHeaderSlots(int side)      { return gUnits[side][0].link; }
-inline uint16_t& UnitHeaderLimitCount(int side) { return gUnits[side][0].order; }
-inline double&   UnitHeaderLastHit(int side)    { return gUnits[side][0].stepTime; }
-inline double&   UnitHeaderLive(int side)       { return gUnits[side][0].hitPoints; }
-inline uint16_t& BuildingHeaderSlots(int side)  { return gBuildings[side][0].slot; }
-inline uint16_t& BuildingHeaderSlots2(int side) { return gBuildings[side][0].activity; }
-inline double&   BuildingHeaderLastHit(int side){ return gBuildings[side][0].stepTime; }
-inline double&   BuildingHeaderBaseWarn(int side){ return gBuildings[side][0].progress; }
-inline double&   BuildingHeaderLive(int side)   { return gBuildings[side][0].hitPoints; }
+// The slot-0 headers under their own names. The tables are packed, so these fields may sit at
+// any address: they are reached through a copy, never through a reference.
+template <class T> class PackedField {
+public:
+    explicit PackedField(void* at) : at_(at) {}
+    operator T() const { T v; memcpy(&v, at_, sizeof v); return v; }
+    PackedField& operator=(T v) { memcpy(at_, &v, sizeof v); return *this; }
+    PackedField& operator+=(T d) { return *this = T(T(*this) + d); }
+    PackedField& operator-=(T d) { return *this = T(T(*this) - d); }
+    PackedField& operator++() { return *this += T(1); }
+    PackedField& operator--() { return *this -= T(1); }
+    T operator++(int) { T v = *this; *this += T(1); return v; }
+    T operator--(int) { T v = *this; *this -= T(1); return v; }
+private:
+    void* at_;
+};
+inline PackedField<uint16_t> UnitHeaderSlots(int side)      { return PackedField<uint16_t>(&gUnits[side][0].link); }
+inline PackedField<uint16_t> UnitHeaderLimitCount(int side) { return PackedField<uint16_t>(&gUnits[side][0].order); }
+inline PackedField<double>   UnitHeaderLastHit(int side)    { return PackedField<double>(&gUnits[side][0].stepTime); }
+inline PackedField<double>   UnitHeaderLive(int side)       { return PackedField<double>(&gUnits[side][0].hitPoints); }
+inline PackedField<uint16_t> BuildingHeaderSlots(int side)  { return PackedField<uint16_t>(&gBuildings[side][0].slot); }
+inline PackedField<uint16_t> BuildingHeaderSlots2(int side) { return PackedField<uint16_t>(&gBuildings[side][0].activity); }
+inline PackedField<double>   BuildingHeaderLastHit(int side){ return PackedField<double>(&gBuildings[side][0].stepTime); }
+inline PackedField<double>   BuildingHeaderBaseWarn(int side){ return PackedField<double>(&gBuildings[side][0].progress); }
+inline PackedField<double>   BuildingHeaderLive(int side)   { return PackedField<double>(&gBuildings[side][0].hitPoints); }
 
 inline bool SideValid(int side) { return side >= 0 && side < SIDES; }
 inline bool SlotValid(int slot) { return slot >= 1 && slot < SIDE_SLOTS; }

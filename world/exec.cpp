@@ -68,6 +68,7 @@ static void ExecResourceTake(int side, int kind, int amount) {
 static void ExecPopulationAdd(int side, int n) {
     Population& p = gPopulation[side];
     p.exactTotal += n;
+    if (p.exactTotal > INT32_MAX) p.exactTotal = INT32_MAX;   // repeated console grants
     p.total = int32_t(p.exactTotal);
     p.free = p.total - p.inBuildings - p.inUnits;
 }

@@ -177,9 +177,10 @@ static void NetNoticeWithName(int text, int slot) {
     AnsiToWide(name, 40, gPlayers[slot].name);
     const char16_t* t = GameText(text);
     size_t n = 0;
-    for (const char16_t* p = t; p && *p && n < MSG_LOG_CHARS - 1; p++) line[n++] = *p;
+    // Two places stay free for the closing bracket and the terminator, however long the text.
+    for (const char16_t* p = t; p && *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
     static const char16_t kOpen[] = u" (";
-    for (const char16_t* p = kOpen; *p && n < MSG_LOG_CHARS - 1; p++) line[n++] = *p;
+    for (const char16_t* p = kOpen; *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
     for (const char16_t* p = name; *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
     line[n++] = u')';
     line[n] = 0;

@@ -2,6 +2,8 @@
 // the datagram lies inside it and speaks for the sender's own side.
 #include "frontend/net/net.h"
 #include "frontend/net/net_local.h"
+#include "defs/texts.h"
+#include "view/view.h"
 #include "world/orders.h"
 #include "world/session.h"
 #include <cstring>
@@ -112,4 +114,27 @@ TEST_F(NetReadTest, LeaveAndKeepAliveAreTakenForTheSender) {
     std::vector<uint8_t> t = TimeMessage(30.0);
     EXPECT_EQ(NetDatagramApply(300, t.data(), 9), 0);
     EXPECT_DOUBLE_EQ(gNetAnnouncedTime[2], 10.0);
+}
+
+TEST_F(NetReadTest, LeaveNoticeWithALongTextStaysInsideItsLine) {
+    // A language file may give the leave text any length; the notice is cut, never overrun.
+    static char16_t longText[MSG_LOG_CHARS + 8];
+    for (size_t i = 0; i + 1 < sizeof longText / sizeof longText[0]; i++) longText[i] = u'x';
+    const char16_t* saved = gTextTable[165];
+    gTextTable[165] = longText;
+    std::vector<uint8_t> leave = {4, 1};
+    EXPECT_EQ(NetDatagramApply(200, leave.data(), 2), 0);
+    gTextTable[165] = saved;
+    int found = 0;
+    for (int l = 0; l < MSG_LOG_LINES; l++) {
+        const char16_t* line = gMsgLogText[l];
+        size_t n = 0;
+        while (n < MSG_LOG_CHARS && line[n]) n++;
+        ASSERT_LT(n, size_t(MSG_LOG_CHARS)) << "line " << l << " has no terminator";
+        if (n > 0 && line[0] == u'x') {
+            found = 1;
+            EXPECT_EQ(line[n - 1], u')');
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
