@@ -6,17 +6,7 @@
 #include <vector>
 
 #include "engine/flc.h"
-#include "tools/databuild.h"
-
-DbBytes DbFlcChunk(int type, const DbBytes& body);
-DbBytes DbFlcFrame(const std::vector<DbBytes>& chunks);
-DbBytes DbFlcFile(int width, int height, const std::vector<DbBytes>& frames, bool fli);
-DbBytes DbFlcPalette(int type, const uint8_t pal[256][3]);
-DbBytes DbFlcByteRun(const std::vector<uint8_t>& px, int w, int h);
-DbBytes DbFlcByteDelta(const std::vector<uint8_t>& prev, const std::vector<uint8_t>& cur, int w, int h);
-DbBytes DbFlcWordDelta(const std::vector<uint8_t>& prev, const std::vector<uint8_t>& cur, int w, int h);
-DbBytes DbFlcRaw(const std::vector<uint8_t>& px);
-DbBytes DbBlueFlc();
+#include "tools/db_films.h"
 
 namespace {
 

@@ -21,24 +21,9 @@
 #include "frontend/frontend.h"
 #include "platform/plat.h"
 #include "platform/plat_audio.h"
-#include "tools/databuild.h"
+#include "tools/db_films.h"
 #include "world/setup.h"
 
-struct DbFilmSpec {
-    const char* title;
-    int width, height;
-    int fps;
-    int frames;
-    int keyEvery;
-    int audioRate;
-    int audioBits;
-    int audioChannels;
-    int seed;
-};
-void    DbFilmPicture(const DbFilmSpec& s, int frame, std::vector<uint8_t>& pixels);
-void    DbFilmPalette(int seed, uint8_t pal[256][3]);
-DbBytes DbUtf16Text(const char* text);
-DbBytes DbAviFile(const DbFilmSpec& s);
 
 namespace {
 
