@@ -9,6 +9,7 @@
 
 #include "engine/res.h"
 #include "tests/defs/defs_fixture.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 struct DemoDefs : ::testing::Test {
@@ -27,28 +28,28 @@ TEST_F(DemoDefs, BothRacesAreComplete) {
     std::set<int> unitClasses[2], buildingClasses;
     for (int t = 1; t < gUnitTypeCount; t++) {
         const UnitType& u = gUnitTypes[t];
-        ASSERT_NE(u.nameText, 0) << "unit type " << t;
+        ASSERT_NE(Val(u.nameText), 0) << "unit type " << t;
         EXPECT_NE(GameText(u.nameText)[0], 0) << "unit type " << t;
-        EXPECT_GT(u.maxHitPoints, 0.0);
-        unitClasses[t >= gUnitTypeCount / 2 + 1 ? 1 : 0].insert(u.typeClass);
+        EXPECT_GT(Val(u.maxHitPoints), 0.0);
+        unitClasses[t >= gUnitTypeCount / 2 + 1 ? 1 : 0].insert(Val(u.typeClass));
     }
     int alien = FindStartUnitType(2), human = FindStartUnitType(1);
     ASSERT_GT(alien, 0);
     ASSERT_GT(human, 0);
-    EXPECT_EQ(gUnitTypes[alien].typeClass, 19);
-    EXPECT_EQ(gUnitTypes[human].typeClass, 20);
-    EXPECT_EQ(gUnitTypes[alien + 1].squadSize, 3);      // the army spawned after the start unit
-    EXPECT_EQ(gUnitTypes[human + 1].squadSize, 3);
-    EXPECT_EQ(gBuildingTypes[gUnitTypes[human].equivalentBuilding].typeClass, 26);
-    EXPECT_EQ(gBuildingTypes[gUnitTypes[alien].equivalentBuilding].typeClass, 6);
+    EXPECT_EQ(Val(gUnitTypes[alien].typeClass), 19);
+    EXPECT_EQ(Val(gUnitTypes[human].typeClass), 20);
+    EXPECT_EQ(Val(gUnitTypes[alien + 1].squadSize), 3);      // the army spawned after the start unit
+    EXPECT_EQ(Val(gUnitTypes[human + 1].squadSize), 3);
+    EXPECT_EQ(Val(gBuildingTypes[gUnitTypes[human].equivalentBuilding].typeClass), 26);
+    EXPECT_EQ(Val(gBuildingTypes[gUnitTypes[alien].equivalentBuilding].typeClass), 6);
     for (int t = 1; t < gBuildingTypeCount; t++) {
         const BuildingType& b = gBuildingTypes[t];
-        buildingClasses.insert(b.typeClass);
-        EXPECT_GT(b.buildTime, 0.0) << "building type " << t;
-        EXPECT_GT(b.sizeA, 0);
-        EXPECT_NE(b.enablingNode, 0);
-        EXPECT_EQ(gResearchNodes[b.enablingNode].kind, 1);
-        EXPECT_EQ(gResearchNodes[b.enablingNode].enabled, t);
+        buildingClasses.insert(Val(b.typeClass));
+        EXPECT_GT(Val(b.buildTime), 0.0) << "building type " << t;
+        EXPECT_GT(Val(b.sizeA), 0);
+        EXPECT_NE(Val(b.enablingNode), 0);
+        EXPECT_EQ(Val(gResearchNodes[b.enablingNode].kind), 1);
+        EXPECT_EQ(Val(gResearchNodes[b.enablingNode].enabled), t);
     }
     // Every class a side needs, for both races (class n and its counterpart n + 20).
     for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
@@ -68,19 +69,19 @@ TEST_F(DemoDefs, BothRacesAreComplete) {
 }
 
 TEST_F(DemoDefs, ResearchPlanetsAndEffects) {
-    EXPECT_GT(gResearchNodes[0].enabled, 1);
-    for (int n = 1; n < gResearchNodes[0].enabled; n++) EXPECT_EQ(gResearchNodes[n].kind, 1) << n;
+    EXPECT_GT(Val(gResearchNodes[0].enabled), 1);
+    for (int n = 1; n < gResearchNodes[0].enabled; n++) EXPECT_EQ(Val(gResearchNodes[n].kind), 1) << n;
     EXPECT_GE(gUpgradeDefCount, 3);
     EXPECT_GE(gProjectDefCount, 3);
-    EXPECT_EQ(gResearchNodes[gProjectDefs[1].node].kind, 3);
-    EXPECT_EQ(gResearchNodes[gUpgradeDefs[1].node].kind, 6);
-    EXPECT_EQ(gStarSystems[1].planets[0], 1);
-    EXPECT_EQ(gStarSystems[1].planets[1], 2);
-    EXPECT_EQ(gPlanets[2].starSystem, 1);
+    EXPECT_EQ(Val(gResearchNodes[gProjectDefs[1].node].kind), 3);
+    EXPECT_EQ(Val(gResearchNodes[gUpgradeDefs[1].node].kind), 6);
+    EXPECT_EQ(Val(gStarSystems[1].planets[0]), 1);
+    EXPECT_EQ(Val(gStarSystems[1].planets[1]), 2);
+    EXPECT_EQ(Val(gPlanets[2].starSystem), 1);
     EXPECT_STREQ(gPlanets[1].mapName, "Demo01.map");
-    EXPECT_EQ(gStarSystems[0].planets[0], NETGAME_PLANET);
-    EXPECT_GT(gStones[1].sprite, 0);
-    EXPECT_GT(gTrees[1].sprite, 0);
+    EXPECT_EQ(Val(gStarSystems[0].planets[0]), NETGAME_PLANET);
+    EXPECT_GT(Val(gStones[1].sprite), 0);
+    EXPECT_GT(Val(gTrees[1].sprite), 0);
     for (int k = 4; k <= 7; k++) EXPECT_GT(gFireAnims[k], 0);
     for (int k = 1; k <= 4; k++) EXPECT_GT(gSmokeAnims[k], 0);
     for (int k = 4; k <= 23; k++) EXPECT_GT(gGroundMarkAnims[k], 0);
@@ -194,8 +195,8 @@ TEST(DemoBank, LoadsFromTheBuiltBanks) {
     EXPECT_GT(gUnitTypeCount, 10);
     EXPECT_EQ(std::u16string(GameText(73)), u"Ore");
     // The planet maps come from the same banks; their tile set picks the terrain bank.
-    EXPECT_EQ(gPlanets[1].tileSet, 1);
-    EXPECT_EQ(gPlanets[1].terrainBits, 0x40);
+    EXPECT_EQ(Val(gPlanets[1].tileSet), 1);
+    EXPECT_EQ(Val(gPlanets[1].terrainBits), 0x40);
     ResBankCloseAll();
 }
 
@@ -204,27 +205,27 @@ TEST_F(DemoDefs, FinishedTypesTakeTheClassTables) {
     int seen = 0;
     for (int t = 1; t < gBuildingTypeCount; t++) {
         const BuildingType& b = gBuildingTypes[t];
-        EXPECT_EQ(b.workB, 130);
-        EXPECT_GE(b.overlayCount, 1);
+        EXPECT_EQ(Val(b.workB), 130);
+        EXPECT_GE(Val(b.overlayCount), 1);
         if (b.typeClass == 29) {
             seen++;
-            EXPECT_EQ(b.dockDrawX, -35);
-            EXPECT_EQ(b.dockExitX, 5);
+            EXPECT_EQ(Val(b.dockDrawX), -35);
+            EXPECT_EQ(Val(b.dockExitX), 5);
             EXPECT_EQ(std::vector<uint8_t>(b.exitPath, b.exitPath + 4), (std::vector<uint8_t>{4, 4, 4, 255}));
             EXPECT_EQ(std::vector<uint8_t>(b.entryPath, b.entryPath + 4), (std::vector<uint8_t>{6, 6, 6, 255}));
-            EXPECT_EQ(b.defaultActivity, 119);
+            EXPECT_EQ(Val(b.defaultActivity), 119);
         }
         if (b.typeClass == 12) {
             seen++;
-            EXPECT_EQ(b.exitPath[0], 255);
-            EXPECT_EQ(b.entryPath[0], 2);
-            EXPECT_EQ(b.entryPath[1], 255);
+            EXPECT_EQ(Val(b.exitPath[0]), 255);
+            EXPECT_EQ(Val(b.entryPath[0]), 2);
+            EXPECT_EQ(Val(b.entryPath[1]), 255);
         }
-        if (b.typeClass == 31) EXPECT_EQ(b.labActivity, 137);
-        if (b.typeClass == 20 || b.typeClass == 19) EXPECT_EQ(b.defaultActivity, 0);
+        if (b.typeClass == 31) EXPECT_EQ(Val(b.labActivity), 137);
+        if (b.typeClass == 20 || b.typeClass == 19) EXPECT_EQ(Val(b.defaultActivity), 0);
         if (b.typeClass == 6) {
-            EXPECT_EQ(b.slotBase, 6);
-            EXPECT_EQ(b.builder, 0);
+            EXPECT_EQ(Val(b.slotBase), 6);
+            EXPECT_EQ(Val(b.builder), 0);
         }
     }
     EXPECT_EQ(seen, 2);
@@ -233,71 +234,71 @@ TEST_F(DemoDefs, FinishedTypesTakeTheClassTables) {
 // A sample of each kind, looked up by its name, holds the values the demo writes.
 TEST_F(DemoDefs, ValuesLandAsWritten) {
     const UnitType& tank = gUnitTypes[DefsFindUnit("U_H_TANK")];
-    EXPECT_EQ(tank.typeClass, 12);
-    EXPECT_EQ(tank.maxHitPoints, 220.0);
-    EXPECT_EQ(tank.sight, 6);
-    EXPECT_EQ(tank.human, 2);
-    EXPECT_EQ(tank.stepSpeed[8], double(0.025f));
-    EXPECT_EQ(tank.buildTime, 12.0);
-    EXPECT_EQ(tank.cost[0].kind, 1);
-    EXPECT_EQ(tank.cost[0].amount, 90);
-    EXPECT_EQ(tank.cost[1].kind, 2);
-    EXPECT_EQ(tank.cost[1].amount, 20);
-    EXPECT_EQ(tank.costB[0].amount, 7);
-    EXPECT_EQ(tank.weapons[0].weapon, DefsFindWeapon("W_CANNON"));
-    EXPECT_EQ(tank.weapons[0].armed, 1);
-    EXPECT_EQ(tank.weapons[1].armed, 0);
-    EXPECT_EQ(tank.sprite, DefsFindSprite("S_H_TANK"));
-    EXPECT_EQ(tank.icon, DefsFindIcon("I_H_TANK"));
+    EXPECT_EQ(Val(tank.typeClass), 12);
+    EXPECT_EQ(Val(tank.maxHitPoints), 220.0);
+    EXPECT_EQ(Val(tank.sight), 6);
+    EXPECT_EQ(Val(tank.human), 2);
+    EXPECT_EQ(Val(tank.stepSpeed[8]), double(0.025f));
+    EXPECT_EQ(Val(tank.buildTime), 12.0);
+    EXPECT_EQ(Val(tank.cost[0].kind), 1);
+    EXPECT_EQ(Val(tank.cost[0].amount), 90);
+    EXPECT_EQ(Val(tank.cost[1].kind), 2);
+    EXPECT_EQ(Val(tank.cost[1].amount), 20);
+    EXPECT_EQ(Val(tank.costB[0].amount), 7);
+    EXPECT_EQ(Val(tank.weapons[0].weapon), DefsFindWeapon("W_CANNON"));
+    EXPECT_EQ(Val(tank.weapons[0].armed), 1);
+    EXPECT_EQ(Val(tank.weapons[1].armed), 0);
+    EXPECT_EQ(Val(tank.sprite), DefsFindSprite("S_H_TANK"));
+    EXPECT_EQ(Val(tank.icon), DefsFindIcon("I_H_TANK"));
     EXPECT_EQ(std::u16string(GameText(tank.nameText)), u"Battle tank");
 
     const WeaponDef& rocket = gWeaponDefs[DefsFindWeapon("W_ROCKET")];
-    EXPECT_EQ(rocket.projectileKind, 3);
-    EXPECT_EQ(rocket.targetMask, 3);
-    EXPECT_EQ(rocket.aimMode, 1);
-    EXPECT_EQ(rocket.ammo, 6);
-    EXPECT_EQ(rocket.rangeMax[3], 8);
-    EXPECT_EQ(rocket.powerWhole, 18);
-    EXPECT_EQ(rocket.speed, double(1.2f));
-    EXPECT_EQ(rocket.smokeAnim, DefsFindAnim("A_SMOKE"));
-    EXPECT_EQ(rocket.fireSound, 26);
-    EXPECT_EQ(rocket.hitSound, 27);
+    EXPECT_EQ(Val(rocket.projectileKind), 3);
+    EXPECT_EQ(Val(rocket.targetMask), 3);
+    EXPECT_EQ(Val(rocket.aimMode), 1);
+    EXPECT_EQ(Val(rocket.ammo), 6);
+    EXPECT_EQ(Val(rocket.rangeMax[3]), 8);
+    EXPECT_EQ(Val(rocket.powerWhole), 18);
+    EXPECT_EQ(Val(rocket.speed), double(1.2f));
+    EXPECT_EQ(Val(rocket.smokeAnim), DefsFindAnim("A_SMOKE"));
+    EXPECT_EQ(Val(rocket.fireSound), 26);
+    EXPECT_EQ(Val(rocket.hitSound), 27);
 
     const BuildingType& mine = gBuildingTypes[DefsFindBuilding("B_A_MINE")];
-    EXPECT_EQ(mine.typeClass, 2);
-    EXPECT_EQ(mine.mineKinds[0], 1);
-    EXPECT_EQ(mine.mineAmounts[0], 5);
-    EXPECT_EQ(mine.mineKinds[1], 2);
-    EXPECT_EQ(mine.mineAmounts[1], 2);
-    EXPECT_EQ(mine.capacity[1], 300);
-    EXPECT_EQ(mine.capacity[2], 100);
-    EXPECT_EQ(mine.cost[0].amount, 100);
-    EXPECT_DOUBLE_EQ(mine.buildTime, 25.0);
-    EXPECT_EQ(mine.sizeA, 2);
-    EXPECT_EQ(mine.sizeB, 2);
+    EXPECT_EQ(Val(mine.typeClass), 2);
+    EXPECT_EQ(Val(mine.mineKinds[0]), 1);
+    EXPECT_EQ(Val(mine.mineAmounts[0]), 5);
+    EXPECT_EQ(Val(mine.mineKinds[1]), 2);
+    EXPECT_EQ(Val(mine.mineAmounts[1]), 2);
+    EXPECT_EQ(Val(mine.capacity[1]), 300);
+    EXPECT_EQ(Val(mine.capacity[2]), 100);
+    EXPECT_EQ(Val(mine.cost[0].amount), 100);
+    EXPECT_DOUBLE_EQ(Val(mine.buildTime), 25.0);
+    EXPECT_EQ(Val(mine.sizeA), 2);
+    EXPECT_EQ(Val(mine.sizeB), 2);
     int32_t housing = DefsFindBuilding("B_H_HOUSING"), housing2 = DefsFindBuilding("B_H_HOUSING2");
-    EXPECT_EQ(gBuildingTypes[housing].upgradeNext, housing2);
-    EXPECT_EQ(gBuildingTypes[housing2].chainCount, 2);
+    EXPECT_EQ(Val(gBuildingTypes[housing].upgradeNext), housing2);
+    EXPECT_EQ(Val(gBuildingTypes[housing2].chainCount), 2);
 
     int32_t kessa = DefsFindPlanet("PL_KESSA");
     const Planet& p = gPlanets[kessa];
-    EXPECT_EQ(p.coordX, 360);
-    EXPECT_EQ(p.coordY, 220);
+    EXPECT_EQ(Val(p.coordX), 360);
+    EXPECT_EQ(Val(p.coordY), 220);
     EXPECT_EQ(std::vector<int32_t>(p.sourceMul, p.sourceMul + 4), (std::vector<int32_t>{2, 2, 1, 1}));
-    EXPECT_EQ(p.asteroids, 1);
-    EXPECT_EQ(p.enemy, 2);
-    EXPECT_EQ(p.bankFlags[51], 1);
-    EXPECT_EQ(p.node, DefsFindProgress("P_PL_KESSA"));
-    EXPECT_EQ(gResearchNodes[p.node].enabled, kessa);
+    EXPECT_EQ(Val(p.asteroids), 1);
+    EXPECT_EQ(Val(p.enemy), 2);
+    EXPECT_EQ(Val(p.bankFlags[51]), 1);
+    EXPECT_EQ(Val(p.node), DefsFindProgress("P_PL_KESSA"));
+    EXPECT_EQ(Val(gResearchNodes[p.node].enabled), kessa);
 
     const UpgradeDef& armour = gUpgradeDefs[2];
-    EXPECT_EQ(armour.node, DefsFindProgress("P_UPG_H_ARMOUR"));
-    EXPECT_EQ(armour.energy, 20);
-    EXPECT_EQ(armour.stepSpeed, 10.0);
-    EXPECT_EQ(armour.targets[0], DefsFindUnit("U_H_MARINES"));
+    EXPECT_EQ(Val(armour.node), DefsFindProgress("P_UPG_H_ARMOUR"));
+    EXPECT_EQ(Val(armour.energy), 20);
+    EXPECT_EQ(Val(armour.stepSpeed), 10.0);
+    EXPECT_EQ(Val(armour.targets[0]), DefsFindUnit("U_H_MARINES"));
     const ProjectDef& carapace = gProjectDefs[1];
-    EXPECT_EQ(carapace.buildingClass, 11);
-    EXPECT_EQ(carapace.buildTime, 60.0);
-    EXPECT_EQ(carapace.cost[1].kind, 2);
-    EXPECT_EQ(carapace.cost[1].amount, 50);
+    EXPECT_EQ(Val(carapace.buildingClass), 11);
+    EXPECT_EQ(Val(carapace.buildTime), 60.0);
+    EXPECT_EQ(Val(carapace.cost[1].kind), 2);
+    EXPECT_EQ(Val(carapace.cost[1].amount), 50);
 }

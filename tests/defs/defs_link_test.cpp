@@ -7,6 +7,7 @@
 
 #include "tests/defs/defs_fixture.h"
 #include "view/view.h"
+#include "tests/support/packed_value.h"
 
 static std::string WithPrelude(const std::string& s) { return std::string(kDefsPrelude) + s; }
 
@@ -23,36 +24,36 @@ TEST(DefsLink, UnitTypes) {
         "UNIT \"U4\"\n TYPE \"C20\"\n EQUIVALENT \"BB\"\n STEP_SPEED 2.5\nEND\n");
     ASSERT_EQ(DefsLoadText(t), 0) << gDefsError;
     const UnitType& a = gUnitTypes[1];
-    EXPECT_EQ(a.nameText, 401);
-    EXPECT_EQ(a.squadSize, 3);
-    EXPECT_EQ(a.vehicleFlag, 0);
-    EXPECT_EQ(a.moveCodeA, 15);
-    EXPECT_EQ(a.attackParam, 4);
-    EXPECT_EQ(a.cost[0].kind, 2);
-    EXPECT_EQ(a.cost[0].amount, 30);
-    EXPECT_EQ(a.costB[0].kind, 2);
-    EXPECT_EQ(a.costB[0].amount, 3);
+    EXPECT_EQ(Val(a.nameText), 401);
+    EXPECT_EQ(Val(a.squadSize), 3);
+    EXPECT_EQ(Val(a.vehicleFlag), 0);
+    EXPECT_EQ(Val(a.moveCodeA), 15);
+    EXPECT_EQ(Val(a.attackParam), 4);
+    EXPECT_EQ(Val(a.cost[0].kind), 2);
+    EXPECT_EQ(Val(a.cost[0].amount), 30);
+    EXPECT_EQ(Val(a.costB[0].kind), 2);
+    EXPECT_EQ(Val(a.costB[0].amount), 3);
     for (int k = 1; k < 4; k++) {
-        EXPECT_EQ(a.costB[k].kind, 0);
-        EXPECT_EQ(a.costB[k].amount, 1);
+        EXPECT_EQ(Val(a.costB[k].kind), 0);
+        EXPECT_EQ(Val(a.costB[k].amount), 1);
     }
-    EXPECT_EQ(a.weapons[0].weapon, 0);
-    EXPECT_EQ(a.weapons[0].armed, 0);
-    EXPECT_EQ(a.weapons[1].weapon, 1);
-    EXPECT_EQ(a.weapons[1].armed, 1);
-    EXPECT_EQ(a.maxHitPoints, 45.0);
-    EXPECT_EQ(a.hitPointsPart, 9.0);
-    EXPECT_EQ(a.sight, 6);
-    EXPECT_EQ(a.equivalentBuilding, 0);   // only classes 19 to 24 keep it
-    EXPECT_EQ(a.armourPercent[3], 100);
-    EXPECT_EQ(gUnitTypes[2].squadSize, 3);
-    EXPECT_EQ(gUnitTypes[3].squadSize, 0);
-    EXPECT_EQ(gUnitTypes[3].vehicleFlag, 1);
-    EXPECT_EQ(gUnitTypes[3].equivalentBuilding, 0);
-    EXPECT_EQ(gUnitTypes[4].equivalentBuilding, 1);
-    EXPECT_EQ(gUnitTypes[4].moveCodeA, 18);
-    EXPECT_EQ(gUnitTypes[4].defaultCode, 19);
-    for (int k = 0; k < 9; k++) EXPECT_EQ(gUnitTypes[4].stepSpeed[k], 2.5);
+    EXPECT_EQ(Val(a.weapons[0].weapon), 0);
+    EXPECT_EQ(Val(a.weapons[0].armed), 0);
+    EXPECT_EQ(Val(a.weapons[1].weapon), 1);
+    EXPECT_EQ(Val(a.weapons[1].armed), 1);
+    EXPECT_EQ(Val(a.maxHitPoints), 45.0);
+    EXPECT_EQ(Val(a.hitPointsPart), 9.0);
+    EXPECT_EQ(Val(a.sight), 6);
+    EXPECT_EQ(Val(a.equivalentBuilding), 0);   // only classes 19 to 24 keep it
+    EXPECT_EQ(Val(a.armourPercent[3]), 100);
+    EXPECT_EQ(Val(gUnitTypes[2].squadSize), 3);
+    EXPECT_EQ(Val(gUnitTypes[3].squadSize), 0);
+    EXPECT_EQ(Val(gUnitTypes[3].vehicleFlag), 1);
+    EXPECT_EQ(Val(gUnitTypes[3].equivalentBuilding), 0);
+    EXPECT_EQ(Val(gUnitTypes[4].equivalentBuilding), 1);
+    EXPECT_EQ(Val(gUnitTypes[4].moveCodeA), 18);
+    EXPECT_EQ(Val(gUnitTypes[4].defaultCode), 19);
+    for (int k = 0; k < 9; k++) EXPECT_EQ(Val(gUnitTypes[4].stepSpeed[k]), 2.5);
     EXPECT_EQ(FindStartUnitType(1), 4);
     EXPECT_EQ(FindStartUnitType(2), 0);
     EXPECT_EQ(gUnitTypeCount, 5);
@@ -67,15 +68,15 @@ TEST(DefsLink, WeaponsAndModifiers) {
         "WEAPON \"W2\"\nEND\n");
     ASSERT_EQ(DefsLoadText(t), 0) << gDefsError;
     const WeaponDef& w = gWeaponDefs[1];
-    EXPECT_EQ(w.projectileKind, 4);
-    for (int k = 0; k < 9; k++) EXPECT_EQ(w.power[k], 37.5);
-    EXPECT_EQ(w.powerWhole, 37);
-    EXPECT_EQ(w.blastRings, 2);
+    EXPECT_EQ(Val(w.projectileKind), 4);
+    for (int k = 0; k < 9; k++) EXPECT_EQ(Val(w.power[k]), 37.5);
+    EXPECT_EQ(Val(w.powerWhole), 37);
+    EXPECT_EQ(Val(w.blastRings), 2);
     EXPECT_EQ(int(w.fireRange[8]), 2);
-    EXPECT_EQ(w.targetMask, 0);           // an unknown TARGET means none, not every target
+    EXPECT_EQ(Val(w.targetMask), 0);           // an unknown TARGET means none, not every target
     EXPECT_NE(strstr(gDefsLastWarning, "NOPE"), nullptr);
-    EXPECT_EQ(gWeaponDefs[2].blastRings, 0);
-    EXPECT_EQ(gWeaponDefs[2].rangeMax[0], 9);
+    EXPECT_EQ(Val(gWeaponDefs[2].blastRings), 0);
+    EXPECT_EQ(Val(gWeaponDefs[2].rangeMax[0]), 9);
 
     // A misspelt FIRE_EXPLO keeps what was written before it; the load fails and names it.
     t = WithPrelude("DEFINE \"W1\" 1\nDEFINE \"W2\" 2\nDEFINE \"K\" 4\n"
@@ -83,10 +84,10 @@ TEST(DefsLink, WeaponsAndModifiers) {
                     "WEAPON \"W2\"\n AMMO 3\nEND\n");
     ASSERT_EQ(DefsLoadText(t), -1);
     EXPECT_NE(strstr(gDefsError, "FIRE_EXPLO \"A_TYPO\""), nullptr);
-    EXPECT_EQ(gWeaponDefs[1].ammo, 7);
-    EXPECT_EQ(gWeaponDefs[1].power[0], 20.0);
-    EXPECT_EQ(gWeaponDefs[1].speed, 0.0);
-    EXPECT_EQ(gWeaponDefs[2].ammo, 0);
+    EXPECT_EQ(Val(gWeaponDefs[1].ammo), 7);
+    EXPECT_EQ(Val(gWeaponDefs[1].power[0]), 20.0);
+    EXPECT_EQ(Val(gWeaponDefs[1].speed), 0.0);
+    EXPECT_EQ(Val(gWeaponDefs[2].ammo), 0);
 }
 
 TEST(DefsLink, StopAtUnresolvedNameKeepsOtherKinds) {
@@ -97,9 +98,9 @@ TEST(DefsLink, StopAtUnresolvedNameKeepsOtherKinds) {
         "DEFINE \"T_BAD\" 4\nTEXT \"NOT_A_DEFINE\" \"lost\"\nTEXT \"T_BAD\" \"kept\"\n");
     ASSERT_EQ(DefsLoadText(t), -1);
     EXPECT_NE(strstr(gDefsError, "UNIT \"U1\": ICON \"I_TYPO\""), nullptr);
-    EXPECT_EQ(gUnitTypes[1].nameText, 0);
-    EXPECT_EQ(gUnitTypes[2].nameText, 0);
-    EXPECT_EQ(gBuildingTypes[1].nameText, 3);
+    EXPECT_EQ(Val(gUnitTypes[1].nameText), 0);
+    EXPECT_EQ(Val(gUnitTypes[2].nameText), 0);
+    EXPECT_EQ(Val(gBuildingTypes[1].nameText), 3);
     EXPECT_EQ(std::u16string(GameText(4)), u"kept");
 }
 
@@ -119,48 +120,48 @@ TEST(DefsLink, BuildingTypes) {
         " PRODUCTION_TIME 0 12\n FUEL 0 \"R3\" 9\nEND\n");
     ASSERT_EQ(DefsLoadText(t), 0) << gDefsError;
     const BuildingType& a = gBuildingTypes[1];
-    EXPECT_EQ(a.sizeA, 3);
-    EXPECT_EQ(a.sizeB, 2);
-    EXPECT_EQ(a.frameSprite, DefsFindSprite("S_RAMKA32"));
-    EXPECT_EQ(a.frame2Sprite, DefsFindSprite("S_RAMKA32w"));
-    EXPECT_EQ(a.costB[0].amount, 2);
-    EXPECT_EQ(a.cost[0].kind, 1);
-    EXPECT_EQ(a.cost[1].kind, 0);
-    EXPECT_EQ(a.productionTimes[1], 7.0);    // the later entry for the same unit wins
-    EXPECT_EQ(a.productionTimes[0], 0.0);
-    EXPECT_EQ(a.usesPeople, 1);
-    EXPECT_EQ(a.rowLayer[0][1], 120);
-    EXPECT_EQ(a.rowLayer[0][0], 0);
-    EXPECT_EQ(a.columnLayer[0][0], 120);
-    EXPECT_EQ(a.columnLayer[1][0], 0);
-    EXPECT_EQ(a.columnLayer[5][0], 119);
+    EXPECT_EQ(Val(a.sizeA), 3);
+    EXPECT_EQ(Val(a.sizeB), 2);
+    EXPECT_EQ(Val(a.frameSprite), DefsFindSprite("S_RAMKA32"));
+    EXPECT_EQ(Val(a.frame2Sprite), DefsFindSprite("S_RAMKA32w"));
+    EXPECT_EQ(Val(a.costB[0].amount), 2);
+    EXPECT_EQ(Val(a.cost[0].kind), 1);
+    EXPECT_EQ(Val(a.cost[1].kind), 0);
+    EXPECT_EQ(Val(a.productionTimes[1]), 7.0);    // the later entry for the same unit wins
+    EXPECT_EQ(Val(a.productionTimes[0]), 0.0);
+    EXPECT_EQ(Val(a.usesPeople), 1);
+    EXPECT_EQ(Val(a.rowLayer[0][1]), 120);
+    EXPECT_EQ(Val(a.rowLayer[0][0]), 0);
+    EXPECT_EQ(Val(a.columnLayer[0][0]), 120);
+    EXPECT_EQ(Val(a.columnLayer[1][0]), 0);
+    EXPECT_EQ(Val(a.columnLayer[5][0]), 119);
     // Both types share ANIM 0: it lasts the last build time, each keeps its own.
     EXPECT_DOUBLE_EQ(AnimTotalDuration(DefsFindAnim("A0")), 30.0);
-    EXPECT_DOUBLE_EQ(a.buildTime, 20.0);
-    EXPECT_DOUBLE_EQ(gBuildingTypes[2].buildTime, 30.0);
+    EXPECT_DOUBLE_EQ(Val(a.buildTime), 20.0);
+    EXPECT_DOUBLE_EQ(Val(gBuildingTypes[2].buildTime), 30.0);
     const BuildingType& m = gBuildingTypes[2];
-    EXPECT_EQ(m.mineKinds[0], 3);
-    EXPECT_EQ(m.mineAmounts[0], 2);
-    EXPECT_EQ(m.mineTotals[3], 3);           // whole part of 0 + 2.5, then of 2 + 1.7
-    EXPECT_EQ(m.capacity[1], 400);
+    EXPECT_EQ(Val(m.mineKinds[0]), 3);
+    EXPECT_EQ(Val(m.mineAmounts[0]), 2);
+    EXPECT_EQ(Val(m.mineTotals[3]), 3);           // whole part of 0 + 2.5, then of 2 + 1.7
+    EXPECT_EQ(Val(m.capacity[1]), 400);
     const BuildingType& b = gBuildingTypes[3];
-    EXPECT_EQ(b.capacityCopy[1], 50);
-    EXPECT_EQ(b.transitValue, 12);
-    EXPECT_EQ(b.cargo[0].kind, 3);
-    EXPECT_EQ(b.cargo[0].amount, 9);
-    EXPECT_EQ(b.ability, 1);
-    EXPECT_EQ(gBuildingTypes[1].chainCount, 1);
-    EXPECT_EQ(gBuildingTypes[2].chainCount, 2);
-    EXPECT_EQ(gBuildingTypes[3].chainCount, 3);
+    EXPECT_EQ(Val(b.capacityCopy[1]), 50);
+    EXPECT_EQ(Val(b.transitValue), 12);
+    EXPECT_EQ(Val(b.cargo[0].kind), 3);
+    EXPECT_EQ(Val(b.cargo[0].amount), 9);
+    EXPECT_EQ(Val(b.ability), 1);
+    EXPECT_EQ(Val(gBuildingTypes[1].chainCount), 1);
+    EXPECT_EQ(Val(gBuildingTypes[2].chainCount), 2);
+    EXPECT_EQ(Val(gBuildingTypes[3].chainCount), 3);
 
     FinishBuildingTypes();
-    EXPECT_EQ(a.defaultActivity, 1);
-    EXPECT_EQ(m.defaultActivity, 114);
-    EXPECT_EQ(b.defaultActivity, 138);
-    EXPECT_EQ(b.builder, 0);
-    EXPECT_EQ(a.workA, 100);
-    EXPECT_EQ(a.overlayCount, 1);
-    EXPECT_EQ(a.overlayPoints[0].x, 48);
+    EXPECT_EQ(Val(a.defaultActivity), 1);
+    EXPECT_EQ(Val(m.defaultActivity), 114);
+    EXPECT_EQ(Val(b.defaultActivity), 138);
+    EXPECT_EQ(Val(b.builder), 0);
+    EXPECT_EQ(Val(a.workA), 100);
+    EXPECT_EQ(Val(a.overlayCount), 1);
+    EXPECT_EQ(Val(a.overlayPoints[0].x), 48);
 }
 
 TEST(DefsLink, ResearchUpgradesProjects) {
@@ -176,18 +177,18 @@ TEST(DefsLink, ResearchUpgradesProjects) {
         "UPGRADE \"UP\"\n INVENTION \"N2\"\n TYPE \"UW\"\n OBJECT 0 \"W1\"\n STEP_SPEED 12.9\n POWER 15\nEND\n"
         "PROJECT \"J1\"\n INVENTION \"N3\"\n TYPE \"K11\"\n BUILD_TIME 60\n RESOURCE 0 \"R2\"\nEND\n");
     ASSERT_EQ(DefsLoadText(t), 0) << gDefsError;
-    EXPECT_EQ(gResearchNodes[1].kind, 1);      // the TYPE value replaces the unit's kind
-    EXPECT_EQ(gResearchNodes[1].enabled, 1);
-    EXPECT_EQ(gResearchNodes[0].enabled, 2);   // the first node whose TYPE is not 1
-    EXPECT_EQ(gResearchNodes[3].prerequisites[1], 2);
-    EXPECT_EQ(gResearchNodes[2].kind, 6);
-    EXPECT_EQ(gResearchNodes[3].kind, 3);
-    EXPECT_EQ(gUpgradeDefs[1].stepSpeed, 12.0);
-    EXPECT_EQ(gUpgradeDefs[1].targets[0], 1);
-    EXPECT_EQ(gUpgradeDefs[1].power, 15);
-    EXPECT_EQ(gProjectDefs[1].cost[0].kind, 2);
-    EXPECT_EQ(gProjectDefs[1].cost[0].amount, 0);
-    EXPECT_EQ(gProjectDefs[1].buildingClass, 11);
+    EXPECT_EQ(Val(gResearchNodes[1].kind), 1);      // the TYPE value replaces the unit's kind
+    EXPECT_EQ(Val(gResearchNodes[1].enabled), 1);
+    EXPECT_EQ(Val(gResearchNodes[0].enabled), 2);   // the first node whose TYPE is not 1
+    EXPECT_EQ(Val(gResearchNodes[3].prerequisites[1]), 2);
+    EXPECT_EQ(Val(gResearchNodes[2].kind), 6);
+    EXPECT_EQ(Val(gResearchNodes[3].kind), 3);
+    EXPECT_EQ(Val(gUpgradeDefs[1].stepSpeed), 12.0);
+    EXPECT_EQ(Val(gUpgradeDefs[1].targets[0]), 1);
+    EXPECT_EQ(Val(gUpgradeDefs[1].power), 15);
+    EXPECT_EQ(Val(gProjectDefs[1].cost[0].kind), 2);
+    EXPECT_EQ(Val(gProjectDefs[1].cost[0].amount), 0);
+    EXPECT_EQ(Val(gProjectDefs[1].buildingClass), 11);
 }
 
 TEST(DefsLink, PlanetsSystemsTextsScenery) {
@@ -201,23 +202,23 @@ TEST(DefsLink, PlanetsSystemsTextsScenery) {
     ASSERT_EQ(DefsLoadText(t, "DEFINE \"N74\" 74\nTEXT \"N74\" \"Crystals\"\n"), 0) << gDefsError;
     const Planet& p = gPlanets[1];
     EXPECT_EQ(p.bankFlags[49] + p.bankFlags[50] + p.bankFlags[51] + p.bankFlags[52] + p.bankFlags[53], 3);
-    EXPECT_EQ(p.sourceMul[0], 3);
-    EXPECT_EQ(p.sourceMul[1], 1);           // a value that cannot be read keeps its default
+    EXPECT_EQ(Val(p.sourceMul[0]), 3);
+    EXPECT_EQ(Val(p.sourceMul[1]), 1);           // a value that cannot be read keeps its default
     EXPECT_STREQ(p.mapFolder, "dane\\");
-    EXPECT_EQ(p.starSystem, 1);
-    EXPECT_EQ(gStarSystems[1].planets[0], 2);
-    EXPECT_EQ(gStarSystems[0].planets[0], NETGAME_PLANET);
-    EXPECT_EQ(gStarSystems[0].icon, 9);
-    EXPECT_EQ(gStones[1].sprite, 510);
-    EXPECT_EQ(gStones[2].sprite, 510);      // takes the sprite of the STONE before it
-    EXPECT_EQ(gTrees[1].mask[0][0], 1);
-    EXPECT_EQ(gTrees[1].mask[0][1], 0);
+    EXPECT_EQ(Val(p.starSystem), 1);
+    EXPECT_EQ(Val(gStarSystems[1].planets[0]), 2);
+    EXPECT_EQ(Val(gStarSystems[0].planets[0]), NETGAME_PLANET);
+    EXPECT_EQ(Val(gStarSystems[0].icon), 9);
+    EXPECT_EQ(Val(gStones[1].sprite), 510);
+    EXPECT_EQ(Val(gStones[2].sprite), 510);      // takes the sprite of the STONE before it
+    EXPECT_EQ(Val(gTrees[1].mask[0][0]), 1);
+    EXPECT_EQ(Val(gTrees[1].mask[0][1]), 0);
     EXPECT_EQ(std::u16string(gResourceNames[2]), u"Crystals");   // the language file wins
 
     DefineNetgamePlanet("Maps\\", "Duel.mpm");
     EXPECT_EQ(std::u16string(GameText(168)), u"Duel");
     EXPECT_STREQ(gPlanets[NETGAME_PLANET].mapName, "Duel.mpm");
-    EXPECT_EQ(gPlanets[NETGAME_PLANET].sourceMul[2], 15);
+    EXPECT_EQ(Val(gPlanets[NETGAME_PLANET].sourceMul[2]), 15);
     char lobby[32] = "SeventeenLetters1.mpm";
     DefineNetgamePlanet("Maps\\", lobby);
     EXPECT_EQ(std::u16string(GameText(168)), u"SeventeenLet...");
@@ -231,15 +232,15 @@ TEST(DefsAnims, SequencesAndWalkers) {
     int32_t links[6];
     for (int i = 0; i < 6; i++) links[i] = gAnimFrames[f + i].next;
     EXPECT_EQ(std::vector<int32_t>(links, links + 6), (std::vector<int32_t>{1, 1, 0, 1, 1, 0}));
-    EXPECT_EQ(gAnimFrames[f + 5].sprite, 45);
+    EXPECT_EQ(Val(gAnimFrames[f + 5].sprite), 45);
     EXPECT_EQ(AnimFrameCount(f), 3);
     EXPECT_EQ(AnimFrameCount(f + 3), 3);
     EXPECT_EQ(AnimFrameAt(f, 0.5), 41);
     EXPECT_EQ(AnimFrameIndexAt(f, 1.0), f + 2);
     EXPECT_EQ(AnimLastFrame(f), f + 2);
     int32_t c = AddAnimSequence(60, 3, 0.1, 2, 1, 1);
-    EXPECT_EQ(gAnimFrames[c + 2].next, -2);
-    EXPECT_EQ(gAnimFrames[c + 5].next, -2);
+    EXPECT_EQ(Val(gAnimFrames[c + 2].next), -2);
+    EXPECT_EQ(Val(gAnimFrames[c + 5].next), -2);
     EXPECT_EQ(AnimLoops(c), 1);
     EXPECT_EQ(AnimFrameCount(c), 3);        // walked once round, never forever
     EXPECT_EQ(AnimLastFrame(c), c);
@@ -250,12 +251,12 @@ TEST(DefsAnims, SequencesAndWalkers) {
     DefsClearTables();
     AddCursorAnimations();
     EXPECT_EQ(gAnimFrameCount, 16);
-    EXPECT_EQ(gCursorAnims[1].first, 0);
-    EXPECT_EQ(gCursorAnims[2].first, 2);
-    EXPECT_EQ(gCursorAnims[3].first, 6);
-    EXPECT_EQ(gCursorAnims[12].first, 15);
-    EXPECT_EQ(gAnimFrames[15].sprite, 16);
-    EXPECT_EQ(gCursorAnims[2].frame, 2);
+    EXPECT_EQ(Val(gCursorAnims[1].first), 0);
+    EXPECT_EQ(Val(gCursorAnims[2].first), 2);
+    EXPECT_EQ(Val(gCursorAnims[3].first), 6);
+    EXPECT_EQ(Val(gCursorAnims[12].first), 15);
+    EXPECT_EQ(Val(gAnimFrames[15].sprite), 16);
+    EXPECT_EQ(Val(gCursorAnims[2].frame), 2);
 }
 
 TEST(DefsTexts, PoolCutsAtItsEnd) {

@@ -3,6 +3,7 @@
 #include "create_fixture.h"
 #include "defs/buildings.h"
 #include "objects/flymove.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -14,23 +15,23 @@ TEST(CreateUnits, CountsHeadersAndRefusals)
     int a = SpawnAirUnit(4, 4, FX_FLYER, 1, CREATE_LIMIT_ORDERS);
     ASSERT_EQ(a, 1);
     const Unit& u = gUnits[1][a];
-    EXPECT_EQ(u.state, 19);
-    EXPECT_EQ(u.altitude, 96);
-    EXPECT_EQ(u.stepRow, 1);
-    EXPECT_EQ(u.facing, gStepTable[1][31].facing);
+    EXPECT_EQ(Val(u.state), 19);
+    EXPECT_EQ(Val(u.altitude), 96);
+    EXPECT_EQ(Val(u.stepRow), 1);
+    EXPECT_EQ(Val(u.facing), Val(gStepTable[1][31].facing));
     EXPECT_EQ(UnitHeaderSlots(1), 1);
     EXPECT_EQ(UnitHeaderLimitCount(1), 1);
     EXPECT_DOUBLE_EQ(UnitHeaderLive(1), 1.0);
-    EXPECT_EQ(gPopulation[1].free, 8);
-    EXPECT_EQ(gPopulation[1].inUnits, 2);
-    EXPECT_EQ(MapCellAt(4, 4).unitHead, ObjectId(1, a));
-    EXPECT_EQ(MapCellAt(4, 4).occupant, 0);  // flyers do not hold the cell
+    EXPECT_EQ(Val(gPopulation[1].free), 8);
+    EXPECT_EQ(Val(gPopulation[1].inUnits), 2);
+    EXPECT_EQ(Val(MapCellAt(4, 4).unitHead), ObjectId(1, a));
+    EXPECT_EQ(Val(MapCellAt(4, 4).occupant), 0);  // flyers do not hold the cell
 
     int g = SpawnUnitAtCell(6, 6, FX_GROUND, 1);
     ASSERT_GT(g, 0);
     EXPECT_EQ(SpawnUnitAtCell(6, 6, FX_GROUND, 1), 0);
     EXPECT_EQ(gPassability[MapIndex(6, 6)], 0);
-    EXPECT_EQ(gUnits[1][g].savedPassability, 1);
+    EXPECT_EQ(Val(gUnits[1][g].savedPassability), 1);
     // Slots 1..90 for orders, 1..99 for the set-up.
     for (int s = 1; s < SIDE_SLOTS; s++) gUnits[2][s].type = s <= 90 ? FX_GROUND : 0;
     EXPECT_EQ(UnitSlotFindFree(2, CREATE_LIMIT_ORDERS), 0);
@@ -54,7 +55,7 @@ TEST(CreateUnits, ProductionRefusalsLeaveTheCountsAlone)
     // No production site takes the unit: refused with 1 and nothing is kept counted.
     EXPECT_EQ(ProduceUnit(0, FX_GROUND), 1);
     EXPECT_EQ(UnitHeaderLimitCount(0), 89);
-    EXPECT_EQ(gPlayerLimits[0].used[1], used);
+    EXPECT_EQ(Val(gPlayerLimits[0].used[1]), used);
 }
 
 TEST(CreateBuildings, PlacementMarksTheMapAndSight)
@@ -70,10 +71,10 @@ TEST(CreateBuildings, PlacementMarksTheMapAndSight)
         for (int j = 0; j < 2; j++) bt.footprint[i][j] = 1;
     int b = SpawnBuilding(0, 4, 62, 10);  // wraps over the right edge
     ASSERT_GT(b, 0);
-    EXPECT_DOUBLE_EQ(gBuildings[0][b].progress, 27.0);
-    EXPECT_EQ(gBuildings[0][b].activity, 100);
-    EXPECT_EQ(MapCellAt(0, 11).occupant, b);
-    EXPECT_EQ(MapCellAt(0, 11).occupantKind, 0x40);
+    EXPECT_DOUBLE_EQ(Val(gBuildings[0][b].progress), 27.0);
+    EXPECT_EQ(Val(gBuildings[0][b].activity), 100);
+    EXPECT_EQ(Val(MapCellAt(0, 11).occupant), b);
+    EXPECT_EQ(Val(MapCellAt(0, 11).occupantKind), 0x40);
     EXPECT_EQ(gPassability[MapIndex(63, 10)], 0);
     EXPECT_EQ(SightCount(63, 10, 0), 1);  // the union of six circles counts once
     EXPECT_EQ(BuildingHeaderSlots(0), 1);

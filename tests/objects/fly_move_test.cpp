@@ -4,6 +4,7 @@
 #include "objects/flymove.h"
 #include "world/geom.h"
 #include "world/pathtrace.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ TEST(FlyMove, CellChainKeepsAltitudeOrder)
     int b = SpawnAirUnit(5, 5, FX_FLYER, 1, CREATE_LIMIT_ORDERS);
     int c = SpawnAirUnit(5, 5, FX_FLYER, 2, CREATE_LIMIT_ORDERS);
     CellChainRemove(0, a); CellChainRemove(1, b); CellChainRemove(2, c);
-    EXPECT_EQ(MapCellAt(5, 5).unitHead, 0);
+    EXPECT_EQ(Val(MapCellAt(5, 5).unitHead), 0);
     gUnits[0][a].altitude = 20;
     gUnits[1][b].altitude = 10;
     gUnits[2][c].altitude = 20;
@@ -56,7 +57,7 @@ TEST(FlyMove, FlyerReachesItsTargetAndHovers)
         int s = SpawnAirUnit(k.x1, k.y1, FX_FLYER, 0, CREATE_LIMIT_ORDERS);
         ASSERT_GT(s, 0);
         Unit& u = gUnits[0][s];
-        EXPECT_EQ(u.state, 19);
+        EXPECT_EQ(Val(u.state), 19);
         FxMove(0, s, k.x2, k.y2, 0);
         int cells = 0, lastX = u.cellX, lastY = u.cellY;
         for (int n = 0; n < 2000 && u.state != 46; n++) {
@@ -69,14 +70,14 @@ TEST(FlyMove, FlyerReachesItsTargetAndHovers)
                 EXPECT_EQ(SightCount(u.cellX, u.cellY, 0), 1);
             }
         }
-        EXPECT_EQ(u.state, 46);
+        EXPECT_EQ(Val(u.state), 46);
         // A traced route ends on the edge of the goal: the last track leads into it.
-        ASSERT_LT(u.stepRow, 24);
-        EXPECT_EQ(u.step, 31);
-        EXPECT_EQ((u.cellX + PathTraceStates[u.stepRow].dx) & gCellMaskX, k.x2);
-        EXPECT_EQ((u.cellY + PathTraceStates[u.stepRow].dy) & gCellMaskY, k.y2);
-        EXPECT_LE(cells, k.maxCells);
-        EXPECT_EQ(MapCellAt(u.cellX, u.cellY).unitHead, ObjectId(0, s));
+        ASSERT_LT(Val(u.stepRow), 24);
+        EXPECT_EQ(Val(u.step), 31);
+        EXPECT_EQ((u.cellX + PathTraceStates[u.stepRow].dx) & gCellMaskX, Val(k.x2));
+        EXPECT_EQ((u.cellY + PathTraceStates[u.stepRow].dy) & gCellMaskY, Val(k.y2));
+        EXPECT_LE(cells, Val(k.maxCells));
+        EXPECT_EQ(Val(MapCellAt(u.cellX, u.cellY).unitHead), ObjectId(0, s));
         EXPECT_LE(MapDistance(u.cellX, u.cellY, k.x2, k.y2), 2);
         EXPECT_EQ(gPathSlotsFree[0], 100);
         SightRemove(0, u.cellX, u.cellY, gUnitTypes[FX_FLYER].sight);
@@ -94,10 +95,10 @@ TEST(FlyMove, FormationSharesOneShape)
     for (int i = 0; i < 3; i++) FxMove(0, s[i], 40, 11, 0);
     FxStep(0.001);
     for (int i = 1; i < 3; i++) {
-        ASSERT_NE(gUnits[0][s[i]].path, PATH_NONE);
+        ASSERT_NE(Val(gUnits[0][s[i]].path), PATH_NONE);
         for (int k = 0; k < 20; k++)
-            EXPECT_EQ(gPathStore[0][gUnits[0][s[i]].path].entries[k].code,
-                      gPathStore[0][gUnits[0][s[0]].path].entries[k].code) << k;
+            EXPECT_EQ(Val(gPathStore[0][gUnits[0][s[i]].path].entries[k].code),
+                      Val(gPathStore[0][gUnits[0][s[0]].path].entries[k].code)) << k;
     }
 }
 
@@ -112,7 +113,7 @@ TEST(FlyMove, FormationOfMixedRowsAllGetRoutes)
     for (int i = 0; i < 3; i++) FxMove(0, s[i], 12, 40, 0);
     FxStep(0.001);
     for (int i = 0; i < 3; i++) {
-        EXPECT_NE(gUnits[0][s[i]].path, PATH_NONE) << i;
+        EXPECT_NE(Val(gUnits[0][s[i]].path), PATH_NONE) << i;
         int st = gUnits[0][s[i]].state;
         EXPECT_TRUE(st == 18 || st == 55) << i << " state " << st;
     }

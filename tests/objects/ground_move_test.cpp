@@ -3,6 +3,7 @@
 #include "create_fixture.h"
 #include "objects/groundmove.h"
 #include "world/geom.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST(GroundMove, GroupReachesFormationOneUnitPerCell)
     for (int i = 0; i < 6; i++) {
         const Unit& u = gUnits[0][slots[i]];
         EXPECT_LE(MapDistance(u.cellX, u.cellY, 30, 20), 4) << i;
-        EXPECT_EQ(u.path, PATH_NONE);
+        EXPECT_EQ(Val(u.path), PATH_NONE);
         EXPECT_EQ(gPassability[MapIndex(u.cellX, u.cellY)], 0);
-        EXPECT_EQ(u.savedPassability, 1);
+        EXPECT_EQ(Val(u.savedPassability), 1);
     }
     EXPECT_EQ(gPathSlotsFree[0], 100);
     // The fog opened along the way and closed behind; it counts to zero when the units go.
@@ -74,10 +75,10 @@ TEST(GroundMove, LongWayRoundAWallAndShortWayAcrossTheWrap)
         ASSERT_TRUE(ub.cellX <= 2 || ub.cellX >= 61) << "went the long way across the map";
     }
     ASSERT_TRUE(AllStanding(0));
-    EXPECT_EQ(gUnits[0][a].cellX, 40);
-    EXPECT_EQ(gUnits[0][a].cellY, 30);
+    EXPECT_EQ(Val(gUnits[0][a].cellX), 40);
+    EXPECT_EQ(Val(gUnits[0][a].cellY), 30);
     EXPECT_GE(minYa, 60);  // it went round through the gap
-    EXPECT_EQ(gUnits[0][b].cellX, 61);
+    EXPECT_EQ(Val(gUnits[0][b].cellX), 61);
     EXPECT_EQ(bCells, 5);
 }
 
@@ -105,9 +106,9 @@ TEST(GroundMove, SpawnUnitNearWrapsAlongTheRow)
     int a = SpawnUnitNear(31, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     int b = SpawnUnitNear(31, 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     ASSERT_GT(b, 0);
-    EXPECT_EQ(gUnits[0][a].cellX, 31);
-    EXPECT_EQ(gUnits[0][b].cellX, 0);
-    EXPECT_EQ(gUnits[0][b].cellY, 3);
+    EXPECT_EQ(Val(gUnits[0][a].cellX), 31);
+    EXPECT_EQ(Val(gUnits[0][b].cellX), 0);
+    EXPECT_EQ(Val(gUnits[0][b].cellY), 3);
     for (int y = 0; y < 32; y++) gPassability[MapIndex(5, y)] = 1;
     for (int x = 0; x < 32; x++) gPassability[MapIndex(x, 7)] = 0;
     EXPECT_EQ(SpawnUnitNear(3, 7, FX_GROUND, 0, CREATE_LIMIT_ORDERS), 0);  // a blocked row
@@ -132,8 +133,8 @@ TEST(GroundMove, AttackWalksUntilTheTargetIsInReach)
     u.targetOwner = 1 | OWNER_UNIT;
     u.targetSlot = (uint16_t)b;
     for (int n = 0; n < 500 && u.state != 26; n++) FxStep();
-    EXPECT_EQ(u.state, 26);
-    EXPECT_EQ(u.order, 1);
+    EXPECT_EQ(Val(u.state), 26);
+    EXPECT_EQ(Val(u.order), 1);
     EXPECT_LE(MapDistance(u.cellX, u.cellY, 14, 12), 2);
     EXPECT_GE(MapDistance(u.cellX, u.cellY, 14, 12), 1);
     // A dead target is dropped on the way.
@@ -148,8 +149,8 @@ TEST(GroundMove, AttackWalksUntilTheTargetIsInReach)
     for (int n = 0; n < 20; n++) FxStep();
     gUnits[1][b].hitPoints = 0.0;
     for (int n = 0; n < 200 && v.state != 1; n++) FxStep();
-    EXPECT_EQ(v.state, 1);
-    EXPECT_EQ(v.targetOwner, 0);
+    EXPECT_EQ(Val(v.state), 1);
+    EXPECT_EQ(Val(v.targetOwner), 0);
 }
 
 }  // namespace

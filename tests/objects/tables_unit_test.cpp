@@ -12,6 +12,7 @@
 #include "world/movetab.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(TablesLayout, StoredFieldsSitWhereTheFilesExpectThem) {
         {offsetof(Building, damageTimes), 219, "damageTimes"},
         {offsetof(Building, ai271), 271, "ai271"},
     };
-    for (const Off& o : offs) EXPECT_EQ(o.got, o.want) << o.name;
+    for (const Off& o : offs) EXPECT_EQ(Val(o.got), Val(o.want)) << o.name;
     EXPECT_EQ(sizeof(Unit), 233u);
     EXPECT_EQ(sizeof(Building), 273u);
     EXPECT_EQ(sizeof(PlayerRecord), 1856u);
@@ -97,10 +98,10 @@ TEST_F(Tables, CategoryCountsFollowTheUnitClass) {
         PlayerUnitCountAdd(4, 20);
         int sum = 0;
         for (int k = 0; k < 4; k++) sum += gPlayerLimits[4].used[k];
-        EXPECT_EQ(sum, c.delta) << c.cls;
-        if (c.cat >= 0) EXPECT_EQ(gPlayerLimits[4].used[c.cat], c.delta) << c.cls;
+        EXPECT_EQ(sum, Val(c.delta)) << c.cls;
+        if (c.cat >= 0) EXPECT_EQ(Val(gPlayerLimits[4].used[c.cat]), Val(c.delta)) << c.cls;
         PlayerUnitCountSub(4, 20);
-        EXPECT_EQ(gPlayerLimits[4].used[c.cat < 0 ? 0 : c.cat], 0);
+        EXPECT_EQ(Val(gPlayerLimits[4].used[c.cat < 0 ? 0 : c.cat]), 0);
     }
 }
 
@@ -114,11 +115,11 @@ TEST_F(Tables, AssignSelectionLeavesAUnitInTheNewGroupOnly) {
     gControlGroups[9].count = 0;
     AssignSelectionToGroup(5);
     OrderQueueExecute();          // the flag bits change only through orders 52 and 53
-    EXPECT_EQ(gControlGroups[2].count, 0);
-    EXPECT_EQ(gControlGroups[5].count, 2);
-    EXPECT_EQ(gUnits[0][3].group, 5);
-    EXPECT_EQ(gUnits[0][3].flags, 1 << 5);
-    EXPECT_EQ(gUnits[0][4].flags, 1 << 5);
+    EXPECT_EQ(Val(gControlGroups[2].count), 0);
+    EXPECT_EQ(Val(gControlGroups[5].count), 2);
+    EXPECT_EQ(Val(gUnits[0][3].group), 5);
+    EXPECT_EQ(Val(gUnits[0][3].flags), 1 << 5);
+    EXPECT_EQ(Val(gUnits[0][4].flags), 1 << 5);
     EXPECT_EQ(UngroupedUnitCount(0), 1);
     gControlGroups[9].count = 7;  // never filled; not subtracted either
     EXPECT_EQ(UngroupedUnitCount(0), 1);

@@ -3,6 +3,7 @@
 #include "create_fixture.h"
 #include "defs/anims.h"
 #include "defs/defs.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST(TickUnit, StateOutsideTheTableGoesIdleAndIsCounted)
     gUnits[0][s].state = 300;
     FxStep();
     EXPECT_EQ(gUnitStateRefused, 1);
-    EXPECT_EQ(gUnits[0][s].state, 1);
+    EXPECT_EQ(Val(gUnits[0][s].state), 1);
     gUnits[0][s].state = 0xFFFF;
     FxStep();
     EXPECT_EQ(gUnitStateRefused, 2);
@@ -32,7 +33,7 @@ TEST(TickUnit, RunawayHandlerIsStoppedAndBudgetCarries)
     int trips = gUnitGuardTrips;
     FxStep();
     EXPECT_GT(gUnitGuardTrips, trips);
-    EXPECT_EQ(gUnits[0][s].state, 3);
+    EXPECT_EQ(Val(gUnits[0][s].state), 3);
     EXPECT_LE(gSpins, 2 * (UNIT_HANDLER_GUARD + 2));
 
     // A handler that cannot pay gives its budget back: the next tick gets both steps' time.
@@ -42,9 +43,9 @@ TEST(TickUnit, RunawayHandlerIsStoppedAndBudgetCarries)
     FxMove(0, s, 3, 10, 0);
     FxStep(0.1);  // plans
     FxStep(0.1);  // cannot afford a turn or step of 0.15 before 0.1 more
-    EXPECT_EQ(gUnits[0][s].step, 31);
+    EXPECT_EQ(Val(gUnits[0][s].step), 31);
     FxStep(0.1);
-    EXPECT_EQ(gUnits[0][s].cellY, 4);
+    EXPECT_EQ(Val(gUnits[0][s].cellY), 4);
 }
 
 // The game's own handler table: every state ends the unit's step within a few calls, so no
@@ -60,7 +61,7 @@ TEST(TickUnit, EveryRegisteredStateEndsItsStepWithoutTheGuard)
         int trips = gUnitGuardTrips;
         FxStep();
         EXPECT_EQ(gUnitGuardTrips, trips) << "state " << state;
-        if (state != 3) { EXPECT_NE(gUnits[0][s].state, 3) << "state " << state; }
+        if (state != 3) { EXPECT_NE(Val(gUnits[0][s].state), 3) << "state " << state; }
     }
     FxSetHandlers();
 }
@@ -124,16 +125,16 @@ TEST(TickUnit, ReloadsDamageAndSmoke)
     Unit& u = gUnits[0][s];
     u.weapons[0] = {3, 1, 0, 0.5, 0, 2};
     FxStep(0.3);
-    EXPECT_EQ(u.weapons[0].loaded, 0);
+    EXPECT_EQ(Val(u.weapons[0].loaded), 0);
     FxStep(0.3);
-    EXPECT_EQ(u.weapons[0].loaded, 1);
-    EXPECT_EQ(u.weapons[0].roundsLeft, 6);  // an empty magazine is refilled
+    EXPECT_EQ(Val(u.weapons[0].loaded), 1);
+    EXPECT_EQ(Val(u.weapons[0].roundsLeft), 6);  // an empty magazine is refilled
     // A squad of four reloads four times as fast.
     gUnitTypes[FX_GROUND].squadSize = 4;
     u.weapons[0] = {3, 1, 0, 0.8, 1, 2};
     FxStep(0.2);
-    EXPECT_EQ(u.weapons[0].loaded, 1);
-    EXPECT_EQ(u.weapons[0].roundsLeft, 1);
+    EXPECT_EQ(Val(u.weapons[0].loaded), 1);
+    EXPECT_EQ(Val(u.weapons[0].roundsLeft), 1);
     gUnitTypes[FX_GROUND].squadSize = 0;
 
     // Damage smoke: level from the lost share, frames carried over the step.
@@ -145,27 +146,27 @@ TEST(TickUnit, ReloadsDamageAndSmoke)
     gSmokeAnims[3] = 102;
     u.pendingDamage = 60.0;
     FxStep(0.1);
-    EXPECT_DOUBLE_EQ(u.hitPoints, 40.0);
-    EXPECT_EQ(u.animActive, 2);
-    EXPECT_EQ(u.animFrame, 100);
+    EXPECT_DOUBLE_EQ(Val(u.hitPoints), 40.0);
+    EXPECT_EQ(Val(u.animActive), 2);
+    EXPECT_EQ(Val(u.animFrame), 100);
     FxStep(0.3);
-    EXPECT_EQ(u.animFrame, 101);
+    EXPECT_EQ(Val(u.animFrame), 101);
     u.pendingDamage = 20.0;
     FxStep(0.1);
-    EXPECT_EQ(u.animActive, 3);
+    EXPECT_EQ(Val(u.animActive), 3);
     FxStep(0.5);  // must come back despite the zero-length loop
-    EXPECT_EQ(u.animFrame, 102);
+    EXPECT_EQ(Val(u.animFrame), 102);
 
     // Death: the live count drops and the destroyed state takes over; no more damage after.
     double live = UnitHeaderLive(0);
     u.pendingDamage = 100.0;
     FxStep(0.1);
-    EXPECT_EQ(u.hitPoints, 0.0);
-    EXPECT_EQ(u.state, 2);
+    EXPECT_EQ(Val(u.hitPoints), 0.0);
+    EXPECT_EQ(Val(u.state), 2);
     EXPECT_DOUBLE_EQ(UnitHeaderLive(0), live - 1.0);
     u.pendingDamage = 5.0;
     FxStep(0.1);
-    EXPECT_DOUBLE_EQ(u.pendingDamage, 5.0);
+    EXPECT_DOUBLE_EQ(Val(u.pendingDamage), 5.0);
 }
 
 }  // namespace

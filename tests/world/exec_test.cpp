@@ -14,6 +14,7 @@
 #include "world/movetab.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -81,19 +82,19 @@ TEST_F(Exec, UnitOrderWritesOrderStateAndGivenParameters) {
     u.blockedCount = 9;
     Queue(3, 0x81, 20, 12, {{0, 30}, {1, 40}, {5, 0x82}, {6, 9}, {7, 2}, {12, 77}});
     EXPECT_EQ(OrderQueueExecute(), 0);
-    EXPECT_EQ(u.order, 20);
-    EXPECT_EQ(u.state, 12);
-    EXPECT_EQ(u.targetCellX, 30);
-    EXPECT_EQ(u.targetCellY, 40);
-    EXPECT_EQ(u.targetOwner, 0x82);
-    EXPECT_EQ(u.targetSlot, 9);
-    EXPECT_EQ(u.weaponChoice, 2);
-    EXPECT_EQ(u.orderTag, 77);
-    EXPECT_EQ(u.targetPixelX, 1234);      // P3 not given: kept
-    EXPECT_EQ(u.blockedCount, 0);
-    EXPECT_EQ(u.orderStartX, 7);
-    EXPECT_EQ(u.orderStartY, 8);
-    EXPECT_DOUBLE_EQ(u.stepTime, 0.03);   // a target set: the start is spread by slot
+    EXPECT_EQ(Val(u.order), 20);
+    EXPECT_EQ(Val(u.state), 12);
+    EXPECT_EQ(Val(u.targetCellX), 30);
+    EXPECT_EQ(Val(u.targetCellY), 40);
+    EXPECT_EQ(Val(u.targetOwner), 0x82);
+    EXPECT_EQ(Val(u.targetSlot), 9);
+    EXPECT_EQ(Val(u.weaponChoice), 2);
+    EXPECT_EQ(Val(u.orderTag), 77);
+    EXPECT_EQ(Val(u.targetPixelX), 1234);      // P3 not given: kept
+    EXPECT_EQ(Val(u.blockedCount), 0);
+    EXPECT_EQ(Val(u.orderStartX), 7);
+    EXPECT_EQ(Val(u.orderStartY), 8);
+    EXPECT_DOUBLE_EQ(Val(u.stepTime), 0.03);   // a target set: the start is spread by slot
 }
 
 TEST_F(Exec, UnitOrdersWaitOrDropByState) {
@@ -118,9 +119,9 @@ TEST_F(Exec, UnitOrdersWaitOrDropByState) {
         u.stepRow = 0;
         u.facing = gStepTable[0][c.step < STEP_SUBSTEPS ? c.step : 0].facing;
         Queue(3, 0x81, 20, uint16_t(c.codeB));
-        EXPECT_EQ(OrderQueueExecute(), c.keptAfter) << c.what;
-        EXPECT_EQ(u.state, c.stateAfter) << c.what;
-        EXPECT_EQ(u.orderWaiting, c.keptAfter) << c.what;
+        EXPECT_EQ(OrderQueueExecute(), Val(c.keptAfter)) << c.what;
+        EXPECT_EQ(Val(u.state), Val(c.stateAfter)) << c.what;
+        EXPECT_EQ(Val(u.orderWaiting), Val(c.keptAfter)) << c.what;
     }
     // A dead unit drops everything.
     OrderQueuesClear();
@@ -153,7 +154,7 @@ TEST_F(Exec, BuildingOrdersChangeTheActivity) {
         b.progress = 5;
         Queue(4, 0x41, c.code, 0, c.params);
         OrderQueueExecute();
-        EXPECT_EQ(b.activity, c.activityAfter) << c.what;
+        EXPECT_EQ(Val(b.activity), Val(c.activityAfter)) << c.what;
     }
     // An incomplete building (no animSet) ignores what needs one.
     Building& b = gBuildings[1][4];
@@ -161,7 +162,7 @@ TEST_F(Exec, BuildingOrdersChangeTheActivity) {
     b.activity = 100;
     Queue(4, 0x41, 116, 0);
     OrderQueueExecute();
-    EXPECT_EQ(b.activity, 100);
+    EXPECT_EQ(Val(b.activity), 100);
 }
 
 TEST_F(Exec, SideOrdersActOnTheSide) {
@@ -177,17 +178,17 @@ TEST_F(Exec, SideOrdersActOnTheSide) {
     uint16_t seed = gRandomSeeds[0];
     Queue(0, 0x00, 231, 0);
     EXPECT_EQ(OrderQueueExecute(), 0);
-    EXPECT_EQ(gResourceStocks[2].amount[3], 0);       // -300 from 200 leaves 0
-    EXPECT_EQ(gResourceStocks[2].amount[1], 50);
-    EXPECT_EQ(gPopulation[2].total, 12);
-    EXPECT_EQ(gUnits[1][3].flags, 1 << 4);
+    EXPECT_EQ(Val(gResourceStocks[2].amount[3]), 0);       // -300 from 200 leaves 0
+    EXPECT_EQ(Val(gResourceStocks[2].amount[1]), 50);
+    EXPECT_EQ(Val(gPopulation[2].total), 12);
+    EXPECT_EQ(Val(gUnits[1][3].flags), 1 << 4);
     EXPECT_DOUBLE_EQ(gSideSpeeds[0], 1.2);
     EXPECT_EQ(gAlliances[1][5], 2);                   // low byte of P3
-    EXPECT_DOUBLE_EQ(gUnits[1][3].hitPoints, 50);     // restored to the type's maximum
+    EXPECT_DOUBLE_EQ(Val(gUnits[1][3].hitPoints), 50);     // restored to the type's maximum
     EXPECT_NE(gRandomSeeds[0], seed);                 // code 231 still draws from stream 0
     Queue(3, 0x01, 53, 0, {{0, 4}});
     OrderQueueExecute();
-    EXPECT_EQ(gUnits[1][3].flags, 0);
+    EXPECT_EQ(Val(gUnits[1][3].flags), 0);
 }
 
 // Orders whose side, slot, type or parameter is out of range are refused, never applied.
@@ -236,11 +237,11 @@ TEST_F(Exec, OutOfRangeOrdersAreRefused) {
     gResourceStocks[1].amount[1] = 0;
     Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
     OrderQueueExecute();
-    EXPECT_EQ(gResourceStocks[1].amount[1], 0);
+    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
     gSessionCheats = 1;
     Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
     OrderQueueExecute();
-    EXPECT_EQ(gResourceStocks[1].amount[1], 500);
+    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 500);
     gSessionCheats = 0;
     Queue(0, 0x01, 244, 0, {{2, 3}, {3, 1}});       // alliances are no console code
     OrderQueueExecute();
@@ -275,7 +276,7 @@ TEST_F(Exec, PlaceBuildingNeedsAFreeFootprintAndPresence) {
     int slot = 0;
     for (int s = 1; s < SIDE_SLOTS && !slot; s++) if (gBuildings[2][s].type == HOUSE) slot = s;
     ASSERT_GT(slot, 0);
-    EXPECT_EQ(gBuildings[2][slot].cellX, 20);
+    EXPECT_EQ(Val(gBuildings[2][slot].cellX), 20);
 }
 
 TEST_F(Exec, FindAndApplyTakeTheQueuedOrder) {
@@ -286,11 +287,11 @@ TEST_F(Exec, FindAndApplyTakeTheQueuedOrder) {
     EXPECT_EQ(OrderQueueFind(1, 3, 0x40), -1);
     gUnits[1][3].state = 47;
     OrderApplyToUnit(1, 3, 1);
-    EXPECT_EQ(gUnits[1][3].order, 20);
-    EXPECT_EQ(gUnits[1][3].state, 47);      // only the order word changes
-    EXPECT_EQ(gUnits[1][3].targetCellX, 11);
+    EXPECT_EQ(Val(gUnits[1][3].order), 20);
+    EXPECT_EQ(Val(gUnits[1][3].state), 47);      // only the order word changes
+    EXPECT_EQ(Val(gUnits[1][3].targetCellX), 11);
     EXPECT_EQ(gOrderCount, 2);
-    EXPECT_EQ(gOrderQueue[1].codeA, 21);
+    EXPECT_EQ(Val(gOrderQueue[1].codeA), 21);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST_F(Loop, StepWalksSidesUpwardThenSlotsUpward) {
     Step(0.5);
     const std::vector<int> want = {1, 7, 3002, 3040, 6099};
     EXPECT_EQ(gLog, want);
-    EXPECT_EQ(skipped.stepTime, 0.0);
-    EXPECT_EQ(gBuildings[2][5].stepTime, 0.5);
+    EXPECT_EQ(Val(skipped.stepTime), 0.0);
+    EXPECT_EQ(Val(gBuildings[2][5].stepTime), 0.5);
 }
 
 TEST_F(Loop, WalkCountsOccupiedSlotsNotLiveOnes) {
@@ -95,7 +96,7 @@ TEST_F(Loop, SinglePlayerRunsOneStepPerFrame) {
     GameRunTicks();
     EXPECT_DOUBLE_EQ(gStepTime, 6.0);
     EXPECT_DOUBLE_EQ(gGameTime, 6.0);
-    EXPECT_EQ(gPopulation[0].levelClock, 5.0);   // one population pass, its stamp by 5.0
+    EXPECT_EQ(Val(gPopulation[0].levelClock), 5.0);   // one population pass, its stamp by 5.0
     GameRunTicks();                               // nothing new: no step
     EXPECT_DOUBLE_EQ(gGameTime, 6.0);
     gTimeAccum = 6.0 + 3600.0;                    // a machine that slept
@@ -118,10 +119,10 @@ TEST_F(Loop, NetworkRunsFixedStepsAndCarriesTheRest) {
 
 TEST_F(Loop, TransitStampAdvancesPerWholeSecond) {
     Step(3.5);
-    EXPECT_DOUBLE_EQ(gPlayers[0].transitClock, 3.0);
+    EXPECT_DOUBLE_EQ(Val(gPlayers[0].transitClock), 3.0);
     SessionSetLive(0);             // a planet being set up: no transit passes
     Step(2.0);
-    EXPECT_DOUBLE_EQ(gPlayers[0].transitClock, 3.0);
+    EXPECT_DOUBLE_EQ(Val(gPlayers[0].transitClock), 3.0);
 }
 
 TEST_F(Loop, GatheredValuesComeIntoForceNextStep) {
@@ -131,12 +132,12 @@ TEST_F(Loop, GatheredValuesComeIntoForceNextStep) {
     gPowerBalance[2].supplied = 3;
     gPowerBalance[2].demanded = 7;
     Step(0.1);
-    EXPECT_EQ(gPlayerLimits[2].capacity[1], 7);
-    EXPECT_EQ(gPlayerLimits[2].contributions[1], 0);
-    EXPECT_EQ(gPopulation[2].capacity, 30);
-    EXPECT_EQ(gStorageLimits[2].limits[4], 500);
-    EXPECT_DOUBLE_EQ(gPowerBalance[2].ratio, 0.5);
-    EXPECT_EQ(gPowerBalance[2].supplied, 0);
+    EXPECT_EQ(Val(gPlayerLimits[2].capacity[1]), 7);
+    EXPECT_EQ(Val(gPlayerLimits[2].contributions[1]), 0);
+    EXPECT_EQ(Val(gPopulation[2].capacity), 30);
+    EXPECT_EQ(Val(gStorageLimits[2].limits[4]), 500);
+    EXPECT_DOUBLE_EQ(Val(gPowerBalance[2].ratio), 0.5);
+    EXPECT_EQ(Val(gPowerBalance[2].supplied), 0);
 }
 
 TEST_F(Loop, ResourceCheckTrimsStockAboveTheLimit) {
@@ -144,7 +145,7 @@ TEST_F(Loop, ResourceCheckTrimsStockAboveTheLimit) {
     gStorageLimits[1].gathered[2] = 500;
     gStorageLimits[1].checkTime = 0;
     Step(5.0);
-    EXPECT_EQ(gResourceStocks[1].amount[2], 950);
+    EXPECT_EQ(Val(gResourceStocks[1].amount[2]), 950);
 }
 
 TEST_F(Loop, GameSpeedStepsAndLimits) {

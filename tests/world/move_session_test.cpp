@@ -10,6 +10,7 @@
 #include "world/pathstore.h"
 #include "world/pathtrace.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(MoveSession, GroupGoesRoundAWallAndFlyerFliesOverIt)
     EXPECT_TRUE(flyerThere);
     for (int i = 0; i < 6; i++) {
         const Unit& u = gUnits[0][units[i]];
-        EXPECT_EQ(u.state, 1) << i;
+        EXPECT_EQ(Val(u.state), 1) << i;
         EXPECT_LE(MapDistance(u.cellX, u.cellY, tx, ty), 3) << i;
     }
     // The fog opened at the gap the group passed.
@@ -167,8 +168,8 @@ TEST_F(MoveSession, ShortWayAcrossTheWrap)
         ASSERT_TRUE(gx <= 4 || gx >= W - 5) << "ground unit took the long way: " << gx;
         ASSERT_TRUE(ax <= 6 || ax >= W - 7) << "flyer took the long way: " << ax;
     }
-    EXPECT_EQ(gUnits[0][g].cellX, W - 4);
-    EXPECT_EQ(gUnits[0][g].cellY, 44);
+    EXPECT_EQ(Val(gUnits[0][g].cellX), W - 4);
+    EXPECT_EQ(Val(gUnits[0][g].cellY), 44);
     EXPECT_TRUE(MapCellAt(0, 44).tile & MAP_TILE_EXPLORED);
 }
 

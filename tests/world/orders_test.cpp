@@ -9,6 +9,7 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(OrderQueues, FullQueueRefusesOnlyTheNewOrder) {
     int dropped = gOrderDropped;
     EXPECT_EQ(OrderQueueAdd(1, 0x80, 10, 12), 0);
     EXPECT_EQ(gOrderCount, ORDER_QUEUE_MAX);            // the 300 queued orders are kept
-    EXPECT_EQ(gOrderQueue[299].params[0], 299);
+    EXPECT_EQ(Val(gOrderQueue[299].params[0]), 299);
     EXPECT_EQ(gOrderDropped, dropped + 1);
     for (int i = 0; i < ORDER_INCOMING_MAX; i++) ASSERT_EQ(OrderIncomingAdd(Rec(1.0, 1, 0, 1, 1)), 1);
     EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 1, 0, 1, 1)), 0);
@@ -50,8 +51,8 @@ TEST_F(OrderQueues, IssueQueuesLocallyOutsideANetworkGame) {
     OrderParamsClear();
     OrderParamSet(3, 77);
     EXPECT_EQ(IssueOrder(5, 0x80, 1, 2), 1);
-    EXPECT_EQ(gOrderQueue[0].params[3], 77);
-    EXPECT_EQ(gOrderQueue[0].params[2], -1);
+    EXPECT_EQ(Val(gOrderQueue[0].params[3]), 77);
+    EXPECT_EQ(Val(gOrderQueue[0].params[2]), -1);
     EXPECT_EQ(gProposalCount, 0);
 }
 
@@ -62,10 +63,10 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     gGameTime = 1.0;
     EXPECT_EQ(IssueOrder(300, 0x80, 300, 12), 1);   // human side 0: proposed
     const OrderRecord& p = gOrderProposals[0];
-    EXPECT_EQ(p.time, 3.0);
-    EXPECT_EQ(p.target, 0x2C2C);
-    EXPECT_EQ(p.codeA, 0x2C2C);
-    EXPECT_EQ(p.owner, 0x8080);
+    EXPECT_EQ(Val(p.time), 3.0);
+    EXPECT_EQ(Val(p.target), 0x2C2C);
+    EXPECT_EQ(Val(p.codeA), 0x2C2C);
+    EXPECT_EQ(Val(p.owner), 0x8080);
     EXPECT_EQ(OrderVerifyBytes(p), 0);
     OrderRecord bad = p;
     bad.codeB = 0x120C;
@@ -77,7 +78,7 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     EXPECT_EQ(OrderQueueAdd(1, 0x81, 1, 1), 1); // the direct issuers queue on every peer
     // Received orders come back to the low byte; an owner side above 7 is refused.
     EXPECT_EQ(OrderIncomingAdd(p), 1);
-    EXPECT_EQ(gOrderIncoming[0].codeA, 44);
+    EXPECT_EQ(Val(gOrderIncoming[0].codeA), 44);
     EXPECT_EQ(OrderIncomingAdd(Rec(1, 1, 0x8C, 1, 1)), 0);
     EXPECT_EQ(OrderIncomingAdd(Rec(std::nan(""), 1, 0x81, 1, 1)), 0);
     EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 150, 0x41, 1, 1)), 0);   // no building slot 150
@@ -98,9 +99,9 @@ TEST_F(OrderQueues, FlushMovesProposalsToTheIncomingBufferInTimeOrder) {
     OrderProposalsFlush();
     EXPECT_EQ(gProposalCount, 0);
     ASSERT_EQ(gIncomingCount, 2);
-    EXPECT_EQ(gOrderIncoming[0].target, 7);      // low bytes again for the local merge
-    EXPECT_EQ(gOrderIncoming[0].time, 4.0);      // raised: times never go backwards
-    EXPECT_EQ(gOrderIncoming[1].time, 4.0);
+    EXPECT_EQ(Val(gOrderIncoming[0].target), 7);      // low bytes again for the local merge
+    EXPECT_EQ(Val(gOrderIncoming[0].time), 4.0);      // raised: times never go backwards
+    EXPECT_EQ(Val(gOrderIncoming[1].time), 4.0);
     EXPECT_EQ(gLastProposalTime, 4.0);
     gGameType = GAME_CAMPAIGN;
 }
@@ -118,17 +119,17 @@ TEST_F(OrderQueues, MergeKeepsIdenticalOrdersAndResolvesCompetingOnes) {
     OrderIncomingAdd(Rec(5.0, 9, 0x80, 10, 12));
     EXPECT_EQ(OrderIncomingMerge(2.0), 0);
     ASSERT_EQ(gOrderCount, 3);
-    EXPECT_EQ(gOrderQueue[0].codeA, 109);
-    EXPECT_EQ(gOrderQueue[1].codeA, 109);
-    EXPECT_EQ(gOrderQueue[2].codeB, 14);
+    EXPECT_EQ(Val(gOrderQueue[0].codeA), 109);
+    EXPECT_EQ(Val(gOrderQueue[1].codeA), 109);
+    EXPECT_EQ(Val(gOrderQueue[2].codeB), 14);
     EXPECT_EQ(gIncomingCount, 1);
     // An earlier queued order is overwritten by a later due one.
     gOrderQueue[2].time = 1.5;
     OrderIncomingAdd(Rec(2.0, 3, 0x82, 30, 1));
     OrderIncomingMerge(2.0);
-    EXPECT_EQ(gOrderQueue[2].codeA, 30);
+    EXPECT_EQ(Val(gOrderQueue[2].codeA), 30);
     EXPECT_EQ(OrderIncomingMerge(5.0), 1);
-    EXPECT_EQ(gOrderQueue[3].target, 9);
+    EXPECT_EQ(Val(gOrderQueue[3].target), 9);
 }
 
 TEST_F(OrderQueues, MergeVisitsSidesInOrderAndSkipsInactiveOnes) {
@@ -138,10 +139,10 @@ TEST_F(OrderQueues, MergeVisitsSidesInOrderAndSkipsInactiveOnes) {
     OrderIncomingAdd(Rec(1.0, 1, 0x81, 1, 1));
     EXPECT_EQ(OrderIncomingMerge(1.0), 0);
     ASSERT_EQ(gOrderCount, 2);
-    EXPECT_EQ(gOrderQueue[0].owner, 0x81);
-    EXPECT_EQ(gOrderQueue[1].owner, 0x82);
+    EXPECT_EQ(Val(gOrderQueue[0].owner), 0x81);
+    EXPECT_EQ(Val(gOrderQueue[1].owner), 0x82);
     EXPECT_EQ(gIncomingCount, 1);
-    EXPECT_EQ(gOrderIncoming[0].owner, 0x83);
+    EXPECT_EQ(Val(gOrderIncoming[0].owner), 0x83);
 }
 
 TEST_F(OrderQueues, RecordEncodesTo68LittleEndianBytes) {

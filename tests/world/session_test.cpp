@@ -17,6 +17,7 @@
 #include "frontend/frontend.h"
 #include "world/fog.h"
 #include "world/session.h"
+#include "tests/support/packed_value.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST(SessionSides, NamesAreBoundedAndCut) {
     memset(unterminated, 'z', sizeof unterminated);   // a peer's name without its end
     SetupPlayerSlot(3, 7, 1, 2.5, 4, unterminated, 12);
     EXPECT_STREQ(gPlayers[3].name, "zzzzzzzzz...");
-    EXPECT_EQ(gPlayers[3].colourSprite, 4 + 17727);
-    EXPECT_EQ(gPlayers[3].netId, 12);
-    EXPECT_EQ(gPlayers[3].transitClock, 2.5);
+    EXPECT_EQ(Val(gPlayers[3].colourSprite), 4 + 17727);
+    EXPECT_EQ(Val(gPlayers[3].netId), 12);
+    EXPECT_EQ(Val(gPlayers[3].transitClock), 2.5);
 }
 
 TEST(SessionSides, FilterCharsStaysInsideItsBuffer) {
@@ -65,33 +66,33 @@ TEST(SessionStarts, PairPartnerFirstAndNeverTheEndFlag) {
     MapSetSize(64, 64);
     SetStarts({{5, 5, -2}, {50, 50, 0}, {10, 40, 0}, {40, 10, 0}});
     EXPECT_EQ(PickStartPosition(2, 3), 1);
-    EXPECT_EQ(gPlayers[2].startX[3], 50);
-    EXPECT_EQ(gPlayers[2].startIndex[3], 1);
-    EXPECT_EQ(gStartPositions[1].state, -2);
+    EXPECT_EQ(Val(gPlayers[2].startX[3]), 50);
+    EXPECT_EQ(Val(gPlayers[2].startIndex[3]), 1);
+    EXPECT_EQ(Val(gStartPositions[1].state), -2);
     // Every seed: a real position is chosen and the end flag stays.
     for (int seed = 0; seed < 300; seed++) {
         SetStarts({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}});
         RandomSeed(seed);
         PickStartPosition(1, 3);
-        EXPECT_GE(gPlayers[1].startX[3], 1) << seed;
-        EXPECT_EQ(gStartPositions[3].state, -1) << seed;
+        EXPECT_GE(Val(gPlayers[1].startX[3]), 1) << seed;
+        EXPECT_EQ(Val(gStartPositions[3].state), -1) << seed;
     }
     // All taken: position 0 again, result 0.
     SetStarts({{7, 8, -2}, {9, 9, -2}});
     EXPECT_EQ(PickStartPosition(4, 3), 0);
-    EXPECT_EQ(gPlayers[4].startX[3], 7);
+    EXPECT_EQ(Val(gPlayers[4].startX[3]), 7);
 }
 
 TEST(SessionStarts, ClampMovesPositionsOffTheMap) {
     MapSetSize(64, 32);
     SetStarts({{63, 31, 0}, {64, 5, 0}, {3, 32, 0}, {-1, 0, 0}});
     StartPositionsClamp();
-    EXPECT_EQ(gStartPositions[0].x, 63);
-    EXPECT_EQ(gStartPositions[0].y, 31);
-    EXPECT_LT(gStartPositions[1].x, 64);   // x = width is already off the map
-    EXPECT_EQ(gStartPositions[1].y, 5);
-    EXPECT_LT(gStartPositions[2].y, 32);
-    EXPECT_GE(gStartPositions[3].x, 0);
+    EXPECT_EQ(Val(gStartPositions[0].x), 63);
+    EXPECT_EQ(Val(gStartPositions[0].y), 31);
+    EXPECT_LT(Val(gStartPositions[1].x), 64);   // x = width is already off the map
+    EXPECT_EQ(Val(gStartPositions[1].y), 5);
+    EXPECT_LT(Val(gStartPositions[2].y), 32);
+    EXPECT_GE(Val(gStartPositions[3].x), 0);
     EXPECT_EQ(StartPosCount(), 4);
 }
 
@@ -105,24 +106,24 @@ TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
     EXPECT_EQ(gAlliances[6][7], 0);
     EXPECT_EQ(gShownSides, 1);   // only the local side's sight opens the fog
     EXPECT_EQ(gGameType, GAME_CAMPAIGN);
-    EXPECT_EQ(gPlayers[0].flags, 7);
-    EXPECT_EQ(gPlayers[0].race, 1);
-    EXPECT_EQ(gPlayers[1].race, 2);
+    EXPECT_EQ(Val(gPlayers[0].flags), 7);
+    EXPECT_EQ(Val(gPlayers[0].race), 1);
+    EXPECT_EQ(Val(gPlayers[1].race), 2);
     EXPECT_EQ(gPlayers[1].flags & ~PLAYER_ACTIVE, 9);
     EXPECT_GT(gMapWidth, 0);
     EXPECT_EQ(gMapWidth, 64);
     EXPECT_NE(gPlanetTileSet[0], 0);
     int start = gPlayers[0].startUnit[cfg.planet];
     ASSERT_GT(start, 0);
-    EXPECT_EQ(gUnits[0][start].type, FindStartUnitType(1));
-    EXPECT_EQ(gUnits[0][start].cellX, gPlayers[0].startX[cfg.planet]);
-    EXPECT_EQ(gControlGroups[0].count, 1);
+    EXPECT_EQ(Val(gUnits[0][start].type), FindStartUnitType(1));
+    EXPECT_EQ(Val(gUnits[0][start].cellX), Val(gPlayers[0].startX[cfg.planet]));
+    EXPECT_EQ(Val(gControlGroups[0].count), 1);
     EXPECT_EQ(gAlliances[0][1], 2);
     EXPECT_EQ(gAlliances[1][2], 1);
     EXPECT_EQ(gAlliances[1][1], 1);
     // Computer sides get no start unit and no startUnit entry.
-    EXPECT_EQ(gPlayers[1].startUnit[cfg.planet], 0);
-    EXPECT_NE(gPlayers[0].startX[cfg.planet], gPlayers[1].startX[cfg.planet] + 1000);
+    EXPECT_EQ(Val(gPlayers[1].startUnit[cfg.planet]), 0);
+    EXPECT_NE(Val(gPlayers[0].startX[cfg.planet]), gPlayers[1].startX[cfg.planet] + 1000);
 }
 
 TEST(SessionCampaign, NoStartUnitOffTheSystemsFirstPlanet) {
@@ -137,7 +138,7 @@ TEST(SessionCampaign, NoStartUnitOffTheSystemsFirstPlanet) {
     LoadPlanet(2);
     PlaceSides(2);
     EXPECT_EQ(UnitHeaderSlots(0), 0);
-    EXPECT_EQ(gPlayers[0].startUnit[2], 0);
+    EXPECT_EQ(Val(gPlayers[0].startUnit[2]), 0);
 }
 
 TEST(SessionPlanet, ARefusedMapLeavesTheGameAsItWas) {
