@@ -10,7 +10,7 @@ struct DbMapSpec {
     int         height;
     const char* tileSet;        // e.g. "Jungle.tlo"
     int         tileCount;      // tile indices used stay below this
-    uint32_t    seed;           // the layout is a pure function of the spec
+    uint32_t    seed;           // the same values always give the same layout
     int         starts;         // start positions, 0..16 (pairs face each other)
     int         trees;          // decorations (some in chains of two)
     int         stones;         // blocked cells recorded in the object list
