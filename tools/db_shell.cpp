@@ -219,6 +219,20 @@ static DbCanvas DbLoadBackground() {
     return c;
 }
 
+// The main menu's background: the entries are drawn over the dark panel on the left.
+static DbCanvas DbMenuBackground() {
+    DbCanvas c = DbCanvasNew(640, 480, 0);
+    DbCanvasGradient(c, 0, 0, 640, 480, DbRgb(2, 4, 30), DbRgb(30, 8, 40));
+    DbStars(c, 420, 23);
+    DbDisc(c, 470, 300, 110, DbRgb(200, 120, 60), DbRgb(80, 34, 18));
+    DbDisc(c, 590, 120, 24, DbRgb(120, 150, 230), DbRgb(30, 40, 100));
+    DbCanvasRect(c, 0, 84, 228, 260, DbRgb(6, 8, 20));
+    DbCanvasFrame(c, 0, 84, 228, 260, 2, DbRgb(200, 170, 60));
+    DbTextCentred(c, 430, 36, "VELMORA", 6, DbRgb(250, 210, 80));
+    DbTextCentred(c, 430, 96, "HUMANS AGAINST ALIENS", 2, DbRgb(200, 220, 255));
+    return c;
+}
+
 static DbCanvas DbWaitText() {
     const char* text = "PLEASE WAIT";
     int scale = 3;
@@ -233,5 +247,6 @@ int DbBuildShell() {
     DbBankAdd("menu\\LOADBARE.GFX", DbGfxBytes(DbLoadBar(false)), true);
     DbBankAdd("menu\\RACEBCK.GFX", DbGfxBytes(DbLoadBackground()), true);
     DbBankAdd("menu\\TXTWAIT.GFX", DbGfxBytes(DbWaitText()), false);
+    DbBankAdd("menu\\MENUBCK1.GFX", DbGfxBytes(DbMenuBackground()), true);
     return 0;
 }

@@ -64,12 +64,12 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     EXPECT_FALSE(r.HasKey("msgbox")) << r.stderrText;
     EXPECT_TRUE(run.DataExists("setup.dat"));
 
-    // The menu: entries in the menu font's green over the left column, nothing of loading.
+    // The menu: entries in the menu font's green over the left column, and not the loading bar's green.
     ProgImage menu;
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/menu.ppm", &menu));
     EXPECT_GT(CountPixels(menu, 4, 137, 223, 167, Greenish), 50);
     EXPECT_GT(CountPixels(menu, 4, 298, 223, 328, Greenish), 50);
-    EXPECT_EQ(CountPixels(menu, 150, 400, 480, 440, NotBlack), 0) << "the loading bar is still shown";
+    EXPECT_EQ(CountPixels(menu, 150, 400, 480, 440, Greenish), 0) << "the loading bar is still shown";
 
     // The game: terrain around the start unit.
     ProgImage game;
