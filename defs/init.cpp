@@ -16,14 +16,7 @@ void InitGameData() {
     ResetResearch();
     ResetPlayers();
     ResetWorld();
-    InitDirectionTable();
-    InitSquadLayout();
-    InitNeighbourOffsets();
-    InitStepTable();
-    InitShortPathTable();
-    InitWalkFrameTable();
-    InitEntranceTable();
-    AllocPathBuffers();
+    MoveTablesInit();   // direction, squad, neighbour, step, path, walk and entrance tables; path buffers
     AddCursorAnimations();
     SyncTimesInit();
     RegisterOrderHandlers();

@@ -334,16 +334,21 @@ static uint8_t* MapReadWhole(const char* folder, const char* name, size_t* size,
     return buf;
 }
 
+// The whole file, or null with the reason in sMapError.
+static uint8_t* MapReadReporting(const char* folder, const char* fileName, size_t* size, bool* fromBank) {
+    sMapError[0] = 0;
+    uint8_t* data = MapReadWhole(folder, fileName, size, fromBank);
+    if (!data)
+        snprintf(sMapError, sizeof sMapError, "map %s%s not found", folder ? folder : "",
+                 fileName ? fileName : "");
+    return data;
+}
+
 int MapLoad(const char* folder, const char* fileName, char* tileSetOut, int planet) {
     size_t size = 0;
     bool fromBank = true;
-    sMapError[0] = 0;
-    uint8_t* data = MapReadWhole(folder, fileName, &size, &fromBank);
-    if (!data) {
-        snprintf(sMapError, sizeof sMapError, "map %s%s not found", folder ? folder : "",
-                 fileName ? fileName : "");
-        return 0;
-    }
+    uint8_t* data = MapReadReporting(folder, fileName, &size, &fromBank);
+    if (!data) return 0;
     if (fromBank && MapVersionOf(data, size) != 2) {
         MemFree(data);
         snprintf(sMapError, sizeof sMapError, "map %s from the banks is not of version 2", fileName);
@@ -406,13 +411,8 @@ int MapLoadInfo(MapInfo* info) {
 int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int* maxTile) {
     size_t size = 0;
     bool fromBank = true;
-    sMapError[0] = 0;
-    uint8_t* data = MapReadWhole(folder, fileName, &size, &fromBank);
-    if (!data) {
-        snprintf(sMapError, sizeof sMapError, "map %s%s not found", folder ? folder : "",
-                 fileName ? fileName : "");
-        return 0;
-    }
+    uint8_t* data = MapReadReporting(folder, fileName, &size, &fromBank);
+    if (!data) return 0;
     MapLayout lay;
     int rc = 1;
     if (fromBank && MapVersionOf(data, size) != 2) rc = MapFail("the bank map is not of version 2");

@@ -197,22 +197,32 @@ TEST(MusicSilent, NoAudioOutputPlaysNothingAndPostsNothing) {
 // A disc with a data track 1 and audio tracks 2..12: the data folder holds track02..track12
 // only. Needs a process of its own (the data folder is fixed at its first use), as ctest runs
 // every case.
+// A data folder of its own for a disc test, put back and removed when the test ends. The
+// platform fixes the data folder at its first use, so it is only ours in a fresh process.
+struct DiscFolder {
+    char dir[32] = "/tmp/vmdiscXXXXXX";
+    std::string root, saved;
+    bool had = false, ours = false;
+    DiscFolder() {
+        if (!mkdtemp(dir)) return;
+        root = dir;
+        const char* old = getenv("VELMORA_DATA");
+        had = old != nullptr;
+        saved = old ? old : "";
+        setenv("VELMORA_DATA", dir, 1);
+        ours = std::string(PlatDataDir()).find("vmdisc") != std::string::npos;
+    }
+    ~DiscFolder() {
+        if (had) setenv("VELMORA_DATA", saved.c_str(), 1); else unsetenv("VELMORA_DATA");
+        if (!root.empty()) system(("rm -rf " + root).c_str());
+    }
+};
+
 TEST(MusicDisc, DataTrackComesFirst) {
-    char dir[] = "/tmp/vmdiscXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string root = dir;
-    const char* old = getenv("VELMORA_DATA");
-    std::string saved = old ? old : "";
-    setenv("VELMORA_DATA", dir, 1);
-    bool ours = std::string(PlatDataDir()).find("vmdisc") != std::string::npos;
-    struct Restore {
-        std::string value; bool had; std::string root;
-        ~Restore() {
-            if (had) setenv("VELMORA_DATA", value.c_str(), 1); else unsetenv("VELMORA_DATA");
-            system(("rm -rf " + root).c_str());
-        }
-    } restore{saved, old != nullptr, root};
-    if (!ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
+    DiscFolder disc;
+    const char* dir = disc.dir;
+    const std::string& root = disc.root;
+    if (!disc.ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
     ASSERT_EQ(system(("mkdir -p " + root + "/music").c_str()), 0);
     for (int t = 2; t <= 12; t++) {
         char cmd[512];
@@ -244,21 +254,9 @@ TEST(MusicDisc, DataTrackComesFirst) {
 // A track file without sound counts as a data track: playing it would end at once, and the
 // track-end rules would start it again without end.
 TEST(MusicDisc, SilentTrackFileIsADataTrack) {
-    char dir[] = "/tmp/vmdiscXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string root = dir;
-    const char* old = getenv("VELMORA_DATA");
-    std::string saved = old ? old : "";
-    setenv("VELMORA_DATA", dir, 1);
-    bool ours = std::string(PlatDataDir()).find("vmdisc") != std::string::npos;
-    struct Restore {
-        std::string value; bool had; std::string root;
-        ~Restore() {
-            if (had) setenv("VELMORA_DATA", value.c_str(), 1); else unsetenv("VELMORA_DATA");
-            system(("rm -rf " + root).c_str());
-        }
-    } restore{saved, old != nullptr, root};
-    if (!ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
+    DiscFolder disc;
+    const std::string& root = disc.root;
+    if (!disc.ours) GTEST_SKIP() << "the data folder was fixed by an earlier test of this process";
     ASSERT_EQ(system(("mkdir -p " + root + "/music").c_str()), 0);
     DbBytes empty = DbWavFile(22050, 16, 1, DbBytes());
     FILE* f = fopen((root + "/music/track01.wav").c_str(), "wb");
