@@ -1,7 +1,9 @@
-// The 16-bit back buffer presented through an SDL streaming texture.
+// The 16-bit back buffer presented through an SDL streaming texture, paced to the display.
 #include "platform/plat_display.h"
+#include "platform/plat.h"
 #include "platform/plat_local.h"
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,48 @@ static SDL_Texture*  sTexture;
 static SDL_Window*   sWindow;
 static int           sFullScreen;
 static uint32_t      sPresents;
+
+// Pacing. The game runs on the clock, so frames beyond the display's rate only burn the processor.
+enum { PACE_OFF = 0, PACE_VSYNC = 1, PACE_CLOCK = 2 };   // the "pace" trace values
+enum { VSYNC_CHECK_PRESENTS = 32, DEFAULT_REFRESH_HZ = 60 };
+static int      sLimit = -1;        // presents paced; -1 not read yet
+static int      sVsync;             // the renderer says it waits for the vertical blank
+static int      sRefreshHz = DEFAULT_REFRESH_HZ;
+static uint64_t sDue;               // performance-counter time of the next clock-paced present
+static uint64_t sLastShown;         // when the last present returned
+static uint64_t sVsyncSpan;         // time over the presents since the last check
+static uint32_t sVsyncPresents;
+
+int PlatDisplayFrameLimit()
+{
+    if (sLimit < 0) {
+        const char* v = SDL_getenv("VELMORA_FRAME_LIMIT");
+        if (v && (strcmp(v, "0") == 0 || strcmp(v, "1") == 0)) {
+            sLimit = v[0] == '1';
+        } else {
+            if (v && *v) fprintf(stderr, "velmora: VELMORA_FRAME_LIMIT=%s is neither 0 nor 1, ignored\n", v);
+            sLimit = PlatIsHeadless() ? 0 : 1;   // headless runs count frames, not time
+        }
+    }
+    return sLimit;
+}
+
+static void TracePace()
+{
+    PlatTrace("pace", !PlatDisplayFrameLimit() ? PACE_OFF : sVsync ? PACE_VSYNC : PACE_CLOCK);
+    PlatTrace("refresh", sRefreshHz);
+}
+
+static void ReadRefreshRate()
+{
+    SDL_DisplayMode m;
+    int i = sWindow ? SDL_GetWindowDisplayIndex(sWindow) : 0;
+    if (i < 0) i = 0;
+    sRefreshHz = SDL_GetCurrentDisplayMode(i, &m) == 0 && m.refresh_rate > 0 ? m.refresh_rate
+                                                                          : DEFAULT_REFRESH_HZ;
+}
+
+int PlatDisplayRefreshHz() { return sRefreshHz; }
 
 int PlatDisplayWants555()
 {
@@ -26,6 +70,7 @@ static void DropRenderer()
     sTexture = nullptr;
     sRenderer = nullptr;
     sWindow = nullptr;
+    sVsync = 0;
 }
 
 // The window may come later than the buffer (or go away); follow it.
@@ -36,10 +81,18 @@ static void AttachWindow()
     DropRenderer();
     if (!w) return;
     sWindow = w;
+    int limit = PlatDisplayFrameLimit();
     sRenderer = SDL_GetRenderer(w);
+    if (!sRenderer && limit) sRenderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sRenderer) sRenderer = SDL_CreateRenderer(w, -1, 0);
     if (!sRenderer) sRenderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!sRenderer) { sWindow = nullptr; return; }
+    SDL_RendererInfo info;
+    sVsync = limit && SDL_GetRendererInfo(sRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    sVsyncSpan = 0;
+    sVsyncPresents = 0;
+    sLastShown = 0;
+    ReadRefreshRate();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(sRenderer, sWidth, sHeight);   // letterboxed, aspect kept
     sTexture = SDL_CreateTexture(sRenderer,
@@ -87,10 +140,57 @@ void PlatDisplayClose()
 
 int PlatDisplayIsOpen() { return sOpen; }
 
+// Before a present: with the renderer's own wait nothing, unless presents come faster than three
+// quarters of a refresh (a wait that does not wait); else sleep to the next beat of the refresh.
+static void PaceBeforePresent()
+{
+    uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t period = freq / uint64_t(sRefreshHz);
+    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t due;
+    if (sVsync) {
+        due = sLastShown ? sLastShown + period * 3 / 4 : now;
+    } else {
+        // Late by more than a frame (a loading step, a mode change): start the beat again
+        // rather than catch up with a burst.
+        if (!sDue || now > sDue + period) sDue = now;
+        due = sDue;
+        sDue += period;
+    }
+    while (now < due) {
+        uint32_t ms = uint32_t((due - now) * 1000 / freq);
+        if (ms == 0) break;
+        PlatWaitEvents(ms, 0);
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
+// After a present with the renderer's wait: when presents keep coming faster than the display
+// can show them, the wait is not real, and the clock paces from then on.
+static void CheckVsync()
+{
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (sVsync && sLastShown) {
+        sVsyncSpan += now - sLastShown;
+        if (++sVsyncPresents >= VSYNC_CHECK_PRESENTS) {
+            uint64_t period = SDL_GetPerformanceFrequency() / uint64_t(sRefreshHz);
+            if (sVsyncSpan < uint64_t(VSYNC_CHECK_PRESENTS) * period * 9 / 10) {
+                sVsync = 0;
+                sDue = 0;
+            }
+            sVsyncSpan = 0;
+            sVsyncPresents = 0;
+        }
+    }
+    sLastShown = now;
+}
+
 int PlatDisplayPresent()
 {
     if (!sOpen) return 0;
     AttachWindow();
+    int limit = PlatDisplayFrameLimit();
+    if (limit) PaceBeforePresent();
     if (sTexture) {
         if (SDL_UpdateTexture(sTexture, nullptr, sPixels, sWidth * 2) == 0) {
             SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
@@ -99,6 +199,8 @@ int PlatDisplayPresent()
             SDL_RenderPresent(sRenderer);
         }
     }
+    if (limit) CheckVsync();
+    TracePace();
     PlatHeadlessOnPresent(sPixels, sWidth, sHeight, sWidth * 2, sIs555);
     sPresents++;
     return 1;
@@ -119,6 +221,10 @@ void PlatDisplayOnEvent(const SDL_Event* ev)
 {
     if (!ev || ev->type != SDL_WINDOWEVENT || !sOpen) return;
     switch (ev->window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        if (sWindow) ReadRefreshRate();
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Show the last frame again at the new size; the game draws the next one as usual.
