@@ -276,10 +276,17 @@ uint32_t VideoFrameClock(uint32_t length) {
     return gVideoClock < length ? gVideoClock : (length ? length - 1 : 0);
 }
 
+// The frame the clock asks for. The sound thread's clock may step back a little; the picture
+// does not, so no frame is shown twice.
+int VideoTargetFrame(uint32_t length) {
+    int f = AviFrameAt(&gAvi, VideoFrameClock(length), 1);
+    return f < gAvi.current ? gAvi.current : f;
+}
+
 // What the picture at the clock is made of: the film frame and the subtitle step.
 VideoPicture VideoPictureAt(uint32_t length) {
     VideoPicture v = {-1, -1, 0};
-    if (gAvi.video.slot >= 0) v.frame = AviFrameAt(&gAvi, VideoFrameClock(length), 1);
+    if (gAvi.video.slot >= 0) v.frame = VideoTargetFrame(length);
     if (gVideoSub.count) {
         SubtitleCursor probe = gVideoSubCursor;
         v.entry = SubtitleAt(&gVideoSub, &probe, gVideoClock, &v.brightness);
@@ -566,7 +573,7 @@ int VideoFrameLoop() {
     // A picture already shown is not shown again: sleep until the next one is due. A press
     // cuts the sleep short, so the loop hands it to the input before the next step.
     if (gVideoShown.frame != VIDEO_NOTHING_SHOWN) VideoWaitForPicture(length);
-    if (p->video.slot >= 0) {
+    if (p->video.slot >= 0 && VideoTargetFrame(length) != p->current) {
         if (AviVideoDecompress(p, VideoFrameClock(length)) != AVIERR_OK) {
             VideoFilmError(11, gVideoName);
             return VideoFinish();

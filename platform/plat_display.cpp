@@ -16,15 +16,16 @@ static int           sFullScreen;
 static uint32_t      sPresents;
 
 // Pacing. The game runs on the clock, so frames beyond the display's rate only burn the processor.
-enum { PACE_OFF = 0, PACE_VSYNC = 1, PACE_CLOCK = 2 };   // the "pace" trace values
-enum { VSYNC_CHECK_PRESENTS = 32, DEFAULT_REFRESH_HZ = 60 };
+// The "pace" trace values: unpaced, the renderer waits for the vertical blank (the beat behind
+// it only in case it does not), the beat alone.
+enum { PACE_OFF = 0, PACE_VSYNC = 1, PACE_CLOCK = 2 };
+enum { DEFAULT_REFRESH_HZ = 60 };
 static int      sLimit = -1;        // presents paced; -1 not read yet
 static int      sVsync;             // the renderer says it waits for the vertical blank
 static int      sRefreshHz = DEFAULT_REFRESH_HZ;
-static uint64_t sDue;               // performance-counter time of the next clock-paced present
-static uint64_t sLastShown;         // when the last present returned
-static uint64_t sVsyncSpan;         // time over the presents since the last check
-static uint32_t sVsyncPresents;
+static uint64_t sDue;               // performance-counter time of the next present, 0 none
+static uint16_t* sShown;            // the picture the renderer shows, while paced
+static int      sShownValid;
 
 int PlatDisplayFrameLimit()
 {
@@ -89,9 +90,7 @@ static void AttachWindow()
     if (!sRenderer) { sWindow = nullptr; return; }
     SDL_RendererInfo info;
     sVsync = limit && SDL_GetRendererInfo(sRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    sVsyncSpan = 0;
-    sVsyncPresents = 0;
-    sLastShown = 0;
+    sShownValid = 0;
     ReadRefreshRate();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(sRenderer, sWidth, sHeight);   // letterboxed, aspect kept
@@ -112,6 +111,8 @@ int PlatDisplayOpen(int width, int height, int force555, PlatDisplayInfo* out)
     // One spare pixel after the frame for readers that look one pixel ahead.
     sPixels = static_cast<uint16_t*>(calloc(size_t(width) * height + 2, 2));
     if (!sPixels) return -1;
+    sShown = static_cast<uint16_t*>(calloc(size_t(width) * height, 2));   // none: every frame is drawn
+    sShownValid = 0;
     sWidth = width;
     sHeight = height;
     sIs555 = force555 || PlatDisplayWants555();
@@ -134,29 +135,28 @@ void PlatDisplayClose()
     if (!sOpen) return;
     DropRenderer();
     free(sPixels);
+    free(sShown);
     sPixels = nullptr;
+    sShown = nullptr;
+    sShownValid = 0;
     sOpen = 0;
 }
 
 int PlatDisplayIsOpen() { return sOpen; }
 
-// Before a present: with the renderer's own wait nothing, unless presents come faster than three
-// quarters of a refresh (a wait that does not wait); else sleep to the next beat of the refresh.
+// Sleeps to the next beat of the refresh. Where the renderer waits for the vertical blank, its
+// present has already taken up the time and the beat is due at once; where it only says so, or
+// has no such wait, the beat paces.
 static void PaceBeforePresent()
 {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t period = freq / uint64_t(sRefreshHz);
     uint64_t now = SDL_GetPerformanceCounter();
-    uint64_t due;
-    if (sVsync) {
-        due = sLastShown ? sLastShown + period * 3 / 4 : now;
-    } else {
-        // Late by more than a frame (a loading step, a mode change): start the beat again
-        // rather than catch up with a burst.
-        if (!sDue || now > sDue + period) sDue = now;
-        due = sDue;
-        sDue += period;
-    }
+    // Late by more than a frame (a loading step, a mode change): the beat starts again rather
+    // than catch up with a burst.
+    if (!sDue || now > sDue + period) sDue = now;
+    uint64_t due = sDue;
+    sDue += period;
     while (now < due) {
         uint32_t ms = uint32_t((due - now) * 1000 / freq);
         if (ms == 0) break;
@@ -165,41 +165,32 @@ static void PaceBeforePresent()
     }
 }
 
-// After a present with the renderer's wait: when presents keep coming faster than the display
-// can show them, the wait is not real, and the clock paces from then on.
-static void CheckVsync()
-{
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (sVsync && sLastShown) {
-        sVsyncSpan += now - sLastShown;
-        if (++sVsyncPresents >= VSYNC_CHECK_PRESENTS) {
-            uint64_t period = SDL_GetPerformanceFrequency() / uint64_t(sRefreshHz);
-            if (sVsyncSpan < uint64_t(VSYNC_CHECK_PRESENTS) * period * 9 / 10) {
-                sVsync = 0;
-                sDue = 0;
-            }
-            sVsyncSpan = 0;
-            sVsyncPresents = 0;
-        }
-    }
-    sLastShown = now;
-}
-
 int PlatDisplayPresent()
 {
     if (!sOpen) return 0;
     AttachWindow();
     int limit = PlatDisplayFrameLimit();
+    size_t bytes = size_t(sWidth) * sHeight * 2;
+    // Paced, a picture the window already shows is not handed to the renderer again: without
+    // a graphics card that is most of a frame's cost, and a still menu is all such frames.
+    int render = sTexture && !(limit && sShownValid && memcmp(sShown, sPixels, bytes) == 0);
     if (limit) PaceBeforePresent();
-    if (sTexture) {
-        if (SDL_UpdateTexture(sTexture, nullptr, sPixels, sWidth * 2) == 0) {
-            SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
-            SDL_RenderClear(sRenderer);
-            SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
-            SDL_RenderPresent(sRenderer);
+    if (render && SDL_UpdateTexture(sTexture, nullptr, sPixels, sWidth * 2) == 0) {
+        // One pixel to one pixel, the nearest texel is the same picture as the smoothed one
+        // and costs less to draw.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(sRenderer, &ow, &oh);
+        SDL_SetTextureScaleMode(sTexture, ow == sWidth && oh == sHeight ? SDL_ScaleModeNearest
+                                                                        : SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(sRenderer);
+        SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
+        SDL_RenderPresent(sRenderer);
+        if (limit && sShown) {
+            memcpy(sShown, sPixels, bytes);
+            sShownValid = 1;
         }
     }
-    if (limit) CheckVsync();
     TracePace();
     PlatHeadlessOnPresent(sPixels, sWidth, sHeight, sWidth * 2, sIs555);
     sPresents++;
