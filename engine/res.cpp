@@ -87,13 +87,13 @@ int ResBankOpen(const char* base) {
 // copied from another system often arrive as "VL.NAM").
 static FILE* ResOpenInDir(const char* dir, const std::string& name) {
     std::string exact = std::string(dir) + "/" + name;
-    FILE* f = fopen(exact.c_str(), "rb");
+    FILE* f = PlatHostFileOpen(exact.c_str());
     if (f) return f;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         std::string n = e.path().filename().string();
         if (n.size() == name.size() && strcasecmp(n.c_str(), name.c_str()) == 0)
-            return fopen(e.path().string().c_str(), "rb");
+            return PlatHostFileOpen(e.path().string().c_str());
     }
     return nullptr;
 }

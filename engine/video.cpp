@@ -77,7 +77,7 @@ int VideoResolve(const char* name, char* out, size_t cap) {
     if (!gSourceFolder[0]) return -1;
     std::string host = std::string(gSourceFolder) + game;
     for (char& c : host) if (c == '\\') c = '/';
-    FILE* f = fopen(host.c_str(), "rb");
+    FILE* f = PlatHostFileOpen(host.c_str());
     if (!f || host.size() + 1 > cap) { if (f) fclose(f); return -1; }
     fclose(f);
     memcpy(out, host.c_str(), host.size() + 1);
@@ -440,7 +440,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
         if (!image && gSourceFolder[0] && NameIsSafe(subtitle)) {
             std::string host = std::string(gSourceFolder) + "res\\" + subtitle;
             for (char& c : host) if (c == '\\') c = '/';
-            if (FILE* f = fopen(host.c_str(), "rb")) {
+            if (FILE* f = PlatHostFileOpen(host.c_str())) {
                 fseek(f, 0, SEEK_END);
                 long n = ftell(f);
                 fseek(f, 0, SEEK_SET);
