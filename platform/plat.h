@@ -90,6 +90,7 @@ FILE* PlatHostFileOpen(const char* hostPath);
 int64_t PlatFileSize(FILE* f);
 int   PlatMakeDir(const char* gameName);   // 0 when the folder exists afterwards
 int   PlatRemoveFile(const char* gameName);   // regular files only
+int   PlatRenameFile(const char* fromGame, const char* toGame);   // a regular file, replacing to
 // Calls fn for every regular file in the folder (names without the folder). Returns the count.
 int   PlatListDir(const char* gameName, void (*fn)(const char* name, void* ctx), void* ctx);
 // Removes the regular files of the folder; links and subfolders stay. Returns the count.
@@ -103,7 +104,7 @@ int  PlatSettingsOpen();
 int  PlatSettingsRead(const char* key, char* out, size_t cap);
 
 // Single instance. 1: this is the only instance; 0: another runs and was asked to come to the
-// front; -1: the lock could not be made.
+// front; -2: another runs but does not answer; -1: the lock could not be made.
 int  PlatInstanceLock();
 void PlatInstanceUnlock();
 

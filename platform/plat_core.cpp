@@ -303,50 +303,71 @@ int PlatSettingsRead(const char* key, char* out, size_t cap) {
 
 // ---- Single instance: a lock per user and data folder, and a socket to call the first ----
 
+// Both live where only this user can write: the runtime folder when it is ours alone, else the
+// data folder itself. The socket is named through the folder's handle, so a long folder name
+// still fits a socket address.
+static int  sInstDirFd = -1;
 static int  sLockFd = -1;
 static int  sListenFd = -1;
-static char sSockPath[sizeof(sockaddr_un::sun_path)];
+static char sLockName[64], sSockName[64];
 
-static void InstancePaths(char* lockPath, size_t cap) {
-    const char* dir = getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || access(dir, W_OK) != 0) dir = "/tmp";
-    // FNV-1a of the data folder, so that two data folders are two instances.
-    uint32_t h = 2166136261u;
+static int InstanceDir() {
+    if (sInstDirFd >= 0) return sInstDirFd;
+    uint32_t h = 2166136261u;   // FNV-1a of the data folder: two data folders, two instances
     for (const char* p = PlatDataDir(); *p; p++) h = (h ^ uint8_t(*p)) * 16777619u;
-    snprintf(lockPath, cap, "%s/velmora-%u-%08x.lock", dir, unsigned(getuid()), h);
-    snprintf(sSockPath, sizeof sSockPath, "%s/velmora-%u-%08x.sock", dir, unsigned(getuid()), h);
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 022) == 0) {
+        sInstDirFd = open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, "velmora-%08x.lock", h);
+        snprintf(sSockName, sizeof sSockName, "velmora-%08x.sock", h);
+    }
+    if (sInstDirFd < 0) {
+        sInstDirFd = open(PlatDataDir(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, ".velmora.lock");
+        snprintf(sSockName, sizeof sSockName, ".velmora.sock");
+    }
+    return sInstDirFd;
+}
+
+static void SockAddr(sockaddr_un* a) {
+    *a = sockaddr_un{};
+    a->sun_family = AF_UNIX;
+    snprintf(a->sun_path, sizeof a->sun_path, "/proc/self/fd/%d/%s", sInstDirFd, sSockName);
 }
 
 static int AskFirstToRaise() {
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    sockaddr_un a = {};
-    a.sun_family = AF_UNIX;
-    memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+    sockaddr_un a;
+    SockAddr(&a);
     int ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && write(fd, "R", 1) == 1;
     close(fd);
     return ok;
 }
 
 int PlatInstanceLock() {
-    char lockPath[PATH_MAX];
-    InstancePaths(lockPath, sizeof lockPath);
-    int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int dir = InstanceDir();
+    if (dir < 0) return -1;
+    int fd = openat(dir, sLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) { close(fd); fd = -1; }
     if (fd < 0) return -1;
     // The first instance may still be starting: try again every 50 ms for a few seconds.
     for (int tries = 0;; tries++) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         if (errno != EWOULDBLOCK && errno != EINTR) { close(fd); return -1; }
-        if (AskFirstToRaise() || tries >= 60) { close(fd); return 0; }
+        if (AskFirstToRaise()) { close(fd); return 0; }
+        if (tries >= 60) { close(fd); return -2; }
         SDL_Delay(50);
     }
     sLockFd = fd;
-    unlink(sSockPath);
+    unlinkat(dir, sSockName, 0);
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s >= 0) {
-        sockaddr_un a = {};
-        a.sun_family = AF_UNIX;
-        memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+        sockaddr_un a;
+        SockAddr(&a);
         if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 4) == 0) sListenFd = s;
         else close(s);
     }
@@ -367,7 +388,7 @@ static void InstancePoll() {
 void PlatInstanceUnlock() {
     if (sListenFd >= 0) {
         close(sListenFd);
-        unlink(sSockPath);
+        unlinkat(sInstDirFd, sSockName, 0);
         sListenFd = -1;
     }
     if (sLockFd >= 0) {

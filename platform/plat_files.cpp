@@ -383,3 +383,20 @@ int PlatDataDirWritable(const char* gameName) {
     if (fd < 0) { SetError(err); return -1; }
     return 0;
 }
+
+int PlatRenameFile(const char* fromGame, const char* toGame) {
+    char from[PATH_MAX], to[PATH_MAX];
+    if (MapRel(fromGame, from, sizeof from) != 0 || MapRel(toGame, to, sizeof to) != 0) return -1;
+    const char *fromLast, *toLast;
+    int fromDir = OpenParent(from, &fromLast);
+    if (fromDir < 0) return -1;
+    int toDir = OpenParent(to, &toLast);
+    if (toDir < 0) { close(fromDir); return -1; }
+    struct stat st;
+    int r = fstatat(fromDir, fromLast, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            renameat(fromDir, fromLast, toDir, toLast) == 0 ? 0 : -1;
+    if (r != 0) SetError(errno);
+    close(fromDir);
+    close(toDir);
+    return r;
+}
