@@ -923,7 +923,7 @@ int DefsLoad(int load) {
     if (load != 1) return 0;
     uint32_t initSize = 0, langSize = 0;
     void* init = ResLoad(kCfgFileNames[0], &initSize);
-    if (!init) AppFatal("%s is missing from the resource banks", kCfgFileNames[0]);
+    if (!init) AppFatal("%s is %s", kCfgFileNames[0], ResWhyNot(kCfgFileNames[0]));
     void* lang = ResLoad(kCfgFileNames[1], &langSize);
     int r = DefsLoadImages(init, initSize, lang, langSize);
     MemFree(init);

@@ -10,3 +10,9 @@ void  MemFree(void* block);
 // Unusable data or no memory: a clear message (stderr, and the message box once a window
 // exists), then the process ends with a non-zero code.
 [[noreturn]] void AppFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Start-up failures are gathered, so that one message lists them all (the fatal path's
+// message too); the shell shows them once the start-up files are read.
+void AppStartupError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int  AppStartupErrorCount();
+const char* AppStartupErrors();   // one line a failure

@@ -78,9 +78,21 @@ int ResBankOpenFiles(FILE* nam, FILE* rsr, const char* base) {
 int ResBankOpen(const char* base) {
     std::string n = std::string(base) + ".nam";
     FILE* nam = ResOpenGameFile(n.c_str());
-    if (!nam) return -1;
+    if (!nam) {
+        snprintf(gResError, sizeof gResError, "%s: %s", n.c_str(), PlatFileError());
+        return -1;
+    }
     std::string d = std::string(base) + ".rsr";
-    return ResBankOpenFiles(nam, ResOpenGameFile(d.c_str()), base);
+    FILE* rsr = ResOpenGameFile(d.c_str());
+    if (!rsr) {
+        snprintf(gResError, sizeof gResError, "%s: %s", d.c_str(), PlatFileError());
+        fclose(nam);
+        return -1;
+    }
+    gResError[0] = 0;
+    int r = ResBankOpenFiles(nam, rsr, base);
+    if (r != 0 && !gResError[0]) snprintf(gResError, sizeof gResError, "%s: damaged", n.c_str());
+    return r;
 }
 
 // dir/name, or the one file in dir whose name matches without regard to ASCII case (banks
@@ -200,6 +212,13 @@ void* ResLoad(const char* name, uint32_t* size) {
         return nullptr;
     }
     return out;
+}
+
+const char* ResWhyNot(const char* name) {
+    static char why[300];
+    if (!ResBankFind(name)) return "missing from the resource banks";
+    snprintf(why, sizeof why, "damaged (%s)", gResError);
+    return why;
 }
 
 uint32_t ResSize(const char* name) {

@@ -108,6 +108,11 @@ int  PlatSettingsRead(const char* key, char* out, size_t cap);
 int  PlatInstanceLock();
 void PlatInstanceUnlock();
 
+// Every way out of the program, the fatal path and a quit signal during a message box too,
+// empties this folder of its regular files and releases the instance lock and socket.
+int  PlatExitEmptyDir(const char* gameName);   // 0 when the folder is registered
+void PlatExitCleanup();                        // what the fatal path calls before it ends
+
 // Modal message box; returns the id of the button pressed: 1 OK, 2 cancel, 4 second button.
 // Headless, the text goes to stderr and the configured default answers.
 // Texts are UTF-8.

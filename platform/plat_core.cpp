@@ -6,6 +6,7 @@
 #include "engine/reader.h"
 #include <SDL.h>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,66 @@ uint32_t PlatPaintCount() { return sPaintCount; }
 int PlatIsHeadless() { return sHeadless; }
 uint32_t PlatDoubleClickTime() { return 500; }
 
+// ---- Signals: SIGTERM, SIGINT and SIGHUP close the program the way its window does ----
+
+static volatile sig_atomic_t sQuitSignal;
+static volatile sig_atomic_t sInMsgBox;
+static int sExitEmptyFd = -1;   // the folder emptied on every way out (save\temp)
+
+// Async-signal-safe: raw directory reads and unlinks on a folder opened beforehand.
+static void EmptyDirNow(int fd) {
+    if (fd < 0) return;
+    alignas(8) char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+            struct Dirent64 { uint64_t ino; int64_t off; unsigned short reclen; unsigned char type; char name[1]; };
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + off);
+            struct stat st;
+            if (e->name[0] != '.' || (e->name[1] && (e->name[1] != '.' || e->name[2])))
+                if (fstatat(fd, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                    unlinkat(fd, e->name, 0);
+            off += e->reclen;
+        }
+    }
+}
+
+static void InstanceReleaseNow();
+
+static void OnQuitSignal(int sig) {
+    sQuitSignal = sig;
+    // A message box runs its own loop and would hold the program until it is clicked: end
+    // both now, with the cleanup of every way out.
+    if (sInMsgBox) {
+        EmptyDirNow(sExitEmptyFd);
+        InstanceReleaseNow();
+        _exit(1);
+    }
+}
+
+static void SignalsInstall() {
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+int PlatExitEmptyDir(const char* gameName) {
+    if (sExitEmptyFd >= 0) close(sExitEmptyFd);
+    sExitEmptyFd = PlatOpenDirBeneath(gameName);
+    return sExitEmptyFd >= 0 ? 0 : -1;
+}
+
+void PlatExitCleanup() {
+    EmptyDirNow(sExitEmptyFd);
+    PlatInstanceUnlock();
+}
+
 // ---- Layer ----
 
 int PlatInit() {
@@ -37,6 +99,8 @@ int PlatInit() {
     const char* drv = getenv("SDL_VIDEODRIVER");
     sHeadless = drv && strcmp(drv, "dummy") == 0;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // ours below, SIGHUP among them
+    SignalsInstall();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "velmora: SDL could not start: %s\n", SDL_GetError());
         return -1;
@@ -189,6 +253,11 @@ void PlatEventDispatch(SDL_Event* ev) {
 static void PumpEvents(int idle) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
+    static int sQuitSent;
+    if (sQuitSignal && !sQuitSent) {
+        sQuitSent = 1;
+        PlatPostMessage(WM_CLOSE, 0, 0);
+    }
     InstancePoll();
     PlatHeadlessPump(idle);   // nothing unless a script is given
 }
@@ -385,6 +454,10 @@ static void InstancePoll() {
     }
 }
 
+static void InstanceReleaseNow() {
+    if (sListenFd >= 0) unlinkat(sInstDirFd, sSockName, 0);
+}
+
 void PlatInstanceUnlock() {
     if (sListenFd >= 0) {
         close(sListenFd);
@@ -418,11 +491,15 @@ int PlatMessageBox(const char* caption, const char* text, const char* okCaption,
     }
     SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, sWindow, caption ? caption : "", text ? text : "",
                               n, buttons, nullptr};
+    // A quit asked before the box would come up: no box, the program is on its way out.
+    if (sQuitSignal) return fallback;
     // A full-screen window would cover the box: step out of full screen while it shows.
     int full = sWindow && PlatDisplayIsFullScreen();
     if (full) PlatDisplaySetFullScreen(0);
     int id = 0;
+    sInMsgBox = 1;
     int r = SDL_ShowMessageBox(&box, &id);
+    sInMsgBox = 0;
     if (full) PlatDisplaySetFullScreen(1);
     if (r != 0) {
         fprintf(stderr, "velmora: [%s] %s\n", caption ? caption : "", text ? text : "");

@@ -2,6 +2,7 @@
 // to case; every open, create, rename and delete resolves beneath the folder's own handle, so
 // no name and no link inside the folder can lead the program to a file outside it.
 #include "platform/plat.h"
+#include "platform/plat_local.h"
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -399,4 +400,10 @@ int PlatRenameFile(const char* fromGame, const char* toGame) {
     close(fromDir);
     close(toDir);
     return r;
+}
+
+int PlatOpenDirBeneath(const char* gameName) {
+    char rel[PATH_MAX];
+    if (MapRel(gameName, rel, sizeof rel) != 0) return -1;
+    return OpenBeneath(rel, O_RDONLY | O_DIRECTORY, 0);
 }
