@@ -53,7 +53,8 @@ static void SetError(int err) {
     case ENXIO:
     case ENODEV:  sFileError = "not a regular file"; break;
     case EACCES:
-    case EPERM:   sFileError = "not allowed to be read or written"; break;
+    case EPERM:   sFileError = "permission denied"; break;
+    case EROFS:   sFileError = "on a read-only file system"; break;
     case ENOTDIR: sFileError = "missing (a part of its path is not a folder)"; break;
     default:      sFileError = strerror(err); break;
     }

@@ -422,7 +422,8 @@ int LoadPlanet(int planet) {
     int maxTile = 0;
     int found = MapCheckFile(p.mapFolder, p.mapName, tileSet, &maxTile);
     if (found < 0) {
-        snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        if (strstr(MapLastError(), p.mapName)) snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        else snprintf(gSessionError, sizeof gSessionError, "map %.60s%.60s refused: %.120s", p.mapFolder, p.mapName, MapLastError());
         fprintf(stderr, "velmora: %s\n", gSessionError);
         return -1;
     }
