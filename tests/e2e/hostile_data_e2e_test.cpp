@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,4 +160,17 @@ TEST(HostileDataE2e, HangUpInBattleEmptiesTheTemporaryFolder) {
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;   // a close, not a kill
     EXPECT_TRUE(fs::is_empty(run.DataPath("save/temp")));
     EXPECT_TRUE(run.DataExists("setup.dat"));
+}
+
+TEST(HostileDataE2e, AFirstCopyThatDoesNotAnswerIsSaid) {
+    ProgRun run("mute");
+    run.Env("XDG_RUNTIME_DIR", "");   // the lock then lives in the data folder
+    int fd = open((run.DataDir() + "/.velmora.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);   // held, and no socket answers
+    ProgResult r = run.Run();
+    close(fd);
+    EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("another copy is running but does not answer"), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(r.HasKey("state"));
 }
