@@ -48,8 +48,8 @@ const char* PlatFileError() { return sFileError; }
 static void SetError(int err) {
     switch (err) {
     case ENOENT:  sFileError = "missing"; break;
-    case EXDEV:
-    case ELOOP:   sFileError = "a link that leads out of the data folder"; break;
+    case EXDEV:   sFileError = "a link that leads out of the data folder"; break;
+    case ELOOP:   sFileError = "a link, not followed on this system"; break;
     case ENXIO:
     case ENODEV:  sFileError = "not a regular file"; break;
     case EACCES:
@@ -102,6 +102,8 @@ static int OpenBeneath(const char* rel, int flags, mode_t mode) {
         *slash = 0;
         int next = openat(dir, p, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int err = errno;
+        struct stat st;
+        if (next < 0 && fstatat(dir, p, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
         if (dir != root) close(dir);
         if (next < 0) { SetError(err); return -1; }
         dir = next;
@@ -109,6 +111,13 @@ static int OpenBeneath(const char* rel, int flags, mode_t mode) {
     }
     int fd = openat(dir, p, flags | O_NOFOLLOW | O_CLOEXEC, mode);
     int err = errno;
+    struct stat st;
+    if (fd < 0 && fstatat(dir, p, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        err = ELOOP;
+    }
     if (dir != root) close(dir);
     if (fd < 0) SetError(err);
     return fd;

@@ -64,7 +64,7 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
              fs::create_directory_symlink(out, run->DataPath("save/temp"));
              return true;
          },
-         1, {"save\\temp", "a link that leads out of the data folder"}, nullptr},
+         1, {"save\\temp", "a link"}, nullptr},
         {"link at the temporary settings name",
          [](ProgRun* run, const fs::path& out) {
              fs::create_symlink(out / "keep.txt", run->DataPath("setup.dat.new"));
@@ -91,9 +91,18 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
         {"empty definition file",
          [](ProgRun* run, const fs::path&) {
              PutEntries(run, {{"init\\INIT.CFG", std::string()}});
+             run->Env("XDG_RUNTIME_DIR", "");   // lock and socket in the data folder
+             fs::create_directories(run->DataPath("save/temp"));
+             std::ofstream(run->DataPath("save/temp/planet01.tmp")) << "x";
              return true;
          },
-         -1, {"INIT.CFG"}, [](ProgRun*, const ProgResult& r) { EXPECT_FALSE(r.Has("state", 3)); }},
+         -1, {"INIT.CFG", "defines no PLANET"}, [](ProgRun* run, const ProgResult& r) {
+             EXPECT_FALSE(r.Has("state", 3));
+             // The fatal path cleans up like every way out and leaves the settings alone.
+             EXPECT_TRUE(fs::is_empty(run->DataPath("save/temp")));
+             EXPECT_FALSE(run->DataExists(".velmora.sock"));
+             EXPECT_FALSE(run->DataExists("setup.dat"));
+         }},
         {"FIFO for a bank index",
          [](ProgRun* run, const fs::path&) {
              run->RemoveData("vl.nam");
