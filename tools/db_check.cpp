@@ -303,8 +303,9 @@ static int DbCheckLoose(const char* dir) {
             int bad = !f || fread(tag, 1, sizeof tag, f) != sizeof tag || SetupReadBlock(&block, sizeof block, f) != 0;
             if (f) fclose(f);
             if (bad) failed += DbFail(rel, "damaged (the game keeps it as setup.dat.bad and uses the defaults)");
-        } else if (DbReadLoose(p, 1u << 30, &data, &why)) {
-            failed += DbFail(rel, why);
+        } else if (!DbNameEndsNoCase(name, ".nam") && !DbNameEndsNoCase(name, ".rsr") &&
+                   DbReadLoose(p, 1u << 20, &data, &why)) {
+            failed += DbFail(rel, why);   // the banks themselves were read above
         }
     }
     return failed;
