@@ -1,5 +1,5 @@
-// Window, message loop, time, files, settings, the instance lock, the message box and the
-// splash, on SDL2.
+// Window, message loop, time, the instance lock, the message box and the splash, on SDL2.
+// The files and the settings file are plat_files.cpp.
 #include "platform/plat.h"
 #include "platform/plat_display.h"
 #include "platform/plat_local.h"
@@ -307,68 +307,6 @@ void PlatWaitMessage() {
 
 uint32_t PlatTicks() { return SDL_GetTicks(); }
 void PlatSleep(uint32_t ms) { SDL_Delay(ms); }
-
-// ---- Settings file ----
-
-enum { SETTINGS_MAX = 32, SETTINGS_KEY = 64, SETTINGS_VALUE = 1024, SETTINGS_FILE_MAX = 64 * 1024 };
-static struct { char key[SETTINGS_KEY]; char value[SETTINGS_VALUE]; } sSettings[SETTINGS_MAX];
-static int sSettingsCount = -1;   // -1: no settings file
-
-static void Trim(char* s) {
-    size_t n = strlen(s);
-    while (n && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r')) s[--n] = 0;
-    size_t k = 0;
-    while (s[k] == ' ' || s[k] == '\t') k++;
-    if (k) memmove(s, s + k, n - k + 1);
-}
-
-int PlatSettingsOpen() {
-    sSettingsCount = -1;
-    FILE* f = PlatFileOpen("velmora.cfg", "rb");
-    if (!f) return -1;
-    int64_t size = PlatFileSize(f);
-    static uint8_t buf[SETTINGS_FILE_MAX];
-    size_t got = size > 0 ? fread(buf, 1, size_t(size < SETTINGS_FILE_MAX ? size : SETTINGS_FILE_MAX), f) : 0;
-    fclose(f);
-    sSettingsCount = 0;
-    ByteReader r = RdOpen(buf, got);
-    while (RdLeft(&r) > 0) {
-        char line[SETTINGS_KEY + SETTINGS_VALUE + 2];
-        size_t n = 0;
-        while (RdLeft(&r) > 0) {
-            char c = char(RdU8(&r));
-            if (c == '\n') break;
-            if (n < sizeof line - 1) line[n++] = c;
-        }
-        line[n] = 0;
-        char* eq = strchr(line, '=');
-        if (!eq || line[0] == '#' || line[0] == ';') continue;
-        *eq = 0;
-        Trim(line);
-        Trim(eq + 1);
-        if (!line[0] || strlen(line) >= SETTINGS_KEY || sSettingsCount >= SETTINGS_MAX) continue;
-        snprintf(sSettings[sSettingsCount].key, SETTINGS_KEY, "%s", line);
-        snprintf(sSettings[sSettingsCount].value, SETTINGS_VALUE, "%s", eq + 1);
-        sSettingsCount++;
-    }
-    return 0;
-}
-
-int PlatSettingsRead(const char* key, char* out, size_t cap) {
-    if (sSettingsCount < 0) return -1;
-    if (!key || !out || cap == 0) return 0;
-    const char* env = strcasecmp(key, "Lang") == 0 ? getenv("VELMORA_LANG") : nullptr;
-    if (env && *env) {
-        snprintf(out, cap, "%s", env);
-        return 1;
-    }
-    for (int i = 0; i < sSettingsCount; i++) {
-        if (strcasecmp(sSettings[i].key, key) != 0) continue;
-        snprintf(out, cap, "%s", sSettings[i].value);
-        return 1;
-    }
-    return 0;
-}
 
 // ---- Single instance: a lock per user and data folder, and a socket to call the first ----
 

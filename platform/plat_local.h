@@ -26,6 +26,3 @@ int  PlatHeadlessPump(int idle);
 int  PlatHeadlessMsgBoxAnswer(int fallback);     // the configured answer, else fallback
 // Appends "<paint> <text>" to the trace file, when one is configured.
 void PlatHeadlessTrace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// A folder of the data folder opened beneath it (O_RDONLY | O_DIRECTORY), or -1.
-int PlatOpenDirBeneath(const char* gameName);

@@ -22,42 +22,6 @@
 #include <strings.h>
 #include <vector>
 
-enum { DB_CHECK_MAX_READERS = 64 };
-
-struct DbCheckReader {
-    char      suffix[16];
-    DbCheckFn fn;
-};
-
-static DbCheckReader sDbReaders[DB_CHECK_MAX_READERS];
-static int sDbReaderCount;
-
-int DbCheckAddReader(const char* suffix, DbCheckFn fn) {
-    if (!suffix || !fn || strlen(suffix) >= sizeof sDbReaders[0].suffix ||
-        sDbReaderCount >= DB_CHECK_MAX_READERS) return -1;
-    DbCheckReader* r = &sDbReaders[sDbReaderCount++];
-    for (size_t i = 0; i <= strlen(suffix); i++) {
-        char c = suffix[i];
-        r->suffix[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
-    r->fn = fn;
-    return 0;
-}
-
-// .GFX pictures: i16 width, i16 height and that many RGB565 pixels.
-static int DbCheckGfx(const char*, const uint8_t* data, size_t size, std::string* why) {
-    ByteReader r = RdOpen(data, size);
-    int w = RdI16(&r), h = RdI16(&r);
-    if (!RdOk(&r)) { *why = "picture header ends early"; return 1; }
-    if (w <= 0 || h <= 0) { *why = "picture of " + std::to_string(w) + " x " + std::to_string(h); return 1; }
-    if (RdLeft(&r) < size_t(w) * size_t(h) * 2) {
-        *why = "pixels end early (" + std::to_string(w) + " x " + std::to_string(h) + ")";
-        return 1;
-    }
-    return 0;
-}
-static int sDbGfxReg = DbCheckAddReader(".gfx", DbCheckGfx);
-
 // Wave files: the game's wave reader.
 static int DbCheckWav(const char*, const uint8_t* data, size_t size, std::string* why) {
     int32_t bytes = 0;
@@ -206,6 +170,9 @@ static int DbCheckSoundConfig() {
         failed++;
     }
     gSoundEffectCount = 0;
+    // Nothing was started (samples were not loaded); the call also links the sound library
+    // ahead of the reader in the data services, which calls into it.
+    SndShutdown();
     return failed;
 }
 
@@ -294,7 +261,7 @@ static int DbCheckLoose(const char* dir) {
         } else if (music || films) {
             if (DbCheckMedia(p, films, &why)) failed += DbFail(rel, why);
         } else if (strcasecmp(name.c_str(), "splash.gfx") == 0) {
-            if (DbReadLoose(p, 16u << 20, &data, &why) || DbCheckGfx(name.c_str(), data.data(), data.size(), &why))
+            if (DbReadLoose(p, 16u << 20, &data, &why) || DbCheckGfxImage(name.c_str(), data.data(), data.size(), &why))
                 failed += DbFail(rel, why);
         } else if (strcasecmp(name.c_str(), "setup.dat") == 0) {
             FILE* f = PlatHostFileOpen(p.c_str());
@@ -312,7 +279,6 @@ static int DbCheckLoose(const char* dir) {
 }
 
 int DbCheck(const char* dir) {
-    (void)sDbGfxReg;
     (void)sDbMoreReg;
     ResBankCloseAll();
     int failed = 0;
@@ -344,10 +310,10 @@ int DbCheck(const char* dir) {
                 failed++;
                 continue;
             }
-            for (int k = 0; k < sDbReaderCount; k++) {
-                if (!DbEndsWith(e->name, sDbReaders[k].suffix)) continue;
+            for (int k = 0; k < DbCheckReaderCount(); k++) {
+                if (!DbEndsWith(e->name, DbCheckReaderSuffix(k))) continue;
                 std::string why;
-                if (sDbReaders[k].fn(e->name, static_cast<const uint8_t*>(data), size, &why) != 0) {
+                if (DbCheckReaderFn(k)(e->name, static_cast<const uint8_t*>(data), size, &why) != 0) {
                     printf("%s.rsr: %s: %s\n", gResBanks[b].base, e->name, why.empty() ? "unreadable" : why.c_str());
                     failed++;
                 }
