@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "objects/research_lists.h"
+
 enum {
     MSG_LOG_LINES      = 30,
     MSG_LOG_CHARS      = 120,   // 119 characters and the terminator
@@ -12,7 +14,6 @@ enum {
     CURSOR_TYPES       = 16,    // types 1..15
     CAMERA_BOOKMARKS   = 8,
     OPTION_SLOTS       = 32,
-    PANEL_LIST_ENTRIES = 50,
     PANEL_CMD_RING     = 256,
 };
 
@@ -145,20 +146,14 @@ extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in t
 void PanelInit();
 void PanelShutdown();
 void PanelReset();
-void PanelBuildListAdd(int side, int buildingType);
-void PanelBuildListRemove(int side, int buildingType);
-void PanelProjectListAdd(int side, int project);
-void PanelProjectListRemove(int side, int project);
-void PanelClearProjectLists();
 int  PanelSaveProjectLists(FILE* f);       // 0 on success
 int  PanelLoadProjectLists(FILE* f);
 int  PanelSaveState(FILE* f);
 int  PanelLoadState(FILE* f);
 void BuildConsoleCommandTable();
 
-// Per side: buildable building types (1600 bytes), two project lists (3200 bytes).
-extern int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
-extern int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
+// Per side: buildable building types (1600 bytes), two project lists (3200 bytes), kept by
+// the research code (objects/research_lists.h).
 
 // Message log: line 0 the newest.
 extern char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];

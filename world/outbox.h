@@ -16,6 +16,9 @@ enum OutboxKind : uint8_t {
     OUT_BATTLE_LOST,    // the side lost the battle on this planet
     OUT_VIEW_MARK,      // a mark on the map: x/y = cell, a = mark kind
     OUT_BOOKMARK,       // the first camera bookmark: x/y = cell
+    OUT_NAMED_MESSAGE,  // id = text, a = name text; b 0 "name: text", b > 0 "name: text (text b)", b -1 "text (name)"
+    OUT_BUILDING_PANEL, // a building's panel entries changed: id = building slot, a = 1 also its list
+    OUT_UPGRADE_DONE,   // an upgrade applied: id = upgrade number (the view words the changes)
     OUT_KINDS
 };
 

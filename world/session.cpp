@@ -27,6 +27,8 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "objects/buildings.h"
+#include "objects/research.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
 #include "world/setup.h"
@@ -150,6 +152,8 @@ void ResetResearch() {
 
 void ResetPlayers() {
     PanelClearProjectLists();
+    PanelClearBuildLists();
+    ResearchStatesClear();
     for (int s = 0; s < 8; s++) {
         memset(&gPlayers[s], 0, sizeof gPlayers[s]);
         SetupPlayerSlot(s, 0, 0, 0.0, 0, "", -1);
@@ -184,6 +188,8 @@ void ResetWorld() {
     PanelReset();
     LoopEconomyReset();
     TablesClear();
+    BuildingTablesClear();
+    ResearchClearPlanetNodes();
     memset(gSightCounts, 0, sizeof gSightCounts);
     MapClearAll();
     OrderQueuesClear();
@@ -343,9 +349,6 @@ void ApplyLobbyAlliances() {
     }
 }
 
-// Research states per side are not built yet: nothing to grant.
-void GrantAllResearch() {}
-void GrantAllResearchDone() {}
 
 void NetSendTimeFactor() {
     if (gGameType == GAME_NET) NetSendControl(double(gSpeedValue) * gNetDelay);
@@ -543,6 +546,9 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
     SetupAlliancesCampaign();
     SessionSetLive(0);
     SndCuesReset(0.0);
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     MsgLogClear();
     SessionSetLive(1);
     PlaceSides(gCurrentPlanet);
@@ -581,6 +587,10 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     SetupAlliances();
     SessionSetLive(0);
     SndCuesReset(0.0);
+    // Every present human side, not only the local one: peers must agree.
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     if (gTutorialStep == 0) GrantAllResearchDone();
     MsgLogClear();
     SessionSetLive(1);
