@@ -391,8 +391,10 @@ int BuildingSubSlotFind(int side, int cls, int limit) {
     case 1: return first(gTrainingSlots[side], TRAINING_RECORDS);
     case 2: return first(gMineSlots[side], MINE_RECORDS);
     case 11: return first(gLabSlots[side], LAB_RECORDS);
-    // Towers and docks keep records of their own kinds, built with combat and docking.
-    case 5: case 7: case 8: case 9: case 10: case 12: case 13: return -1;
+    // Towers keep a weapon record that comes with combat: not placed until then. Docks keep a
+    // dock record that comes with docking: placed with none (sub-slot 0) until then.
+    case 5: return 0;
+    case 7: case 8: case 9: case 10: case 12: case 13: return -1;
     default: return 1;
     }
 }

@@ -91,8 +91,9 @@ void DockRepairUnits(int side, int slot);
 void BuildingRemoveFromMap(int side, int slot);
 void BuildingFreeSlot(int side, int slot);
 int  BuildingTypeOfClassFor(int code, int race);
-// The sub-slot record of a new building of the class: its index, 0 when none is free, -1 for a
-// class without a table of its own here.
+// The sub-slot record of a new building of the class: its index (1 for classes without a
+// table), 0 when it cannot be placed (no free record, or a class never placed), -1 for a dock
+// placed without a dock record.
 int  BuildingSubSlotFind(int side, int typeClass, int limit);
 void BuildingSubSlotInit(int side, int slot, int typeClass, int subSlot);
 

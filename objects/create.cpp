@@ -348,7 +348,7 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
     if (!SideValid(side) || !BuildingTypeValid(type)) return 0;
     int sub = BuildingSubSlotFind(side, gBuildingTypes[type].typeClass, limit);
     int slot = 0;
-    if (sub > 0) {
+    if (sub != 0) {
         int last = limit == CREATE_LIMIT_ORDERS ? UNIT_LIMIT : SIDE_SLOTS - 1;
         for (int s = 1; s <= last && !slot; s++)
             if (gBuildings[side][s].type == 0) slot = s;
@@ -357,7 +357,7 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
         AiNoteBuildingEvent(side, 0, type, x, y, 2);
         return 0;
     }
-    CreateBuilding(x, y, slot, type, workersWanted, side, sub);
+    CreateBuilding(x, y, slot, type, workersWanted, side, sub < 0 ? 0 : sub);
     PowerOnPlace(side, slot);
     BuildingPanelRefreshList(side, slot);
     AiNoteBuildingEvent(side, slot, type, x, y, 0);
