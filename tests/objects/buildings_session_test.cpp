@@ -3,10 +3,12 @@
 // researched with its upgrade, and a building destroyed whose ruin frees its slot.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "defs/defs.h"
 #include "objects/buildings.h"
+#include "objects/create.h"
 #include "objects/economy.h"
 #include "objects/research.h"
 #include "objects/tables.h"
@@ -214,6 +216,67 @@ TEST(BuildingsSession, MilestoneOnDemoPlanet1) {
     RunMilestone(&b);
     ASSERT_EQ(a.count, b.count);
     for (int i = 0; i < a.count; i++) EXPECT_EQ(a.digests[i], b.digests[i]) << "point " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Two humans of a network game, each side's bases, a laboratory and a project: the run is the
+// same whichever side is the local one.
+int sWhy;   // which stage of the run failed
+uint64_t NetworkRun(int localSide) {
+    SessionNetConfig cfg;
+    cfg.localSide = localSide;
+    cfg.seed = 5;
+    if (SessionRunnerStartNetwork(cfg) != 0) { sWhy = 1; return 0; }
+    const char* const kRace[2] = {"B_H_", "B_A_"};
+    int labs[2] = {}, bx[2], by[2];
+    for (int side = 0; side < 2; side++) {
+        char name[32];
+        snprintf(name, sizeof name, "%sBASE", kRace[side]);
+        int base = Type(name);
+        int su = gPlayers[side].startUnit[gCurrentPlanet];
+        if (!su || !FreeSpot(base, gUnits[side][su].cellX + 2, gUnits[side][su].cellY + 2, &bx[side], &by[side])) { sWhy = 2; return 0; }
+        if (!SpawnBuilding(side, base, bx[side], by[side])) { sWhy = 3; return 0; }
+    }
+    SessionRunnerSteps(400);
+    // The laboratories once the bases have brought their people.
+    for (int side = 0; side < 2; side++) {
+        char name[32];
+        snprintf(name, sizeof name, "%sLAB", kRace[side]);
+        int lab = Type(name), x, y;
+        ResearchMakeAvailable(side, gBuildingTypes[lab].enablingNode);
+        if (!FreeSpot(lab, bx[side] + 4, by[side], &x, &y)) { sWhy = 4; return 0; }
+        labs[side] = SpawnBuilding(side, lab, x, y);
+        PlayerResourceAdd(side, 1, 300);
+        PlayerResourceAdd(side, 2, 100);
+    }
+    SessionRunnerSteps(100);
+    for (int side = 0; side < 2; side++) {
+        if (gPlayers[side].presence[gCurrentPlanet] == 0) { sWhy = 5; return 0; }
+        int cls = gBuildingTypes[gBuildings[side][labs[side]].type].typeClass;
+        int project = 0;
+        for (int p = 1; p < MAX_PROJECT_DEFS; p++)
+            if (gProjectDefs[p].buildingClass == cls) project = p;
+        SessionRunOrder o = BuildingOrder(side, labs[side], 137);
+        o.params[7] = project;
+        SessionRunnerSteps(1, &o, 1);
+        if (gBuildings[side][labs[side]].activity != 137) { sWhy = 6; return 0; }
+    }
+    SessionRunnerSteps(1500);
+    for (int side = 0; side < 2; side++)
+        if (gBuildings[side][labs[side]].activity == 137 || gPlayers[side].presence[gCurrentPlanet] == 0) { sWhy = 7; return 0; }
+    return WorldDigest();
+}
+
+TEST(BuildingsSession, TwoHumansReachTheSameStateWhicheverIsLocal) {
+    uint64_t a = NetworkRun(0);
+    ASSERT_NE(a, 0u) << "side 0 local: bases, laboratories and research; step " << sWhy;
+    uint64_t b = NetworkRun(1);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(a, b);
+    gGameType = GAME_CAMPAIGN;
 }
 
 }  // namespace
