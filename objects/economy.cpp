@@ -84,7 +84,7 @@ void WorkersTake(int side, int n) {
     // A full pass that finds nobody ends the walk: the buildings hold fewer than asked.
     while (n > 0) {
         int took = 0;
-        int s = p.workerCursor;
+        int s = p.workerCursor >= 0 && p.workerCursor < SIDE_SLOTS ? p.workerCursor : 0;
         for (int i = 0; i < SIDE_SLOTS - 1 && n > 0; i++) {
             s = s % (SIDE_SLOTS - 1) + 1;
             Building& b = gBuildings[side][s];
