@@ -1,20 +1,18 @@
-// Research states and node effects. The per-side buildable-type and project lists are written
-// here (they are simulation state); the side panel reads them and saves them in its blocks.
+// Research states and node effects. The per-side buildable-type and project lists it writes
+// are simulation state (objects/panel_lists.h); the side panel reads them.
 #include "objects/research.h"
 
 #include <cstring>
 
 #include "ai/ai.h"
 #include "defs/defs.h"
-#include "objects/research_lists.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/outbox.h"
 #include "world/session.h"
 
 ResearchState gResearchStates[8][MAX_RESEARCH_NODES];
-int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
-int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
 
 static inline bool NodeOk(int n) { return n >= 1 && n < MAX_RESEARCH_NODES; }
 static inline bool Present(int s) { return (gPlayers[s].flags & PLAYER_PRESENT) != 0; }
@@ -37,50 +35,6 @@ void ResearchClearPlanetNodes() {
     for (int s = 0; s < 8; s++)
         for (int n = 0; n < lead; n++) gResearchStates[s][n] = ResearchState{};
 }
-
-// ---- The lists ----
-
-static void IdListSet(int32_t* list, int side, int32_t find, int32_t value) {
-    for (int i = 0; i < PANEL_LIST_ENTRIES; i++) {
-        if (list[i] != find) continue;
-        list[i] = value;
-        if (value == 0) {
-            memmove(&list[i], &list[i + 1], size_t(PANEL_LIST_ENTRIES - i - 1) * sizeof(int32_t));
-            list[PANEL_LIST_ENTRIES - 1] = 0;
-        }
-        OutboxPanel(uint8_t(side), 7);
-        return;
-    }
-}
-
-void PanelBuildListAdd(int side, int buildingType) {
-    if (side < 0 || side >= 8 || buildingType <= 0) return;
-    for (int32_t t : gPanelBuildLists[side]) if (t == buildingType) return;
-    IdListSet(gPanelBuildLists[side], side, 0, buildingType);
-}
-
-void PanelBuildListRemove(int side, int buildingType) {
-    if (side < 0 || side >= 8 || buildingType <= 0) return;
-    IdListSet(gPanelBuildLists[side], side, buildingType, 0);
-}
-
-// The project's laboratory list; every project keeps to list 0 until the definitions say more.
-static int ProjectList(int) { return 0; }
-
-void PanelProjectListAdd(int side, int project) {
-    if (side < 0 || side >= 8 || project <= 0) return;
-    int32_t* list = gPanelProjectLists[side][ProjectList(project)];
-    for (int i = 0; i < PANEL_LIST_ENTRIES; i++) if (list[i] == project) return;
-    IdListSet(list, side, 0, project);
-}
-
-void PanelProjectListRemove(int side, int project) {
-    if (side < 0 || side >= 8 || project <= 0) return;
-    IdListSet(gPanelProjectLists[side][ProjectList(project)], side, project, 0);
-}
-
-void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProjectLists); }
-void PanelClearBuildLists() { memset(gPanelBuildLists, 0, sizeof gPanelBuildLists); }
 
 // ---- Node effects ----
 

@@ -3,7 +3,7 @@
 #include "view/view.h"
 #include "view/view_local.h"
 #include "engine/text.h"
-#include "app/shell.h"
+#include "engine/gamestate.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
 #include "world/loop.h"
@@ -88,7 +88,7 @@ void PanelCommand(int type) {
 }
 
 void PanelInit() {
-    PanelClearBuildLists();
+    PanelBuildListsClear();
     PanelClearProjectLists();
     for (int32_t& r : sPanelRing) r = -1;
     sPanelRingNewest = 0;
@@ -97,18 +97,18 @@ void PanelInit() {
 
 void PanelShutdown() {}
 
-void PanelReset() {
+void PanelResetView() {
     for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
-    PanelClearBuildLists();
     sPanelMode = 1;
     PanelCommand(10);
 }
 
-static_assert(sizeof gPanelProjectLists == 3200 && sizeof gPanelBuildLists == 1600 &&
-              sizeof gCameraBookmarks == 64);
+void PanelReset() {
+    PanelBuildListsClear();
+    PanelResetView();
+}
 
-int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
-int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+static_assert(sizeof gCameraBookmarks == 64);
 
 int PanelSaveState(FILE* f) {
     return SetupWriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
@@ -218,4 +218,28 @@ void NetWaitLeave() {
 void NetFailureBox() {
     sWaitDialogOpen = 0;
     gGameState = GS_MENU;
+}
+
+// ---- Chat recipients (session block bytes kept by the lobby and the alliance orders) ----
+
+uint8_t gChatRecipientMask;
+uint8_t gChatMode;            // 2: the recipients are the allies
+
+void ChatRecipientAdd(int side) {
+    if (side < 0 || side >= 8) return;
+    gChatRecipientMask |= uint8_t(1u << side);
+}
+
+int ChatRecipientsFromAllies(int value) {
+    if (gChatMode != 2 || gLocalSide < 0 || gLocalSide >= 8) return value;
+    gChatRecipientMask = 0;
+    for (int s = 0; s < 8; s++)
+        if (s != gLocalSide && gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
+    return value;
+}
+
+void MsgLogClear() {
+    memset(gMsgLogText, 0, sizeof gMsgLogText);
+    memset(gMsgLogTime, 0, sizeof gMsgLogTime);
+    memset(gMsgLogColour, 0, sizeof gMsgLogColour);
 }

@@ -7,7 +7,7 @@
 #include "defs/defs.h"
 #include "objects/buildings.h"
 #include "objects/research.h"
-#include "objects/research_lists.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/loop.h"

@@ -9,16 +9,12 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
-#include "engine/sound.h"
 #include "engine/text.h"
-#include "frontend/frontend.h"
-#include "net/net.h"
 #include "objects/buildings.h"
 #include "objects/create.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -64,7 +60,7 @@ static int ClassOf(const Building& b) {
 static void ExecRefusal(int side, const Building& b, int code) {
     if (code <= 0) return;
     const BuildingType* t = TypeOf(b);
-    OutboxPost(OUT_NAMED_MESSAGE, uint8_t(side), code, -1, -1, t ? t->nameText : 0, 0);
+    OutboxPost(OUT_REFUSAL, uint8_t(side), code, -1, -1, t ? t->nameText : 0);
 }
 
 // The footprint test without the exploration part (side 8): every footprint cell on the map
@@ -341,7 +337,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
             if (PlaceBuilding(x, y, type, Par(P1), side, CREATE_LIMIT_ORDERS) > 0) break;
             BuildingBuildRefund(side, type);   // no slot: the charge goes back
         }
-        if (gPlanetLive) OutboxSound(uint8_t(side), 179);
+        OutboxSound(uint8_t(side), 179);
         AiNoteBuildingEvent(side, 0, type, x, y, 2);
         break;
     }
@@ -356,11 +352,8 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
 
 static void ExecSpecialOrder(const OrderRecord& o) {
     if (o.codeA != 13) return;
-    if (gNetSessionFlags & 0x40) return;
-    NetWaitEnter();
-    gNetSessionFlags |= 0x40;
-    gLastProposalTime = gGameTime + gNetDelay;
-    NetSendTime(gLastProposalTime);
+    // The lockstep holds every peer at this step: the frame driver begins the pause.
+    OutboxPost(OUT_NET_PAUSE, OUTBOX_ALL_SIDES, 0, -1, -1);
 }
 
 static bool SideParamsOk(const OrderRecord& o) {

@@ -9,7 +9,7 @@
 #include "objects/create.h"
 #include "objects/economy.h"
 #include "objects/research.h"
-#include "objects/research_lists.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/loop.h"

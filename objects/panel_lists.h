@@ -1,6 +1,8 @@
-// The per-side buildable-type and project lists that research writes and the side panel shows.
+// The side panel's id lists, per side: buildable building types (1600 bytes) and two project
+// lists (3200 bytes). Simulation state; a change for a side posts a panel refresh to the outbox.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 enum { PANEL_LIST_ENTRIES = 50 };
 
@@ -11,5 +13,7 @@ void PanelBuildListAdd(int side, int buildingType);
 void PanelBuildListRemove(int side, int buildingType);
 void PanelProjectListAdd(int side, int project);
 void PanelProjectListRemove(int side, int project);
+void PanelBuildListsClear();
 void PanelClearProjectLists();
-void PanelClearBuildLists();
+int  PanelSaveProjectLists(FILE* f);       // 0 on success
+int  PanelLoadProjectLists(FILE* f);
