@@ -1,7 +1,7 @@
 // The platform layer's files and settings, and the settings file, start-up texts and save
 // folders on top of them, in a data folder of the test's own.
 #include "platform/plat.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "frontend/frontend.h"
 #include "world/setup.h"
 #include <cstdlib>
@@ -134,6 +134,9 @@ TEST(SetupFile, RoundTripsAndADamagedFileLoadsNothing) {
     EXPECT_EQ(SetupLoad(), 0);
     EXPECT_EQ(gSetup.displayMode, 0);
     EXPECT_STREQ(gPlayerName, "<twoje imie>");
+    // The damaged file is kept aside, not thrown away.
+    EXPECT_EQ(Get("setup.dat.bad"), file.substr(0, 50));
+    EXPECT_FALSE(fs::exists(fs::path(gDir) / "setup.dat"));
     // A block of another size is refused too.
     std::string other = file;
     other[44] = 87;
