@@ -178,6 +178,14 @@ void ResetWorld() {
     PathStoreClear();
 }
 
+void SideWarnTimesReset(double time) {
+    for (int side = 0; side < 8; side++) {
+        UnitHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderBaseWarn(side) = time - 20.0;
+    }
+}
+
 void SessionSetLive(int live) {
     gPlanetLive = live;
     // Negative while catch-up steps run: what they post is not shown or played.
@@ -505,6 +513,7 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     // The view clears its message log and cues, the clock starts again.
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
@@ -538,6 +547,7 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     }
     SetupAlliances();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     if (gTutorialStep == 0) GrantAllResearchDone();
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, 2);
     SessionSetLive(1);

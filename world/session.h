@@ -139,5 +139,7 @@ int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than
 void SyncTimesInit();
 void ResetResearch();
 void SessionSetLive(int live);
+// The sides' times of the last hit and the last base warning, "long ago" at time.
+void SideWarnTimesReset(double time);
 void ResetPlayers();
 void ResetWorld();
