@@ -166,7 +166,7 @@ void SpritePoolsAlloc(uint32_t pixelBytes, uint32_t paletteBytes)
 static uint8_t* LoadIndex(uint32_t* size)
 {
     uint8_t* idx = static_cast<uint8_t*>(ResLoad(kIndexName, size));
-    if (!idx) AppFatal("The sprite bank index %s is missing.", kIndexName);
+    if (!idx) AppFatal("The sprite bank index %s is %s.", kIndexName, ResWhyNot(kIndexName));
     if (*size < 12 * BANK_COMMON) AppFatal("The sprite bank index %s is too short (%u bytes).", kIndexName, *size);
     return idx;
 }

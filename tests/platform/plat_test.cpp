@@ -134,6 +134,9 @@ TEST(SetupFile, RoundTripsAndADamagedFileLoadsNothing) {
     EXPECT_EQ(SetupLoad(), 0);
     EXPECT_EQ(gSetup.displayMode, 0);
     EXPECT_STREQ(gPlayerName, "<twoje imie>");
+    // The damaged file is kept aside, not thrown away.
+    EXPECT_EQ(Get("setup.dat.bad"), file.substr(0, 50));
+    EXPECT_FALSE(fs::exists(fs::path(gDir) / "setup.dat"));
     // A block of another size is refused too.
     std::string other = file;
     other[44] = 87;
