@@ -21,6 +21,8 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "objects/buildings.h"
+#include "objects/research.h"
 #include "world/orders.h"
 #include "world/outbox.h"
 #include "world/pathstore.h"
@@ -138,6 +140,8 @@ void ResetResearch() {
 
 void ResetPlayers() {
     PanelClearProjectLists();
+    PanelBuildListsClear();
+    ResearchStatesClear();
     for (int s = 0; s < 8; s++) {
         memset(&gPlayers[s], 0, sizeof gPlayers[s]);
         SetupPlayerSlot(s, 0, 0, 0.0, 0, "", -1);
@@ -172,6 +176,8 @@ void ResetWorld() {
     OutboxPost(OUT_WORLD_RESET, OUTBOX_ALL_SIDES, 0, -1, -1);
     LoopEconomyReset();
     TablesClear();
+    BuildingTablesClear();
+    ResearchClearPlanetNodes();
     memset(gSightCounts, 0, sizeof gSightCounts);
     MapClearAll();
     OrderQueuesClear();
@@ -320,9 +326,6 @@ void ApplyLobbyAlliances() {
     }
 }
 
-// Research states per side are not built yet: nothing to grant.
-void GrantAllResearch() {}
-void GrantAllResearchDone() {}
 
 // ---- Texts ----
 
@@ -514,6 +517,9 @@ int SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     // The view clears its message log and cues, the clock starts again.
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
@@ -552,6 +558,10 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     }
     SetupAlliances();
     SessionSetLive(0);
+    // Every present human side, not only the local one: peers must agree.
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     if (gTutorialStep == 0) GrantAllResearchDone();
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, 2);
     SessionSetLive(1);
