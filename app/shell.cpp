@@ -372,7 +372,12 @@ static const FrameFn kLoadSteps[] = {
     LoadStepPanel,         // 8 side panel, strategic globe
 };
 
-static void StartupFail();
+enum { LOAD_STEP_LAST_READER = 6 };   // LoadCommonBanks
+
+static void StartupFail() {
+    gAppExitCode = 1;
+    AppClose();
+}
 
 void AppLoadStep() {
     StartupLoad(gLoadStep, 10);
@@ -386,13 +391,19 @@ void AppLoadStep() {
         gGameState = GS_MENU;
     }
     if (gAppClosed) return;
+    // The steps up to the sprite banks each read their own files: their failures are gathered
+    // and said in one message before anything is built on them.
+    if (gLoadStep >= LOAD_STEP_LAST_READER) {
+        gStartupGathering = 0;
+        if (AppStartupErrorCount()) {
+            MsgBox(u"%S", AppStartupErrors());
+            StartupFail();
+            return;
+        }
+    }
     gLoadStep++;
 }
 
-static void StartupFail() {
-    gAppExitCode = 1;
-    AppClose();
-}
 
 static void LoadingScreenDraw(int step, int count) {
     const GfxImage* back = gMenuImages[MENU_IMAGE_BACKGROUND];
@@ -422,6 +433,7 @@ void StartupLoad(int step, int count) {
     }
     if (step != 0) return;
     sStartupLoadDone = 1;
+    gStartupGathering = 1;
 
     if (PlatSettingsOpen() < 0) {
         char text[MSGS_TEXT_CHARS * 2];
