@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
@@ -327,6 +328,10 @@ static const FrameFn kFrameFns[] = {
 };
 
 int AppDispatchFrame() {
+    if (gAppBattle && gGameState == GS_GAME) {
+        AppBattleFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -367,22 +372,38 @@ static const FrameFn kLoadSteps[] = {
     LoadStepPanel,         // 8 side panel, strategic globe
 };
 
-void AppLoadStep() {
-    StartupLoad(gLoadStep, 10);
-    if (gAppClosed || gGameState == GS_CLOSING) return;
-    if (gLoadStep >= 0 && gLoadStep < int(sizeof kLoadSteps / sizeof kLoadSteps[0])) {
-        if (kLoadSteps[gLoadStep]) kLoadSteps[gLoadStep]();
-    } else {
-        gGameState = GS_MENU;
-    }
-    if (gAppClosed) return;
-    gLoadStep++;
-}
+enum { LOAD_STEP_LAST_READER = 6 };   // LoadCommonBanks
 
 static void StartupFail() {
     gAppExitCode = 1;
     AppClose();
 }
+
+void AppLoadStep() {
+    StartupLoad(gLoadStep, 10);
+    if (gAppClosed || gGameState == GS_CLOSING) return;
+    if (gLoadStep >= 0 && gLoadStep < int(sizeof kLoadSteps / sizeof kLoadSteps[0])) {
+        if (kLoadSteps[gLoadStep]) kLoadSteps[gLoadStep]();
+    } else if (AppBattleWanted()) {
+        // A headless battle on orders from a file instead of the menus.
+        if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else {
+        gGameState = GS_MENU;
+    }
+    if (gAppClosed) return;
+    // The steps up to the sprite banks each read their own files: their failures are gathered
+    // and said in one message before anything is built on them.
+    if (gLoadStep >= LOAD_STEP_LAST_READER) {
+        gStartupGathering = 0;
+        if (AppStartupErrorCount()) {
+            MsgBox(u"%S", AppStartupErrors());
+            StartupFail();
+            return;
+        }
+    }
+    gLoadStep++;
+}
+
 
 static void LoadingScreenDraw(int step, int count) {
     const GfxImage* back = gMenuImages[MENU_IMAGE_BACKGROUND];
@@ -412,6 +433,7 @@ void StartupLoad(int step, int count) {
     }
     if (step != 0) return;
     sStartupLoadDone = 1;
+    gStartupGathering = 1;
 
     if (PlatSettingsOpen() < 0) {
         char text[MSGS_TEXT_CHARS * 2];

@@ -923,17 +923,23 @@ int DefsLoad(int load) {
     if (load != 1) return 0;
     uint32_t initSize = 0, langSize = 0;
     void* init = ResLoad(kCfgFileNames[0], &initSize);
-    if (!init) AppFatal("%s is %s", kCfgFileNames[0], ResWhyNot(kCfgFileNames[0]));
+    if (!init) {
+        AppDataFailure("%s is %s", kCfgFileNames[0], ResWhyNot(kCfgFileNames[0]));
+        return -1;
+    }
     void* lang = ResLoad(kCfgFileNames[1], &langSize);
     int r = DefsLoadImages(init, initSize, lang, langSize);
     MemFree(init);
     MemFree(lang);
     if (r == 0) r = DefsCheckPlayable();
-    if (r != 0) AppFatal("unusable definitions: %s", gDefsError);
+    if (r != 0) {
+        AppDataFailure("unusable definitions: %s", gDefsError);
+        return -1;
+    }
     // A planet without its map could never be played; say so now rather than at its battle.
     for (int32_t p = 1; p < gPlanetCount && p < NETGAME_PLANET; p++)
         if (DefsPlanetMapMissing(p))
-            AppFatal("unusable definitions: the map %s%s of planet %d is missing",
+            AppDataFailure("unusable definitions: the map %s%s of planet %d is missing",
                      gPlanets[p].mapFolder, gPlanets[p].mapName, p);
     return 0;
 }

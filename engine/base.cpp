@@ -47,6 +47,18 @@ void AppStartupError(const char* fmt, ...) {
     sStartupErrorCount++;
 }
 
+int32_t gStartupGathering;
+
+void AppDataFailure(const char* fmt, ...) {
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    if (!gStartupGathering) AppFatal("%s", line);
+    AppStartupError("%s", line);
+}
+
 int AppStartupErrorCount() { return sStartupErrorCount; }
 const char* AppStartupErrors() { return sStartupErrors; }
 

@@ -31,3 +31,8 @@ int UserText(const char16_t* fmt, ...);
 void AppStartupError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int  AppStartupErrorCount();
 const char* AppStartupErrors();   // one line a failure
+// A data file the program cannot go on without: while the shell gathers start-up failures
+// (gStartupGathering) it joins the list and the caller returns as from a missing file; at any
+// other time it is fatal.
+extern int32_t gStartupGathering;
+void AppDataFailure(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

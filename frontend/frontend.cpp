@@ -176,7 +176,7 @@ GfxImage* MenuLoadImage(const char* name) {
         MemFree(block);
         const char* why = block ? "damaged (not a whole picture)" : ResWhyNot(path);
         // At start-up every failure goes into one message; later each says its own.
-        if (gGameState == GS_LOADING) AppStartupError("The menu picture %s is %s.", path, why);
+        if (gStartupGathering) AppStartupError("The menu picture %s is %s.", path, why);
         else UserText(u"%s: %S (%S)", gMsgsTexts[8], path, why);
         return nullptr;
     }

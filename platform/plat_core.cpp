@@ -61,11 +61,35 @@ static void EmptyDirNow(int fd) {
 
 static void InstanceReleaseNow();
 
+// The message box may run in a child process of its own (SDL forks one on X11); it holds our
+// descriptors, the instance lock among them, and would stay on screen. Async-signal-safe.
+static void EndChildrenNow() {
+    char path[64] = "/proc/self/task/";
+    size_t n = strlen(path);
+    char digits[16];
+    int k = 0;
+    for (unsigned v = unsigned(getpid()); v; v /= 10) digits[k++] = char('0' + v % 10);
+    while (k) path[n++] = digits[--k];
+    memcpy(path + n, "/children", 10);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[512];
+    ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    long pid = 0;
+    for (ssize_t i = 0; i <= got; i++) {
+        if (i < got && buf[i] >= '0' && buf[i] <= '9') { pid = pid * 10 + (buf[i] - '0'); continue; }
+        if (pid > 0) kill(pid_t(pid), SIGKILL);
+        pid = 0;
+    }
+}
+
 static void OnQuitSignal(int sig) {
     sQuitSignal = sig;
     // A message box runs its own loop and would hold the program until it is clicked: end
     // both now, with the cleanup of every way out.
     if (sInMsgBox) {
+        EndChildrenNow();
         EmptyDirNow(sExitEmptyFd);
         InstanceReleaseNow();
         _exit(1);

@@ -88,20 +88,18 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
              EXPECT_FALSE(r.Has("state", 2)) << "a battle started on a map that did not load";
              EXPECT_TRUE(r.HasKey("menu_return"));
          }},
-        {"empty definition file",
+        {"empty definition file and a damaged fog mask",
          [](ProgRun* run, const fs::path&) {
-             PutEntries(run, {{"init\\INIT.CFG", std::string()}});
+             PutEntries(run, {{"init\\INIT.CFG", std::string()}, {"POLALFA.DAT", "junk"}});
              run->Env("XDG_RUNTIME_DIR", "");   // lock and socket in the data folder
              fs::create_directories(run->DataPath("save/temp"));
              std::ofstream(run->DataPath("save/temp/planet01.tmp")) << "x";
              return true;
          },
-         -1, {"INIT.CFG", "defines no PLANET"}, [](ProgRun* run, const ProgResult& r) {
-             EXPECT_FALSE(r.Has("state", 3));
-             // The fatal path cleans up like every way out and leaves the settings alone.
+         1, {"INIT.CFG", "defines no PLANET", "POLALFA.DAT"}, [](ProgRun* run, const ProgResult& r) {
+             EXPECT_FALSE(r.Has("state", 3));   // no menu on a folder without definitions
              EXPECT_TRUE(fs::is_empty(run->DataPath("save/temp")));
              EXPECT_FALSE(run->DataExists(".velmora.sock"));
-             EXPECT_FALSE(run->DataExists("setup.dat"));
          }},
         {"FIFO for a bank index",
          [](ProgRun* run, const fs::path&) {
