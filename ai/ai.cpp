@@ -87,7 +87,6 @@ int AiLoadState(FILE* f) {
 
 void AiShutdown() {}
 void AiDebugOverlay(int, uint16_t*, int) {}
-void AiReadScript(const char*) {}
 void AiLoadBaseLayout(int, const char*) {}
 
 void AiNoteTargetFirepower(int, int, int) {}

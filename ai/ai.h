@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include "ai/ai_params.h"
 
 enum {
     AI_SIDES         = 8,
@@ -42,7 +43,6 @@ int  AiLoadState(FILE* f);
 void AiShutdown();
 // Drawn by the present when gAiDebugSide (engine/display.h) names a side.
 void AiDebugOverlay(int side, uint16_t* pixels, int pitch);
-void AiReadScript(const char* name);       // applies one script to the parameters
 void AiLoadBaseLayout(int side, const char* name);
 
 // Hooks.
