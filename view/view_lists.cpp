@@ -6,6 +6,7 @@
 #include "engine/shell.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
+#include "world/block.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -150,18 +151,18 @@ void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProje
 static_assert(sizeof gPanelProjectLists == 3200 && sizeof gPanelBuildLists == 1600 &&
               sizeof gCameraBookmarks == 64);
 
-int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
-int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelSaveProjectLists(FILE* f) { return WriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelLoadProjectLists(FILE* f) { return ReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
 
 int PanelSaveState(FILE* f) {
-    return SetupWriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
-           SetupWriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+    return WriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
+           WriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
 }
 
 int PanelLoadState(FILE* f) {
     PanelReset();
-    int r = SetupReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
-    r += SetupReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+    int r = ReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
+    r += ReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
     return r;
 }
 

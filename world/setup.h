@@ -26,10 +26,6 @@ extern SetupBlock gSetup;
 // The 40-byte tag of version 1..5 (5 is current).
 void VersionTagMake(int version, uint8_t out[VERSION_TAG_SIZE]);
 
-// One packed block: u32 packed size, u32 raw size, the stream. 0 on success, 1 on failure.
-int  SetupWriteBlock(const void* data, uint32_t rawSize, FILE* f);
-int  SetupReadBlock(void* data, uint32_t expectedSize, FILE* f);
-
 int  SetupSave();           // 1 on success, 0 when the file cannot be written
 int  SetupLoad();           // 1 on success, 0 on failure
 void SetupDefaults();
