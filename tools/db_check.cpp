@@ -107,6 +107,7 @@ int DbCheck(const char* dir) {
         }
     }
     printf("%s: %ld entries in %d banks, %d failed\n", dir, entries, gResBankCount, failed);
+    failed += DbCheckSaves(dir);
     ResBankCloseAll();
     return failed;
 }
