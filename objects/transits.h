@@ -48,3 +48,44 @@ extern TransitRecord gTransits[8][TRANSIT_RECORDS];
 
 // Checks a table of 8 x 10 records as read from a file: 0 good, else 1 and why.
 int TransitTableCheck(const TransitRecord (*table)[TRANSIT_RECORDS], const char** why);
+
+void ResetTransitSlot(int32_t side, int32_t index);
+void TransitResetAll();
+int  TransitOpen(int32_t side, int32_t building);          // record, 0 already bound, -1 all used
+void TransitRelease(int32_t side, int32_t building);
+int  TransitLoadResource(int32_t side, int32_t building, int32_t kind, int32_t amount);
+int  TransitUnloadResource(int32_t side, int32_t building, int32_t kind, int32_t amount);   // -1 all
+int  TransitLoadPeople(int32_t side, int32_t building, int32_t amount);     // the number moved
+int  TransitUnloadPeople(int32_t side, int32_t building, int32_t amount);   // -1 all
+int  TransitCargoAdd(int32_t side, int32_t building, int32_t unit);
+int  TransitCargoUnload(int32_t side, int32_t building, int32_t entry);
+void TransitUnloadAll(int32_t side, int32_t building);
+int  TransitUnloadCargo(int32_t side, int32_t building);
+int  TransitLoadDocked(int32_t side, int32_t building, int32_t destination);
+int  TransitLaunch(int32_t side, int32_t building, int32_t destination);   // 1 launched, -1 refused
+void TransitTick(int32_t side, int32_t index, double dt);
+// The transit passes of a side's step: one TransitTick of 1.0 per whole second of its clock.
+void TransitClockStep(int32_t side);
+void TransitPlaceArrivals();
+int  TransitLandCarrier(int32_t side, int32_t index, int32_t x, int32_t y, int32_t dock);
+int  TransitPlaceCarrierLocal(int32_t side, int32_t index);
+int  TransitClaimArrival(int32_t side, int32_t planet, int32_t index);
+void TransitArrivalRelease(int32_t side, int32_t planet);
+int  TransitMoveOffDock(int32_t side, int32_t building, int32_t record);
+void TransitDiscardDocked(int32_t side, int32_t unit);
+int  TransitEmptyState(int32_t side, int32_t building);
+int  FindCarrierDockExit(int32_t side, int32_t* x, int32_t* y, int32_t* dock);
+int  FindBaseCell(int32_t side, int32_t* x, int32_t* y);
+void TransitNoOp(int32_t side, int32_t index);
+
+// Queries for the strategic screens and the panel.
+int    TransitCargoResource(int32_t side, int32_t building, int32_t kind);
+int    TransitCargoPeople(int32_t side, int32_t building);
+int    TransitResourceCapacity(int32_t side, int32_t building, int32_t kind);
+int    TransitPeopleCapacity(int32_t side, int32_t building);
+double TransitTravelFactor(int32_t from, int32_t to);
+int    TransitNthUsed(int32_t side, int32_t n);
+double TransitFlightProgress(int32_t side, int32_t index);
+int    SystemPlanetBounds(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY);
+int    PlanetUnitExcess(int32_t side, int32_t index, int32_t planet);
+int    TransitMapPosition(int32_t side, int32_t index, int32_t destination);

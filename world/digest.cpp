@@ -5,6 +5,7 @@
 
 #include "engine/fast.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -60,6 +61,12 @@ static uint64_t DigestSides() {
     h = Fnv(h, gStorageLimits, sizeof gStorageLimits);
     h = Fnv(h, gResourceStocks, sizeof gResourceStocks);
     h = Fnv(h, gAlliances, sizeof gAlliances);
+    for (int s = 0; s < 8; s++)
+        for (int i = 0; i < TRANSIT_RECORDS; i++) {
+            TransitRecord t = gTransits[s][i];
+            for (TransitCargo& c : t.cargo) c.typeGroup &= CARGO_TYPE_MASK;   // the local peer's group bits
+            h = FnvOf(h, t);
+        }
     return h;
 }
 

@@ -2,6 +2,7 @@
 // consume it. Single player runs one step per frame; a network game runs fixed 0.1 s steps
 // held at the common time of all peers.
 #include "world/loop.h"
+#include "objects/transits.h"
 
 #include <cstring>
 
@@ -293,9 +294,7 @@ static void SideStep(int side) {
         sto.checkTime += 5.0;
         PlayerResourceCheck(side);
     }
-    if (gPlanetLive) {
-        while (gGameTime - gPlayers[side].transitClock >= 1.0) gPlayers[side].transitClock += 1.0;
-    }
+    if (gPlanetLive) TransitClockStep(side);
     pow.supplied = 0;
     pow.demanded = 0;
     pop.capacityGathered = 0;

@@ -16,6 +16,8 @@ enum OutboxKind : uint8_t {
     OUT_BATTLE_LOST,    // the side lost the battle on this planet
     OUT_VIEW_MARK,      // a mark on the map: x/y = cell, a = mark kind
     OUT_BOOKMARK,       // the first camera bookmark: x/y = cell
+    OUT_TRANSIT_ARRIVED,// a transit arrived: id = record, a = planet, b = 1 when it is the current one
+    OUT_GROUP_RETURN,   // a unit came back from a transit: id = unit slot, a = its control group (0: select it)
     OUT_KINDS
 };
 

@@ -494,8 +494,8 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
     for (int k = 0; k < st->planetCount; k++) {
         if (st->planetSize[k] == 0 && st->planets[k] != current) continue;   // refused when entered
         if (PlanetFileCheck(st->planetData[k], st->planetSize[k])) {
-            char inner[256];
-            snprintf(inner, sizeof inner, "%s", gSaveError);
+            char inner[200];
+            snprintf(inner, sizeof inner, "%.199s", gSaveError);
             return LoadFail("save game refused: embedded planet %d: %s", st->planets[k], inner);
         }
     }

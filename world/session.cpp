@@ -22,6 +22,7 @@
 #include "frontend/net/net.h"
 #include "objects/create.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -224,6 +225,7 @@ void ResetGameSession(int mode) {
     gOptionSlots[12] = 0;
     gViewMarkX = -1;
     StopScreenShake();
+    TransitResetAll();   // a new game or a new star system: no transit and no arrival claim
     if (mode == 0 || mode == 2) {
         gGameSpeed = 1.0;
         gConsoleUses = 0;

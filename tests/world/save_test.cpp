@@ -134,6 +134,14 @@ TEST_F(SaveTest, RoundTripGivesTheSameDigestAndTheSameBytes) {
     gControlGroups[3].count = 1;
     gControlGroups[3].members[0] = uint16_t(unit);
     gUnits[0][unit].group = 3;
+    // A transit in flight with a unit of group 3 in its cargo.
+    TransitRecord& t = gTransits[0][2];
+    t.carrierType = gUnits[0][unit].type;
+    t.state = TRANSIT_IN_FLIGHT;
+    t.destination = 2;
+    t.remaining = t.duration = 500.0;
+    t.cargo[0].typeGroup = uint16_t(gUnits[0][unit].type | 3 << 12);
+    t.cargo[0].hitPoints = 12.5;
 
     ASSERT_EQ(SaveGame("round"), 1) << gSaveError;
     const uint64_t atSave = WorldDigest();
@@ -141,9 +149,11 @@ TEST_F(SaveTest, RoundTripGivesTheSameDigestAndTheSameBytes) {
     const uint64_t later = WorldDigest();
     gControlGroups[3].count = 0;
     gUnits[0][unit].group = 0;
+    memset(gTransits, 0, sizeof gTransits);
 
     ASSERT_EQ(LoadGame("round"), 1) << gSaveError;
     EXPECT_EQ(WorldDigest(), atSave);
+    EXPECT_EQ(gTransits[0][2].cargo[0].typeGroup >> 12, 3);
     EXPECT_EQ(gControlGroups[3].count, 1);
     EXPECT_EQ(gUnits[0][unit].group, 3);
     SessionRunnerSteps(40);
@@ -323,7 +333,9 @@ TEST(SaveName, OneCheck) {
     for (const Case& c : cases) {
         const char* why = nullptr;
         EXPECT_EQ(SaveNameCheck(c.name, &why), c.ok) << c.name;
-        if (!c.ok) EXPECT_NE(why, nullptr) << c.name;
+        if (!c.ok) {
+            EXPECT_NE(why, nullptr) << c.name;
+        }
     }
     EXPECT_EQ(SaveGame("../escape"), 0);
     EXPECT_EQ(LoadGame("../escape"), 0);
