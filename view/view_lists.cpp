@@ -109,6 +109,7 @@ void PanelInit() {
     for (int32_t& r : sPanelRing) r = -1;
     sPanelRingNewest = 0;
     sPanelMode = 1;
+    ViewSaveBlocksInstall();
 }
 
 void PanelShutdown() {}

@@ -12,6 +12,7 @@
 #include "objects/transits.h"
 #include "tests/support/lzss_pack.h"
 #include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
 #include "view/view.h"
 #include "world/block.h"
 #include "world/digest.h"
@@ -25,21 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A data folder of the test's own (links to the demo data), kept for a person to look at.
 std::string TestDataDir() {
     static std::string dir;
-    if (!dir.empty()) return dir;
-    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = std::string(VM_DEMO_DIR) + "/../testdata/save-" + test;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir + "/save/temp");
-    for (const auto& e : fs::directory_iterator(VM_DEMO_DIR, ec)) {
-        std::string n = e.path().filename().string();
-        if (n == "setup.dat" || n == "save" || n == ".built") continue;
-        fs::create_symlink(e.path(), fs::path(dir) / n, ec);
-    }
-    setenv("VELMORA_DATA", dir.c_str(), 1);
+    if (dir.empty()) dir = TestDataDirMake(std::string("save-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     return dir;
 }
 

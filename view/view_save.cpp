@@ -1,0 +1,165 @@
+// The view's part of saving and travelling: its blocks in the planet state file and the save
+// game (selection, focus, mouse, the panel lists, bookmarks, the message log), and the keys
+// that save, load and travel until the save, load and travel screens exist.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/text.h"
+#include "engine/tiles.h"
+#include "objects/tables.h"
+#include "platform/plat.h"
+#include "view/sounds.h"
+#include "view/view.h"
+#include "view/view_local.h"
+#include "world/loop.h"
+#include "world/planetswitch.h"
+#include "world/save.h"
+#include "world/session.h"
+
+// ---- Blocks ----
+
+static void SelectedPack(uint8_t* out) { memcpy(out, &gSelectedBuilding, 2); }
+static int SelectedCheck(const uint8_t* in, const char** why) {
+    uint16_t v;
+    memcpy(&v, in, 2);
+    if (v >= SIDE_SLOTS) { *why = "selected building out of range"; return 1; }
+    return 0;
+}
+static void SelectedCommit(const uint8_t* in) {
+    memcpy(&gSelectedBuilding, in, 2);
+    gOptionSlots[12] = gOptionSlots[13] = 0;   // a placement in progress is abandoned
+}
+
+static void FocusPack(uint8_t* out) { memcpy(out, &gFocusObject, sizeof gFocusObject); }
+static int FocusCheck(const uint8_t* in, const char** why) {
+    FocusObject f;
+    memcpy(&f, in, sizeof f);
+    if (f.slot >= SIDE_SLOTS || OwnerSide(f.owner) >= SIDES) { *why = "focus object out of range"; return 1; }
+    return 0;
+}
+static void FocusCommit(const uint8_t* in) { memcpy(&gFocusObject, in, sizeof gFocusObject); }
+
+static void MousePack(uint8_t* out) { memcpy(out, &gViewMouseState, sizeof gViewMouseState); }
+static void MouseCommit(const uint8_t* in) { memcpy(&gViewMouseState, in, sizeof gViewMouseState); }
+
+static int TypeListCheck(const uint8_t* in, size_t n, int max, const char** why) {
+    for (size_t i = 0; i < n; i++) {
+        int32_t v;
+        memcpy(&v, in + i * 4, 4);
+        if (v < 0 || v >= max) { *why = "panel list entry out of range"; return 1; }
+    }
+    return 0;
+}
+static void BuildListsPack(uint8_t* out) { memcpy(out, gPanelBuildLists, sizeof gPanelBuildLists); }
+static int BuildListsCheck(const uint8_t* in, const char** why) {
+    return TypeListCheck(in, sizeof gPanelBuildLists / 4, 100, why);
+}
+static void BuildListsCommit(const uint8_t* in) {
+    PanelReset();
+    memcpy(gPanelBuildLists, in, sizeof gPanelBuildLists);
+}
+
+static void ProjectListsPack(uint8_t* out) { memcpy(out, gPanelProjectLists, sizeof gPanelProjectLists); }
+static int ProjectListsCheck(const uint8_t* in, const char** why) {
+    return TypeListCheck(in, sizeof gPanelProjectLists / 4, 100, why);
+}
+static void ProjectListsCommit(const uint8_t* in) { memcpy(gPanelProjectLists, in, sizeof gPanelProjectLists); }
+
+static void BookmarksPack(uint8_t* out) { memcpy(out, gCameraBookmarks, sizeof gCameraBookmarks); }
+static int BookmarksCheck(const uint8_t* in, const char** why) {
+    for (int i = 0; i < CAMERA_BOOKMARKS; i++) {
+        CameraBookmark b;
+        memcpy(&b, in + i * sizeof b, sizeof b);
+        if (b.x < -1 || b.x >= 256 || b.y < -1 || b.y >= 256) { *why = "bookmark out of range"; return 1; }
+    }
+    return 0;
+}
+static void BookmarksCommit(const uint8_t* in) { memcpy(gCameraBookmarks, in, sizeof gCameraBookmarks); }
+
+static void LogTextPack(uint8_t* out) { memcpy(out, gMsgLogText, sizeof gMsgLogText); }
+static void LogTextCommit(const uint8_t* in) {
+    memcpy(gMsgLogText, in, sizeof gMsgLogText);
+    for (auto& line : gMsgLogText) line[MSG_LOG_CHARS - 1] = 0;
+}
+static void LogTimesPack(uint8_t* out) { memcpy(out, gMsgLogTime, sizeof gMsgLogTime); }
+static int LogTimesCheck(const uint8_t* in, const char** why) {
+    for (int i = 0; i < MSG_LOG_LINES; i++) {
+        double t;
+        memcpy(&t, in + i * 8, 8);
+        if (!std::isfinite(t)) { *why = "message log time not finite"; return 1; }
+    }
+    return 0;
+}
+static void LogTimesCommit(const uint8_t* in) { memcpy(gMsgLogTime, in, sizeof gMsgLogTime); }
+static void LogColoursPack(uint8_t* out) { memcpy(out, gMsgLogColour, sizeof gMsgLogColour); }
+static void LogColoursCommit(const uint8_t* in) { memcpy(gMsgLogColour, in, sizeof gMsgLogColour); }
+
+static_assert(sizeof gMsgLogText == 7200 && sizeof gMsgLogTime == 240 && sizeof gMsgLogColour == 60 &&
+              sizeof gViewMouseState == 17 && sizeof gFocusObject == 4);
+
+void ViewSaveBlocksInstall() {
+    SaveHookInstall(SAVE_HOOK_SELECTED, {6, SelectedPack, SelectedCheck, SelectedCommit});
+    SaveHookInstall(SAVE_HOOK_FOCUS, {4, FocusPack, FocusCheck, FocusCommit});
+    SaveHookInstall(SAVE_HOOK_MOUSE, {17, MousePack, nullptr, MouseCommit});
+    SaveHookInstall(SAVE_HOOK_BUILD_LISTS, {1600, BuildListsPack, BuildListsCheck, BuildListsCommit});
+    SaveHookInstall(SAVE_HOOK_BOOKMARKS, {64, BookmarksPack, BookmarksCheck, BookmarksCommit});
+    SaveHookInstall(SAVE_HOOK_PROJECT_LISTS, {3200, ProjectListsPack, ProjectListsCheck, ProjectListsCommit});
+    SaveHookInstall(SAVE_HOOK_LOG_TEXT, {7200, LogTextPack, nullptr, LogTextCommit});
+    SaveHookInstall(SAVE_HOOK_LOG_TIMES, {240, LogTimesPack, LogTimesCheck, LogTimesCommit});
+    SaveHookInstall(SAVE_HOOK_LOG_COLOURS, {60, LogColoursPack, nullptr, LogColoursCommit});
+}
+
+// ---- Keys ----
+
+static void SaveMessage(const char* text) {
+    MsgBarAddText(AnsiToWideTemp(text));
+    fprintf(stderr, "velmora: %s\n", text);
+}
+
+// After the world changed under the view: the wall clock, the sound timers and the screen.
+static void ViewAfterWorldChange() {
+    RefreshClocks();
+    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
+    StopScreenShake();
+    ScreenInvalidateAll();
+}
+
+void ViewQuickSave() {
+    if (gGameType != GAME_CAMPAIGN) return;
+    int ok = SaveGame("quick");
+    SaveMessage(ok ? "Game saved (quick)." : gSaveError);
+    PlatTrace("game_saved", ok);
+}
+
+void ViewQuickLoad() {
+    if (gGameType != GAME_CAMPAIGN) return;
+    int ok = LoadGame("quick");
+    if (ok) ViewAfterWorldChange();
+    SaveMessage(ok ? "Game loaded (quick)." : gSaveError);
+    PlatTrace("game_loaded", ok);
+}
+
+// The next planet of the star system that has a map: the travel screen's work, done at once.
+void ViewTravelNextPlanet() {
+    if (gGameType != GAME_CAMPAIGN) return;
+    const StarSystem& sys = gStarSystems[gCurrentSystem >= 0 && gCurrentSystem < MAX_STAR_SYSTEMS ? gCurrentSystem : 0];
+    int at = -1, count = 0;
+    for (int i = 0; i < 32 && sys.planets[i] > 0 && sys.planets[i] < MAX_PLANETS; i++, count++)
+        if (sys.planets[i] == gCurrentPlanet) at = i;
+    if (count < 2) return;
+    int next = sys.planets[(at + 1) % count];
+    GameClockUpdate();
+    SndCuesReset(gGameTime);
+    int steps = SwitchPlanet(next);
+    if (steps < 0) {
+        SaveMessage(gSaveError);
+        PlatTrace("planet", gCurrentPlanet);
+        return;
+    }
+    for (int i = 0; i < steps; i++) TravelGameTick();
+    EnterPlanet();
+    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
+    ViewAfterWorldChange();
+    PlatTrace("planet", gCurrentPlanet);
+}
