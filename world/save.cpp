@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defs/anims.h"
 #include "defs/buildings.h"
 #include "defs/handlers.h"
 #include "defs/planets.h"
@@ -17,6 +18,7 @@
 #include "defs/units.h"
 #include "engine/base.h"
 #include "engine/fast.h"
+#include "engine/sprites.h"
 #include "engine/text.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
@@ -345,10 +347,21 @@ static int VersionOf(const uint8_t* tag) {
     return 0;
 }
 
+// Numbers a saved definition holds must name entries of the tables the running data loaded.
+static bool AnimOk(int32_t a) { return a >= -1 && (a <= 0 || a < gAnimFrameCount); }
+static bool SpriteOk(int32_t s) { return s >= -1 && s < SPRITE_CAPACITY; }
+static bool NodeOk(int32_t n) { return n >= 0 && n < MAX_RESEARCH_NODES && (n == 0 || n < gResearchNodeCount); }
+
 static int CheckDefinitions(const SaveStage* st, const char** why) {
     for (int i = 0; i < MAX_UNIT_TYPES; i++) {
         UnitType u;
         memcpy(&u, st->block[1] + size_t(i) * sizeof u, sizeof u);
+        if (!AnimOk(u.exploAnim)) { *why = "unit type animation out of range"; return 1; }
+        if (!SpriteOk(u.sprite) || !SpriteOk(u.shadowSprite) || !SpriteOk(u.frameSprite) || !SpriteOk(u.frame2Sprite) || !SpriteOk(u.icon)) {
+            *why = "unit type sprite out of range";
+            return 1;
+        }
+        if (!NodeOk(u.enablingNode)) { *why = "unit type research node out of range"; return 1; }
         for (const UnitWeaponSlot& w : u.weapons)
             if (w.weapon >= MAX_WEAPON_DEFS) { *why = "unit type names a weapon out of range"; return 1; }
         if (u.squadSize < 0 || u.squadSize > 5) { *why = "unit type squad size out of range"; return 1; }
@@ -364,6 +377,13 @@ static int CheckDefinitions(const SaveStage* st, const char** why) {
         if (b.equivalentUnit < 0 || b.equivalentUnit >= MAX_UNIT_TYPES) { *why = "building type carrier out of range"; return 1; }
         if (b.nameText < 0 || b.nameText >= GAME_TEXT_COUNT) { *why = "building type text out of range"; return 1; }
         if (b.sizeA > 10 || b.sizeB > 10) { *why = "building type footprint out of range"; return 1; }
+        for (int32_t a : b.anims)
+            if (!AnimOk(a)) { *why = "building type animation out of range"; return 1; }
+        if (!SpriteOk(b.frameSprite) || !SpriteOk(b.frame2Sprite) || !SpriteOk(b.icon)) { *why = "building type sprite out of range"; return 1; }
+        if (b.componentCount < 0 || b.componentCount > 7) { *why = "building type components out of range"; return 1; }
+        for (int32_t c : b.componentSprites)
+            if (!SpriteOk(c)) { *why = "building type sprite out of range"; return 1; }
+        if (!NodeOk(b.enablingNode)) { *why = "building type research node out of range"; return 1; }
         if (b.defaultActivity < 0 || b.defaultActivity >= STATE_HANDLER_COUNT) { *why = "building type activity out of range"; return 1; }
         if (!std::isfinite(b.maxHitPoints) || !std::isfinite(b.velocity) || !std::isfinite(b.buildTime)) { *why = "building type values not finite"; return 1; }
     }
@@ -379,6 +399,7 @@ static int CheckDefinitions(const SaveStage* st, const char** why) {
         if (p.starSystem < 0 || p.starSystem >= MAX_STAR_SYSTEMS) { *why = "planet of a star system out of range"; return 1; }
         if (!memchr(p.mapName, 0, sizeof p.mapName) || !memchr(p.mapFolder, 0, sizeof p.mapFolder)) { *why = "planet map name not terminated"; return 1; }
         if (p.nameText < 0 || p.nameText >= GAME_TEXT_COUNT) { *why = "planet text out of range"; return 1; }
+        if (!NodeOk(p.node) || !SpriteOk(p.icon)) { *why = "planet node or icon out of range"; return 1; }
     }
     return 0;
 }
@@ -535,6 +556,15 @@ int LoadGame(const char* name) {
     if (!bad) {
         memcpy(&current, st.block[12] + 34, 4);
         bad = StageCheckSave(&st, current);
+    }
+    // The current planet's map must be there before anything is replaced.
+    if (!bad) {
+        Planet p;
+        memcpy(&p, st.block[5] + size_t(current) * sizeof p, sizeof p);
+        char tileSet[32];
+        int maxTile = 0;
+        if (MapCheckFile(p.mapFolder, p.mapName, tileSet, &maxTile) <= 0)
+            bad = LoadFail("the map of planet %d cannot be read: %s", current, MapLastError());
     }
     // The planet files first: a failed write leaves the tables of the running game untouched.
     for (int k = 0; k < st.planetCount && !bad; k++) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
+#include "defs/anims.h"
+#include "defs/units.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
 #include "tests/support/lzss_pack.h"
@@ -225,6 +228,12 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
         })});
     }
     cases.push_back({"unit of type 120", savedWith("bad_type", [&] { gUnits[0][unit].type = 120; })});
+    edit("unit type animation past the frames", [](SaveParts& p) {
+        std::vector<UnitType> types(gUnitTypes, gUnitTypes + MAX_UNIT_TYPES);
+        types[1].exploAnim = MAX_ANIM_FRAMES + 5;
+        p.blocks[0] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(UnitType)));
+    });
+    edit("bytes after the last planet file", [](SaveParts& p) { p.planets.push_back(0); });
 
     SessionRunnerSteps(5);
     const uint64_t before = WorldDigest();
@@ -239,6 +248,15 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
     }
     // The files stay as written; the good one still loads.
     EXPECT_EQ(LoadGame("good"), 1) << gSaveError;
+
+    // A save whose packed block would pass the reader's limit fails cleanly and keeps the old file.
+    std::vector<uint8_t> ai(reinterpret_cast<uint8_t*>(gAiPlayers), reinterpret_cast<uint8_t*>(gAiPlayers) + sizeof gAiPlayers);
+    uint32_t x = 99;
+    for (size_t i = 0; i < sizeof gAiPlayers; i++) { x = x * 1664525u + 1013904223u; reinterpret_cast<uint8_t*>(gAiPlayers)[i] = uint8_t(x >> 24); }
+    EXPECT_EQ(SaveGame("good"), 0);
+    EXPECT_NE(strstr(gSaveError, "limit"), nullptr) << gSaveError;
+    memcpy(gAiPlayers, ai.data(), ai.size());
+    EXPECT_EQ(ReadAll(SavePath("good")), good);
 }
 
 TEST_F(SaveTest, OlderVersionsLoad) {
@@ -292,6 +310,14 @@ TEST_F(SaveTest, PlanetFileOfTheCurrentPlanet) {
     ASSERT_EQ(SaveGame("seed"), 1);
     fs::create_directories(seeds + "fuzz_save");
     fs::copy_file(SavePath("seed"), seeds + "fuzz_save/seed.sav", fs::copy_options::overwrite_existing);
+
+    // At the end the temp folder loses its planet files and keeps what is not the game's.
+    WriteAll(dir_ + "/save/temp/notes.txt", {1, 2, 3});
+    WriteAll(dir_ + "/save/temp/save40.dat", {1});
+    TempFolderClear();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(dir_ + "/save/temp/notes.txt"));
+    EXPECT_TRUE(fs::exists(dir_ + "/save/temp/save40.dat"));
 }
 
 TEST_F(SaveTest, SetupBlockInLzssLoads) {
