@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "tactical/tactical.h"
+#include "view/frame.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"

@@ -1,5 +1,5 @@
 // The view's part of saving and travelling: its blocks in the planet state file and the save
-// game (selection, focus, mouse, the panel lists, bookmarks, the message log), and the keys
+// game (selection, focus, mouse, bookmarks, the message log), and the keys
 // that save, load and travel until the save, load and travel screens exist.
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "engine/tiles.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
+#include "view/frame.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "view/view_local.h"
@@ -43,29 +44,6 @@ static void FocusCommit(const uint8_t* in) { memcpy(&gFocusObject, in, sizeof gF
 static void MousePack(uint8_t* out) { memcpy(out, &gViewMouseState, sizeof gViewMouseState); }
 static void MouseCommit(const uint8_t* in) { memcpy(&gViewMouseState, in, sizeof gViewMouseState); }
 
-static int TypeListCheck(const uint8_t* in, size_t n, int max, const char** why) {
-    for (size_t i = 0; i < n; i++) {
-        int32_t v;
-        memcpy(&v, in + i * 4, 4);
-        if (v < 0 || v >= max) { *why = "panel list entry out of range"; return 1; }
-    }
-    return 0;
-}
-static void BuildListsPack(uint8_t* out) { memcpy(out, gPanelBuildLists, sizeof gPanelBuildLists); }
-static int BuildListsCheck(const uint8_t* in, const char** why) {
-    return TypeListCheck(in, sizeof gPanelBuildLists / 4, 100, why);
-}
-static void BuildListsCommit(const uint8_t* in) {
-    PanelReset();
-    memcpy(gPanelBuildLists, in, sizeof gPanelBuildLists);
-}
-
-static void ProjectListsPack(uint8_t* out) { memcpy(out, gPanelProjectLists, sizeof gPanelProjectLists); }
-static int ProjectListsCheck(const uint8_t* in, const char** why) {
-    return TypeListCheck(in, sizeof gPanelProjectLists / 4, 100, why);
-}
-static void ProjectListsCommit(const uint8_t* in) { memcpy(gPanelProjectLists, in, sizeof gPanelProjectLists); }
-
 static void BookmarksPack(uint8_t* out) { memcpy(out, gCameraBookmarks, sizeof gCameraBookmarks); }
 static int BookmarksCheck(const uint8_t* in, const char** why) {
     for (int i = 0; i < CAMERA_BOOKMARKS; i++) {
@@ -75,7 +53,10 @@ static int BookmarksCheck(const uint8_t* in, const char** why) {
     }
     return 0;
 }
-static void BookmarksCommit(const uint8_t* in) { memcpy(gCameraBookmarks, in, sizeof gCameraBookmarks); }
+static void BookmarksCommit(const uint8_t* in) {
+    PanelResetView();   // the interface starts again on the planet read back
+    memcpy(gCameraBookmarks, in, sizeof gCameraBookmarks);
+}
 
 static void LogTextPack(uint8_t* out) { memcpy(out, gMsgLogText, sizeof gMsgLogText); }
 static void LogTextCommit(const uint8_t* in) {
@@ -102,9 +83,7 @@ void ViewSaveBlocksInstall() {
     SaveHookInstall(SAVE_HOOK_SELECTED, {6, SelectedPack, SelectedCheck, SelectedCommit});
     SaveHookInstall(SAVE_HOOK_FOCUS, {4, FocusPack, FocusCheck, FocusCommit});
     SaveHookInstall(SAVE_HOOK_MOUSE, {17, MousePack, nullptr, MouseCommit});
-    SaveHookInstall(SAVE_HOOK_BUILD_LISTS, {1600, BuildListsPack, BuildListsCheck, BuildListsCommit});
     SaveHookInstall(SAVE_HOOK_BOOKMARKS, {64, BookmarksPack, BookmarksCheck, BookmarksCommit});
-    SaveHookInstall(SAVE_HOOK_PROJECT_LISTS, {3200, ProjectListsPack, ProjectListsCheck, ProjectListsCommit});
     SaveHookInstall(SAVE_HOOK_LOG_TEXT, {7200, LogTextPack, nullptr, LogTextCommit});
     SaveHookInstall(SAVE_HOOK_LOG_TIMES, {240, LogTimesPack, LogTimesCheck, LogTimesCommit});
     SaveHookInstall(SAVE_HOOK_LOG_COLOURS, {60, LogColoursPack, nullptr, LogColoursCommit});

@@ -14,6 +14,7 @@
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "world/block.h"
 #include "world/fog.h"
@@ -99,7 +100,7 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     for (int n = 42; n <= 49; n++) set(n, ResearchEntryBytes(), nullptr);   // research states per side
     set(50, 4, &gAiPlayerCount);
     set(51, sizeof gAiPlayers, gAiPlayers);
-    set(52, 1600, nullptr, SAVE_HOOK_BUILD_LISTS);
+    set(52, sizeof gPanelBuildLists, gPanelBuildLists);
     set(53, 64, nullptr, SAVE_HOOK_BOOKMARKS);
 }
 
@@ -343,6 +344,10 @@ static int CheckOrdersAndPaths(const PlanetStage* st, const char** why) {
     }
     int32_t ai = At<int32_t>(st->block[50], 0);
     if (ai < 0 || ai > AI_SIDES) { *why = "computer player count out of range"; return 1; }
+    for (size_t k = 0; k < sizeof gPanelBuildLists / 4; k++) {
+        int32_t t = At<int32_t>(st->block[52], k);
+        if (t < 0 || t >= MAX_BUILDING_TYPES) { *why = "buildable list entry out of range"; return 1; }
+    }
     int32_t shown = At<int32_t>(st->block[40], 0);
     if (shown & ~0xFF) { *why = "shown sides out of range"; return 1; }
     for (int s = 0; s < SIDES; s++) {
@@ -357,9 +362,9 @@ static int StageCheck(const PlanetStage* st) {
     const char* why = nullptr;
     int bad = CheckMap(st, &why) || CheckUnits(st, &why) || CheckBuildings(st, &why) || CheckOrdersAndPaths(st, &why);
     if (!bad) {
-        const int hooks[] = {SAVE_HOOK_SELECTED, SAVE_HOOK_FOCUS, SAVE_HOOK_MOUSE, SAVE_HOOK_BUILD_LISTS, SAVE_HOOK_BOOKMARKS};
-        const int blocks[] = {4, 5, 6, 52, 53};
-        for (int k = 0; k < 5 && !bad; k++) {
+        const int hooks[] = {SAVE_HOOK_SELECTED, SAVE_HOOK_FOCUS, SAVE_HOOK_MOUSE, SAVE_HOOK_BOOKMARKS};
+        const int blocks[] = {4, 5, 6, 53};
+        for (int k = 0; k < 4 && !bad; k++) {
             const SaveBlockHook& h = gSaveHooks[hooks[k]];
             if (h.check && h.size == st->size[blocks[k]]) bad = h.check(st->block[blocks[k]], &why) != 0;
         }

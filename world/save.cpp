@@ -20,9 +20,10 @@
 #include "engine/fast.h"
 #include "engine/sprites.h"
 #include "engine/text.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 #include "world/block.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -293,8 +294,7 @@ int SaveGame(const char* name) {
             bad |= WriteBlock(tmp, rows[n].size, f);
         }
     }
-    HookPack(SAVE_HOOK_PROJECT_LISTS, 3200, tmp);
-    bad |= WriteBlock(tmp, 3200, f);
+    bad |= WriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f);
     int list[MAX_PLANETS];
     int count = SavedPlanetList(gPlanets, gPlanetState, gCurrentSystem, gCurrentPlanet, list);
     for (int k = 0; k < count && !bad; k++) {
@@ -325,7 +325,7 @@ int SaveGame(const char* name) {
 
 struct SaveStage {
     uint8_t* block[SAVE_BLOCKS + 1];
-    uint8_t  projects[3200];
+    uint8_t  projects[sizeof gPanelProjectLists];
     int      version;
     const uint8_t* planetData[MAX_PLANETS];
     uint32_t planetSize[MAX_PLANETS];
@@ -509,7 +509,11 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
     SaveRows(rows);
     for (int n = 13; n <= SAVE_BLOCKS && !bad; n++)
         if (!((n == 17 || n == 18) && st->version < 5)) bad = HookCheck(rows[n].hook, st->block[n], rows[n].size, &why);
-    if (!bad) bad = HookCheck(SAVE_HOOK_PROJECT_LISTS, st->projects, 3200, &why);
+    for (size_t k = 0; k < sizeof gPanelProjectLists / 4 && !bad; k++) {
+        int32_t v;
+        memcpy(&v, st->projects + k * 4, 4);
+        if (v < 0 || v >= MAX_PROJECT_DEFS) { why = "project list entry out of range"; bad = 1; }
+    }
     if (!bad) bad = SavedTablesCheck(st->block, &why);
     if (bad) return LoadFail("save game refused: %.0d%s", 0, why ? why : "a table failed its check");
     for (int k = 0; k < st->planetCount; k++) {
@@ -588,7 +592,7 @@ int LoadGame(const char* name) {
             gSaveHooks[rows[n].hook].commit(st.block[n]);
     }
     for (PlayerRecord& p : gPlayers) p.name[sizeof p.name - 1] = 0;
-    if (gSaveHooks[SAVE_HOOK_PROJECT_LISTS].commit) gSaveHooks[SAVE_HOOK_PROJECT_LISTS].commit(st.projects);
+    memcpy(gPanelProjectLists, st.projects, sizeof gPanelProjectLists);
     if (st.version < 5) TimersReset();
     StageFree(&st);
     MemFree(data);

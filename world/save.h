@@ -17,14 +17,12 @@ enum {
     SAVE_HOOK_SELECTED,      // planet block 4: selected building and 4 reserved bytes
     SAVE_HOOK_FOCUS,         // planet block 5
     SAVE_HOOK_MOUSE,         // planet block 6
-    SAVE_HOOK_BUILD_LISTS,   // planet block 52
     SAVE_HOOK_BOOKMARKS,     // planet block 53
     SAVE_HOOK_LOG_TEXT,      // save block 13 (UTF-16 lines)
     SAVE_HOOK_LOG_TIMES,     // save block 14
     SAVE_HOOK_LOG_COLOURS,   // save block 15
     SAVE_HOOK_NOTICE_TIMES,  // save block 17
     SAVE_HOOK_ADVISOR_TIME,  // save block 18
-    SAVE_HOOK_PROJECT_LISTS, // the save game's project-list block
     SAVE_HOOK_SESSION,       // the upper layers' fields inside the 1623-byte session block
     SAVE_HOOKS
 };

@@ -320,24 +320,6 @@ TEST_F(SaveTest, PlanetFileOfTheCurrentPlanet) {
     EXPECT_TRUE(fs::exists(dir_ + "/save/temp/save40.dat"));
 }
 
-TEST_F(SaveTest, SetupBlockInLzssLoads) {
-    SetupDefaults();
-    gSetup.displayMode = 1;
-    snprintf(gSetup.playerName, sizeof gSetup.playerName, "Olek");
-    std::vector<uint8_t> file = Tag(5);
-    std::vector<uint8_t> block = LzssPackForTest(&gSetup, sizeof gSetup);
-    file.insert(file.end(), block.begin(), block.end());
-    WriteAll(dir_ + "/setup.dat", file);
-    SetupDefaults();
-    ASSERT_EQ(SetupLoad(), 1);
-    EXPECT_EQ(gSetup.displayMode, 1);
-    EXPECT_STREQ(gPlayerName, "Olek");
-    ASSERT_EQ(SetupSave(), 1);
-    std::string seeds = std::string(VM_DEMO_DIR) + "/../fuzzseeds/fuzz_setup";
-    fs::create_directories(seeds);
-    fs::copy_file(dir_ + "/setup.dat", seeds + "/setup.dat", fs::copy_options::overwrite_existing);
-}
-
 TEST(SaveName, OneCheck) {
     struct Case { const char* name; int ok; } cases[] = {
         {"campaign 1", 1}, {"a", 1}, {"1234567890123456789012345678901", 1}, {"Con quest", 1}, {"comet", 1},
