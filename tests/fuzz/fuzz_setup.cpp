@@ -7,7 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "world/setup.h"
+#include "engine/settings.h"
+#include "frontend/frontend.h"
 
 static std::string sDir;
 
