@@ -88,6 +88,8 @@ int SwitchPlanet(int32_t planet) {
         EnemySideRetire();
         ApplyLobbyAlliances();
     }
+    // The catch-up steps tell the player nothing: what they post carries the muted mark.
+    SessionSetLive(-1);
     return CatchUpPlanetTime();
 }
 
