@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/text.h"
+#include "net/net.h"
 #include "engine/tiles.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
@@ -79,7 +80,28 @@ static void LogColoursCommit(const uint8_t* in) { memcpy(gMsgLogColour, in, size
 static_assert(sizeof gMsgLogText == 7200 && sizeof gMsgLogTime == 240 && sizeof gMsgLogColour == 60 &&
               sizeof gViewMouseState == 17 && sizeof gFocusObject == 4);
 
+// The session block's fields of the view and the network layer.
+template <class T> static void PutAt(uint8_t* out, size_t at, T v) { memcpy(out + at, &v, sizeof v); }
+template <class T> static T GetAt(const uint8_t* in, size_t at) { T v; memcpy(&v, in + at, sizeof v); return v; }
+static void SessionPack(uint8_t* out) {
+    PutAt<int32_t>(out, 1097, gNetLateStreak);
+    PutAt<int32_t>(out, 1101, gNetResyncCalls);
+    PutAt<int32_t>(out, 1105, gNetLateNotices);
+    PutAt<int32_t>(out, 1129, gNetResyncPause);
+    PutAt<uint8_t>(out, 1607, gChatRecipientMask);
+    PutAt<uint8_t>(out, 1610, gChatMode);
+}
+static void SessionCommit(const uint8_t* in) {
+    gNetLateStreak = GetAt<int32_t>(in, 1097);
+    gNetResyncCalls = GetAt<int32_t>(in, 1101);
+    gNetLateNotices = GetAt<int32_t>(in, 1105);
+    gNetResyncPause = GetAt<int32_t>(in, 1129);
+    gChatRecipientMask = GetAt<uint8_t>(in, 1607);
+    gChatMode = GetAt<uint8_t>(in, 1610);
+}
+
 void ViewSaveBlocksInstall() {
+    SaveHookInstall(SAVE_HOOK_SESSION, {SESSION_BLOCK_SIZE, SessionPack, nullptr, SessionCommit});
     SaveHookInstall(SAVE_HOOK_SELECTED, {6, SelectedPack, SelectedCheck, SelectedCommit});
     SaveHookInstall(SAVE_HOOK_FOCUS, {4, FocusPack, FocusCheck, FocusCommit});
     SaveHookInstall(SAVE_HOOK_MOUSE, {17, MousePack, nullptr, MouseCommit});

@@ -25,6 +25,7 @@
 #include "objects/transits.h"
 #include "platform/plat_files.h"
 #include "world/block.h"
+#include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/session.h"
@@ -142,6 +143,7 @@ void SessionBlockPack(uint8_t out[SESSION_BLOCK_SIZE]) {
     static_assert(sizeof gSessionSides == 416);
     PutBytes(out, 1189, gSessionSides, sizeof gSessionSides);
     Put<uint8_t>(out, 1606, uint8_t(gSessionSeed));
+    Put<uint8_t>(out, 1608, gVisionShareMask);
     Put<int32_t>(out, 1611, gNetGameMarker);
     Put<int32_t>(out, 1619, gSystemFinale);
     if (gSaveHooks[SAVE_HOOK_SESSION].pack) gSaveHooks[SAVE_HOOK_SESSION].pack(out);
@@ -205,6 +207,7 @@ static void SessionBlockCommit(const uint8_t* in) {
     memcpy(gSessionSides, in + 1189, sizeof gSessionSides);
     for (SideSetup& s : gSessionSides) s.name[sizeof s.name - 1] = 0;
     gSessionSeed = Get<uint8_t>(in, 1606);
+    gVisionShareMask = Get<uint8_t>(in, 1608);
     gNetGameMarker = Get<int32_t>(in, 1611);
     gSystemFinale = Get<int32_t>(in, 1619);
     if (gSaveHooks[SAVE_HOOK_SESSION].commit) gSaveHooks[SAVE_HOOK_SESSION].commit(in);
