@@ -617,6 +617,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  CAPACITY 2 \"R_GAS\" 100");
                 P("  PRODUCTION_TIME 0 20");
                 // Flight factors: about 30 s from one demo planet to the other.
+                P("  FUEL 0 \"R_GAS\" 30");
                 P("  VELOCITY 0.12");
                 P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
                 break;

@@ -197,3 +197,42 @@ TEST_F(TransitTest, DockedUnitsKeepTheirGroupForAnotherPlanet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's carriers carry what the transits read: capacities, flight cost and factor, the
+// carrier unit type, the landing row and, for the pad, the interplanetary flag.
+TEST(TransitDemo, CarrierBuildingsHaveTheirValues) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    struct Case { const char* building; const char* carrier; int people; bool pad; } cases[] = {
+        {"B_H_BASE", "U_H_LANDER", 20, false}, {"B_A_BASE", "U_A_SEEDSHIP", 20, false},
+        {"B_H_DOCK", "U_H_FREIGHTER", 10, false}, {"B_A_DOCK", "U_A_CARRIER", 10, false},
+        {"B_H_PAD", "", 1000, true}, {"B_A_PAD", "", 1000, true},
+    };
+    for (const Case& c : cases) {
+        int t = DefsFindBuilding(c.building);
+        ASSERT_GT(t, 0) << c.building;
+        const BuildingType& b = gBuildingTypes[t];
+        EXPECT_EQ(b.transitValue, c.people) << c.building;
+        EXPECT_GT(b.velocity, 0.0) << c.building;
+        EXPECT_GT(b.cargo[0].amount, 0) << c.building << ": flight cost";
+        if (c.carrier[0]) {
+            EXPECT_EQ(b.equivalentUnit, DefsFindUnit(c.carrier)) << c.building;
+        }
+        if (c.pad) {
+            EXPECT_EQ(b.ability, 1) << c.building;
+        } else {
+            EXPECT_GT(b.capacityCopy[1], 0) << c.building;
+        }
+        // About 30 s between the demo's two planets.
+        const Planet& a = gPlanets[DefsFindPlanet("PL_ARDEN")];
+        const Planet& k = gPlanets[DefsFindPlanet("PL_KESSA")];
+        double flight = DistanceEuclid(a.coordX, a.coordY, k.coordX, k.coordY) * b.velocity;
+        EXPECT_GT(flight, 20.0) << c.building;
+        EXPECT_LT(flight, 60.0) << c.building;
+    }
+    int freighter = DefsFindUnit("U_H_FREIGHTER");
+    EXPECT_EQ(gUnitTypes[freighter].equivalentBuilding, DefsFindBuilding("B_H_DOCK"));
+}
+
+}  // namespace
