@@ -642,7 +642,24 @@ int TransitMapPosition(int32_t side, int32_t index, int32_t destination) {
     if (SideValid(side) && n > 0) { gPopulation[side].exactTotal -= n; gPopulation[side].total = int32_t(gPopulation[side].exactTotal); gPopulation[side].free -= n; }
 }
 [[gnu::weak]] int CanLaunchTransit(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] void UnitDelete(int32_t, int32_t) {}
+// The counters and the record's state as the deletion leaves them, so a unit taken into cargo
+// is not counted twice meanwhile; the squad chain, the selection and the hooks are its owner's.
+[[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) {
+    if (!SideValid(side) || !SlotValid(slot) || gUnits[side][slot].type == 0) return;
+    Unit& u = gUnits[side][slot];
+    PlayerUnitCountSub(uint16_t(side), u.type);
+    if (u.hitPoints > 0) {
+        u.hitPoints = 0;
+        UnitHeaderLive(side) -= 1.0;
+    }
+    int planet = gCurrentPlanet;
+    if (planet >= 0 && planet < MAX_PLANETS) {
+        if (gPlayers[side].unitsOnPlanet[planet] > 0) gPlayers[side].unitsOnPlanet[planet]--;
+        if (gPlayers[side].startUnit[planet] == slot) gPlayers[side].startUnit[planet] = 0;
+    }
+    u.state = 4;
+    u.step = 0;
+}
 [[gnu::weak]] void DockSlotRemoveUnit(int32_t, int32_t, int32_t) {}
 [[gnu::weak]] void DockUnitLeave(int32_t, int32_t) {}
 [[gnu::weak]] int UnitCmdEnterDockUngrouped(int32_t, int32_t, int32_t) { return 0; }
