@@ -35,7 +35,10 @@ std::string DataDirMake() {
     fs::create_directories(dir + "/save/temp", ec);
     for (const auto& e : fs::directory_iterator(VM_DEMO_DIR, ec)) {
         std::string n = e.path().filename().string();
-        if (n != "save" && n != "setup.dat") fs::create_symlink(e.path(), fs::path(dir) / n, ec);
+        if (n == "save" || n == "setup.dat" || n == ".built") continue;
+        std::error_code lec;
+        fs::copy(e.path(), fs::path(dir) / n, fs::copy_options::recursive | fs::copy_options::create_hard_links, lec);
+        if (lec) fs::copy(e.path(), fs::path(dir) / n, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
     setenv("VELMORA_DATA", dir.c_str(), 1);
     return dir;

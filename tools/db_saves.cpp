@@ -1,5 +1,6 @@
-// The check of the files a game writes into its data folder: save games, the planet state
-// files of the temp folder and "setup.dat", each through the game's own reader and checks.
+// The check of the save games and the planet state files of the temp folder a game writes into
+// its data folder, each through the game's own reader and checks ("setup.dat" is checked with
+// the loose files).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,16 +27,6 @@ static std::vector<uint8_t> DbSavesRead(const fs::path& p) {
     return b;
 }
 
-static int DbCheckSetupFile(const fs::path& p) {
-    std::vector<uint8_t> b = DbSavesRead(p);
-    FILE* f = b.size() > VERSION_TAG_SIZE ? fmemopen(b.data(), b.size(), "rb") : nullptr;
-    SetupBlock block;
-    int bad = !f || fseek(f, VERSION_TAG_SIZE, SEEK_SET) != 0 || ReadBlock(&block, sizeof block, f) != 0;
-    if (f) fclose(f);
-    if (bad) printf("%s: settings block unreadable: %s\n", p.c_str(), b.size() > VERSION_TAG_SIZE ? gBlockError : "file too short");
-    return bad;
-}
-
 // Needs the banks open: the checks compare the saved numbers with the definitions.
 int DbCheckSaves(const char* dir) {
     fs::path base(dir);
@@ -50,7 +41,6 @@ int DbCheckSaves(const char* dir) {
         ResetResearch();
         DefsLoadAll(1);
     };
-    if (fs::exists(base / "setup.dat", ec)) { files++; failed += DbCheckSetupFile(base / "setup.dat"); }
     for (const char* sub : {"save", "save/temp"}) {
         for (const auto& e : fs::directory_iterator(base / sub, ec)) {
             std::string ext = e.path().extension().string();

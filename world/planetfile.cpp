@@ -14,7 +14,9 @@
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
+#include "objects/buildings.h"
 #include "objects/panel_lists.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "world/block.h"
 #include "world/fog.h"
@@ -26,14 +28,15 @@
 #include "world/save.h"
 #include "world/session.h"
 
-// The other tables' own checks; each gets the staged blocks by number (1..53, null where absent).
-int BuildingTablesCheck(const uint8_t* const blocks[PLANET_BLOCKS + 1], const char** why);
-int CombatTablesCheck(const uint8_t* const blocks[PLANET_BLOCKS + 1], const char** why);
-int OrderTablesCheck(const uint8_t* const blocks[PLANET_BLOCKS + 1], const char** why);
+// The other tables' own checks, on the live tables: 1 when they are consistent.
+int CombatTablesCheck();
+int OrderTablesCheck();
 int RegionGraphSave(FILE* f);
 int RegionGraphLoad(FILE* f);
 
 static_assert(sizeof gAiPlayers == 1329120 && sizeof gSightCounts == 589824 && sizeof gPathStore == 480000);
+static_assert(sizeof gTrainingSlots == 25920 && sizeof gMineSlots == 14336 && sizeof gLabSlots == 1600 &&
+              sizeof gResearchStates[0] == 900);
 
 enum { REGION_PARTS = 7, REGION_RECORD = 1036 };
 
@@ -81,11 +84,11 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     set(23, sizeof gBuildings, gBuildings);
     set(24, 23200, nullptr);                       // squad members
     set(25, sizeof gResourceStocks, gResourceStocks);
-    set(26, 25920, nullptr);                       // training slots
-    set(27, 14336, nullptr);                       // mine slots
+    set(26, sizeof gTrainingSlots, gTrainingSlots);
+    set(27, sizeof gMineSlots, gMineSlots);
     set(28, 48800, nullptr);                       // dock slots
     set(29, 14080, nullptr);                       // tower weapon slots
-    set(30, 1600, nullptr);                        // laboratory slots
+    set(30, sizeof gLabSlots, gLabSlots);
     set(31, sizeof gPowerBalance, gPowerBalance);
     set(32, sizeof gPopulation, gPopulation);
     set(33, sizeof gStorageLimits, gStorageLimits);
@@ -97,7 +100,7 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     set(39, sizeof gSightCounts, gSightCounts);
     set(40, 4, &gShownSides);
     set(41, 4, &sReserved41);
-    for (int n = 42; n <= 49; n++) set(n, ResearchEntryBytes(), nullptr);   // research states per side
+    for (int n = 42; n <= 49; n++) set(n, ResearchEntryBytes(), gResearchStates[n - 42]);   // the planet's nodes
     set(50, 4, &gAiPlayerCount);
     set(51, sizeof gAiPlayers, gAiPlayers);
     set(52, sizeof gPanelBuildLists, gPanelBuildLists);
@@ -358,6 +361,34 @@ static int CheckOrdersAndPaths(const PlanetStage* st, const char** why) {
     return 0;
 }
 
+// The other issues' checks read the live tables: the staged ones are put in place for them
+// and the running world's put back at once, whatever they answer.
+static int StageTrialCheck(const PlanetStage* st, const char** why) {
+    PlanetRow rows[PLANET_BLOCKS + 1];
+    PlanetRows(rows);
+    uint8_t* keep[PLANET_BLOCKS + 1] = {};
+    int bad = 0;
+    for (int n = 1; n <= PLANET_BLOCKS && !bad; n++) {
+        if (!rows[n].live) continue;
+        keep[n] = static_cast<uint8_t*>(MemAllocZeroed(rows[n].size ? rows[n].size : 1, 1));
+        if (!keep[n]) { bad = 1; *why = "no memory for the check"; break; }
+        memcpy(keep[n], rows[n].live, rows[n].size);
+    }
+    if (!bad) {
+        for (int n = 1; n <= PLANET_BLOCKS; n++)
+            if (rows[n].live) memcpy(rows[n].live, st->block[n], rows[n].size);
+        if (!BuildingTablesCheck()) { bad = 1; *why = "the buildings, their records, stocks or people do not agree"; }
+        else if (!CombatTablesCheck()) { bad = 1; *why = "the combat tables do not agree"; }
+        else if (!OrderTablesCheck()) { bad = 1; *why = "the docks, squads or region tables do not agree"; }
+    }
+    for (int n = 1; n <= PLANET_BLOCKS; n++)
+        if (keep[n]) {
+            memcpy(rows[n].live, keep[n], rows[n].size);
+            MemFree(keep[n]);
+        }
+    return bad;
+}
+
 static int StageCheck(const PlanetStage* st) {
     const char* why = nullptr;
     int bad = CheckMap(st, &why) || CheckUnits(st, &why) || CheckBuildings(st, &why) || CheckOrdersAndPaths(st, &why);
@@ -369,7 +400,7 @@ static int StageCheck(const PlanetStage* st) {
             if (h.check && h.size == st->size[blocks[k]]) bad = h.check(st->block[blocks[k]], &why) != 0;
         }
     }
-    if (!bad) bad = BuildingTablesCheck(st->block, &why) || CombatTablesCheck(st->block, &why) || OrderTablesCheck(st->block, &why);
+    if (!bad) bad = StageTrialCheck(st, &why);
     if (bad) snprintf(gSaveError, sizeof gSaveError, "planet state file refused: %s", why ? why : "a table failed its check");
     return bad;
 }
@@ -454,8 +485,7 @@ int LoadPlanetState(int planet) {
 }
 
 // Empty until its owner lands.
-[[gnu::weak]] int BuildingTablesCheck(const uint8_t* const[PLANET_BLOCKS + 1], const char**) { return 0; }
-[[gnu::weak]] int CombatTablesCheck(const uint8_t* const[PLANET_BLOCKS + 1], const char**) { return 0; }
-[[gnu::weak]] int OrderTablesCheck(const uint8_t* const[PLANET_BLOCKS + 1], const char**) { return 0; }
+[[gnu::weak]] int CombatTablesCheck() { return 1; }
+[[gnu::weak]] int OrderTablesCheck() { return 1; }
 [[gnu::weak]] int RegionGraphSave(FILE*) { return 0; }
 [[gnu::weak]] int RegionGraphLoad(FILE*) { return 0; }

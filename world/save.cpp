@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "defs/anims.h"
 #include "defs/buildings.h"
@@ -21,6 +22,7 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "objects/panel_lists.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
 #include "platform/plat_files.h"
@@ -32,7 +34,6 @@
 #include "world/setup.h"
 
 void TimersReset();
-int  SavedTablesCheck(const uint8_t* const blocks[19], const char** why);
 
 SaveBlockHook gSaveHooks[SAVE_HOOKS];
 char gSaveError[256];
@@ -238,7 +239,7 @@ static void SaveRows(SaveRow rows[SAVE_BLOCKS + 1]) {
     set(8, sizeof gPlayers, gPlayers);
     set(9, sizeof sReserved9, sReserved9);
     set(10, sizeof gTransits, gTransits);
-    set(11, 7200, nullptr);                        // research states of the sides
+    set(11, sizeof gResearchStates, gResearchStates);
     set(12, SESSION_BLOCK_SIZE, nullptr);
     set(13, 7200, nullptr, SAVE_HOOK_LOG_TEXT);
     set(14, 240, nullptr, SAVE_HOOK_LOG_TIMES);
@@ -517,16 +518,27 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
         memcpy(&v, st->projects + k * 4, 4);
         if (v < 0 || v >= MAX_PROJECT_DEFS) { why = "project list entry out of range"; bad = 1; }
     }
-    if (!bad) bad = SavedTablesCheck(st->block, &why);
     if (bad) return LoadFail("save game refused: %.0d%s", 0, why ? why : "a table failed its check");
-    for (int k = 0; k < st->planetCount; k++) {
+    // The planets are checked with the saved definitions and side tables in place, as they will
+    // be read; the running game's are put back afterwards.
+    std::vector<std::vector<uint8_t>> keep(SAVE_BLOCKS + 1);
+    for (int n = 1; n <= SAVE_BLOCKS; n++)
+        if (rows[n].live) {
+            keep[n].assign(static_cast<uint8_t*>(rows[n].live), static_cast<uint8_t*>(rows[n].live) + rows[n].size);
+            memcpy(rows[n].live, st->block[n], rows[n].size);
+        }
+    int failed = 0;
+    char inner[200] = "";
+    for (int k = 0; k < st->planetCount && !failed; k++) {
         if (st->planetSize[k] == 0 && st->planets[k] != current) continue;   // refused when entered
         if (PlanetFileCheck(st->planetData[k], st->planetSize[k])) {
-            char inner[200];
             snprintf(inner, sizeof inner, "%.199s", gSaveError);
-            return LoadFail("save game refused: embedded planet %d: %s", st->planets[k], inner);
+            failed = st->planets[k];
         }
     }
+    for (int n = 1; n <= SAVE_BLOCKS; n++)
+        if (rows[n].live) memcpy(rows[n].live, keep[n].data(), rows[n].size);
+    if (failed) return LoadFail("save game refused: embedded planet %d: %s", failed, inner);
     return 0;
 }
 
@@ -607,4 +619,3 @@ int LoadGame(const char* name) {
 
 // Empty until its owner lands.
 [[gnu::weak]] void TimersReset() {}
-[[gnu::weak]] int SavedTablesCheck(const uint8_t* const[19], const char**) { return 0; }

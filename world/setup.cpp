@@ -24,20 +24,5 @@ void SaveFoldersCreate() {
     PlatMakeDir("save\\temp");
 }
 
-// Only the planet state files the game writes there ("saveNN.dat", and the ".new" of a write
-// that was cut short): anything else a player put in the folder stays.
-static bool TempFileOwn(const char* name) {
-    size_t n = strlen(name);
-    if ((n != 10 && n != 14) || strncmp(name, "save", 4) != 0) return false;
-    if (name[4] < '0' || name[4] > '9' || name[5] < '0' || name[5] > '9') return false;
-    if ((name[4] - '0') * 10 + (name[5] - '0') > 31) return false;
-    return strcmp(name + 6, n == 10 ? ".dat" : ".dat.new") == 0;
-}
-
-static void TempFileRemove(const char* name, void*) {
-    if (!TempFileOwn(name)) return;
-    char path[512];
-    if (snprintf(path, sizeof path, "save\\temp\\%s", name) < int(sizeof path)) PlatRemoveFile(path);
-}
-
-void TempFolderClear() { PlatListDir("save\\temp", TempFileRemove, nullptr); }
+// Only the regular files in it: a link or a folder planted there is left as it is.
+void TempFolderClear() { PlatEmptyDir("save\\temp"); }

@@ -311,13 +311,11 @@ TEST_F(SaveTest, PlanetFileOfTheCurrentPlanet) {
     fs::create_directories(seeds + "fuzz_save");
     fs::copy_file(SavePath("seed"), seeds + "fuzz_save/seed.sav", fs::copy_options::overwrite_existing);
 
-    // At the end the temp folder loses its planet files and keeps what is not the game's.
-    WriteAll(dir_ + "/save/temp/notes.txt", {1, 2, 3});
-    WriteAll(dir_ + "/save/temp/save40.dat", {1});
+    // At the end the temp folder loses its files; a folder planted there stays.
+    fs::create_directories(dir_ + "/save/temp/kept");
     TempFolderClear();
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::exists(dir_ + "/save/temp/notes.txt"));
-    EXPECT_TRUE(fs::exists(dir_ + "/save/temp/save40.dat"));
+    EXPECT_TRUE(fs::exists(dir_ + "/save/temp/kept"));
 }
 
 TEST(SaveName, OneCheck) {
