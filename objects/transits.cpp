@@ -8,6 +8,7 @@
 #include "defs/planets.h"
 #include "defs/units.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "world/geom.h"
 #include "world/loop.h"
@@ -45,10 +46,6 @@ int TransitTableCheck(const TransitRecord (*table)[TRANSIT_RECORDS], const char*
 // transitValue the people, cargo the flight cost, velocity the flight factor, equivalentUnit the
 // carrier unit type, slotBase the landing row, ability the interplanetary flag of a pad.
 
-int  PlayerResourceAdd(int32_t side, int32_t kind, int32_t amount);
-int  PlayerResourceTake(int32_t side, int32_t kind, int32_t amount);
-void PopulationAdd(int32_t side, int32_t n);
-void PopulationRemove(int32_t side, int32_t n);
 int  CanLaunchTransit(int32_t side, int32_t building, int32_t destination);
 void UnitDelete(int32_t side, int32_t slot);
 void DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock);
@@ -86,7 +83,6 @@ static int UnitClassOf(int unitType) {
     return unitType > 0 && unitType < MAX_UNIT_TYPES ? gUnitTypes[unitType].typeClass : 0;
 }
 
-static bool IsDockedState(int state) { return state >= 31 && state <= 43; }
 
 void ResetTransitSlot(int32_t side, int32_t index) {
     if (!RecordOk(side, index)) return;
@@ -622,26 +618,44 @@ int TransitMapPosition(int32_t side, int32_t index, int32_t destination) {
     return 1;
 }
 
-// Empty until its owner lands. The stock and people moves keep their plain arithmetic, so a
-// transit never makes resources or people out of nothing meanwhile.
-[[gnu::weak]] int PlayerResourceAdd(int32_t side, int32_t kind, int32_t amount) {
-    if (SideValid(side) && ResourceKindOk(kind) && amount > 0) gResourceStocks[side].amount[kind] += amount;
+// Empty until its owner lands. The flight cost check and the unit deletion keep the steps that
+// a transit needs, so a launch is paid for and a loaded unit is not counted twice meanwhile.
+[[gnu::weak]] int CanLaunchTransit(int32_t side, int32_t building, int32_t destination) {
+    if (destination == gCurrentPlanet) return 0;
+    const BuildingType* type = BuildingTypeAt(side, building);
+    TransitRecord* t = RecordOf(side, building);
+    if (!type) return 0;
+    const int pairs = int(sizeof type->cargo / sizeof type->cargo[0]);
+    int r = 0;
+    for (int i = 0; i < pairs && type->cargo[i].kind != 0; i++) {
+        int k = type->cargo[i].kind;
+        if (k < 1 || k > 9) continue;
+        int have = gResourceStocks[side].amount[k] + (t ? t->resources[k] : 0);
+        if (have < type->cargo[i].amount) r = r == 0 ? 137 + k : 137;
+    }
+    if (r) return r;
+    for (int i = 0; i < pairs && type->cargo[i].kind != 0; i++) {
+        int k = type->cargo[i].kind, amount = type->cargo[i].amount;
+        if (k < 1 || k > 9) continue;
+        int missing = amount - gResourceStocks[side].amount[k];
+        if (missing > 0 && t) {
+            t->resources[k] -= missing;
+            PlayerResourceAdd(side, k, missing);
+        }
+        PlayerResourceTake(side, k, amount);
+    }
     return 0;
 }
-[[gnu::weak]] int PlayerResourceTake(int32_t side, int32_t kind, int32_t amount) {
-    if (!SideValid(side) || !ResourceKindOk(kind) || amount <= 0) return 0;
-    int32_t& stock = gResourceStocks[side].amount[kind];
-    int n = amount < stock ? amount : stock;
-    stock -= n;
-    return n;
+[[gnu::weak]] int TransitRefundFlight(int32_t side, int32_t building, int32_t destination) {
+    const BuildingType* type = BuildingTypeAt(side, building);
+    if (destination == gCurrentPlanet || !type) return 0;
+    for (const DefCost& c : type->cargo) {
+        if (c.kind == 0) break;
+        if (c.kind >= 1 && c.kind <= 9) PlayerResourceAdd(side, c.kind, c.amount);
+    }
+    return 0;
 }
-[[gnu::weak]] void PopulationAdd(int32_t side, int32_t n) {
-    if (SideValid(side) && n > 0) { gPopulation[side].exactTotal += n; gPopulation[side].total = int32_t(gPopulation[side].exactTotal); gPopulation[side].free += n; }
-}
-[[gnu::weak]] void PopulationRemove(int32_t side, int32_t n) {
-    if (SideValid(side) && n > 0) { gPopulation[side].exactTotal -= n; gPopulation[side].total = int32_t(gPopulation[side].exactTotal); gPopulation[side].free -= n; }
-}
-[[gnu::weak]] int CanLaunchTransit(int32_t, int32_t, int32_t) { return 0; }
+
 // The counters and the record's state as the deletion leaves them, so a unit taken into cargo
 // is not counted twice meanwhile; the squad chain, the selection and the hooks are its owner's.
 [[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) {

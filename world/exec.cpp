@@ -563,5 +563,3 @@ void OrderApplyToUnit(int side, int slot, int index) {
     gOrderCount--;
 }
 
-// Empty until its owner lands.
-[[gnu::weak]] int TransitRefundFlight(int32_t, int32_t, int32_t) { return 0; }

@@ -97,8 +97,11 @@ TEST_F(TransitTest, FlightTimeAndTheOneSecondPasses) {
     int r = TransitOpen(0, dock_);
     ASSERT_GE(r, 1);
     int other = gCurrentPlanet == 1 ? 2 : 1;
-    // Launch sets the flight before its checks, from the strategic distance and the factor.
-    TransitLaunch(0, dock_, other);
+    // Launch sets the flight before its checks, from the strategic distance and the factor; with
+    // no fuel in stock it is refused and keeps them.
+    for (int k = 0; k < 10; k++) gResourceStocks[0].amount[k] = 0;
+    EXPECT_EQ(TransitLaunch(0, dock_, other), -1);
+    EXPECT_EQ(gTransits[0][r].destination, other);
     double d = DistanceEuclid(gPlanets[gCurrentPlanet].coordX, gPlanets[gCurrentPlanet].coordY,
                               gPlanets[other].coordX, gPlanets[other].coordY);
     EXPECT_DOUBLE_EQ(gTransits[0][r].duration, d * gBuildingTypes[gBuildings[0][dock_].type].velocity);

@@ -80,6 +80,7 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     for (int i = 1; i < SIDE_SLOTS && units < 2; i++)
         if (gUnits[0][i].type) { gUnits[0][i].dock = 7; gUnits[0][i].state = 31; units++; }
     ASSERT_GE(units, 1);
+    for (int k = 1; k < 10; k++) gResourceStocks[0].amount[k] = 500;   // the flight's fuel
     gPopulation[0].free = gPopulation[0].total = 4;
     gPopulation[0].exactTotal = 4;
     OrderParamsClear();
@@ -97,6 +98,8 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     EXPECT_GT(t.duration, 10.0);
     EXPECT_NE(t.cargo[0].typeGroup, 0);
     EXPECT_EQ(gBuildings[0][pad].activity, 125);
+    const int fuel = gBuildingTypes[gBuildings[0][pad].type].cargo[0].kind;
+    EXPECT_EQ(gResourceStocks[0].amount[fuel], 500 - gBuildingTypes[gBuildings[0][pad].type].cargo[0].amount);
     EXPECT_EQ(gPlayers[0].pendingArrival[home], r);
     // The take-off belongs to the building tick and the flying states: here the record is put in
     // flight with a lander as they leave it, and the departure lock on planet 1 is let go.
