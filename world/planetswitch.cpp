@@ -9,6 +9,7 @@
 #include "defs/buildings.h"
 #include "defs/planets.h"
 #include "defs/units.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
 #include "world/geom.h"
@@ -22,7 +23,6 @@ void EnemySideRetire();
 void ObjectsRestamp(double time);
 void TimerClear(int32_t planet);
 void PlayerCheckDefeat(int32_t side, int32_t forced);
-int  ResearchNodeDone(int32_t side, int32_t node);
 void UnitRemoveGround(int32_t side, int32_t slot);
 void UnitDelete(int32_t side, int32_t slot);
 
@@ -129,7 +129,7 @@ void EnterPlanet() {
     TransitPlaceArrivals();
     SessionSetLive(1);
     if (PlanetOk(gCurrentPlanet) && gPlanetState[gCurrentPlanet] != 0 && SideValid(gLocalSide) &&
-        !ResearchNodeDone(gLocalSide, gPlanets[gCurrentPlanet].node))
+        !ResearchDone(gLocalSide, gPlanets[gCurrentPlanet].node))
         PlayerCheckDefeat(gEnemySide, 0);
 }
 
@@ -224,5 +224,4 @@ int AssaultFinishWorld() {
 }
 [[gnu::weak]] void TimerClear(int32_t) {}
 [[gnu::weak]] void PlayerCheckDefeat(int32_t, int32_t) {}
-[[gnu::weak]] int ResearchNodeDone(int32_t, int32_t) { return 1; }
 [[gnu::weak]] void UnitRemoveGround(int32_t, int32_t) {}
