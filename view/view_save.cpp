@@ -84,6 +84,12 @@ static_assert(sizeof gMsgLogText == 7200 && sizeof gMsgLogTime == 240 && sizeof 
 template <class T> static void PutAt(uint8_t* out, size_t at, T v) { memcpy(out + at, &v, sizeof v); }
 template <class T> static T GetAt(const uint8_t* in, size_t at) { T v; memcpy(&v, in + at, sizeof v); return v; }
 static void SessionPack(uint8_t* out) {
+    PutAt<int32_t>(out, 1093, gNetCountdown);
+    PutAt<double>(out, 1109, gNetWaitTime);
+    PutAt<double>(out, 1117, gNetVoteTime);
+    PutAt<int32_t>(out, 1125, gNetWaiting);
+    PutAt<double>(out, 1133, gFrameWallTime);
+    PutAt<double>(out, 1141, gRealTime);
     PutAt<int32_t>(out, 1097, gNetLateStreak);
     PutAt<int32_t>(out, 1101, gNetResyncCalls);
     PutAt<int32_t>(out, 1105, gNetLateNotices);
@@ -91,7 +97,19 @@ static void SessionPack(uint8_t* out) {
     PutAt<uint8_t>(out, 1607, gChatRecipientMask);
     PutAt<uint8_t>(out, 1610, gChatMode);
 }
+static int SessionCheck(const uint8_t* in, const char** why) {
+    const size_t times[] = {1109, 1117, 1133, 1141};
+    for (size_t at : times)
+        if (!std::isfinite(GetAt<double>(in, at))) { *why = "session clock not finite"; return 1; }
+    return 0;
+}
 static void SessionCommit(const uint8_t* in) {
+    gNetCountdown = GetAt<int32_t>(in, 1093);
+    gNetWaitTime = GetAt<double>(in, 1109);
+    gNetVoteTime = GetAt<double>(in, 1117);
+    gNetWaiting = GetAt<int32_t>(in, 1125);
+    gFrameWallTime = GetAt<double>(in, 1133);
+    gRealTime = GetAt<double>(in, 1141);
     gNetLateStreak = GetAt<int32_t>(in, 1097);
     gNetResyncCalls = GetAt<int32_t>(in, 1101);
     gNetLateNotices = GetAt<int32_t>(in, 1105);
@@ -101,7 +119,7 @@ static void SessionCommit(const uint8_t* in) {
 }
 
 void ViewSaveBlocksInstall() {
-    SaveHookInstall(SAVE_HOOK_SESSION, {SESSION_BLOCK_SIZE, SessionPack, nullptr, SessionCommit});
+    SaveHookInstall(SAVE_HOOK_SESSION, {SESSION_BLOCK_SIZE, SessionPack, SessionCheck, SessionCommit});
     SaveHookInstall(SAVE_HOOK_SELECTED, {6, SelectedPack, SelectedCheck, SelectedCommit});
     SaveHookInstall(SAVE_HOOK_FOCUS, {4, FocusPack, FocusCheck, FocusCommit});
     SaveHookInstall(SAVE_HOOK_MOUSE, {17, MousePack, nullptr, MouseCommit});

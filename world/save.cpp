@@ -129,12 +129,6 @@ void SessionBlockPack(uint8_t out[SESSION_BLOCK_SIZE]) {
     // The reserved word carries the simulation's random stream, so a loaded game goes on as
     // the saved one would have.
     Put<int32_t>(out, 1089, int32_t(RANDOM_SAVED | gRandomSeeds[0]));
-    Put<int32_t>(out, 1093, gNetCountdown);
-    Put<double>(out, 1109, gNetWaitTime);
-    Put<double>(out, 1117, gNetVoteTime);
-    Put<int32_t>(out, 1125, gNetWaiting);
-    Put<double>(out, 1133, gFrameWallTime);
-    Put<double>(out, 1141, gRealTime);
     Put<double>(out, 1149, gTimeAccum);
     Put<double>(out, 1157, gNetStepLength);
     Put<double>(out, 1165, gStepTime);
@@ -161,7 +155,7 @@ static int SessionBlockCheck(const uint8_t* in, const char** why) {
     for (size_t base : times)
         for (int p = 0; p < MAX_PLANETS; p++)
             if (!std::isfinite(Get<double>(in, base + 8 * size_t(p)))) { *why = "planet time not finite"; return 1; }
-    const size_t clocks[] = {18, 1109, 1117, 1133, 1141, 1149, 1157, 1165, 1173};
+    const size_t clocks[] = {18, 1149, 1157, 1165, 1173};
     for (size_t at : clocks)
         if (!std::isfinite(Get<double>(in, at))) { *why = "session time not finite"; return 1; }
     if (!(Get<double>(in, 1157) > 0) || !(Get<double>(in, 1173) > 0)) { *why = "step length or speed not positive"; return 1; }
@@ -193,12 +187,6 @@ static void SessionBlockCommit(const uint8_t* in) {
     gCurrentSystem = Get<int32_t>(in, 1085);
     int32_t random = Get<int32_t>(in, 1089);
     if (random & RANDOM_SAVED) gRandomSeeds[0] = uint16_t(random);
-    gNetCountdown = Get<int32_t>(in, 1093);
-    gNetWaitTime = Get<double>(in, 1109);
-    gNetVoteTime = Get<double>(in, 1117);
-    gNetWaiting = Get<int32_t>(in, 1125);
-    gFrameWallTime = Get<double>(in, 1133);
-    gRealTime = Get<double>(in, 1141);
     gTimeAccum = Get<double>(in, 1149);
     gNetStepLength = Get<double>(in, 1157);
     gStepTime = Get<double>(in, 1165);
