@@ -18,6 +18,7 @@
 #include "world/digest.h"
 #include "world/loop.h"
 #include "world/orders.h"
+#include "world/outbox.h"
 #include "world/planetswitch.h"
 #include "world/save.h"
 #include "world/session.h"
@@ -118,7 +119,11 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     EXPECT_NE(gPlanetState[home], 0);
     EXPECT_DOUBLE_EQ(gPlanetLeaveTime[home], leftAt);
     EXPECT_EQ(steps, int(leftAt / 0.1));                         // first visit: from time 0
-    RunCatchUp(steps);
+    EXPECT_EQ(gPlanetLive, -1);                                   // the catch-up tells nothing
+    OutboxClear();
+    TravelGameTick();
+    for (int i = 0; i < OutboxCount(); i++) EXPECT_EQ(OutboxAt(i)->muted, 1);
+    RunCatchUp(steps - 1);
     EXPECT_NEAR(gGameTime, gTimeAccum, 0.1 + 1e-9);
 
     // The flight ends on planet 2 and the lander comes down at the side's start cell.
