@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/ai.h"
 #include "engine/fast.h"
 #include "defs/defs.h"
 #include "objects/buildings.h"
@@ -113,6 +114,18 @@ static uint64_t DigestOrders() {
     return h;
 }
 
+// The computer player: its records, their count, its random stream, its parameters and
+// whether it runs.
+static uint64_t DigestAi() {
+    uint64_t h = Fnv(kFnvBasis, gAiPlayers, sizeof gAiPlayers);
+    h = FnvOf(h, gAiPlayerCount);
+    h = FnvOf(h, gRandomSeeds[2]);
+    uint8_t params[AI_PARAM_COUNT * 4];
+    AiParamsBytes(params);
+    h = Fnv(h, params, sizeof params);
+    return FnvOf(h, gAiEnabled);
+}
+
 void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_UNITS] = DigestUnits();
     uint64_t hb = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
@@ -130,6 +143,7 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
+    out->part[DIGEST_AI] = DigestAi();
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -144,7 +158,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
-        "session",
+        "session", "ai",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }
