@@ -27,8 +27,6 @@ void MineStateExhausted() {}
 void MineStateMine() {}
 void MineStateScan() {}
 void MineStateWait() {}
-void TowerStateScan() {}
-void TowerStateTrack() {}
 void TrainingStateBlocked() {}
 void TrainingStatePick() {}
 void TrainingStateTrain() {}

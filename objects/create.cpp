@@ -3,6 +3,7 @@
 #include "defs/units.h"
 #include "objects/flymove.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -336,9 +337,10 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
     if (!SideValid(side) || !BuildingTypeValid(type)) return 0;
     int cls = gBuildingTypes[type].typeClass;
     bool placeable = !(cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39) &&
-                     !ClassNeedsSubSlotTable(cls);
+                     (!ClassNeedsSubSlotTable(cls) || TowerClass(cls));
+    int sub = TowerClass(cls) ? TowerSlotFind(side) : 1;
     int slot = 0;
-    if (placeable) {
+    if (placeable && sub) {
         int last = limit == CREATE_LIMIT_ORDERS ? UNIT_LIMIT : SIDE_SLOTS - 1;
         for (int s = 1; s <= last && !slot; s++)
             if (gBuildings[side][s].type == 0) slot = s;
@@ -347,7 +349,8 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
         AiNoteBuildingEvent(side, 0, type, x, y, 2);
         return 0;
     }
-    CreateBuilding(x, y, slot, type, workersWanted, side, 1);
+    CreateBuilding(x, y, slot, type, workersWanted, side, sub);
+    if (TowerClass(cls)) TowerSlotInit(side, sub, slot, type);
     AiNoteBuildingEvent(side, slot, type, x, y, 0);
     return slot;
 }

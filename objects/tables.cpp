@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "defs/defs.h"
+#include "objects/projectiles.h"
+#include "objects/towers.h"
 #include "engine/clock.h"
 #include "engine/fast.h"
 #include "view/view.h"
@@ -26,6 +28,8 @@ void TablesClear() {
     memset(gBuildings, 0, sizeof gBuildings);
     memset(gControlGroups, 0, sizeof gControlGroups);
     memset(gPlayerLimits, 0, sizeof gPlayerLimits);
+    ProjectilesClear();
+    TowersClear();
 }
 
 static inline bool UnitRefOk(int side, int slot) { return side >= 0 && side < SIDES && slot >= 0 && slot < SIDE_SLOTS; }

@@ -27,6 +27,8 @@ void UnitAnimTick();
 void UnitWeaponReloadTick(int index, double budget);
 void UnitFollowTarget();
 void UnitApplyDamage();
+// The state a dying unit was in before state 2 (its death handler reads it once).
+extern int32_t gUnitDyingFromState;
 void UnitUpdateDamageLevel(int side, int slot);
 void UnitRefreshIfSelected(int side, int slot);
 // One facing step from `facing` towards `target` by the turning rule (1..24, wrapping).

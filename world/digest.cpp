@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/fast.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -108,6 +110,9 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
+    uint64_t hc = Fnv(kFnvBasis, gProjectiles, sizeof gProjectiles);
+    hc = Fnv(hc, gMapEffects, sizeof gMapEffects);
+    out->part[DIGEST_COMBAT] = Fnv(hc, gTowerSlots, sizeof gTowerSlots);
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -122,7 +127,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
-        "session",
+        "session", "combat",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }

@@ -12,7 +12,9 @@
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "frontend/net/net.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "objects/unittick.h"
 #include "view/view.h"
 #include "world/exec.h"
@@ -272,6 +274,7 @@ static void BuildingTickLeast() {
     // building is stepped up to now without work.
     gStepBudget = gGameTime - gTickBuilding->stepTime;
     gTickBuilding->stepTime = gGameTime;
+    TowerTickStandIn();
 }
 
 static void SideStep(int side) {
@@ -333,6 +336,8 @@ void GameTick() {
     if (gOrderCount > 0) OrderQueueExecute();
     for (int side = 0; side < SIDES; side++)
         if (gPlayers[side].flags & PLAYER_ACTIVE) SideStep(side);
+    ProjectilesStep();
+    EffectsStep();
     gTickUnit = nullptr;
     gTickBuilding = nullptr;
     gStepsRun++;

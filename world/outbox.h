@@ -16,6 +16,7 @@ enum OutboxKind : uint8_t {
     OUT_BATTLE_LOST,    // the side lost the battle on this planet
     OUT_VIEW_MARK,      // a mark on the map: x/y = cell, a = mark kind
     OUT_BOOKMARK,       // the first camera bookmark: x/y = cell
+    OUT_DESELECT,       // a unit leaves the selection or the panel focus: id = unit slot, a = 1 also refresh the panel
     OUT_KINDS
 };
 
