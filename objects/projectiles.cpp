@@ -26,6 +26,15 @@ static PackedField<int32_t> EffectCount() { return PackedField<int32_t>(&gMapEff
 
 static inline bool FrameOk(int f) { return f >= 0 && f < MAX_ANIM_FRAMES; }
 
+int AnimRunFrame(int first, int run)
+{
+    if (first <= 0 || first >= gAnimFrameCount) return 0;
+    int n = AnimFrameCount(first);
+    if (n < 1 || run < 0) return first;
+    int64_t f = first + int64_t(n) * run;
+    return f + n <= gAnimFrameCount ? int(f) : first;
+}
+
 void ProjectilesClear()
 {
     memset(gProjectiles, 0, sizeof gProjectiles);
@@ -88,11 +97,9 @@ int LaunchProjectile(int sx, int sy, int sAlt, int tx, int ty, int tAlt, int wea
     } else {
         p.direction = DirectionTo(sx, sy, tx, ty);
     }
-    int n = FrameOk(w.bulletAnim) ? AnimFrameCount(w.bulletAnim) : 0;
     int dir = p.direction;
     if (kind == 5 || kind == 6) dir = DirectionTo128(sx, sy, tx, ty);
-    p.frame = w.bulletAnim > 0 ? w.bulletAnim + n * (dir - 1) : 0;
-    if (!FrameOk(p.frame)) p.frame = 0;
+    p.frame = AnimRunFrame(w.bulletAnim, dir - 1);
     if (kind == 5 || kind == 6) p.direction = dir;
     p.firstFrame = p.frame;
     p.trailAnim = (w.smokeTime != 0.0 && w.smokeAnim != 0) ? w.smokeAnim : 0;
@@ -189,22 +196,16 @@ void ProjectileUpdate()
         p.x = uint16_t((p.startX + int(e * p.pathDx / p.flightTime)) & gPixelMaskX);
         p.y = uint16_t((p.startYRaised + int(e * p.pathDy / p.flightTime)) & gPixelMaskY);
     }
-    if (refresh && w.projectileKind != 5 && w.projectileKind != 6) {
-        int d = DirectionTo(p.x, p.y, ax, ar);
-        if (d >= 1 && d <= 24 && p.direction >= 1 && p.direction <= 24 && w.bulletAnim > 0) {
-            int n = AnimFrameCount(w.bulletAnim);
-            int nf = p.frame + (d - p.direction) * n, nff = p.firstFrame + (d - p.direction) * n;
-            if (FrameOk(nf) && FrameOk(nff)) { p.frame = nf; p.firstFrame = nff; }
+    if (refresh) {
+        bool fine = w.projectileKind == 5 || w.projectileKind == 6;
+        int d = fine ? DirectionTo128(p.x, p.y, ax, ar) : DirectionTo(p.x, p.y, ax, ar);
+        if (d != p.direction && w.bulletAnim > 0) {
+            int first = AnimRunFrame(w.bulletAnim, d - 1);
+            p.frame = first + (p.frame - p.firstFrame);
+            p.firstFrame = first;
+            if (!FrameOk(p.frame) || p.frame >= gAnimFrameCount) p.frame = first;
         }
-        if (d >= 1 && d <= 24) p.direction = d;
-    } else if (refresh) {
-        int d = DirectionTo128(p.x, p.y, ax, ar);
-        if (d >= 1 && d <= 128 && p.direction >= 1 && p.direction <= 128 && w.bulletAnim > 0) {
-            int n = AnimFrameCount(w.bulletAnim);
-            int nf = p.frame + (d - p.direction) * n, nff = p.firstFrame + (d - p.direction) * n;
-            if (FrameOk(nf) && FrameOk(nff)) { p.frame = nf; p.firstFrame = nff; }
-        }
-        if (d >= 1 && d <= 128) p.direction = d;
+        p.direction = d;
     }
     // Sprite frames.
     if (FrameOk(p.frame) && p.frame > 0) {

@@ -50,6 +50,9 @@ extern Projectile gProjectiles[PROJECTILES];
 extern MapEffect  gMapEffects[MAP_EFFECTS];
 extern int32_t    gPlacementMarkers[2];   // [0] cannot place, [1] can place
 
+// First frame of run `run` (0-based) of a sequence made of equal runs, one per direction;
+// the first run when the sequence is shorter than that (damaged or short data).
+int  AnimRunFrame(int first, int run);
 void ProjectilesClear();          // both tables (session set-up)
 int  LaunchProjectile(int sx, int sy, int sAlt, int tx, int ty, int tAlt, int weapon, int targetKind,
                       uint16_t targetOwner, int targetSlot, uint16_t ownerWord, int ownerSlot);

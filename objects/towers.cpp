@@ -207,14 +207,14 @@ static int TowerFireShot(int side, int slot, int px, int py, int altitude, int k
         if (w.fireEffect > 0) {
             int m2x = TowerMuzzle(side, slot, 2, 1), m2y = TowerMuzzle(side, slot, 2, 0);
             int d = DirectionTo(m2x, m2y, px, py);
-            AddMapEffect(m2x, m2y, w.fireEffect + AnimFrameCount(w.fireEffect) * (d - 1), gGameTime, 1);
+            AddMapEffect(m2x, m2y, AnimRunFrame(w.fireEffect, d - 1), gGameTime, 1);
         }
         [[fallthrough]];
     case 3: {
         int d = DirectionTo(m1x, m1y, px, py);
         int sx, sy;
         ProjectileAim(0, w.missing[side], m1x, m1y, px, py, &sx, &sy);
-        if (w.fireEffect > 0) AddMapEffect(m1x, m1y, w.fireEffect + AnimFrameCount(w.fireEffect) * (d - 1), gGameTime, 1);
+        if (w.fireEffect > 0) AddMapEffect(m1x, m1y, AnimRunFrame(w.fireEffect, d - 1), gGameTime, 1);
         int ix = (px + sx) & gPixelMaskX, iy = (py + sy) & gPixelMaskY;
         if (w.hitEffect > 0) AddMapEffect(ix, iy - altitude, w.hitEffect, gGameTime, kind);
         if (gPlanetLive) {

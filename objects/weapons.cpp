@@ -130,9 +130,7 @@ static void MuzzleFlash(const WeaponDef& w, int ox, int oy, int drawnY, int tx, 
 {
     if (w.fireEffect <= 0) return;
     int d = DirectionTo(ox, oy, tx, ty);
-    int n = AnimFrameCount(w.fireEffect);
-    int first = w.fireEffect + n * (d - 1);
-    if (first < 0 || first >= MAX_ANIM_FRAMES) return;
+    int first = AnimRunFrame(w.fireEffect, d - 1);
     AddMapEffect(ox & gPixelMaskX, drawnY & gPixelMaskY, first, gGameTime, layer);
 }
 

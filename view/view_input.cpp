@@ -11,6 +11,7 @@
 #include "engine/tiles.h"
 #include "frontend/frontend.h"
 #include "objects/tables.h"
+#include "objects/unit_remove.h"
 #include "platform/plat.h"
 #include "world/geom.h"
 #include "world/issue_unit.h"
@@ -236,8 +237,12 @@ int OrderGoto(int x, int y) {
         if (!SlotValid(slot) || Carrier(slot)) continue;
         const Unit& u = gUnits[gLocalSide][slot];
         const UnitType& t = gUnitTypes[u.type < MAX_UNIT_TYPES ? u.type : 0];
-        if (t.equivalentBuilding > 0 && t.typeClass > 14) UnitCmdGoto(gLocalSide, slot, x, y);
-        else {
+        if (t.equivalentBuilding > 0 && t.typeClass > 14) {
+            UnitCmdGoto(gLocalSide, slot, x, y);
+            int ox, oy;
+            BuildFootprintOrigin(u.type, x, y, &ox, &oy);
+            if (MarkBuildingPlacement(ox, oy, t.equivalentBuilding)) SndPlayEffect(179, 100);
+        } else {
             UnitCmdMove(gLocalSide, slot, x, y, 0x4000 | gGroupTagCounter[gLocalSide]);
             moved = 1;
         }
