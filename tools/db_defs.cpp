@@ -482,7 +482,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("WEAPON \"%s\"", d.id);
         P("  TYPE \"%s\"", d.kind);
         P("  AMMO %d", d.ammo);
-        P("  POCKET 1");
+        P("  POCKET %d", strcmp(d.id, "W_MORTAR") == 0 ? 3 : -1);   // magazines; -1 never runs out
         P("  SHORT_TIME %g", d.shortTime);
         P("  LONG_TIME %g", d.longTime);
         P("  RANGE_MIN %d", d.rangeMin);
