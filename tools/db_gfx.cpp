@@ -498,7 +498,8 @@ static std::vector<DbSpriteDef> EffectBank()
                 else { c.put(t + d, t, col); c.put(31 - t + d, t, col); }
             }
         Outline(c, false);
-        v.push_back(CenteredDef(Rle(c), 32, 32));
+        // Anchored at the top left: a marker is placed at its cell's corner.
+        v.push_back(CenteredDef(Rle(c), 0, 0));
     }
     static const int kFrames[4][2] = {{1, 1}, {2, 2}, {3, 2}, {3, 3}};                                      // S_RAMKA..
     for (int k = 0; k < 8; k++) {

@@ -2,6 +2,7 @@
 // edges, selection by click and box on the wrapping map, and the right-click orders.
 #include "view/view.h"
 #include "view/view_local.h"
+#include <cstring>
 #include "defs/units.h"
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -11,6 +12,7 @@
 #include "view/sounds.h"
 #include "engine/tiles.h"
 #include "frontend/frontend.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
@@ -533,6 +535,12 @@ void GameInput() {
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
     CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);
+    // The local side's buildings and the map effects in play, for whoever follows the game
+    // from outside.
+    if (SideValid(gLocalSide)) PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
+    int32_t effects;
+    memcpy(&effects, &gMapEffects[0].inUse, sizeof effects);
+    PlatTrace("map_effects", effects > 0);
     // The first selected unit's cell, for whoever follows the game from outside.
     if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
         const Unit& u = gUnits[gLocalSide][gControlGroups[0].members[0]];
