@@ -312,6 +312,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
             gPassability[MapIndex(cx, cy)] = 0;
         }
     SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
+    if (TowerClass(bt.typeClass)) TowerSlotInit(side, subSlot, slot, type);
     for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
     for (int i = 0; i < 4; i++) b.damageTimes[i] = gGameTime;
     BuildingHeaderSlots(side)++;
@@ -350,7 +351,6 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
         return 0;
     }
     CreateBuilding(x, y, slot, type, workersWanted, side, sub);
-    if (TowerClass(cls)) TowerSlotInit(side, sub, slot, type);
     AiNoteBuildingEvent(side, slot, type, x, y, 0);
     return slot;
 }

@@ -7,6 +7,7 @@
 #include "defs/defs.h"
 #include "defs/units.h"
 #include "engine/fast.h"
+#include "engine/sprites.h"
 #include "objects/create.h"
 #include "objects/flymove.h"
 #include "objects/handlers.h"
@@ -33,6 +34,7 @@ void    DockSlotAddUnit(int32_t side, int32_t unit, int32_t dock);
 int32_t UnitDockUsable();
 int32_t FootprintIsFree(int32_t x, int32_t y, int32_t buildingType, int32_t side);
 void    FootprintClear(int32_t x, int32_t y, int32_t buildingType);
+void    FootprintSet(int32_t x, int32_t y, int32_t buildingType);
 void    BuildingComplete(int32_t side, int32_t slot);
 void    BuildingUpdateDamageFires(int32_t side, int32_t slot);
 void    TransitArrivalRelease(int32_t side, int32_t planet);
@@ -319,6 +321,25 @@ void UnitStateDeploy()
     UnitDelete(side, slot);
 }
 
+void DeploySiteRelease(int side, int slot)
+{
+    if (!SideValid(side) || !SlotValid(slot)) return;
+    const Unit& u = gUnits[side][slot];
+    int bt = TypeOf(u).equivalentBuilding;
+    if (bt <= 0 || bt >= MAX_BUILDING_TYPES) return;
+    // The site's corner: the unit's cell less the anchor of the type's working sprite.
+    int ax = 0, ay = 0;
+    int f = gBuildingTypes[bt].anims[1];
+    if (f > 0 && f < gAnimFrameCount) {
+        int s = gAnimFrames[f].sprite;
+        if (s > 0 && s < SPRITE_CAPACITY) {
+            ax = gSpritePoints[s][0].x / 32;
+            ay = gSpritePoints[s][0].y / 32;
+        }
+    }
+    FootprintSet((u.cellX - ax) & gCellMaskX, (u.cellY - ay) & gCellMaskY, bt);
+}
+
 // Flying straight on along the row while the height changes (all but the hovering classes).
 static void FlyOnWhileClimbing(int side, int slot, Unit& u, const UnitType& t)
 {
@@ -447,6 +468,14 @@ void UnitStateLeaveToLine()
 {
     (void)side;
     return BuildingFootprintFree(x, y, buildingType);
+}
+[[gnu::weak]] void FootprintSet(int32_t x, int32_t y, int32_t buildingType)
+{
+    if (buildingType <= 0 || buildingType >= MAX_BUILDING_TYPES) return;
+    const BuildingType& bt = gBuildingTypes[buildingType];
+    for (int i = 0; i < 10; i++)
+        for (int j = 0; j < 10; j++)
+            if (bt.footprint[i][j]) gPassability[MapIndex((x + i) & gCellMaskX, (y + j) & gCellMaskY)] = 1;
 }
 [[gnu::weak]] void FootprintClear(int32_t x, int32_t y, int32_t buildingType)
 {

@@ -258,6 +258,7 @@ void UnitApplyDamage()
         u.hitPoints = 0.0;
         UnitHeaderLive(gTickSide) -= 1.0;
         gUnitDyingFromState = u.state;
+        if (u.state == 23) DeploySiteRelease(gTickSide, gTickSlot);
         CurUnitSetState(2);
         AiNoteUnitLost((uint16_t)(gTickSide | OWNER_UNIT), gTickSlot, 0);
         UnitStateDestroyed();

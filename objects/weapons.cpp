@@ -553,3 +553,17 @@ void DamageUnit(int32_t side, int32_t slot, double damage, uint16_t ownerWord, i
     }
     AiNoteAttack(slot, uint16_t(side | OWNER_UNIT), ownerSlot, ownerWord, u.pendingDamage >= u.hitPoints);
 }
+
+int UnitWeaponSlotsCheck(const Unit* units, int count, const char** why)
+{
+    const char* dummy;
+    if (!why) why = &dummy;
+    if (!units || count < 0) { *why = "unit table"; return -1; }
+    for (int i = 0; i < count; i++)
+        for (const WeaponSlot& w : units[i].weapons) {
+            if (w.weaponDef >= MAX_WEAPON_DEFS) { *why = "unit weapon definition"; return -1; }
+            if (w.active > 1 || w.loaded > 1) { *why = "unit weapon ready flags"; return -1; }
+            if (!std::isfinite(w.reloadLeft)) { *why = "unit weapon reload time"; return -1; }
+        }
+    return 0;
+}

@@ -37,4 +37,8 @@ double ArmourScaledDamage(double damage, int percent);
 void   ApplyAreaDamage(int32_t x, int32_t y, int32_t mode, double damage, int32_t rings, int32_t flag,
                        uint16_t ownerWord, int32_t ownerSlot);
 void   DamageBuilding(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot);
+// Checks the weapon slots of unit records read from a file before they are taken over:
+// definition below 32, ready flags 0 or 1. 0 sound, else -1 with a reason.
+struct Unit;
+int    UnitWeaponSlotsCheck(const Unit* units, int count, const char** why);
 void   DamageUnit(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot);

@@ -480,6 +480,95 @@ TEST_F(Combat, TowerTable)
     EXPECT_EQ(TowerSetTarget(0, b, uint16_t(1 | OWNER_UNIT), near), 0);
 }
 
+TEST_F(Combat, RecordChecksRefuseWhatTheStepCannotUse)
+{
+    static Projectile p[PROJECTILES];
+    static MapEffect e[MAP_EFFECTS];
+    static TowerWeaponSlot t[8][TOWER_SLOTS];
+    const char* why = nullptr;
+    auto Proj = [&](void (*change)(Projectile&)) {
+        memset(p, 0, sizeof p);
+        int32_t one = 1;
+        memcpy(&p[0].inUse, &one, 4);
+        p[1].inUse = 1;
+        p[1].weapon = 1;
+        p[1].targetKind = 1;
+        p[1].ownerWord = 0x80;
+        change(p[1]);
+        return ProjectilesCheck(p, PROJECTILES, &why);
+    };
+    EXPECT_EQ(Proj([](Projectile&) {}), 0);
+    EXPECT_EQ(Proj([](Projectile& r) { r.inUse = 2; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.inUse = 0; }), -1) << "the header counts one";
+    EXPECT_EQ(Proj([](Projectile& r) { r.weapon = 32; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.x = 65535; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.targetKind = 3; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.homingSide = 9; r.homingSlot = 4; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.homingSlot = 100; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.ownerWord = 0x8C; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.frame = 99999; }), -1);
+    EXPECT_EQ(Proj([](Projectile& r) { r.flightTime = std::nan(""); }), -1);
+
+    memset(e, 0, sizeof e);
+    int32_t one = 1;
+    memcpy(&e[0].inUse, &one, 4);
+    e[1].inUse = 1;
+    EXPECT_EQ(EffectsCheck(e, MAP_EFFECTS, &why), 0);
+    e[1].layer = 3;
+    EXPECT_EQ(EffectsCheck(e, MAP_EFFECTS, &why), -1);
+    e[1].layer = 0;
+    e[1].frame = -1;
+    EXPECT_EQ(EffectsCheck(e, MAP_EFFECTS, &why), -1);
+
+    auto Tower = [&](void (*change)(TowerWeaponSlot&)) {
+        memset(t, 0, sizeof t);
+        uint16_t n = 1;
+        memcpy(&t[2][0].building, &n, 2);
+        t[2][1] = TowerWeaponSlot{};
+        t[2][1].building = 7;
+        t[2][1].facing = 1;
+        t[2][1].turnDir = 1;
+        t[2][1].range = 9;
+        change(t[2][1]);
+        return TowersCheck(&t[0][0], 8, &why);
+    };
+    EXPECT_EQ(Tower([](TowerWeaponSlot&) {}), 0);
+    EXPECT_EQ(Tower([](TowerWeaponSlot& r) { r.range = 129; }), -1);
+    EXPECT_EQ(Tower([](TowerWeaponSlot& r) { r.facing = 25; }), -1);
+    EXPECT_EQ(Tower([](TowerWeaponSlot& r) { r.turnDir = 0; }), -1);
+    EXPECT_EQ(Tower([](TowerWeaponSlot& r) { r.targetOwner = 0x89; r.targetSlot = 3; }), -1);
+    EXPECT_EQ(Tower([](TowerWeaponSlot& r) { r.weapon = 40; }), -1);
+
+    Unit u[2] = {};
+    EXPECT_EQ(UnitWeaponSlotsCheck(u, 2, &why), 0);
+    u[1].weapons[2].weaponDef = 32;
+    EXPECT_EQ(UnitWeaponSlotsCheck(u, 2, &why), -1);
+    u[1].weapons[2].weaponDef = 3;
+    u[1].weapons[2].loaded = 2;
+    EXPECT_EQ(UnitWeaponSlotsCheck(u, 2, &why), -1);
+}
+
+TEST_F(Combat, ABuilderKilledWhileDeployingGivesItsSiteBack)
+{
+    int lander = Unit0("U_H_LANDER", 0, 15, 15);
+    ASSERT_TRUE(UnitCmdGotoDirect(0, lander, 22, 22));
+    for (int i = 0; i < 4000 && gUnits[0][lander].state != 23; i++) SessionRunnerSteps(1);
+    ASSERT_EQ(Val(gUnits[0][lander].state), 23);
+    int base = gUnitTypes[gUnits[0][lander].type].equivalentBuilding;
+    int ox, oy;
+    BuildFootprintOrigin(gUnits[0][lander].type, gUnits[0][lander].cellX, gUnits[0][lander].cellY, &ox, &oy);
+    EXPECT_EQ(gPassability[MapIndex(ox, oy)], 0) << "the site is claimed";
+    gUnits[0][lander].pendingDamage = 1e9;
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(Val(gUnits[0][lander].hitPoints), 0.0);
+    int freed = 0;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) freed += gPassability[MapIndex(ox + i, oy + j)] != 0;
+    EXPECT_GT(freed, 0) << "the site stays blocked";
+    EXPECT_EQ(BuildingHeaderSlots(0), 0);
+    (void)base;
+}
+
 TEST(CombatDirections, SectorEdges)
 {
     // 24 directions of 15 degrees and 128 sectors, clockwise from +y; edges pinned.
