@@ -46,7 +46,7 @@ void PostBaseLost(int side)
     if (gGameType != GAME_CAMPAIGN) return;
     OutboxMessage(uint8_t(side), 126);
     OutboxSound(uint8_t(side), 166, -1, -1, 100);
-    OutboxPost(OUT_BATTLE_LOST, uint8_t(side), 0, -1, -1, 4);
+    OutboxPost(OUT_BASE_LOST, uint8_t(side), 0, -1, -1, 4);
 }
 
 // The squad's soldiers leave with the unit.

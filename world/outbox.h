@@ -29,6 +29,7 @@ enum OutboxKind : uint8_t {
     OUT_UNIT_REFRESH,   // a unit changed that the side's panel may show: id = unit slot
     OUT_BATTLE_READY,   // a campaign battle is set up: the clock and the ambient sounds start now
     OUT_DESELECT,       // a unit leaves the selection or the panel focus: id = unit slot, a = 1 also refresh the panel
+    OUT_BASE_LOST,      // a campaign's start unit was lost: the battle ends with end type a
     OUT_KINDS
 };
 

@@ -13,10 +13,12 @@
 #include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
+#include "view/frame.h"
 #include "view/view.h"
 #include "world/fog.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
+#include "world/outbox.h"
 #include "world/session.h"
 
 namespace {
@@ -103,3 +105,23 @@ TEST(EffectsDraw, ABattleShowsItsShotsAndExplosions) {
 }
 
 }  // namespace
+
+TEST(EffectsDraw, ARemovedUnitLeavesTheSelectionAndAWarningMarksTheView) {
+    TablesClear();
+    gLocalSide = 0;
+    gControlGroups[0].count = 2;
+    gControlGroups[0].members[0] = 5;
+    gControlGroups[0].members[1] = 6;
+    gUnits[0][5].type = gUnits[0][6].type = 1;
+    OutboxClear();
+    OutboxPost(OUT_DESELECT, 0, 5, -1, -1, 0);
+    OutboxPost(OUT_DESELECT, 1, 6, -1, -1, 0);   // another side's unit 6: not ours
+    OutboxPost(OUT_VIEW_MARK, 1, 0, 9, 9);        // another side's warning
+    OutboxPost(OUT_VIEW_MARK, 0, 0, 12, 34);
+    ViewDrainOutbox();
+    ASSERT_EQ(gControlGroups[0].count, 1);
+    EXPECT_EQ(gControlGroups[0].members[0], 6);
+    EXPECT_EQ(gViewMarkX, 12);
+    EXPECT_EQ(gViewMarkY, 34);
+    TablesClear();
+}
