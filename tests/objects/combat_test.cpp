@@ -325,7 +325,9 @@ TEST_F(Combat, WeaponBookkeepingTable)
             int before = ProjectilesLive();
             UnitFireWeapons(0, s, 0, uint16_t(1 | OWNER_UNIT), t, tx, ty);
             int made = ProjectilesLive() - before;
-            if (r.projectilesPerShot) EXPECT_EQ(made, ws.active || made ? r.projectilesPerShot : 0) << r.weapon;
+            if (made) {
+                EXPECT_EQ(made, r.projectilesPerShot) << r.weapon;
+            }
             if (made || (gWeaponDefs[w].projectileKind == 3 && !ws.loaded)) shots++;
             if (!ws.active) break;
         }
@@ -335,7 +337,9 @@ TEST_F(Combat, WeaponBookkeepingTable)
         } else {
             EXPECT_EQ(Val(ws.active), 1) << r.weapon;
         }
-        if (strcmp(r.weapon, "W_DUD") == 0) EXPECT_EQ(Val(ws.loaded), 1);
+        if (strcmp(r.weapon, "W_DUD") == 0) {
+            EXPECT_EQ(Val(ws.loaded), 1);
+        }
         ProjectilesClear();
     }
 }

@@ -45,7 +45,7 @@ std::string WorldCheck() {
             }
         }
     for (int s = 0; s < 8; s++) {
-        int units = 0, buildings = 0;
+        int units = 0, buildings = 0, live = 0;
         int used[4] = {};
         for (int l = 1; l < SIDE_SLOTS; l++) {
             const Unit& u = gUnits[s][l];
@@ -55,6 +55,7 @@ std::string WorldCheck() {
             if (u.path != UNIT_PATH_NONE && (u.path >= PATH_SLOTS || !gPathSlotUsed[s][u.path]))
                 return Fault("unit %d/%d: path slot %d not in use", s, l, u.path);
             if (u.hitPoints > 0.0) {
+                live++;
                 int cat = UnitCategory(u.type);
                 if (cat >= 0) used[cat] += cat == 1 ? gUnitTypes[u.type].squadSize : 1;
             }
@@ -68,6 +69,8 @@ std::string WorldCheck() {
             }
         }
         for (int l = 1; l < SIDE_SLOTS; l++) if (gBuildings[s][l].type) buildings++;
+        if (double(UnitHeaderLive(s)) != double(live))
+            return Fault("side %d: unit header lives %d, records %d", s, int(UnitHeaderLive(s)), live);
         if (UnitHeaderSlots(s) != units) return Fault("side %d: unit header counts %d, records %d", s, UnitHeaderSlots(s), units);
         if (BuildingHeaderSlots(s) != buildings)
             return Fault("side %d: building header counts %d, records %d", s, BuildingHeaderSlots(s), buildings);
