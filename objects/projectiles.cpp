@@ -258,7 +258,7 @@ void ProjectileUpdate()
 
 int AddMapEffect(int x, int y, int firstFrame, double startTime, int layer)
 {
-    if (!FrameOk(firstFrame) || firstFrame == 0) return 0;
+    if (firstFrame <= 0 || firstFrame >= gAnimFrameCount) return 0;
     if (EffectCount() >= MAP_EFFECTS - 1) return 0;
     int i = 1;
     while (i < MAP_EFFECTS && gMapEffects[i].inUse) i++;
@@ -286,9 +286,8 @@ void EffectAnimate()
     if (!(t > 0.0)) return;
     double a = gGameTime - e.time;
     if (a > 0) e.time = gGameTime;
+    // t stays the duration of the frame shown when the step began.
     for (int guard = 0; a > 0 && guard < MAX_ANIM_FRAMES; guard++) {
-        t = gAnimFrames[e.frame].duration;
-        if (!(t > 0.0)) return;
         if (a >= t) {
             int next = gAnimFrames[e.frame].next;
             if (next == 0) {
