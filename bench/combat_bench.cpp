@@ -99,7 +99,10 @@ void Orders()
             u.targetOwner = uint16_t(enemy | OWNER_UNIT);
             u.targetSlot = uint16_t(s);
             if (!gUnits[enemy][s].type) continue;
-            UnitPixelPosition(uint16_t(enemy), uint16_t(s), &u.targetPixelX, &u.targetPixelY);
+            int px, py;
+            UnitPixelPosition(uint16_t(enemy), uint16_t(s), &px, &py);
+            u.targetPixelX = px;
+            u.targetPixelY = py;
             u.state = 26;
             u.order = 1;
             u.weaponChoice = WEAPON_CHOICE_ANY;

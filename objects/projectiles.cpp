@@ -78,7 +78,10 @@ int LaunchProjectile(int sx, int sy, int sAlt, int tx, int ty, int tAlt, int wea
     int score = 0;
     bool unitOwner = (ownerWord & OWNER_UNIT) && os < 8 && SlotValid(ownerSlot);
     if (unitOwner) score = gUnits[os][ownerSlot].score;
-    ProjectileAim(score, w.missing[ps], sx, sy, tx, ty, &p.aimX, &p.aimY);
+    int aimX, aimY;   // the record is packed: its fields are written from aligned copies
+    ProjectileAim(score, w.missing[ps], sx, sy, tx, ty, &aimX, &aimY);
+    p.aimX = aimX;
+    p.aimY = aimY;
     int kind = w.projectileKind;
     if (kind == 8) {
         // A tower has no unit facing: its turret's facing stands in (set by the caller as the
@@ -111,7 +114,10 @@ int LaunchProjectile(int sx, int sy, int sAlt, int tx, int ty, int tAlt, int wea
     p.targetYRaised = uint16_t(tr);
     p.x = uint16_t(sx);
     p.y = uint16_t(sr);
-    MapWrapDeltaPixelsF(sx, sr, tx, tr, &p.pathDx, &p.pathDy);
+    double pdx, pdy;
+    MapWrapDeltaPixelsF(sx, sr, tx, tr, &pdx, &pdy);
+    p.pathDx = pdx;
+    p.pathDy = pdy;
     p.launchTime = p.frameTime = p.trailTime = gGameTime;
     int hs = targetOwner & OWNER_SIDE_MASK;
     // Homing only on a unit of a real side and slot.
@@ -173,7 +179,10 @@ void ProjectileUpdate()
         ay = (p.targetY + oy) & gPixelMaskY;
         ar = (p.targetYRaised + oy) & gPixelMaskY;
     }
-    MapWrapDeltaPixelsF(p.startX, p.startYRaised, ax, ar, &p.pathDx, &p.pathDy);
+    double pdx, pdy;
+    MapWrapDeltaPixelsF(p.startX, p.startYRaised, ax, ar, &pdx, &pdy);
+    p.pathDx = pdx;
+    p.pathDy = pdy;
     {
         int32_t gdx, gdy;
         MapWrapDeltaPixels(p.startX, p.startY, ax, ay, &gdx, &gdy);

@@ -366,20 +366,6 @@ int TowerSetTarget(int side, int slot, uint16_t owner, int targetSlot)
     return 1;
 }
 
-void TowerTickStandIn()
-{
-    Building& b = *gTickBuilding;
-    if (b.type <= 0 || b.type >= MAX_BUILDING_TYPES || !TowerClass(gBuildingTypes[b.type].typeClass)) return;
-    if (b.hitPoints <= 0.0) return;
-    TowerReloadTick(gTickSide, gTickSlot, gStepBudget);
-    for (int guard = 0; gStepBudget > 0.0 && guard < 10000; guard++) {
-        if (b.activity == 122) TowerStateScan();
-        else if (b.activity == 123) TowerStateTrack();
-        else break;
-    }
-    gStepBudget = 0.0;
-}
-
 int TowersCheck(const TowerWeaponSlot* t, int sides, const char** why)
 {
     const char* dummy;

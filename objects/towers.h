@@ -54,7 +54,5 @@ void TowerFire(int side, int slot, int px, int py, int altitude, int kind);
 // Order 123: target (owner word, slot) for the tower; 0 when refused (no tower record, a dead
 // or free target, or one outside the tower's range).
 int  TowerSetTarget(int side, int slot, uint16_t owner, int targetSlot);
-// Until the building tick steps towers: their reload and scan/track handlers for one step.
-void TowerTickStandIn();
 // Checks tower records read from a file before they are taken over: 0 sound, else -1.
 int  TowersCheck(const TowerWeaponSlot* t, int sides, const char** why);

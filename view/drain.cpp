@@ -23,6 +23,8 @@
 int (*gViewSettingsSave)();
 int (*gViewQuitToMenu)();
 
+int DrainBuildingEvent(const OutEvent& e);   // view/drain_buildings.cpp
+
 namespace {
 
 bool ForLocal(const OutEvent& e) {
@@ -131,7 +133,6 @@ void DrainEvent(const OutEvent& e) {
     switch (e.kind) {
     case OUT_MESSAGE:       if (ForLocal(e)) MsgBarAddTextId(e.id); break;
     case OUT_SOUND:         DrainSound(e); break;
-    case OUT_SHAKE:         if (ForLocal(e)) StartScreenShake(e.a); break;
     case OUT_PANEL:         if (ForLocal(e)) PanelCommand(e.a); break;
     case OUT_REFUSAL:       DrainRefusal(e); break;
     case OUT_GAME_SPEED:    DrainGameSpeed(e); break;
@@ -161,7 +162,7 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                break;   // the other kinds are shown by the views that come with them
+    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
     }
 }
 

@@ -111,9 +111,9 @@ extern int32_t         gLobbyPlayerCount;
 extern SideSetup gSessionSides[8];
 
 void ResetGameSession(int mode);
-void StartCampaignBattle(int race, int mode);
+int  StartCampaignBattle(int race, int mode);   // 0 started; -1 the map did not load (gSessionError)
 // The campaign start with the set-up seed given instead of the wall-clock seconds.
-void SessionStartCampaign(int race, int mode, int setupSeed);
+int  SessionStartCampaign(int race, int mode, int setupSeed);
 // Reads gSessionSides, gLobbyLocalSlot and gLobbyPlayerCount besides the record.
 int  StartNetworkGame(const LobbyGameRecord* lobby);
 void SetupPlayerSlot(int side, int flags, int race, double time, int colour, const char* name, int netId);

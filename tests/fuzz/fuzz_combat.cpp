@@ -8,7 +8,9 @@
 
 #include "defs/anims.h"
 #include "defs/buildings.h"
+#include "defs/handlers.h"
 #include "defs/units.h"
+#include "objects/buildings.h"
 #include "objects/create.h"
 #include "objects/projectiles.h"
 #include "objects/tables.h"
@@ -90,6 +92,7 @@ void Definitions(Input& in)
             u.armourPercent[s] = in.U8() % 150;
         }
     }
+    // A tower type, built: the building tick steps its scan and track.
     BuildingType& b = gBuildingTypes[1];
     b = BuildingType{};
     b.typeClass = 5;
@@ -108,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     if (!ready) {
         MoveTablesInit();
+        RegisterOrderHandlers();
         ready = true;
     }
     if (size < 64) return 0;
@@ -153,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tower = PlaceBuilding(20 + in.U8() % 16, 20 + in.U8() % 16, 1, 0, 0, CREATE_LIMIT_SETUP);
     if (tower) {
         gBuildings[0][tower].activity = 122;
+        gBuildings[0][tower].flags = 3;
         gBuildings[0][tower].progressFraction = 1.0;
         TowerWeaponSlot* t = TowerOf(0, tower);
         if (t) {
@@ -181,9 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 gTickSide = uint16_t(s);
                 gTickSlot = uint16_t(b);
                 gTickBuilding = &gBuildings[s][b];
-                gStepBudget = gGameTime - gTickBuilding->stepTime;
-                gTickBuilding->stepTime = gGameTime;
-                TowerTickStandIn();
+                BuildingTick();
             }
         }
         ProjectilesStep();

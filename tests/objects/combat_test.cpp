@@ -81,7 +81,9 @@ TEST_F(Combat, TowerKillsAUnitThatApproaches)
     EXPECT_EQ(Val(t->range), 9);
     EXPECT_EQ(Val(t->facing), 1);
     EXPECT_EQ(Val(t->sweepLeft), 30);
-    gBuildings[0][b].activity = 122;       // built: the building tick would have set it so
+    gBuildings[0][b].activity = 122;       // built, powered and staffed
+    gBuildings[0][b].flags = 3;
+    gBuildings[0][b].workers = uint16_t(gBuildingTypes[bt].human);
     gBuildings[0][b].progressFraction = 1.0;
     int u = Unit0("U_A_DRONES", 1, 36, 20);
     ASSERT_GT(u, 0);
@@ -120,20 +122,22 @@ TEST_F(Combat, BomberPathDamageAndSplashHurtABuilding)
     Projectile p = gProjectiles[1];
     EXPECT_EQ(Val(p.pathDamage), 1);
     EXPECT_GT(Val(p.flightTime), 1.5);
-    double before = gBuildings[1][b].pendingDamage;
+    // Damage taken so far: what the building tick applied and what waits.
+    auto Taken = [&]() { return gBuildingTypes[bt].maxHitPoints - gBuildings[1][b].hitPoints + gBuildings[1][b].pendingDamage; };
+    double before = Taken();
     SessionRunnerSteps(int(p.flightTime / 0.1) - 2);
     EXPECT_EQ(ProjectilesLive(), 1);
-    double path = gBuildings[1][b].pendingDamage - before;
+    double path = Taken() - before;
     EXPECT_GT(path, 0.0) << "the path damage reached the building before the bomb";
     SessionRunnerSteps(4);
     EXPECT_EQ(ProjectilesLive(), 0);
-    EXPECT_GT(gBuildings[1][b].pendingDamage - before, path);
+    EXPECT_GT(Taken() - before, path);
 
     // And the bomber itself, ordered on the building, fires on it.
     ASSERT_TRUE(UnitCmdAttackBuildingDirect(0, bomber, 1, b, WEAPON_CHOICE_ANY));
-    double mid = gBuildings[1][b].pendingDamage;
+    double mid = Taken();
     ASSERT_TRUE(Steps(1500));
-    EXPECT_GT(gBuildings[1][b].pendingDamage, mid);
+    EXPECT_GT(Taken(), mid);
 }
 
 TEST_F(Combat, BuilderDeploysIntoItsBuilding)
