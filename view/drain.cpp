@@ -9,6 +9,7 @@
 #include "engine/sound.h"
 #include "engine/tiles.h"
 #include "defs/texts.h"
+#include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
 #include "view/frame.h"
@@ -112,6 +113,11 @@ void DrainUnitRefresh(const OutEvent& e) {
 // panel's focus when it showed another side's unit.
 void DrainDeselect(const OutEvent& e) {
     if (e.side == gLocalSide) {
+        // A builder that landed on its site (or was lost on the way) takes its preview along.
+        if (SlotValid(e.id)) {
+            const Unit& u = gUnits[gLocalSide][e.id];
+            if (u.type > 0 && u.type < MAX_UNIT_TYPES && gUnitTypes[u.type].equivalentBuilding > 0) PlacementMarksClear();
+        }
         SelectionRemove(e.id);
         if (e.a) PanelCommand(6);
         return;
