@@ -424,15 +424,6 @@ void BuildingSubSlotInit(int side, int slot, int cls, int r) {
 [[gnu::weak]] void PlayerUnitsPurgeStray(int32_t side) { (void)side; }
 [[gnu::weak]] int EnemyHqGone() { return 0; }
 [[gnu::weak]] int PlanetAttackRoll(int32_t mode) { (void)mode; return 0; }
-[[gnu::weak]] void ApplyAreaDamage(int32_t x, int32_t y, int32_t mode, double damage, int32_t rings, int32_t flag,
-                                   uint16_t ownerWord, int32_t ownerSlot) {
-    (void)x; (void)y; (void)mode; (void)damage; (void)rings; (void)flag; (void)ownerWord; (void)ownerSlot;
-}
-[[gnu::weak]] int AddMapEffect(int32_t x, int32_t y, int32_t firstFrame, double startTime, int32_t layer) {
-    (void)x; (void)y; (void)firstFrame; (void)startTime; (void)layer;
-    return 0;
-}
-[[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void UnitUpdateDamageLevel(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
 [[gnu::weak]] void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }

@@ -8,7 +8,9 @@
 #include "defs/units.h"
 #include "engine/fast.h"
 #include "engine/sprites.h"
+#include "objects/buildings.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/flymove.h"
 #include "objects/handlers.h"
 #include "objects/projectiles.h"
@@ -32,13 +34,7 @@ void    DockClearReservation(int32_t side, int32_t unit);
 void    DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock);
 void    DockSlotAddUnit(int32_t side, int32_t unit, int32_t dock);
 int32_t UnitDockUsable();
-int32_t FootprintIsFree(int32_t x, int32_t y, int32_t buildingType, int32_t side);
-void    FootprintClear(int32_t x, int32_t y, int32_t buildingType);
-void    FootprintSet(int32_t x, int32_t y, int32_t buildingType);
-void    BuildingComplete(int32_t side, int32_t slot);
-void    BuildingUpdateDamageFires(int32_t side, int32_t slot);
 void    TransitArrivalRelease(int32_t side, int32_t planet);
-void    PopulationRemove(int32_t side, int32_t n);
 
 int32_t gUnitDyingFromState;
 
@@ -460,28 +456,3 @@ void UnitStateLeaveToLine()
 [[gnu::weak]] void DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock) { (void)side; (void)unit; (void)dock; }
 [[gnu::weak]] void DockSlotAddUnit(int32_t side, int32_t unit, int32_t dock) { (void)side; (void)unit; (void)dock; }
 [[gnu::weak]] int32_t UnitDockUsable() { return 0; }
-[[gnu::weak]] void BuildingComplete(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void BuildingUpdateDamageFires(int32_t side, int32_t slot) { (void)side; (void)slot; }
-// The footprint rules stand in with the placement test of creation, so that a builder can
-// deploy before the economy lands.
-[[gnu::weak]] int32_t FootprintIsFree(int32_t x, int32_t y, int32_t buildingType, int32_t side)
-{
-    (void)side;
-    return BuildingFootprintFree(x, y, buildingType);
-}
-[[gnu::weak]] void FootprintSet(int32_t x, int32_t y, int32_t buildingType)
-{
-    if (buildingType <= 0 || buildingType >= MAX_BUILDING_TYPES) return;
-    const BuildingType& bt = gBuildingTypes[buildingType];
-    for (int i = 0; i < 10; i++)
-        for (int j = 0; j < 10; j++)
-            if (bt.footprint[i][j]) gPassability[MapIndex((x + i) & gCellMaskX, (y + j) & gCellMaskY)] = 1;
-}
-[[gnu::weak]] void FootprintClear(int32_t x, int32_t y, int32_t buildingType)
-{
-    if (buildingType <= 0 || buildingType >= MAX_BUILDING_TYPES) return;
-    const BuildingType& bt = gBuildingTypes[buildingType];
-    for (int i = 0; i < 10; i++)
-        for (int j = 0; j < 10; j++)
-            if (bt.footprint[i][j]) gPassability[MapIndex((x + i) & gCellMaskX, (y + j) & gCellMaskY)] = 0;
-}

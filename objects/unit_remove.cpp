@@ -3,6 +3,7 @@
 #include "ai/ai.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "objects/economy.h"
 #include "objects/flymove.h"
 #include "objects/tables.h"
 #include "world/fog.h"
@@ -13,7 +14,6 @@
 #include "world/session.h"
 
 void    SquadDropLastMember(int32_t side, int32_t slot);
-void    PopulationRemove(int32_t side, int32_t n);
 void    PlayerCheckDefeat(int32_t side, int32_t forced);
 void    TransitArrivalRelease(int32_t side, int32_t planet);
 void    ResetTransitSlot(int32_t side, int32_t index);
@@ -204,7 +204,6 @@ void CellStepBack(int x, int y, int row, int* outX, int* outY)
 
 // Empty until its owner lands.
 [[gnu::weak]] void SquadDropLastMember(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void PopulationRemove(int32_t side, int32_t n) { (void)side; (void)n; }
 [[gnu::weak]] void PlayerCheckDefeat(int32_t side, int32_t forced) { (void)side; (void)forced; }
 [[gnu::weak]] void TransitArrivalRelease(int32_t side, int32_t planet) { (void)side; (void)planet; }
 [[gnu::weak]] void ResetTransitSlot(int32_t side, int32_t index) { (void)side; (void)index; }
