@@ -22,6 +22,7 @@
 #include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outbox.h"
 #include "world/session.h"
 
 namespace {
@@ -294,6 +295,43 @@ TEST_F(Combat, KillCreditGoesToARealAttackerOnly)
     DamageUnit(1, v, hp * 10, uint16_t(0 | OWNER_UNIT), k);
     EXPECT_EQ(Val(gPlayers[0].enemyUnitsKilled[p]), 2);
     EXPECT_EQ(Val(gUnits[0][k].score), score + gUnitTypes[tank].damageFlag);
+}
+
+// Warnings by the outbox: a unit warning only after a quiet minute, the base's every 20 s.
+TEST_F(Combat, WarningsComeAfterQuietTimesOnly)
+{
+    auto Messages = [](int text) {
+        int n = 0;
+        for (int i = 0; i < OutboxCount(); i++)
+            if (OutboxAt(i)->kind == OUT_MESSAGE && OutboxAt(i)->id == text && OutboxAt(i)->side == 0) n++;
+        return n;
+    };
+    int tank = SpawnUnitAtCell(20, 20, DefsFindUnit("U_H_TANK"), 0);
+    int base = SpawnBuilding(0, DefsFindBuilding("B_H_BASE"), 30, 30);
+    ASSERT_TRUE(tank && base);
+    double t0 = gGameTime + 100.0;
+    OutboxClear();
+    // A hit every 30 s for three minutes: the first warns, the others fall inside the minute.
+    for (int k = 0; k < 6; k++) {
+        gGameTime = t0 + 30.0 * k;
+        DamageUnit(0, tank, 0.01, uint16_t(1 | OWNER_UNIT), 3);
+    }
+    EXPECT_EQ(Messages(115), 1);
+    gGameTime = t0 + 30.0 * 5 + 61.0;
+    DamageUnit(0, tank, 0.01, uint16_t(1 | OWNER_UNIT), 3);
+    EXPECT_EQ(Messages(115), 2);
+    // The own side's hit warns nobody.
+    gGameTime += 100.0;
+    DamageUnit(0, tank, 0.01, uint16_t(0 | OWNER_UNIT), 3);
+    EXPECT_EQ(Messages(115), 2);
+    // The base under a hit every 5 s for a minute: at 0, 25 and 50 s (every 20 s and more).
+    double t1 = gGameTime + 100.0;
+    for (int k = 0; k <= 12; k++) {
+        gGameTime = t1 + 5.0 * k;
+        DamageBuilding(0, base, 0.01, uint16_t(1 | OWNER_UNIT), 3);
+    }
+    EXPECT_EQ(Messages(2), 3);
+    OutboxClear();
 }
 
 TEST_F(Combat, WeaponBookkeepingTable)
