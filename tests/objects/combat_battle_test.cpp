@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -98,15 +97,6 @@ BattleResult RunBattle()
         r.steps = step + 1;
         if (Live(0) == 0 || Live(1) == 0) break;
     }
-    if (getenv("VM_BATTLE_TRACE"))
-        for (int side = 0; side < 2; side++)
-            for (int s = 1; s < SIDE_SLOTS; s++) {
-                const Unit& u = gUnits[side][s];
-                if (!u.type || u.hitPoints <= 0) continue;
-                printf("side %d slot %d type %d cls %d state %d order %d hp %.1f cell %d,%d alt %d target %x/%d wc %d w0 act %d load %d rounds %d mags %d\n", side, s, u.type,
-                       gUnitTypes[u.type].typeClass, u.state, u.order, u.hitPoints, u.cellX, u.cellY, u.altitude,
-                       u.targetOwner, u.targetSlot, u.weaponChoice, u.weapons[0].active, u.weapons[0].loaded, u.weapons[0].roundsLeft, u.weapons[0].magazinesLeft);
-            }
     r.live0 = Live(0);
     r.live1 = Live(1);
     r.digest = SessionRunnerDigest();
