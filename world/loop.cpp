@@ -2,6 +2,7 @@
 // turns wall time into game time and decides how many steps run now is the view's
 // (view/frame.cpp); a step reads no clock.
 #include "world/loop.h"
+#include "objects/transits.h"
 
 #include <cstring>
 
@@ -20,22 +21,12 @@
 #include "world/session.h"
 
 double  gGameTime;
-double  gRealTime;
-double  gFrameWallTime;
 double  gTimeAccum;
 double  gStepTime;
 double  gNetStepLength = 0.1;
 double  gGameSpeed = 1.0;
 double  gSideSpeeds[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-double  gFrameTimes[20];
-int32_t gFrameTimeIndex;
-double  gFrameRate;
-double  gMaxSinglePlayerStep = 10.0;
 
-int32_t gNetWaiting;
-int32_t gNetCountdown = 60;
-double  gNetWaitTime = 1.0;
-double  gNetVoteTime = -1.0;
 
 uint16_t    gTickSide;
 uint16_t    gTickSlot;
@@ -96,9 +87,7 @@ static void SideStep(int side) {
         sto.checkTime += 5.0;
         PlayerResourceCheck(side);
     }
-    if (gPlanetLive) {
-        while (gGameTime - gPlayers[side].transitClock >= 1.0) gPlayers[side].transitClock += 1.0;
-    }
+    if (gPlanetLive) TransitClockStep(side);
     pow.supplied = 0;
     pow.demanded = 0;
     pop.capacityGathered = 0;

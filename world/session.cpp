@@ -17,6 +17,7 @@
 #include "objects/create.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -184,6 +185,14 @@ void ResetWorld() {
     PathStoreClear();
 }
 
+void SideWarnTimesReset(double time) {
+    for (int side = 0; side < 8; side++) {
+        UnitHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderBaseWarn(side) = time - 20.0;
+    }
+}
+
 void SessionSetLive(int live) {
     gPlanetLive = live;
     // Negative while catch-up steps run: what they post is not shown or played.
@@ -208,6 +217,7 @@ void ResetGameSession(int mode) {
     gNetStepLength = 0.1;
     gStepTime = gTimeAccum = gGameTime = 0.0;
     gViewMarkX = -1;
+    TransitResetAll();   // a new game or a new star system: no transit and no arrival claim
     if (mode == 0 || mode == 2) {
         gGameSpeed = 1.0;
         gConsoleUses = 0;
@@ -517,6 +527,7 @@ int SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     for (int s = 0; s < 8; s++)
         if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
             ResearchUpdateAvailable(s);
@@ -558,6 +569,7 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     }
     SetupAlliances();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     // Every present human side, not only the local one: peers must agree.
     for (int s = 0; s < 8; s++)
         if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
