@@ -368,15 +368,16 @@ int ProjectilesCheck(const Projectile* t, int count, const char** why)
     if (!why) why = &dummy;
     if (!t || count != PROJECTILES) { *why = "projectile table size"; return -1; }
     int live = 0;
+    // From the map size itself: a staged planet file's size is in place before its pixel masks.
+    int W = gMapWidth * 32, H = gMapHeight * 32;
     for (int i = 1; i < PROJECTILES; i++) {
         const Projectile& p = t[i];
         if (p.inUse != 0 && p.inUse != 1) { *why = "projectile in-use flag"; return -1; }
         if (!p.inUse) continue;
         live++;
         if (p.weapon < 1 || p.weapon > 31) { *why = "projectile weapon"; return -1; }
-        if (p.x >= gMapPixelWidth || p.startX >= gMapPixelWidth || p.targetX >= gMapPixelWidth ||
-            p.y >= gMapPixelHeight || p.startY >= gMapPixelHeight || p.startYRaised >= gMapPixelHeight ||
-            p.targetY >= gMapPixelHeight || p.targetYRaised >= gMapPixelHeight) {
+        if (p.x >= W || p.startX >= W || p.targetX >= W || p.y >= H || p.startY >= H || p.startYRaised >= H ||
+            p.targetY >= H || p.targetYRaised >= H) {
             *why = "projectile position outside the map";
             return -1;
         }
@@ -424,4 +425,12 @@ int EffectsCheck(const MapEffect* t, int count, const char** why)
     memcpy(&header, &t[0].inUse, sizeof header);
     if (header != live) { *why = "effect count"; return -1; }
     return 0;
+}
+
+int CombatTablesCheck()
+{
+    const char* why = nullptr;
+    return ProjectilesCheck(gProjectiles, PROJECTILES, &why) == 0 && EffectsCheck(gMapEffects, MAP_EFFECTS, &why) == 0 &&
+           TowersCheck(&gTowerSlots[0][0], 8, &why) == 0 &&
+           UnitWeaponSlotsCheck(&gUnits[0][0], SIDES * SIDE_SLOTS, &why) == 0;
 }

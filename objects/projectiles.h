@@ -68,3 +68,6 @@ void EffectsStep();
 // else -1 with a reason.
 int  ProjectilesCheck(const Projectile* p, int count, const char** why);
 int  EffectsCheck(const MapEffect* e, int count, const char** why);
+// The combat tables as they stand (a planet file's staged blocks put in place): 1 when the
+// projectiles, effects, tower records and the units' weapon slots hold together, else 0.
+int  CombatTablesCheck();
