@@ -3,6 +3,7 @@
 
 #include "defs/defs_local.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "view/view.h"
 #include "world/movetab.h"
 #include "world/session.h"

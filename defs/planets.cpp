@@ -4,6 +4,7 @@
 
 #include "defs/defs_local.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "frontend/frontend.h"
 #include "world/map.h"
 #include "world/session.h"

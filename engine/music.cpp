@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "platform/plat_media.h"
 #include "world/setup.h"
 

@@ -17,7 +17,7 @@
 #include "engine/music.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/sound.h"
 #include "engine/subtitle.h"
 #include "frontend/frontend.h"

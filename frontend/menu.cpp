@@ -10,7 +10,7 @@
 #include "engine/pixel.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"

@@ -8,7 +8,7 @@
 #include "engine/input.h"
 #include "engine/music.h"
 #include "engine/pixel.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "engine/tiles.h"

@@ -2,7 +2,7 @@
 // leaves the assault undecided and returns to the game, with the transfer entries unchanged.
 #include "tactical/tactical.h"
 #include "engine/display.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/tiles.h"
 #include "view/view.h"
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "engine/effects.h"
 #include "engine/fast.h"
 #include "engine/tiles.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/map.h"

@@ -3,7 +3,7 @@
 #include "view/view.h"
 #include "view/view_local.h"
 #include "engine/text.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
 #include "world/loop.h"

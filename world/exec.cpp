@@ -12,7 +12,7 @@
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "frontend/frontend.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/reader.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/loop.h"

@@ -12,6 +12,7 @@
 #include "engine/fast.h"
 #include "engine/res.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "objects/tables.h"
 #include "tools/databuild.h"
 #include "view/view.h"

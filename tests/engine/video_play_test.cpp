@@ -14,7 +14,7 @@
 #include "engine/input.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/sound.h"
 #include "engine/subtitle.h"
 #include "engine/video.h"

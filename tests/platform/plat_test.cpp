@@ -1,7 +1,7 @@
 // The platform layer's files and settings, and the settings file, start-up texts and save
 // folders on top of them, in a data folder of the test's own.
 #include "platform/plat.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "frontend/frontend.h"
 #include "world/setup.h"
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "engine/effects.h"
 #include "engine/input.h"
 #include "engine/tiles.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "view/view.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/orders.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/orders.h"

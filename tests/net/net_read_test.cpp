@@ -1,7 +1,7 @@
 // The reader of received datagrams: what a peer sends is applied only when every message of
 // the datagram lies inside it and speaks for the sender's own side.
-#include "frontend/net/net.h"
-#include "frontend/net/net_local.h"
+#include "net/net.h"
+#include "net/net_local.h"
 #include "defs/texts.h"
 #include "view/view.h"
 #include "world/orders.h"

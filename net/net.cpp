@@ -1,7 +1,7 @@
 // The network game's messages, timing, send buffer and player bookkeeping over a transport
 // that is a stub: it reports success and delivers nothing, so a session never has a peer.
-#include "frontend/net/net.h"
-#include "frontend/net/net_local.h"
+#include "net/net.h"
+#include "net/net_local.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"

@@ -1,7 +1,7 @@
 // Program shell: the entry with its single-instance guard and splash, the window procedure,
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
@@ -19,7 +19,7 @@
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "frontend/frontend.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/view.h"

@@ -3,6 +3,7 @@
 
 #include "engine/fast.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/loop.h"
