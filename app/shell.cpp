@@ -17,11 +17,13 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "frontend/frontend.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
+#include "view/frame.h"
+#include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
 #include "world/movetab.h"
@@ -32,18 +34,14 @@
 #include <cstring>
 #include <thread>
 
-uint8_t gGameState;
 int32_t gLoadStep;
 int32_t gAppActive;
 int32_t gCursorShowCount = 1;
 char    gSrcPath[SHELL_PATH_MAX];
-char    gSourceFolder[SHELL_PATH_MAX];
 char    gLangCode[SHELL_PATH_MAX] = "EN";
 int32_t gLogoVideoStarted;
 int32_t gAppQuit;
-int32_t gAppExitCode;
 
-MsgDialogRecord gMsgDialog = {u"Velmora", nullptr, nullptr, nullptr, u"Ok"};
 
 static int32_t sStartupLoadDone;   // the first-call work of the loading screen has run
 static int32_t sShutdownDone;
@@ -119,7 +117,26 @@ static void ShellTrace();
 
 // ---- Entry ----
 
+// The installed paths out to the user: a message box once a window exists, then the display
+// goes back to the desktop; texts for the user as the shell's message box.
+static void ShellFatalShow(const char* text) {
+    if (PlatWindowExists()) PlatMessageBox("Velmora", text, "Ok", nullptr, nullptr);
+    PlatShutdown();   // gives a full-screen display back to the desktop
+}
+
+static int ShellUserText(const char16_t* text) { return MsgBox(u"%s", text); }
+
+void AppInstallHandlers() {
+    gFatalShow = ShellFatalShow;
+    gUserTextShow = ShellUserText;
+    gAppWindowDestroy = AppDestroyWindow;
+    gViewSettingsSave = SetupSave;
+    gViewQuitToMenu = QuitToMainMenu;
+    ViewInstallHooks();
+}
+
 int AppMain(int, char**) {
+    AppInstallHandlers();
     if (PlatInit() != 0) {
         fprintf(stderr, "velmora: the platform layer could not start\n");
         return 1;
@@ -226,6 +243,7 @@ void AppStartup() {
     gTileSize = 32;
     gGameState = GS_LOADING;
     ResetGameSession(0);
+    ViewSessionStart(0, 0);
     NetReset();
     NetTransportInit();
     SaveFoldersCreate();
@@ -311,6 +329,7 @@ void MainWndOnPaint() {
 static void LoadStepSound()   { SndLoadConfig(gVoiceCount); }
 static void LoadStepDefs()    { DefsLoadAll(1); RegisterBuildingKindHandlers(); }
 static void LoadStepPanel()   { PanelInit(); GlobeLoad(); }
+static void LoadStepGameData() { InitGameData(); InitPlanetSoundEvents(); BuildConsoleCommandTable(); }
 
 // The work of each loading step, after its loading screen.
 static const FrameFn kLoadSteps[] = {
@@ -318,7 +337,7 @@ static const FrameFn kLoadSteps[] = {
     LoadStepSound,         // 1 sound.cfg
     BlendTablesInit,       // 2 blend tables
     FontsLoadAll,          // 3 fonts
-    InitGameData,          // 4 game-data initialisation
+    LoadStepGameData,      // 4 game-data initialisation, the ambient sounds, the console
     LoadStepDefs,          // 5 definition files, building handlers
     LoadCommonBanks,       // 6 common sprite banks
     FinishBuildingTypes,   // 7 building types completed

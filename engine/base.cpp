@@ -1,5 +1,5 @@
 #include "engine/base.h"
-#include "platform/plat.h"
+#include "engine/text.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,24 @@ void* MemAllocZeroed(size_t count, size_t size) {
 
 void MemFree(void* block) { free(block); }
 
+FatalShowFn    gFatalShow;
+UserTextShowFn gUserTextShow;
+
+int UserText(const char16_t* fmt, ...) {
+    char16_t text[256];
+    va_list ap;
+    va_start(ap, fmt);
+    U16FormatV(text, 256, fmt ? fmt : u"", ap);
+    va_end(ap);
+    if (gUserTextShow) return gUserTextShow(text);
+    char narrow[256];
+    size_t n = 0;
+    for (; text[n] && n + 1 < sizeof narrow; n++) narrow[n] = text[n] < 0x80 ? char(text[n]) : '?';
+    narrow[n] = 0;
+    fprintf(stderr, "velmora: %s\n", narrow);
+    return 1;
+}
+
 [[noreturn]] void AppFatal(const char* fmt, ...) {
     static int sInFatal;
     char text[1024];
@@ -23,8 +41,7 @@ void MemFree(void* block) { free(block); }
     // The box only once, and only when it cannot recurse into another failure.
     if (!sInFatal) {
         sInFatal = 1;
-        if (PlatWindowExists()) PlatMessageBox("Velmora", text, "Ok", nullptr, nullptr);
-        PlatShutdown();   // gives a full-screen display back to the desktop
+        if (gFatalShow) gFatalShow(text);
     }
     // No static destructors: a worker thread still running must not turn this into an abort.
     fflush(nullptr);

@@ -3,11 +3,13 @@
 #include "engine/base.h"
 #include "engine/lzw.h"
 #include "engine/reader.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <strings.h>
+
+char gSourceFolder[SOURCE_PATH_MAX];
 
 ResBank gResBanks[RES_MAX_BANKS];
 int     gResBankCount;

@@ -17,7 +17,11 @@ struct ResBankEntry {
 #pragma pack(pop)
 static_assert(sizeof(ResBankEntry) == 64);
 
-enum { RES_MAX_BANKS = 16, RES_NAME_MAX = 51 };
+enum { RES_MAX_BANKS = 16, RES_NAME_MAX = 51, SOURCE_PATH_MAX = 260 };
+
+// The source folder (settings value SrcPath + '\'), empty when there is none: films and
+// subtitles missing from the data folder are looked for there. Set by app/ at start-up.
+extern char gSourceFolder[SOURCE_PATH_MAX];
 
 struct ResBank {
     FILE*         data;

@@ -8,16 +8,17 @@
 #include "engine/input.h"
 #include "engine/music.h"
 #include "engine/pixel.h"
-#include "app/shell.h"
+#include "engine/gamestate.h"
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/view.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "view/frame.h"
 #include <cstring>
 
 int32_t gNewGameRace = 1;

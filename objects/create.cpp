@@ -3,15 +3,14 @@
 #include "defs/units.h"
 #include "objects/flymove.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/session.h"
 #include "world/issue_unit.h"
+#include "world/outbox.h"
 #include "defs/buildings.h"
-#include "engine/sound.h"
 #include "engine/tiles.h"
 
 static inline bool TypeValid(int t) { return t >= 1 && t < MAX_UNIT_TYPES; }
@@ -56,7 +55,7 @@ static void CountCreated(int side)
         gPlayers[side].unitsOnPlanet[gCurrentPlanet]++;
         gPlayers[side].unitsMade[gCurrentPlanet]++;
     }
-    PanelCommand(14);
+    OutboxPanel(uint8_t(side), 14);
 }
 
 void InitUnitRecord(int slot, int unitType, int side)
@@ -181,7 +180,7 @@ void RegisterAtProductionSite(int side, int unitSlot, int site)
     Unit& u = gUnits[side][unitSlot];
     u.dock = (uint8_t)site;
     u.state = 31;
-    PanelCommand(7);
+    OutboxPanel(uint8_t(side), 7);
 }
 
 static int Produce(int unitType, int side, int hint, bool ground)
@@ -273,10 +272,9 @@ int SpawnArmy()
                     if (k >= 5) UnitCmdPatrolUngrouped(side, slot, (cx - 1) & gCellMaskX, cy);
                     if (l >= 5) UnitCmdPatrolUngrouped(side, slot, cx, (cy - 1) & gCellMaskY);
                 }
-            SetViewCellX((x - gViewWidth / 64 + 3) & gCellMaskX);
-            SetViewCellY((y - gViewHeight / 64 + 3) & gCellMaskY);
-            StartScreenShake(100);
-            SndPlayEffect(165, 100);
+            OutboxPost(OUT_CAMERA, uint8_t(side), 0, (x + 3) & gCellMaskX, (y + 3) & gCellMaskY);
+            OutboxShake(uint8_t(side), 100);
+            OutboxSound(uint8_t(side), 165, -1, -1, 100);
             return 1;
         }
     return 0;
@@ -320,7 +318,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
         gPlayers[side].buildingsOnPlanet[gCurrentPlanet]++;
         gPlayers[side].buildingsMade[gCurrentPlanet]++;
     }
-    PanelCommand(14);
+    OutboxPanel(uint8_t(side), 14);
 }
 
 // Classes that keep a sub-slot record of their own kind (training, mine, tower, dock,

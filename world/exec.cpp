@@ -9,19 +9,16 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
-#include "engine/sound.h"
 #include "engine/text.h"
-#include "frontend/frontend.h"
-#include "net/net.h"
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/orders.h"
+#include "world/outbox.h"
 #include "world/session.h"
 
 int32_t gOrderRefused;
@@ -97,11 +94,9 @@ static void ExecSetWorkers(int side, Building& b, const BuildingType* type) {
 }
 
 static void ExecRefusal(int side, const Building& b, int code) {
-    if (side != gLocalSide || code <= 0) return;
+    if (code <= 0) return;
     const BuildingType* t = TypeOf(b);
-    char16_t line[160];
-    U16Format(line, 160, u"%s: %s", GameText(t ? t->nameText : 0), GameText(code));
-    MsgBarAddText(line);
+    OutboxPost(OUT_REFUSAL, uint8_t(side), code, -1, -1, t ? t->nameText : 0);
 }
 
 // The footprint test without the exploration part (side 8): every footprint cell on the map
@@ -339,7 +334,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         // The cost check belongs to the economy, which is not built yet: nothing is charged.
         if (ok && PlaceBuilding(x, y, type, Par(P1), side, CREATE_LIMIT_ORDERS) > 0) break;
         if (!ok) {
-            if (side == gLocalSide && gPlanetLive) SndPlayEffect(179, 100);
+            OutboxSound(uint8_t(side), 179, -1, -1, 100);
             AiNoteBuildingEvent(side, 0, type, x, y, 2);
         }
         break;
@@ -355,11 +350,8 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
 
 static void ExecSpecialOrder(const OrderRecord& o) {
     if (o.codeA != 13) return;
-    if (gNetSessionFlags & 0x40) return;
-    NetWaitEnter();
-    gNetSessionFlags |= 0x40;
-    gLastProposalTime = gGameTime + gNetDelay;
-    NetSendTime(gLastProposalTime);
+    // The lockstep holds every peer at this step: the frame driver begins the pause.
+    OutboxPost(OUT_NET_PAUSE, OUTBOX_ALL_SIDES, 0, -1, -1);
 }
 
 static bool SideParamsOk(const OrderRecord& o) {

@@ -1,5 +1,5 @@
-// Game loop: the frame of the real-time game, the clock that turns wall time into game
-// time, the simulation step with its fixed order of work, and the game speed.
+// Game loop: the simulation step with its fixed order of work, the game speed, and the times
+// the frame driver (view/frame.h) keeps beside the simulation's own gGameTime.
 #pragma once
 #include <cstdint>
 
@@ -83,12 +83,7 @@ extern PowerBalance  gPowerBalance[8];
 extern StorageLimits gStorageLimits[8];
 extern ResourceStock gResourceStocks[8];
 
-void GameFrame();
-void GameFrameNoInput();
-void GameStepNoDraw();
-void NetWaitFrame();
-void GameClockUpdate();
-void GameRunTicks();
+// The frames and the clock (GameFrame, GameClockUpdate, GameRunTicks...) are view/frame.h's.
 void GameTick();
 void PlayerLevelStep(int side);
 void PlayerResourceCheck(int side);

@@ -10,7 +10,7 @@
 #include "engine/base.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 
 MapCell        gMapCells[MAP_CELLS];
 uint8_t        gPassability[MAP_CELLS];

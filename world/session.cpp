@@ -9,33 +9,31 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
-#include "engine/clock.h"
-#include "engine/effects.h"
 #include "engine/fast.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
-#include "engine/sound.h"
-#include "view/sounds.h"
-#include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "frontend/frontend.h"
-#include "net/net.h"
 #include "objects/create.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/orders.h"
+#include "world/outbox.h"
 #include "world/pathstore.h"
 #include "world/setup.h"
+#include "engine/sprites.h"
 
 PlayerRecord gPlayers[8];
 uint16_t gSideColours[8];
 uint8_t  gAlliances[8][8];
 SideSetup gSessionSides[8];
+LobbyGameRecord gLobbyGame;
+uint16_t gLobbyLocalSlot;
+int32_t  gLobbyPlayerCount;
 
 int32_t gGameType = GAME_CAMPAIGN;
 int32_t gLocalSide;
@@ -65,14 +63,6 @@ uint16_t* gTileColours1;
 uint16_t* gTileColours2;
 uint16_t* gTileColours4;
 char    gSessionError[256];
-
-// ---- Settings defaults ----
-
-int InitDefaultNames() {
-    int r = SetupLoad();
-    if (!r) SetupDefaults();
-    return r;
-}
 
 // ---- Side records ----
 
@@ -117,11 +107,8 @@ void SetupPlayerSlot(int side, int flags, int race, double time, int colour, con
 }
 
 void SyncTimesInit() {
-    for (int s = 0; s < 8; s++) {
-        gNetAnnouncedTime[s] = 10.0;
-        gNetAnnouncedAux[s] = -1.0;
-        gSideSpeeds[s] = 1.0;
-    }
+    // The network's announced times start with the network reset (net/).
+    for (int s = 0; s < 8; s++) gSideSpeeds[s] = 1.0;
 }
 
 void ResetResearch() {
@@ -178,31 +165,23 @@ void ResetPlayers() {
         }
     }
     memset(gSightCounts, 0, sizeof gSightCounts);
-    ScreenZoomSet(1.0, 1.0);
 }
 
 void ResetWorld() {
-    PanelReset();
+    PanelBuildListsClear();
+    OutboxPost(OUT_WORLD_RESET, OUTBOX_ALL_SIDES, 0, -1, -1);
     LoopEconomyReset();
     TablesClear();
     memset(gSightCounts, 0, sizeof gSightCounts);
     MapClearAll();
     OrderQueuesClear();
     PathStoreClear();
-    gSelectedBuilding = 0;
-    gFocusObject.slot = 0;
-    gFocusObject.owner = 0;
 }
 
 void SessionSetLive(int live) {
     gPlanetLive = live;
-    gOptionSlots[10] = live;
-}
-
-void MsgLogClear() {
-    memset(gMsgLogText, 0, sizeof gMsgLogText);
-    memset(gMsgLogTime, 0, sizeof gMsgLogTime);
-    memset(gMsgLogColour, 0, sizeof gMsgLogColour);
+    // Negative while catch-up steps run: what they post is not shown or played.
+    gOutboxMute = live < 0;
 }
 
 // ---- Session reset ----
@@ -218,13 +197,11 @@ void ResetGameSession(int mode) {
     // otherwise open the fog of whichever side was local there.
     gVisionShareMask = 0;
     gShownSides = 0;
-    gFrameWallTime = 0.0;
-    gRealTime = ClockSeconds();
+    // The wall clock, the placement mode and the screen shake start again with the view's
+    // drain of the session start.
     gNetStepLength = 0.1;
     gStepTime = gTimeAccum = gGameTime = 0.0;
-    gOptionSlots[12] = 0;
     gViewMarkX = -1;
-    StopScreenShake();
     if (mode == 0 || mode == 2) {
         gGameSpeed = 1.0;
         gConsoleUses = 0;
@@ -313,7 +290,7 @@ void SessionAllianceSet(int side, int other, int state) {
     if (side < 0 || side >= 8 || other < 0 || other >= 8) return;
     gAlliances[side][other] = uint8_t(state);
     AiSetRelation(side, other, state == 1 ? 1 : state == 2 ? -1 : 0);
-    ChatRecipientsFromAllies(0);
+    OutboxPost(OUT_ALLIANCE, uint8_t(side), other, -1, -1, state);
 }
 
 static bool Present(int s) { return gPlayers[s].flags & PLAYER_PRESENT; }
@@ -324,7 +301,6 @@ void SetupAlliances() {
         if (!Present(i)) continue;
         for (int j = 0; j < 8; j++)
             if (Present(j)) SessionAllianceSet(i, j, i == j || (Computer(i) && Computer(j)) ? 1 : 2);
-        if (gPlayers[i].flags & PLAYER_HUMAN) ChatRecipientAdd(i);
     }
 }
 
@@ -347,12 +323,6 @@ void ApplyLobbyAlliances() {
 // Research states per side are not built yet: nothing to grant.
 void GrantAllResearch() {}
 void GrantAllResearchDone() {}
-
-void NetSendTimeFactor() {
-    if (gGameType == GAME_NET) NetSendControl(double(gSpeedValue) * gNetDelay);
-    RefreshClocks();
-    ScreenInvalidateAll();
-}
 
 // ---- Texts ----
 
@@ -399,7 +369,7 @@ int LoadPlanetMap(int planet) {
     gTileColours4 = static_cast<uint16_t*>(MemAllocZeroed(size_t(count) + 1, 32));
     if (!gTileColours1 || !gTileColours2 || !gTileColours4)
         AppFatal("out of memory for the tile colours of %s", gPlanetTileSet);
-    TileColorsBuild();
+    OutboxPost(OUT_PLANET_LOADED, OUTBOX_ALL_SIDES, planet, -1, -1);
     PixPaletteTo555();   // the tile set is stored in 565
     return 1;
 }
@@ -477,10 +447,7 @@ void PlaceSides(int planet) {
                 int type = FindStartUnitType(pr.race);
                 if (type > 0) {
                     made = SpawnAirUnit(pr.startX[planet], pr.startY[planet], type, side, CREATE_LIMIT_SETUP);
-                    if (made > 0 && side == gLocalSide) {
-                        gControlGroups[0].count = 1;
-                        gControlGroups[0].members[0] = uint16_t(made);
-                    }
+                    if (made > 0) OutboxPost(OUT_START_UNIT, uint8_t(side), made, -1, -1);
                 }
             }
             AiInitObserver(side, pr.race == 2);
@@ -491,13 +458,9 @@ void PlaceSides(int planet) {
         // Only a side that got a start unit has one to look after.
         if (made > 0) pr.startUnit[planet] = made;
     }
-    if (gLocalSide >= 0 && gLocalSide < 8) {
-        const PlayerRecord& lp = gPlayers[gLocalSide];
-        SetViewCellX((lp.startX[planet] - gViewWidth / 64) & gCellMaskX);
-        SetViewCellY((lp.startY[planet] - gViewHeight / 64) & gCellMaskY);
-    }
+    // The view turns to the local side's start and redraws.
+    OutboxPost(OUT_SIDES_PLACED, OUTBOX_ALL_SIDES, planet, -1, -1);
     if (planet == NETGAME_PLANET && gNetPlanetMarker == 0) gNetPlanetMarker = -1;
-    ScreenInvalidateAll();
 }
 
 // ---- Starting a battle ----
@@ -528,7 +491,6 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
     ResetGameSession(mode);
     gLocalRace = race;
     gGameType = GAME_CAMPAIGN;
-    MsgLogClear();
     LoadPlanet(gCurrentPlanet);
     gLocalSide = 0;
     gEnemySide = 1;
@@ -543,14 +505,12 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
-    SndCuesReset(0.0);
-    MsgLogClear();
+    // The view clears its message log and cues, the clock starts again.
+    OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
     PlaceSides(gCurrentPlanet);
     if (gCurrentPlanet > 0 && gCurrentPlanet < MAX_PLANETS) EnemySideRetireLeast(gCurrentPlanet);
-    RefreshClocks();
-    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
-    ScreenInvalidateAll();
+    OutboxPost(OUT_BATTLE_READY, OUTBOX_ALL_SIDES, gCurrentPlanet, -1, -1);
     RandomSeed(gSessionSeed);
     gNetGameMarker = 0;
     gDefeatCheck = 0;
@@ -569,31 +529,20 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     gSessionSeed = lobby->seed;
     gNetGameMarker = 1;
     gDefeatCheck = 0;
-    gChatRecipientMask = 0;
     RandomSeed(gSessionSeed);
     VisionShareAdd(gLocalSide);
-    MsgLogClear();
     LoadPlanet(NETGAME_PLANET);
-    NetSyncReset();
     for (int s = 0; s < 8; s++) {
         const SideSetup& ss = gSessionSides[s];
         if (ss.flags) SetupPlayerSlot(s, ss.flags, ss.race, gGameTime, ss.colour, ss.name, ss.netId);
     }
     SetupAlliances();
     SessionSetLive(0);
-    SndCuesReset(0.0);
     if (gTutorialStep == 0) GrantAllResearchDone();
-    MsgLogClear();
+    OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, 2);
     SessionSetLive(1);
     PlaceSides(NETGAME_PLANET);
     GameSpeedUpdate();
-    NetTransportPoll();
-    int r = NetTransportSync();
-    if (r >= 0 || gTutorialStep != 0) {
-        gNetDelayAdaptTime = gGameTime + 60.0;
-        return r;
-    }
-    NetTransportClose();
-    NetFailureBox();
-    return -1;
+    // The transport's first sync is the network code's (NetGameStart).
+    return 0;
 }

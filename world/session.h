@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include "defs/planets.h"
-#include "frontend/frontend.h"
 
 enum {
     PLAYER_PRESENT  = 1,
@@ -80,10 +79,37 @@ extern uint16_t* gTileColours4;
 extern char    gSessionError[256];  // why the last LoadPlanet refused its map
 
 
+// The set-up a network game starts from, written by the lobby.
+// Side set-up written by the lobby, 8 of them inside the session block.
+#pragma pack(push, 1)
+struct SideSetup {
+    uint8_t  race;                    // 1 human, 2 alien
+    uint8_t  colour;                  // 0..7
+    int32_t  swatch;                  // colour swatch sprite
+    uint8_t  flags;                   // 0 unused, else the side's player flags (bit 4 human)
+    uint8_t  reserved;
+    uint8_t  relations[8];            // 1 ally, 2 enemy
+    char     name[32];
+    int32_t  netId;                   // -1 for a computer
+};
+#pragma pack(pop)
+static_assert(sizeof(SideSetup) == 52);
+
+struct LobbyMapChoice {
+    char folder[128];                 // the map's folder in the banks
+    char fileName[128];               // at most 127 characters
+};
+struct LobbyGameRecord {
+    LobbyMapChoice map;
+    uint8_t        seed;
+};
+extern LobbyGameRecord gLobbyGame;
+extern uint16_t        gLobbyLocalSlot;
+extern int32_t         gLobbyPlayerCount;
+
 // The lobby's per-side set-up of the session (flags 0 = slot unused).
 extern SideSetup gSessionSides[8];
 
-int  InitDefaultNames();   // the settings load result
 void ResetGameSession(int mode);
 void StartCampaignBattle(int race, int mode);
 // The campaign start with the set-up seed given instead of the wall-clock seconds.
@@ -110,10 +136,8 @@ void GrantAllResearch();
 void GrantAllResearchDone();
 void TextCleanSymbols(char* text);
 int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than 255
-void NetSendTimeFactor();
 void SyncTimesInit();
 void ResetResearch();
-void MsgLogClear();
 void SessionSetLive(int live);
 void ResetPlayers();
 void ResetWorld();

@@ -14,6 +14,7 @@ namespace {
 
 struct NetReadTest : ::testing::Test {
     void SetUp() override {
+        ViewInstallHooks();     // notices and chat lines go to the view's message log
         NetReset();
         OrderQueuesClear();
         memset(gPlayers, 0, sizeof gPlayers);

@@ -13,6 +13,7 @@
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outbox.h"
 #include "world/session.h"
 
 #ifndef VM_DEMO_DIR
@@ -62,7 +63,9 @@ int SessionRunnerStart(const SessionRunConfig& cfg) {
         snprintf(p.mapFolder, sizeof p.mapFolder, "dane\\");
         snprintf(p.mapName, sizeof p.mapName, "Demo01.map");
     }
-    // The campaign start on this planet, with the set-up seed given and the chosen sides.
+    // The campaign start on this planet, with the set-up seed given and the chosen sides. Nothing
+    // drains the outbox here: it holds what this start and the steps after it post.
+    OutboxClear();
     gStarSystems[1].planets[0] = planet;
     SessionStartCampaign(cfg.race, 0, cfg.setupSeed);
     if (gSessionError[0] && strstr(gSessionError, "refused")) return -1;

@@ -24,6 +24,7 @@ void PushKey(int scan, bool down, bool extended = false) {
 
 struct GameKeysTest : ::testing::Test {
     void SetUp() override {
+        AppInstallHandlers();   // Esc leaves through the shell's menu return
         InputFlush();
         MapClearAll();
         MapSetSize(64, 64);

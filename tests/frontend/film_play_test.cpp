@@ -17,7 +17,7 @@
 #include "app/shell.h"
 #include "engine/sound.h"
 #include "engine/subtitle.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "frontend/frontend.h"
 #include "platform/plat.h"
 #include "platform/plat_audio.h"

@@ -5,6 +5,7 @@
 #include "engine/clock.h"
 #include "net/net.h"
 #include "objects/tables.h"
+#include "view/frame.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
