@@ -107,6 +107,7 @@ TEST(Digest, LocalViewStateIsLeftOut) {
 enum Layout { SHARED, PER_SIDE, INTERLEAVED };
 struct DigestTable { const char* name; void* at; size_t size; Layout layout; };
 
+// A table added to the digest gets its row here; view state gets a row in the exceptions below.
 #define TABLE(v, layout) {#v, (void*)&(v), sizeof(v), layout}
 const DigestTable kDigestTables[] = {
     TABLE(gUnits, PER_SIDE),
