@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 void* MemAllocZeroed(size_t count, size_t size) {
@@ -14,6 +15,7 @@ void MemFree(void* block) { free(block); }
 
 FatalShowFn    gFatalShow;
 UserTextShowFn gUserTextShow;
+ExitCleanupFn  gExitCleanup;
 
 int UserText(const char16_t* fmt, ...) {
     char16_t text[256];
@@ -30,12 +32,45 @@ int UserText(const char16_t* fmt, ...) {
     return 1;
 }
 
-[[noreturn]] void AppFatal(const char* fmt, ...) {
-    static int sInFatal;
-    char text[1024];
+static char sStartupErrors[2048];
+static int  sStartupErrorCount;
+
+void AppStartupError(const char* fmt, ...) {
+    char line[512];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    fprintf(stderr, "velmora: %s\n", line);
+    size_t n = strlen(sStartupErrors);
+    snprintf(sStartupErrors + n, sizeof sStartupErrors - n, "%s%s", n ? "\n" : "", line);
+    sStartupErrorCount++;
+}
+
+int32_t gStartupGathering;
+
+void AppDataFailure(const char* fmt, ...) {
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    if (!gStartupGathering) AppFatal("%s", line);
+    AppStartupError("%s", line);
+}
+
+int AppStartupErrorCount() { return sStartupErrorCount; }
+const char* AppStartupErrors() { return sStartupErrors; }
+
+[[noreturn]] void AppFatal(const char* fmt, ...) {
+    static int sInFatal;
+    char text[3072];
+    va_list ap;
+    va_start(ap, fmt);
+    size_t at = 0;
+    if (sStartupErrorCount) at = size_t(snprintf(text, sizeof text, "%s\n", sStartupErrors));
+    if (at >= sizeof text) at = 0;
+    vsnprintf(text + at, sizeof text - at, fmt, ap);
     va_end(ap);
     fprintf(stderr, "velmora: fatal: %s\n", text);
     // The box only once, and only when it cannot recurse into another failure.
@@ -43,6 +78,8 @@ int UserText(const char16_t* fmt, ...) {
         sInFatal = 1;
         if (gFatalShow) gFatalShow(text);
     }
+    // save\temp emptied, lock and socket released; the settings file is left as it was.
+    if (gExitCleanup) gExitCleanup();
     // No static destructors: a worker thread still running must not turn this into an abort.
     fflush(nullptr);
     _exit(2);

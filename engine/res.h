@@ -51,6 +51,9 @@ void* ResLoad(const char* name, uint32_t* size = nullptr);
 // Loads entry index of bank; 0 on success, -1 with gResError set.
 int   ResLoadEntry(int bank, uint32_t index, void** out, uint32_t* size);
 uint32_t ResSize(const char* name);   // unpacked size, 0 when missing
+// Why the last ResLoad of name gave nothing: "missing from the resource banks", or "damaged"
+// with the reader's reason.
+const char* ResWhyNot(const char* name);
 // Size of the loose file "res\<name>" in the data folder, 0 when missing or empty. No banks.
 uint32_t Res0Size(const char* name);
 

@@ -37,7 +37,7 @@ int VideoResolve(const char* name, char* out, size_t cap) {
     if (!gSourceFolder[0]) return -1;
     std::string host = std::string(gSourceFolder) + game;
     for (char& c : host) if (c == '\\') c = '/';
-    FILE* f = fopen(host.c_str(), "rb");
+    FILE* f = PlatHostFileOpen(host.c_str());
     if (!f || host.size() + 1 > cap) { if (f) fclose(f); return -1; }
     fclose(f);
     memcpy(out, host.c_str(), host.size() + 1);

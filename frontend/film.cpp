@@ -270,7 +270,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
         if (!image && gSourceFolder[0] && AviNameIsSafe(subtitle)) {
             std::string host = std::string(gSourceFolder) + "res\\" + subtitle;
             for (char& c : host) if (c == '\\') c = '/';
-            if (FILE* f = fopen(host.c_str(), "rb")) {
+            if (FILE* f = PlatHostFileOpen(host.c_str())) {
                 fseek(f, 0, SEEK_END);
                 long n = ftell(f);
                 fseek(f, 0, SEEK_SET);

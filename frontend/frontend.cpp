@@ -150,7 +150,7 @@ void AppClose() {
     AviLibExit();
     MusicClose();
     memset(GlyphIndexMap, 0, sizeof GlyphIndexMap);
-    SetupSave();
+    if (!SetupSave()) fprintf(stderr, "velmora: the settings could not be written to setup.dat (%s)\n", PlatFileError());
     gMenuDisplayFlags &= uint8_t(~0x10);
     gGameState = GS_CLOSING;
     if (gAppWindowDestroy) gAppWindowDestroy();
@@ -174,7 +174,10 @@ GfxImage* MenuLoadImage(const char* name) {
     GfxImage* g = GfxImageFromBlock(block, size);
     if (!g) {
         MemFree(block);
-        UserText(u"%s: %s\n", gMsgsTexts[8], AnsiToWideTemp(name ? name : ""));
+        const char* why = block ? "damaged (not a whole picture)" : ResWhyNot(path);
+        // At start-up every failure goes into one message; later each says its own.
+        if (gStartupGathering) AppStartupError("The menu picture %s is %s.", path, why);
+        else UserText(u"%s: %S (%S)", gMsgsTexts[8], path, why);
         return nullptr;
     }
     if (gPixelFormat == 555) PixImageTo555(g, size);

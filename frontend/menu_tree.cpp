@@ -170,7 +170,11 @@ int NewGameFilmEnd() {
 
 int CampaignStartAfterFilm() {
     static int32_t sBattles;
-    StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0);
+    if (StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0) != 0) {
+        // Nothing was started: the player learns why and is back in the main menu.
+        UserText(u"The battle cannot start: %S", gSessionError);
+        return QuitToMainMenu();
+    }
     PlatTrace("campaign", ++sBattles);
     gMenuStepState = 1;
     MenuReturn();

@@ -46,14 +46,25 @@ int SetupSave() {
 
 int SetupLoad() {
     FILE* f = PlatFileOpen("setup.dat", "rb");
-    if (!f) return 0;
+    if (!f) {
+        if (strcmp(PlatFileError(), "missing") != 0)
+            fprintf(stderr, "velmora: setup.dat cannot be read (%s): the default settings are used\n",
+                    PlatFileError());
+        return 0;
+    }
     uint8_t tag[VERSION_TAG_SIZE];
     int bad = fread(tag, 1, sizeof tag, f) != sizeof tag;
     SetupBlock block;
     if (!bad) bad = SetupReadBlock(&block, sizeof block, f);
     if (!bad) LobbyLoadNameLists(f);
     fclose(f);
-    if (bad) return 0;
+    if (bad) {
+        // Kept for the player to look at; the next save writes a new one beside it.
+        int kept = PlatRenameFile("setup.dat", "setup.dat.bad") == 0;
+        fprintf(stderr, "velmora: setup.dat is damaged: the default settings are used%s\n",
+                kept ? "; the damaged file is kept as setup.dat.bad" : "");
+        return 0;
+    }
     gSetup = block;
     gSetup.playerName[sizeof gSetup.playerName - 1] = 0;
     gSetup.gameName[sizeof gSetup.gameName - 1] = 0;

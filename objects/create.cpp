@@ -1,11 +1,17 @@
 #include "objects/create.h"
 #include "ai/ai.h"
+#include "defs/anims.h"
 #include "defs/units.h"
+#include "objects/bld_local.h"
+#include "objects/buildings.h"
+#include "objects/economy.h"
 #include "objects/flymove.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outbox.h"
 #include "world/movetab.h"
 #include "world/session.h"
 #include "world/issue_unit.h"
@@ -82,9 +88,11 @@ void InitSteppingUnitRecord(int slot, int unitType, int side)
     CountCreated(side);
 }
 
+// The crew joins the people first, then serves in the unit: the total counts it.
 static void CrewBoard(int side, int crew)
 {
     if (crew == 0) return;
+    PopulationAdd(side, crew);
     gPopulation[side].free -= crew;
     gPopulation[side].inUnits += crew;
 }
@@ -286,7 +294,6 @@ static inline bool BuildingTypeValid(int t) { return t >= 1 && t < MAX_BUILDING_
 
 void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int side, int subSlot)
 {
-    (void)workersWanted;
     if (!SideValid(side) || !SlotValid(slot) || !BuildingTypeValid(type)) return;
     const BuildingType& bt = gBuildingTypes[type];
     Building& b = gBuildings[side][slot];
@@ -309,34 +316,39 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
             gPassability[MapIndex(cx, cy)] = 0;
         }
     SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
+    RegionBlockFootprint(b.cellX, b.cellY, type);
     for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
+    b.cycleFrames[0] = bt.anims[0] > 0 && bt.anims[0] < MAX_ANIM_FRAMES ? bt.anims[0] : 0;
     for (int i = 0; i < 4; i++) b.damageTimes[i] = gGameTime;
+    BuildingSubSlotInit(side, slot, bt.typeClass, subSlot);
     BuildingHeaderSlots(side)++;
     BuildingHeaderSlots2(side)++;
     BuildingHeaderLive(side) += 1.0;
+    if (gPlayers[side].flags & PLAYER_COMPUTER) gBuildingCreatedFlag = 1;
     if (gCurrentPlanet >= 0 && gCurrentPlanet < MAX_PLANETS) {
         gPlayers[side].buildingsOnPlanet[gCurrentPlanet]++;
         gPlayers[side].buildingsMade[gCurrentPlanet]++;
+        if ((gPlayers[side].flags & PLAYER_COMPUTER) && gCurrentPlanet > 3 && gCurrentPlanet != 31 &&
+            gPlayers[side].buildingsMade[gCurrentPlanet] > 5)
+            gBuildingCreatedFlag = 0;
     }
-    OutboxPanel(uint8_t(side), 14);
-}
-
-// Classes that keep a sub-slot record of their own kind (training, mine, tower, dock,
-// laboratory); those records come with their work cycles.
-static bool ClassNeedsSubSlotTable(int cls)
-{
-    int c = cls > 20 ? cls - 20 : cls;
-    return c == 1 || c == 2 || c == 5 || (c >= 7 && c <= 10) || c == 11 || c == 12 || c == 13;
+    OutboxPanel((uint8_t)side, 14);
+    int cap = bt.builder;
+    Population& p = gPopulation[side];
+    if (p.free > 0 && cap > 0) {
+        int n = workersWanted == -1 ? cap : workersWanted == -2 ? (p.free / 2 < cap ? p.free / 2 : cap) : workersWanted;
+        if (n > 0) BuildingAssignWorkers(side, slot, n);
+    }
+    if (cap <= 0 || b.workers > 0) BuildingSetStaffed(side, slot);
+    BuildingProgressUpdate(side, slot);
 }
 
 int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit)
 {
     if (!SideValid(side) || !BuildingTypeValid(type)) return 0;
-    int cls = gBuildingTypes[type].typeClass;
-    bool placeable = !(cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39) &&
-                     !ClassNeedsSubSlotTable(cls);
+    int sub = BuildingSubSlotFind(side, gBuildingTypes[type].typeClass, limit);
     int slot = 0;
-    if (placeable) {
+    if (sub != 0) {
         int last = limit == CREATE_LIMIT_ORDERS ? UNIT_LIMIT : SIDE_SLOTS - 1;
         for (int s = 1; s <= last && !slot; s++)
             if (gBuildings[side][s].type == 0) slot = s;
@@ -345,7 +357,9 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
         AiNoteBuildingEvent(side, 0, type, x, y, 2);
         return 0;
     }
-    CreateBuilding(x, y, slot, type, workersWanted, side, 1);
+    CreateBuilding(x, y, slot, type, workersWanted, side, sub < 0 ? 0 : sub);
+    PowerOnPlace(side, slot);
+    BuildingPanelRefreshList(side, slot);
     AiNoteBuildingEvent(side, slot, type, x, y, 0);
     return slot;
 }
@@ -365,7 +379,9 @@ int BuildingFootprintFree(int x, int y, int type)
 
 int SpawnBuilding(int side, int type, int x, int y)
 {
-    if (!SideValid(side) || !BuildingTypeValid(type) || !BuildingFootprintFree(x, y, type)) return 0;
+    if (!SideValid(side) || !BuildingTypeValid(type) || !FootprintIsFree(x, y, type, 8)) return 0;
+    int node = gBuildingTypes[type].enablingNode;
+    if (!ResearchAvailable(side, node)) ResearchMakeAvailable(side, node);
     int slot = PlaceBuilding(x, y, type, -2, side, CREATE_LIMIT_ORDERS);
     if (slot) gBuildings[side][slot].progress = gBuildingTypes[type].buildTime - 3.0;
     return slot;

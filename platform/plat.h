@@ -73,9 +73,14 @@ uint32_t PlatTicks();
 void     PlatSleep(uint32_t ms);
 
 // Single instance. 1: this is the only instance; 0: another runs and was asked to come to the
-// front; -1: the lock could not be made.
+// front; -2: another runs but does not answer; -1: the lock could not be made.
 int  PlatInstanceLock();
 void PlatInstanceUnlock();
+
+// Every way out of the program, the fatal path and a quit signal during a message box too,
+// empties this folder of its regular files and releases the instance lock and socket.
+int  PlatExitEmptyDir(const char* gameName);   // 0 when the folder is registered
+void PlatExitCleanup();                        // what the fatal path calls before it ends
 
 // Modal message box; returns the id of the button pressed: 1 OK, 2 cancel, 4 second button.
 // Headless, the text goes to stderr and the configured default answers.

@@ -6,6 +6,7 @@
 #include "engine/reader.h"
 #include <SDL.h>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,90 @@ uint32_t PlatPaintCount() { return sPaintCount; }
 int PlatIsHeadless() { return sHeadless; }
 uint32_t PlatDoubleClickTime() { return 500; }
 
+// ---- Signals: SIGTERM, SIGINT and SIGHUP close the program the way its window does ----
+
+static volatile sig_atomic_t sQuitSignal;
+static volatile sig_atomic_t sInMsgBox;
+static int sExitEmptyFd = -1;   // the folder emptied on every way out (save\temp)
+
+// Async-signal-safe: raw directory reads and unlinks on a folder opened beforehand.
+static void EmptyDirNow(int fd) {
+    if (fd < 0) return;
+    alignas(8) char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+            struct Dirent64 { uint64_t ino; int64_t off; unsigned short reclen; unsigned char type; char name[1]; };
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + off);
+            struct stat st;
+            if (e->name[0] != '.' || (e->name[1] && (e->name[1] != '.' || e->name[2])))
+                if (fstatat(fd, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                    unlinkat(fd, e->name, 0);
+            off += e->reclen;
+        }
+    }
+}
+
+static void InstanceReleaseNow();
+
+// The message box may run in a child process of its own (SDL forks one on X11); it holds our
+// descriptors, the instance lock among them, and would stay on screen. Async-signal-safe.
+static void EndChildrenNow() {
+    char path[64] = "/proc/self/task/";
+    size_t n = strlen(path);
+    char digits[16];
+    int k = 0;
+    for (unsigned v = unsigned(getpid()); v; v /= 10) digits[k++] = char('0' + v % 10);
+    while (k) path[n++] = digits[--k];
+    memcpy(path + n, "/children", 10);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[512];
+    ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    long pid = 0;
+    for (ssize_t i = 0; i <= got; i++) {
+        if (i < got && buf[i] >= '0' && buf[i] <= '9') { pid = pid * 10 + (buf[i] - '0'); continue; }
+        if (pid > 0) kill(pid_t(pid), SIGKILL);
+        pid = 0;
+    }
+}
+
+static void OnQuitSignal(int sig) {
+    sQuitSignal = sig;
+    // A message box runs its own loop and would hold the program until it is clicked: end
+    // both now, with the cleanup of every way out.
+    if (sInMsgBox) {
+        EndChildrenNow();
+        EmptyDirNow(sExitEmptyFd);
+        InstanceReleaseNow();
+        _exit(1);
+    }
+}
+
+static void SignalsInstall() {
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+int PlatExitEmptyDir(const char* gameName) {
+    if (sExitEmptyFd >= 0) close(sExitEmptyFd);
+    sExitEmptyFd = PlatOpenDirBeneath(gameName);
+    return sExitEmptyFd >= 0 ? 0 : -1;
+}
+
+void PlatExitCleanup() {
+    EmptyDirNow(sExitEmptyFd);
+    PlatInstanceUnlock();
+}
+
 // ---- Layer ----
 
 int PlatInit() {
@@ -37,6 +123,8 @@ int PlatInit() {
     const char* drv = getenv("SDL_VIDEODRIVER");
     sHeadless = drv && strcmp(drv, "dummy") == 0;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // ours below, SIGHUP among them
+    SignalsInstall();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "velmora: SDL could not start: %s\n", SDL_GetError());
         return -1;
@@ -189,6 +277,11 @@ void PlatEventDispatch(SDL_Event* ev) {
 static void PumpEvents(int idle) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
+    static int sQuitSent;
+    if (sQuitSignal && !sQuitSent) {
+        sQuitSent = 1;
+        PlatPostMessage(WM_CLOSE, 0, 0);
+    }
     InstancePoll();
     PlatHeadlessPump(idle);   // nothing unless a script is given
 }
@@ -241,50 +334,71 @@ void PlatSleep(uint32_t ms) { SDL_Delay(ms); }
 
 // ---- Single instance: a lock per user and data folder, and a socket to call the first ----
 
+// Both live where only this user can write: the runtime folder when it is ours alone, else the
+// data folder itself. The socket is named through the folder's handle, so a long folder name
+// still fits a socket address.
+static int  sInstDirFd = -1;
 static int  sLockFd = -1;
 static int  sListenFd = -1;
-static char sSockPath[sizeof(sockaddr_un::sun_path)];
+static char sLockName[64], sSockName[64];
 
-static void InstancePaths(char* lockPath, size_t cap) {
-    const char* dir = getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || access(dir, W_OK) != 0) dir = "/tmp";
-    // FNV-1a of the data folder, so that two data folders are two instances.
-    uint32_t h = 2166136261u;
+static int InstanceDir() {
+    if (sInstDirFd >= 0) return sInstDirFd;
+    uint32_t h = 2166136261u;   // FNV-1a of the data folder: two data folders, two instances
     for (const char* p = PlatDataDir(); *p; p++) h = (h ^ uint8_t(*p)) * 16777619u;
-    snprintf(lockPath, cap, "%s/velmora-%u-%08x.lock", dir, unsigned(getuid()), h);
-    snprintf(sSockPath, sizeof sSockPath, "%s/velmora-%u-%08x.sock", dir, unsigned(getuid()), h);
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 022) == 0) {
+        sInstDirFd = open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, "velmora-%08x.lock", h);
+        snprintf(sSockName, sizeof sSockName, "velmora-%08x.sock", h);
+    }
+    if (sInstDirFd < 0) {
+        sInstDirFd = open(PlatDataDir(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, ".velmora.lock");
+        snprintf(sSockName, sizeof sSockName, ".velmora.sock");
+    }
+    return sInstDirFd;
+}
+
+static void SockAddr(sockaddr_un* a) {
+    *a = sockaddr_un{};
+    a->sun_family = AF_UNIX;
+    snprintf(a->sun_path, sizeof a->sun_path, "/proc/self/fd/%d/%s", sInstDirFd, sSockName);
 }
 
 static int AskFirstToRaise() {
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    sockaddr_un a = {};
-    a.sun_family = AF_UNIX;
-    memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+    sockaddr_un a;
+    SockAddr(&a);
     int ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && write(fd, "R", 1) == 1;
     close(fd);
     return ok;
 }
 
 int PlatInstanceLock() {
-    char lockPath[PATH_MAX];
-    InstancePaths(lockPath, sizeof lockPath);
-    int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int dir = InstanceDir();
+    if (dir < 0) return -1;
+    int fd = openat(dir, sLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) { close(fd); fd = -1; }
     if (fd < 0) return -1;
     // The first instance may still be starting: try again every 50 ms for a few seconds.
     for (int tries = 0;; tries++) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         if (errno != EWOULDBLOCK && errno != EINTR) { close(fd); return -1; }
-        if (AskFirstToRaise() || tries >= 60) { close(fd); return 0; }
+        if (AskFirstToRaise()) { close(fd); return 0; }
+        if (tries >= 60) { close(fd); return -2; }
         SDL_Delay(50);
     }
     sLockFd = fd;
-    unlink(sSockPath);
+    unlinkat(dir, sSockName, 0);
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s >= 0) {
-        sockaddr_un a = {};
-        a.sun_family = AF_UNIX;
-        memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+        sockaddr_un a;
+        SockAddr(&a);
         if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 4) == 0) sListenFd = s;
         else close(s);
     }
@@ -302,10 +416,14 @@ static void InstancePoll() {
     }
 }
 
+static void InstanceReleaseNow() {
+    if (sListenFd >= 0) unlinkat(sInstDirFd, sSockName, 0);
+}
+
 void PlatInstanceUnlock() {
     if (sListenFd >= 0) {
         close(sListenFd);
-        unlink(sSockPath);
+        unlinkat(sInstDirFd, sSockName, 0);
         sListenFd = -1;
     }
     if (sLockFd >= 0) {
@@ -335,11 +453,15 @@ int PlatMessageBox(const char* caption, const char* text, const char* okCaption,
     }
     SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, sWindow, caption ? caption : "", text ? text : "",
                               n, buttons, nullptr};
+    // A quit asked before the box would come up: no box, the program is on its way out.
+    if (sQuitSignal) return fallback;
     // A full-screen window would cover the box: step out of full screen while it shows.
     int full = sWindow && PlatDisplayIsFullScreen();
     if (full) PlatDisplaySetFullScreen(0);
     int id = 0;
+    sInMsgBox = 1;
     int r = SDL_ShowMessageBox(&box, &id);
+    sInMsgBox = 0;
     if (full) PlatDisplaySetFullScreen(1);
     if (r != 0) {
         fprintf(stderr, "velmora: [%s] %s\n", caption ? caption : "", text ? text : "");

@@ -23,6 +23,8 @@
 int (*gViewSettingsSave)();
 int (*gViewQuitToMenu)();
 
+int DrainBuildingEvent(const OutEvent& e);   // view/drain_buildings.cpp
+
 namespace {
 
 bool ForLocal(const OutEvent& e) {
@@ -35,6 +37,12 @@ void DrainSound(const OutEvent& e) {
     int volume = e.a;
     if (e.x >= 0 && e.y >= 0) volume = volume * VolumeFromViewDistance(e.x, e.y) / 100;
     if (volume > 0) SndPlayEffect(e.id, volume);
+}
+
+// A colour other than 0 is the line's own; a refreshed line keeps the colour it has.
+void DrainMessage(const OutEvent& e) {
+    if (!ForLocal(e)) return;
+    if (MsgBarAddTextId(e.id) && e.a) gMsgLogColour[0] = uint16_t(e.a);
 }
 
 void DrainRefusal(const OutEvent& e) {
@@ -113,9 +121,8 @@ void DrainEvent(const OutEvent& e) {
                       e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY;
     if (e.muted && !structural) return;
     switch (e.kind) {
-    case OUT_MESSAGE:       if (ForLocal(e)) MsgBarAddTextId(e.id); break;
+    case OUT_MESSAGE:       DrainMessage(e); break;
     case OUT_SOUND:         DrainSound(e); break;
-    case OUT_SHAKE:         if (ForLocal(e)) StartScreenShake(e.a); break;
     case OUT_PANEL:         if (ForLocal(e)) PanelCommand(e.a); break;
     case OUT_REFUSAL:       DrainRefusal(e); break;
     case OUT_GAME_SPEED:    DrainGameSpeed(e); break;
@@ -137,7 +144,7 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                break;   // the other kinds are shown by the views that come with them
+    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
     }
 }
 

@@ -8,6 +8,8 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/text.h"
+#include "objects/buildings.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
 #include "world/exec.h"
@@ -16,22 +18,12 @@
 #include "world/session.h"
 
 double  gGameTime;
-double  gRealTime;
-double  gFrameWallTime;
 double  gTimeAccum;
 double  gStepTime;
 double  gNetStepLength = 0.1;
 double  gGameSpeed = 1.0;
 double  gSideSpeeds[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-double  gFrameTimes[20];
-int32_t gFrameTimeIndex;
-double  gFrameRate;
-double  gMaxSinglePlayerStep = 10.0;
 
-int32_t gNetWaiting;
-int32_t gNetCountdown = 60;
-double  gNetWaitTime = 1.0;
-double  gNetVoteTime = -1.0;
 
 uint16_t    gTickSide;
 uint16_t    gTickSlot;
@@ -62,39 +54,15 @@ void LoopEconomyReset() {
 
 // ---- The step ----
 
-static void PowerRatioStep(int side) {
-    PowerBalance& p = gPowerBalance[side];
-    double r = double(p.supplied + 1) / double(p.demanded + 1);
-    p.ratio = r > 1.0 ? 1.0 : r;
-    p.lastSupplied = p.supplied;
-    p.lastDemanded = p.demanded;
-}
-
 void PlayerLevelStep(int side) {
-    // Population growth towards the housing capacity belongs to the economy, which is not
-    // built yet: the stamp advances and the people stay as they are.
-    (void)side;
+    Population& p = gPopulation[side];
+    if (p.total < p.capacity) PopulationAdd(side, 0);
+    else if (p.total > p.capacity) PopulationRemove(side, 0);
 }
 
 void PlayerResourceCheck(int side) {
-    for (int k = 0; k < 10; k++) {
-        int32_t& stock = gResourceStocks[side].amount[k];
-        int32_t limit = gStorageLimits[side].limits[k];
-        if (limit >= stock) continue;
-        int n = int((double(stock) - limit) * 0.1);
-        if (n > 0) {
-            int taken = n < stock ? n : stock;
-            stock -= taken;
-            AiNoteIncome(side, k, -taken);
-        }
-    }
-}
-
-static void BuildingTickLeast() {
-    // The building tick belongs to the building handlers, which are not built yet: the
-    // building is stepped up to now without work.
-    gStepBudget = gGameTime - gTickBuilding->stepTime;
-    gTickBuilding->stepTime = gGameTime;
+    for (int k = 0; k < 10; k++)
+        if (gResourceStocks[side].amount[k] > gStorageLimits[side].limits[k]) ResourceTrimExcess(side, k);
 }
 
 static void SideStep(int side) {
@@ -106,7 +74,7 @@ static void SideStep(int side) {
     pop.capacity = pop.capacityGathered;
     memcpy(lim.capacity, lim.contributions, sizeof lim.capacity);
     memcpy(sto.limits, sto.gathered, sizeof sto.limits);
-    if (pow.supplied != pow.lastSupplied || pow.demanded != pow.lastDemanded) PowerRatioStep(side);
+    if (pow.supplied != pow.lastSupplied || pow.demanded != pow.lastDemanded) PowerRatioUpdate(side);
     pop.total = int32_t(pop.exactTotal);
     while (gGameTime - pop.levelClock >= 5.0) {
         PlayerLevelStep(side);
@@ -145,7 +113,7 @@ static void SideStep(int side) {
         if (gBuildings[side][s].type == 0) continue;
         gTickSlot = uint16_t(s);
         gTickBuilding = &gBuildings[side][s];
-        BuildingTickLeast();
+        BuildingTick();
         left--;
     }
     if (gPanelRedraw) OutboxPanel(uint8_t(side), 8);

@@ -28,6 +28,9 @@ enum OutboxKind : uint8_t {
     OUT_CAMERA,         // look at a cell: x/y = the cell the view turns to (its middle, as near as the map allows)
     OUT_UNIT_REFRESH,   // a unit changed that the side's panel may show: id = unit slot
     OUT_BATTLE_READY,   // a campaign battle is set up: the clock and the ambient sounds start now
+    OUT_NAMED_MESSAGE,  // id = text, a = name text; b 0 "name: text", b > 0 "name: text (text b)", b -1 "text (name)"
+    OUT_BUILDING_PANEL, // a building's panel entries changed: id = building slot, a = 1 also its list
+    OUT_UPGRADE_DONE,   // an upgrade applied: id = upgrade number (the view words the changes)
     OUT_KINDS
 };
 

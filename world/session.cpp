@@ -21,6 +21,8 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "objects/buildings.h"
+#include "objects/research.h"
 #include "world/orders.h"
 #include "world/outbox.h"
 #include "world/pathstore.h"
@@ -138,6 +140,8 @@ void ResetResearch() {
 
 void ResetPlayers() {
     PanelClearProjectLists();
+    PanelBuildListsClear();
+    ResearchStatesClear();
     for (int s = 0; s < 8; s++) {
         memset(&gPlayers[s], 0, sizeof gPlayers[s]);
         SetupPlayerSlot(s, 0, 0, 0.0, 0, "", -1);
@@ -172,10 +176,20 @@ void ResetWorld() {
     OutboxPost(OUT_WORLD_RESET, OUTBOX_ALL_SIDES, 0, -1, -1);
     LoopEconomyReset();
     TablesClear();
+    BuildingTablesClear();
+    ResearchClearPlanetNodes();
     memset(gSightCounts, 0, sizeof gSightCounts);
     MapClearAll();
     OrderQueuesClear();
     PathStoreClear();
+}
+
+void SideWarnTimesReset(double time) {
+    for (int side = 0; side < 8; side++) {
+        UnitHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderBaseWarn(side) = time - 20.0;
+    }
 }
 
 void SessionSetLive(int live) {
@@ -320,9 +334,6 @@ void ApplyLobbyAlliances() {
     }
 }
 
-// Research states per side are not built yet: nothing to grant.
-void GrantAllResearch() {}
-void GrantAllResearchDone() {}
 
 // ---- Texts ----
 
@@ -392,7 +403,8 @@ int LoadPlanet(int planet) {
     int maxTile = 0;
     int found = MapCheckFile(p.mapFolder, p.mapName, tileSet, &maxTile);
     if (found < 0) {
-        snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        if (strstr(MapLastError(), p.mapName)) snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        else snprintf(gSessionError, sizeof gSessionError, "map %.60s%.60s refused: %.120s", p.mapFolder, p.mapName, MapLastError());
         fprintf(stderr, "velmora: %s\n", gSessionError);
         return -1;
     }
@@ -410,11 +422,14 @@ int LoadPlanet(int planet) {
     int loaded = 0;
     RegionGraphFree();          // the region graph of the old grid is of no use any more
     if (found > 0) loaded = MapLoad(p.mapFolder, p.mapName, gPlanetTileSet, planet) > 0;
-    else {
+    if (!loaded) {
         snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
         fprintf(stderr, "velmora: %s\n", gSessionError);
     }
     int tiles = loaded ? LoadPlanetMap(planet) : 0;
+    if (loaded && !tiles)
+        snprintf(gSessionError, sizeof gSessionError, "map %.60s refused: its tile set %.31s is missing or damaged",
+                 p.mapName, gPlanetTileSet);
     LoadPlanetBanks(p.bankFlags);
     return loaded && tiles ? 1 : 0;
 }
@@ -477,21 +492,26 @@ static void EnemySideRetireLeast(int planet) {
         gPlayers[2].flags &= ~PLAYER_ACTIVE;
 }
 
-void StartCampaignBattle(int race, int mode) {
+int StartCampaignBattle(int race, int mode) {
     // Set-up draws only; stream 0 is seeded again from the session seed at the end.
     time_t now = time(nullptr);
     struct tm tmv;
     localtime_r(&now, &tmv);
-    SessionStartCampaign(race, mode, tmv.tm_sec);
+    return SessionStartCampaign(race, mode, tmv.tm_sec);
 }
 
-void SessionStartCampaign(int race, int mode, int setupSeed) {
+int SessionStartCampaign(int race, int mode, int setupSeed) {
     RandomSeed(setupSeed);
     RandomSeedOther(setupSeed);
     ResetGameSession(mode);
     gLocalRace = race;
     gGameType = GAME_CAMPAIGN;
-    LoadPlanet(gCurrentPlanet);
+    if (LoadPlanet(gCurrentPlanet) <= 0) {
+        // A battle starts only on a map that loaded; nothing of this one stays.
+        if (!gSessionError[0]) snprintf(gSessionError, sizeof gSessionError, "the map of planet %d cannot be loaded", gCurrentPlanet);
+        ResetGameSession(mode);
+        return -1;
+    }
     gLocalSide = 0;
     gEnemySide = 1;
     int localRace = race <= 1 ? 1 : 2;
@@ -505,6 +525,10 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     // The view clears its message log and cues, the clock starts again.
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
@@ -514,6 +538,7 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
     RandomSeed(gSessionSeed);
     gNetGameMarker = 0;
     gDefeatCheck = 0;
+    return 0;
 }
 
 int StartNetworkGame(const LobbyGameRecord* lobby) {
@@ -531,13 +556,22 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     gDefeatCheck = 0;
     RandomSeed(gSessionSeed);
     VisionShareAdd(gLocalSide);
-    LoadPlanet(NETGAME_PLANET);
+    if (LoadPlanet(NETGAME_PLANET) <= 0) {
+        if (!gSessionError[0]) snprintf(gSessionError, sizeof gSessionError, "the map of the network game cannot be loaded");
+        ResetGameSession(2);
+        return -1;
+    }
     for (int s = 0; s < 8; s++) {
         const SideSetup& ss = gSessionSides[s];
         if (ss.flags) SetupPlayerSlot(s, ss.flags, ss.race, gGameTime, ss.colour, ss.name, ss.netId);
     }
     SetupAlliances();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
+    // Every present human side, not only the local one: peers must agree.
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     if (gTutorialStep == 0) GrantAllResearchDone();
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, 2);
     SessionSetLive(1);

@@ -64,9 +64,5 @@ void SaveFoldersCreate() {
     PlatMakeDir("save\\temp");
 }
 
-static void TempFileRemove(const char* name, void*) {
-    char path[512];
-    if (snprintf(path, sizeof path, "save\\temp\\%s", name) < int(sizeof path)) PlatRemoveFile(path);
-}
-
-void TempFolderClear() { PlatListDir("save\\temp", TempFileRemove, nullptr); }
+// Only the regular files in it: a link or a folder planted there is left as it is.
+void TempFolderClear() { PlatEmptyDir("save\\temp"); }
