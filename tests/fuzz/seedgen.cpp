@@ -1,10 +1,11 @@
 // vm_fuzzseeds DIR: writes the seed corpus of every fuzz target into DIR/<target>/, the one
 // kept in tests/fuzz/seeds. Everything comes from the data builder's writers: the seeds it
 // keeps while writing the demo data (the smallest few of each target), cut-down copies of the
-// two large text files, and a few path-tracer inputs built here.
+// two large text files, and a few path-tracer and building-table inputs built here.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "objects/buildings.h"
+#include "objects/tables.h"
 #include "tools/databuild.h"
+#include "world/loop.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +57,54 @@ DbBytes PathSeed(int sizeCode, int x1, int y1, int x2, int y2, int state, const 
                  uint8_t(state), 1, 0, 3, 2, 5, 0, 0x40, 7, 0};
     for (const char* p = terrain; *p; p++) b.push_back(*p == '#' ? 0 : 1);
     return b;
+}
+
+// A buildings input: one building record in slot 5 (the first byte makes it the only one,
+// the second names the slot), then the side's sub-slot records and economy in the order the
+// harness takes them. kind 1 is a plain building, 5 one that trains, 4 a mine.
+DbBytes BuildingsSeed(int type) {
+    Building b = {};
+    b.slot = 4 << 8;
+    b.type = uint16_t(type);
+    b.activity = 136;
+    b.hitPoints = 80;
+    b.cellX = 20;
+    b.cellY = 22;
+    b.subSlot = type == 1 ? 0 : 1;
+    static TrainingSlot training[TRAINING_RECORDS];
+    static LabSlot labs[LAB_RECORDS];
+    static MineSlot mines[MINE_RECORDS];
+    memset(training, 0, sizeof training);
+    memset(labs, 0, sizeof labs);
+    memset(mines, 0, sizeof mines);
+    if (type == 5) {
+        training[1].building = 5;
+        training[1].unitType = 1;
+        training[1].queued[1] = 2;
+        training[1].queued[0] = 2;
+    }
+    if (type == 4) {
+        mines[1].building = 5;
+        mines[1].entries[0] = {1, 5, 5, 3};
+    }
+    ResourceStock stock = {};
+    for (int32_t& a : stock.amount) a = 500;
+    Population people = {};
+    people.total = 20;
+    people.capacity = 40;
+    people.exactTotal = 20;
+    PowerBalance power = {};
+    power.ratio = 1.0;
+    DbBytes d;
+    DbPutBytes(d, &b, sizeof b);
+    DbPutBytes(d, training, sizeof training);
+    DbPutBytes(d, labs, sizeof labs);
+    DbPutBytes(d, mines, sizeof mines);
+    DbPutBytes(d, &stock, sizeof stock);
+    DbPutBytes(d, &people, sizeof people);
+    DbPutBytes(d, &power, sizeof power);
+    for (int i = 0; i < 256; i++) d.push_back(uint8_t(i % 5 == 0 ? 0x31 : 0));   // a few deposits
+    return d;
 }
 
 }  // namespace
@@ -96,11 +148,15 @@ int main(int argc, char** argv) {
             bad += Write(out / name, file, b);
         }
     }
-    // The path tracer reads no file: a few maps and routes of its own.
+    // The path tracer and the building tables read no file of their own: inputs made here.
     const fs::path path = out / "fuzz_path";
     bad += Write(path, "open", PathSeed(2, 1, 1, 12, 9, 4, "...................."));
     bad += Write(path, "wall", PathSeed(3, 2, 16, 28, 16, 9, "..............#..............#......."));
     bad += Write(path, "maze", PathSeed(4, 0, 0, 60, 61, 17, "..#...#.##...#....##.#.#...#.###.#.."));
+    const fs::path buildings = out / "fuzz_buildings";
+    bad += Write(buildings, "plain", BuildingsSeed(1));
+    bad += Write(buildings, "training", BuildingsSeed(5));
+    bad += Write(buildings, "mine", BuildingsSeed(4));
     fs::remove_all(tmp, ec);
     return bad ? 1 : 0;
 }

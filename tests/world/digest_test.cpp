@@ -7,7 +7,10 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
+#include "objects/buildings.h"
 #include "objects/groundmove.h"
+#include "objects/panel_lists.h"
+#include "objects/research.h"
 #include "world/issue_unit.h"
 #include "world/orders.h"
 #include "frontend/frontend.h"
@@ -112,6 +115,9 @@ struct DigestTable { const char* name; void* at; size_t size; Layout layout; };
 const DigestTable kDigestTables[] = {
     TABLE(gUnits, PER_SIDE),
     TABLE(gBuildings, PER_SIDE),
+    TABLE(gTrainingSlots, PER_SIDE),
+    TABLE(gLabSlots, PER_SIDE),
+    TABLE(gMineSlots, PER_SIDE),
     TABLE(gMapCells, SHARED),
     TABLE(gPassability, SHARED),
     TABLE(gMapDecorations, SHARED),
@@ -128,6 +134,13 @@ const DigestTable kDigestTables[] = {
     TABLE(gStorageLimits, PER_SIDE),
     TABLE(gResourceStocks, PER_SIDE),
     TABLE(gAlliances, PER_SIDE),
+    TABLE(gResearchStates, PER_SIDE),
+    TABLE(gPanelBuildLists, PER_SIDE),
+    TABLE(gPanelProjectLists, PER_SIDE),
+    TABLE(gUnitTypes, SHARED),
+    TABLE(gWeaponDefs, SHARED),
+    TABLE(gBuildingCreatedFlag, SHARED),
+    TABLE(gAiBuildingDone, SHARED),
     TABLE(gOrderQueue, SHARED),          // with every slot in use, see below
     {"gRandomSeeds[0]", &gRandomSeeds[0], sizeof gRandomSeeds[0], SHARED},
     {"sight counts", gSightCounts, SIGHT_COUNTS_SIZE, INTERLEAVED},
@@ -180,6 +193,7 @@ const LeftOutTable kLeftOutTables[] = {
     LEFT_OUT(gAiPlayers, "the computer player's records: no step reads them yet"),
     LEFT_OUT(gShownSides, "which sides the local view shows"),
     LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
+    LEFT_OUT(gBuildingGuardTrips, "a fault counter for tests and the log"),
     LEFT_OUT(gLocalSide, "each peer's own side"),
     LEFT_OUT(gSessionSeed, "set at the start alike on every peer; the random stream carries it on"),
 };
