@@ -71,7 +71,7 @@ int BuildingTablesCheck() {
         for (int k = 0; k < 10; k++)
             if (gResourceStocks[s].amount[k] < 0) return 0;
         const Population& p = gPopulation[s];
-        if (p.total < 0 || p.inBuildings < 0 || p.inUnits < 0 || p.capacity < 0 || !(p.exactTotal >= 0) ||
+        if (p.total < 0 || p.inBuildings < 0 || p.inUnits < 0 || p.capacity < 0 || !(p.exactTotal >= 0 && p.exactTotal <= 2.0e9) ||
             p.workerCursor < 0 || p.workerCursor >= SIDE_SLOTS || !(p.levelClock == p.levelClock))
             return 0;
         if (!(gPowerBalance[s].ratio >= 0 && gPowerBalance[s].ratio <= 1.0)) return 0;

@@ -218,6 +218,7 @@ TEST(BuildingTables, TheCheckRefusesWhatDoesNotFit) {
         {"a fire level of 5", [](int camp, int) { gBuildings[0][camp].damageLevels[2] = 5; }},
         {"a negative stock", [](int, int) { gResourceStocks[3].amount[4] = -1; }},
         {"a negative population", [](int, int) { gPopulation[2].inUnits = -5; }},
+        {"a population past what the step's count holds", [](int, int) { gPopulation[4].exactTotal = 6.4e257; }},
         {"a research byte of 2", [](int, int) { gResearchStates[5][17].done = 2; }},
         {"a list entry past the types", [](int, int) { gPanelBuildLists[1][0] = 100; }},
     };
