@@ -431,7 +431,6 @@ void BuildingSubSlotInit(int side, int slot, int cls, int r) {
     (void)x; (void)y; (void)firstFrame; (void)startTime; (void)layer;
     return 0;
 }
-[[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void UnitUpdateDamageLevel(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
 [[gnu::weak]] void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }

@@ -562,6 +562,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  FRAME \"S_RAMKA11\"");
         P("  FRAME_2 \"S_RAMKA11w\"");
         if (u.cls == 19 || u.cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
+        // A carrier's flight factor after a redirection is its dock's.
+        if (u.cls == 23 || u.cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
         P("  ANIM_EXPLO \"%s\"", u.cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
         P("  STEP_SPEED %g", u.step);
@@ -646,6 +648,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  CAPACITY 1 \"R_CRYSTAL\" 200");
                 P("  CAPACITY 2 \"R_GAS\" 100");
                 P("  PRODUCTION_TIME 0 20");
+                // Flight factors: about 30 s from one demo planet to the other.
+                P("  FUEL 0 \"R_GAS\" 30");
+                P("  VELOCITY 0.12");
                 P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
                 break;
             case 2:
@@ -666,7 +671,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  CAPACITY 0 \"R_ORE\" 400");
                 P("  FUEL 0 \"R_GAS\" 50");
                 P("  PRODUCTION_TIME 0 10");
-                P("  VELOCITY 1.5");
+                P("  VELOCITY 0.12");
                 P("  EQUIVALENT \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
                 break;
             case 13:
@@ -676,7 +681,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  TRANSPORT_QUANT 1 4");
                 P("  FUEL 0 \"R_GAS\" 20");
                 P("  ABILITY 1");
-                P("  VELOCITY 2.0");
+                P("  VELOCITY 0.15");
                 break;
             default: break;
             }

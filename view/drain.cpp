@@ -114,6 +114,28 @@ void DrainUnitRefresh(const OutEvent& e) {
     if (e.side == gLocalSide || focused) PanelCommand(6);
 }
 
+// A transit arrived: text 29, and the planet's name when it landed elsewhere.
+void DrainTransitArrived(const OutEvent& e) {
+    if (!ForLocal(e)) return;
+    if (e.b || e.a <= 0 || e.a >= MAX_PLANETS) {
+        MsgBarAddTextId(29);
+        return;
+    }
+    char16_t line[160];
+    U16Format(line, 160, u"%s (%s)", GameText(29), GameText(gPlanets[e.a].nameText));
+    MsgBarAddText(line);
+}
+
+// A unit back from a transit takes its control group again; group 0 selects it alone.
+void DrainGroupReturn(const OutEvent& e) {
+    if (e.side != gLocalSide || e.id <= 0 || e.id >= SIDE_SLOTS) return;
+    if (e.a > 0 && e.a < GROUPS) SelectionAdd(e.id, &gControlGroups[e.a].count, e.a);
+    else if (e.a == 0) {
+        gControlGroups[0].count = 1;
+        gControlGroups[0].members[0] = uint16_t(e.id);
+    }
+}
+
 void DrainEvent(const OutEvent& e) {
     // Catch-up steps tell the player nothing; what starts or resets the view still applies.
     bool structural = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
@@ -133,6 +155,11 @@ void DrainEvent(const OutEvent& e) {
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
     case OUT_START_UNIT:    DrainStartUnit(e); break;
     case OUT_UNIT_REFRESH:  DrainUnitRefresh(e); break;
+    case OUT_TRANSIT_ARRIVED: DrainTransitArrived(e); break;
+    case OUT_GROUP_RETURN:  DrainGroupReturn(e); break;
+    case OUT_VIEW_MARK:
+        if (ForLocal(e)) { gViewMarkX = e.x; gViewMarkY = e.y; }
+        break;
     case OUT_CAMERA:
         if (ForLocal(e)) {
             SetViewCellX((e.x - gViewWidth / 64) & gCellMaskX);

@@ -136,6 +136,14 @@ void SelectionRemove(int unitSlot);
 void PanelCommand(int type);
 extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
 void PanelInit();
+// The view's blocks of the save game and the planet state files (selection, focus, mouse,
+// panel lists, bookmarks, message log), installed with the panel.
+void ViewSaveBlocksInstall();
+// F5, F9 and F8 until the save, load and travel screens exist: save "quick", load it, travel
+// to the next planet of the star system.
+void ViewQuickSave();
+void ViewQuickLoad();
+void ViewTravelNextPlanet();
 void PanelShutdown();
 void PanelReset();
 // The view's part of PanelReset: bookmarks and the panel mode (the lists are objects/'s).

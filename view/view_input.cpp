@@ -129,6 +129,15 @@ static void KeyDown(int scan) {
     case 0x1F:
         gFollowSelection = !gFollowSelection;
         break;
+    case 0x3F:   // F5: quick save
+        ViewQuickSave();
+        break;
+    case 0x42:   // F8: travel to the next planet of the system
+        ViewTravelNextPlanet();
+        break;
+    case 0x43:   // F9: quick load
+        ViewQuickLoad();
+        break;
     default:
         break;
     }

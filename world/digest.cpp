@@ -9,6 +9,7 @@
 #include "objects/research.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -72,6 +73,12 @@ static uint64_t DigestSides() {
     h = Fnv(h, gWeaponDefs, sizeof gWeaponDefs);
     h = FnvOf(h, gBuildingCreatedFlag);
     h = FnvOf(h, gAiBuildingDone);
+    for (int s = 0; s < 8; s++)
+        for (int i = 0; i < TRANSIT_RECORDS; i++) {
+            TransitRecord t = gTransits[s][i];
+            for (TransitCargo& c : t.cargo) c.typeGroup &= CARGO_TYPE_MASK;   // the local peer's group bits
+            h = FnvOf(h, t);
+        }
     return h;
 }
 

@@ -2,6 +2,7 @@
 // game, from peers: every side, slot, type and parameter is range-checked before it is
 // used, and an order that fails a check is refused (counted) instead of applied.
 #include "world/exec.h"
+#include "objects/transits.h"
 
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,25 @@ static void BuildingStart(Building& b, int activity) {
     b.progress = 0;
 }
 
+int CanLaunchTransit(int32_t side, int32_t building, int32_t destination);
+int TransitRefundFlight(int32_t side, int32_t building, int32_t destination);
+
+// Orders 210 and 212: the cost check, then the record, the arrival claim for another planet,
+// and the loading of the dock (210) or the launch (212).
+static void ExecTransitLaunch(int side, int slot, int planet, bool docked) {
+    Building& b = gBuildings[side][slot];
+    int refusal = CanLaunchTransit(side, slot, planet);
+    if (refusal) {
+        if (!docked) ExecRefusal(side, b, refusal);
+        return;
+    }
+    TransitRefundFlight(side, slot, planet);
+    if (!b.transit && TransitOpen(side, slot) <= 0) return;
+    if (planet != gCurrentPlanet && !TransitClaimArrival(side, gCurrentPlanet, b.transit)) return;
+    if (docked) TransitLoadDocked(side, slot, planet);
+    else TransitLaunch(side, slot, planet);
+}
+
 static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     Building& b = gBuildings[side][slot];
     const BuildingType* type = TypeOf(b);
@@ -314,18 +334,41 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     }
     case 210:                                   // launch with docked units to P6
         if (!ready || (cls != 13 && cls != 33)) break;
+        if (Par(P6) != gCurrentPlanet && (!type || !type->ability)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
-        if (type && b.hitPoints < type->maxHitPoints) ExecRefusal(side, b, 136);
+        if (type && b.hitPoints < type->maxHitPoints) { ExecRefusal(side, b, 136); break; }
+        ExecTransitLaunch(side, slot, Par(P6), true);
         break;
     case 211:                                   // launch to P6, as the issuers send it
     case 212:                                   // launch to P6
         if (!ready || !(cls == 12 || cls == 32 || cls == 6 || cls == 26)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
-        if ((cls == 6 || cls == 26) && type && b.hitPoints < type->maxHitPoints)
+        if ((cls == 6 || cls == 26) && type && b.hitPoints < type->maxHitPoints) {
             ExecRefusal(side, b, 136);
+            break;
+        }
+        ExecTransitLaunch(side, slot, Par(P6), false);
         break;
-    case 214: case 219: case 220: case 221: case 222: case 223:
-        break;                                  // transits between planets are not built yet
+    case 214:                                   // open a transit
+        if (!b.transit) TransitOpen(side, slot);
+        break;
+    case 219:                                   // load P1 people
+        if (!b.transit) TransitOpen(side, slot);
+        TransitLoadPeople(side, slot, Par(P1));
+        break;
+    case 220:                                   // unload P1 people
+        if (b.transit) TransitUnloadPeople(side, slot, Par(P1));
+        break;
+    case 221:                                   // load P2 of resource kind P3
+        if (!b.transit) TransitOpen(side, slot);
+        TransitLoadResource(side, slot, Par(P3), Par(P2));
+        break;
+    case 222:                                   // unload P2 of resource kind P3
+        if (b.transit) TransitUnloadResource(side, slot, Par(P3), Par(P2));
+        break;
+    case 223:                                   // release the transit
+        if (b.transit) TransitRelease(side, slot);
+        break;
     case 230:                                   // re-link docked units: docks are not built yet
         break;
     case 234: {                                 // place a building
@@ -519,3 +562,4 @@ void OrderApplyToUnit(int side, int slot, int index) {
     for (int i = index; i + 1 < gOrderCount; i++) gOrderQueue[i] = gOrderQueue[i + 1];
     gOrderCount--;
 }
+

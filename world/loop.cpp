@@ -2,6 +2,7 @@
 // turns wall time into game time and decides how many steps run now is the view's
 // (view/frame.cpp); a step reads no clock.
 #include "world/loop.h"
+#include "objects/transits.h"
 
 #include <cstring>
 
@@ -84,9 +85,7 @@ static void SideStep(int side) {
         sto.checkTime += 5.0;
         PlayerResourceCheck(side);
     }
-    if (gPlanetLive) {
-        while (gGameTime - gPlayers[side].transitClock >= 1.0) gPlayers[side].transitClock += 1.0;
-    }
+    if (gPlanetLive) TransitClockStep(side);
     pow.supplied = 0;
     pow.demanded = 0;
     pop.capacityGathered = 0;
