@@ -251,8 +251,9 @@ void BuildingUpdateDamageFires(int side, int slot) {
     int s = t.overlayCount < 1 ? 1 : t.overlayCount > 4 ? 4 : t.overlayCount;
     double max = t.maxHitPoints > 0 ? t.maxHitPoints : 1.0;
     double hp = b.hitPoints < 0 ? 0 : b.hitPoints;
-    int target = int((max - hp) * s * 4.0 / max);
-    if (target < 0) target = 0;
+    // At most 16 marks; a hit point value far past the type's maximum gives none.
+    double share = (max - hp) * s * 4.0 / max;
+    int target = share > 0 ? int(share < 16 ? share : 16) : 0;
     while (b.damageMarks < target) {
         int i = PickSpot(b, s, true);
         if (i < 0) break;
