@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
         for (const auto& s : seeds) {
             DbBytes b = ReadAll(s.second);
             std::string file = s.second.filename().string();
-            if (b.size() > SEED_MAX) {
+            // A save game and a planet file are whole or nothing: they are kept as they are.
+            bool whole = name == "fuzz_save" || name == "fuzz_planet";
+            if (b.size() > SEED_MAX && !whole) {
                 // The two large text files are kept as their heads.
                 if (name == "fuzz_sndcfg") b = TextHead(b, TEXT_CUT);
                 else if (name == "fuzz_defs") {
@@ -170,7 +172,14 @@ int main(int argc, char** argv) {
     bad += Write(buildings, "plain", BuildingsSeed(1));
     bad += Write(buildings, "training", BuildingsSeed(5));
     bad += Write(buildings, "mine", BuildingsSeed(4));
+    // The combat harness reads definitions and records from the input: a few patterned ones.
     const fs::path combat = out / "fuzz_combat";
+    for (int k = 0; k < 3; k++) {
+        DbBytes c;
+        for (int i = 0; i < 512; i++) c.push_back(uint8_t((i * (k + 3) + k * 17) & 0xFF));
+        bad += Write(combat, "pattern" + std::to_string(k), c);
+    }
+    // And battles from a small fixed generator: a plain one, one with records, a long one.
     bad += Write(combat, "battle", CombatSeed(0, 400));
     bad += Write(combat, "records", CombatSeed(1, 900));
     bad += Write(combat, "long", CombatSeed(2, 2000));
