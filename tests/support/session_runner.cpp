@@ -131,7 +131,10 @@ int SessionRunnerStartNetwork(const SessionNetConfig& cfg) {
     gLobbyLocalSlot = cfg.localSide;
     gLobbyPlayerCount = humans;
     if (StartNetworkGame(&rec) < 0) return -1;
-    gAiEnabled = 0;
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++)
+            if (cfg.alliances[i][j] && i != j) SessionAllianceSet(i, j, cfg.alliances[i][j]);
+    gAiEnabled = cfg.computerPlayers ? 1 : 0;
     return 0;
 }
 
