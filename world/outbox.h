@@ -31,6 +31,7 @@ enum OutboxKind : uint8_t {
     OUT_NAMED_MESSAGE,  // id = text, a = name text; b 0 "name: text", b > 0 "name: text (text b)", b -1 "text (name)"
     OUT_BUILDING_PANEL, // a building's panel entries changed: id = building slot, a = 1 also its list
     OUT_UPGRADE_DONE,   // an upgrade applied: id = upgrade number (the view words the changes)
+    OUT_SIGHT_SHARE,    // side id shares its sight with this side (a = 1) or stops (a = 0)
     OUT_KINDS
 };
 
