@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
         for (const auto& s : seeds) {
             DbBytes b = ReadAll(s.second);
             std::string file = s.second.filename().string();
-            if (b.size() > SEED_MAX) {
+            // A save game and a planet file are whole or nothing: they are kept as they are.
+            bool whole = name == "fuzz_save" || name == "fuzz_planet";
+            if (b.size() > SEED_MAX && !whole) {
                 // The two large text files are kept as their heads.
                 if (name == "fuzz_sndcfg") b = TextHead(b, TEXT_CUT);
                 else if (name == "fuzz_defs") {
@@ -189,6 +191,13 @@ int main(int argc, char** argv) {
                          ReadAll(fs::path(game) / "save" / "temp" / ("save0" + std::to_string(gCurrentPlanet) + ".dat")));
             bad += Write(out / "fuzz_save", "seed.sav", ReadAll(fs::path(game) / "save" / "seed.sav"));
         }
+    }
+    // The combat harness reads definitions and records from the input: a few patterned ones.
+    const fs::path combat = out / "fuzz_combat";
+    for (int k = 0; k < 3; k++) {
+        DbBytes c;
+        for (int i = 0; i < 512; i++) c.push_back(uint8_t((i * (k + 3) + k * 17) & 0xFF));
+        bad += Write(combat, "pattern" + std::to_string(k), c);
     }
     fs::remove_all(tmp, ec);
     fs::remove_all(game, ec);

@@ -174,12 +174,13 @@ TEST(TickUnit, ReloadsDamageAndSmoke)
     FxStep(0.5);  // must come back despite the zero-length loop
     EXPECT_EQ(Val(u.animFrame), 102);
 
-    // Death: the live count drops and the destroyed state takes over; no more damage after.
+    // Death: the live count drops and the destroyed state runs at once, leaving the fading
+    // wreck; no more damage after.
     double live = UnitHeaderLive(0);
     u.pendingDamage = 100.0;
     FxStep(0.1);
     EXPECT_EQ(Val(u.hitPoints), 0.0);
-    EXPECT_EQ(Val(u.state), 2);
+    EXPECT_EQ(Val(u.state), 4);
     EXPECT_DOUBLE_EQ(UnitHeaderLive(0), live - 1.0);
     u.pendingDamage = 5.0;
     FxStep(0.1);

@@ -10,7 +10,9 @@
 #include "objects/buildings.h"
 #include "objects/groundmove.h"
 #include "objects/panel_lists.h"
+#include "objects/projectiles.h"
 #include "objects/research.h"
+#include "objects/towers.h"
 #include "objects/transits.h"
 #include "world/issue_unit.h"
 #include "world/orders.h"
@@ -120,6 +122,9 @@ const DigestTable kDigestTables[] = {
     TABLE(gLabSlots, PER_SIDE),
     TABLE(gMineSlots, PER_SIDE),
     TABLE(gTransits, PER_SIDE),
+    TABLE(gProjectiles, SHARED),
+    TABLE(gMapEffects, SHARED),
+    TABLE(gTowerSlots, PER_SIDE),
     TABLE(gMapCells, SHARED),
     TABLE(gPassability, SHARED),
     TABLE(gMapDecorations, SHARED),
@@ -204,6 +209,7 @@ const LeftOutTable kLeftOutTables[] = {
     LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
     LEFT_OUT(gBuildingGuardTrips, "a fault counter for tests and the log"),
     LEFT_OUT(gLocalSide, "each peer's own side"),
+    LEFT_OUT(gPlacementMarkers, "the placing cursor's animations, looked up once from the definitions"),
     LEFT_OUT(gSessionSeed, "set at the start alike on every peer; the random stream carries it on"),
 };
 
