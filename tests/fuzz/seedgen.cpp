@@ -115,6 +115,19 @@ DbBytes BuildingsSeed(int type) {
     return d;
 }
 
+// A battle input for fuzz_combat: weapon and unit values, record bytes and the cells of the
+// units, from a small fixed generator (no records for seed 0, whose battle runs as defined).
+DbBytes CombatSeed(uint32_t seed, size_t size) {
+    DbBytes b(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& v : b) {
+        x = x * 1103515245u + 12345u;
+        v = uint8_t(x >> 16);
+    }
+    if (seed == 0) b[60] = b[61] = 0;
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,6 +212,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 512; i++) c.push_back(uint8_t((i * (k + 3) + k * 17) & 0xFF));
         bad += Write(combat, "pattern" + std::to_string(k), c);
     }
+    // And battles from a small fixed generator: a plain one, one with records, a long one.
+    bad += Write(combat, "battle", CombatSeed(0, 400));
+    bad += Write(combat, "records", CombatSeed(1, 900));
+    bad += Write(combat, "long", CombatSeed(2, 2000));
     fs::remove_all(tmp, ec);
     fs::remove_all(game, ec);
     return bad ? 1 : 0;
