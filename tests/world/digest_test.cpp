@@ -148,6 +148,8 @@ const DigestTable kDigestTables[] = {
     TABLE(gWeaponDefs, SHARED),
     TABLE(gBuildingCreatedFlag, SHARED),
     TABLE(gAiBuildingDone, SHARED),
+    TABLE(gAiPlayers, PER_SIDE),
+    TABLE(gAiPlayerCount, SHARED),
     TABLE(gOrderQueue, SHARED),          // with every slot in use, see below
     {"gRandomSeeds[0]", &gRandomSeeds[0], sizeof gRandomSeeds[0], SHARED},
     {"sight counts", gSightCounts, SIGHT_COUNTS_SIZE, INTERLEAVED},
@@ -204,7 +206,6 @@ const LeftOutTable kLeftOutTables[] = {
     LEFT_OUT(gControlGroups, "the local player's selection and control groups"),
     LEFT_OUT(gGroupTagCounter, "the local issuer's tag for the next group order"),
     LEFT_OUT(gGroupList, "scratch of one group move, filled anew at each"),
-    LEFT_OUT(gAiPlayers, "the computer player's records: no step reads them yet"),
     LEFT_OUT(gShownSides, "which sides the local view shows"),
     LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
     LEFT_OUT(gBuildingGuardTrips, "a fault counter for tests and the log"),
