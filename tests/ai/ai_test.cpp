@@ -462,3 +462,53 @@ TEST_F(AiWorld, SetUpSitesOpeningAndCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each damage a stored record set may carry is refused by the block check, with the side named.
+TEST_F(AiWorld, BlockCheckRefusesDamagedRecords) {
+    int u = AddUnit(0, 2, 3, 3);
+    AiTaskForceAddMember(0, 2, u);
+    static AiPlayer good[AI_SIDES];
+    memcpy(good, gAiPlayers, sizeof good);
+    const int32_t count = 1;
+    const char* why = nullptr;
+    ASSERT_EQ(AiCheckBlocks(&count, good, &why), 1) << why;
+    struct Case { const char* what; void (*damage)(AiPlayer&); } cases[] = {
+        {"forces", [](AiPlayer& p) { p.nTaskForces = 33; }},
+        {"standing forces", [](AiPlayer& p) { p.nTaskForces = 4; }},
+        {"attackers", [](AiPlayer& p) { p.nAttackers = 65; }},
+        {"requests", [](AiPlayer& p) { p.nBuildQueue = -1; }},
+        {"sites", [](AiPlayer& p) { p.nSites = 1025; }},
+        {"order code", [](AiPlayer& p) { p.taskForce[3].orders[0].order = 25; }},
+        {"order count", [](AiPlayer& p) { p.taskForce[3].nOrders = 65; }},
+        {"kind", [](AiPlayer& p) { p.taskForce[3].nKind = 12; }},
+        {"linked force", [](AiPlayer& p) { p.taskForce[3].nKind = AIK_AIRS; p.taskForce[3].nLinkedForce = 5; }},
+        {"request kind", [](AiPlayer& p) { p.nBuildQueue = 1; p.buildQueue[0].nKind = 0x85; }},
+        {"request type", [](AiPlayer& p) { p.nBuildQueue = 1; p.buildQueue[0].nKind = 1; p.buildQueue[0].nType = 100; }},
+        {"type ids", [](AiPlayer& p) { p.typeIds[4] = 100; }},
+        {"opening", [](AiPlayer& p) { p.nOpeningNext = 33; }},
+        {"opening count", [](AiPlayer& p) { p.nOpeningCount = int32_t(0x80000021); }},
+        {"attack index", [](AiPlayer& p) { p.nAttackIndex = 33; }},
+        {"stage", [](AiPlayer& p) { p.nStage = 6; }},
+        {"posture", [](AiPlayer& p) { p.nPosture = -1; }},
+        {"clock", [](AiPlayer& p) { p.fTimeMove = __builtin_nanf(""); }},
+        {"chain count", [](AiPlayer& p) { p.taskForce[2].nUnits = 2; }},
+        {"chain head", [](AiPlayer& p) { p.taskForce[1].firstUnit = p.taskForce[2].firstUnit; p.taskForce[1].nUnits = 1; p.taskForce[1].lastUnit = p.taskForce[2].firstUnit; }},
+        {"dead member", [](AiPlayer& p) { p.taskForce[4].firstUnit = p.taskForce[4].lastUnit = 50; p.taskForce[4].nUnits = 1; }},
+    };
+    static AiPlayer bad[AI_SIDES];
+    for (const Case& c : cases) {
+        memcpy(bad, good, sizeof bad);
+        c.damage(bad[0]);
+        why = nullptr;
+        EXPECT_EQ(AiCheckBlocks(&count, bad, &why), 0) << c.what;
+        if (why) EXPECT_NE(strstr(why, "computer player block"), nullptr) << why;
+    }
+    const int32_t tooMany = 9;
+    EXPECT_EQ(AiCheckBlocks(&tooMany, good, &why), 0);
+    // The live records are untouched by every check.
+    EXPECT_EQ(memcmp(gAiPlayers, good, sizeof good), 0);
+}
+
+}  // namespace
