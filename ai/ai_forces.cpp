@@ -37,10 +37,20 @@ void AiTaskForceAddMember(int s, int f, int u) {
     t.nUnits++;
 }
 
+// A fresh unit record says force 0 before the creation hook has run: only a unit found in the
+// chain is a member.
+int AiTaskForceHasMember(int s, int f, int u) {
+    if (!ForceOk(s, f) || u < 1 || u >= SIDE_SLOTS) return 0;
+    int n = 0;
+    for (int m = gAiPlayers[s].taskForce[f].firstUnit; m > 0 && m < SIDE_SLOTS && n < SIDE_SLOTS; m = gUnits[s][m].aiNextInForce, n++)
+        if (m == u) return 1;
+    return 0;
+}
+
 void AiTaskForceRemoveMember(int s, int f, int u) {
     if (!ForceOk(s, f) || !SideOk(s) || u < 1 || u >= SIDE_SLOTS) return;
     Unit& m = gUnits[s][u];
-    if (m.aiForce != f) return;   // callers name the unit's own force
+    if (m.aiForce != f || !AiTaskForceHasMember(s, f, u)) return;   // callers name the unit's own force
     AiTaskForce& t = gAiPlayers[s].taskForce[f];
     if (m.aiPrevInForce) gUnits[s][m.aiPrevInForce].aiNextInForce = m.aiNextInForce;
     else                 t.firstUnit = m.aiNextInForce;

@@ -224,7 +224,7 @@ void AiReassignUnit(int word, int slot, int, int flag) {
     if (!Active(s) || !SlotOk(slot) || gUnits[s][slot].type == 0) return;
     AiPlayer& p = gAiPlayers[s];
     int f = gUnits[s][slot].aiForce;
-    bool inForce = f != AI_NO_FORCE && f < p.nTaskForces;
+    bool inForce = f != AI_NO_FORCE && AiTaskForceHasMember(s, f, slot);
     if (flag == 0) {
         if (inForce && p.taskForce[f].nWanted) p.taskForce[f].nWanted--;
     } else if (flag == 1) {
@@ -278,7 +278,7 @@ void AiNoteUnitLost(uint16_t word, int slot, int final) {
 // to itself.
 static void JoinForce(int s, int slot, int f) {
     Unit& u = gUnits[s][slot];
-    if (u.aiForce != AI_NO_FORCE && u.aiForce < gAiPlayers[s].nTaskForces) AiTaskForceRemoveMember(s, u.aiForce, slot);
+    if (u.aiForce != AI_NO_FORCE && AiTaskForceHasMember(s, u.aiForce, slot)) AiTaskForceRemoveMember(s, u.aiForce, slot);
     u.aiForce = AI_NO_FORCE;
     if (f >= 0) AiTaskForceAddMember(s, f, slot);
 }
@@ -296,7 +296,7 @@ void AiNoteUnitCreated(int word, int type, int slot, int event) {
     Unit& u = gUnits[s][slot];
     int w = s | 0x80;
     if (event == 4) {
-        if (u.aiForce != AI_NO_FORCE && u.aiForce < p.nTaskForces) JoinForce(s, slot, -1);
+        JoinForce(s, slot, -1);
         u.aiNextInForce = u.aiPrevInForce = 0;
         u.aiForce = AI_NO_FORCE;
         int cls = gUnitTypes[u.type].typeClass;

@@ -117,6 +117,8 @@ protected:
             EXPECT_EQ(n, t.nUnits) << "force " << f;
             if (n) EXPECT_EQ(t.lastUnit, prev);
         }
+        for (int u = 1; u < SIDE_SLOTS && p.nActive; u++)
+            if (gUnits[s][u].type && gUnits[s][u].aiForce != AI_NO_FORCE) EXPECT_EQ(seen[u], 1) << "unit " << u;
     }
 };
 
@@ -350,6 +352,11 @@ TEST_F(AiWorld, HooksKeepTheRecordsInStep) {
     int v = AddUnit(0, 2, 10, 10);
     AiNoteUnitCreated(0, 2, v, 4);
     EXPECT_EQ(gUnits[0][v].aiForce, 0);
+    int fresh = AddUnit(0, 1, 11, 10);
+    gUnits[0][fresh].aiForce = 0;    // a new record's word before the hook ran
+    AiNoteUnitCreated(0, 1, fresh, 4);
+    EXPECT_EQ(p.taskForce[0].nUnits, 2);
+    ExpectChains(0);
     AiNoteUnitCreated(0, 2, v, 4);   // reported twice: moved, not linked to itself
     gUnits[0][v].state = 31;
     AiNoteUnitCreated(0, 2, v, 1);   // then delivered docked: to the ground pool

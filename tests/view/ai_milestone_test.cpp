@@ -74,6 +74,9 @@ std::string Invariants() {
             }
             if (n != t.nUnits || (n && t.lastUnit != prev)) return "side " + std::to_string(s) + ": force " + std::to_string(f) + " count";
         }
+        for (int u = 1; u < SIDE_SLOTS && p.nActive; u++)
+            if (gUnits[s][u].type && gUnits[s][u].aiForce != AI_NO_FORCE && !seen[u])
+                return "side " + std::to_string(s) + ": unit " + std::to_string(u) + " names a force it is not in";
     }
     return "";
 }
