@@ -130,7 +130,7 @@ void AiNoteBuildingEvent(int s, int slot, int type, int x, int y, int mode) {
         if (r < 0) return;
         p.buildQueue[r].nKind |= 0x40;
         if (type == p.typeIds[1] && type > 0 && type < MAX_BUILDING_TYPES)
-            PlayerCmdPopulationAddDirect(s, gBuildingTypes[type].capacity[0]);
+            PlayerCmdPopulationAddDirect(s, gBuildingTypes[type].human);   // the people it houses
     } else if (mode == 2) {
         if (p.nActive) {
             int r = FindRequest(p, type, x, y, -1);
