@@ -243,6 +243,13 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     ASSERT_EQ(LoadPlanetState(NETGAME_PLANET), 1) << gSaveError;
     EXPECT_EQ(gAiPlayerCount, count);
     EXPECT_EQ(memcmp(before.data(), gAiPlayers, before.size()), 0);
+    // A file whose records fail their check is refused whole, naming the block; nothing changes.
+    gAiPlayers[2].taskForce[1].nKind = 40;
+    ASSERT_EQ(SavePlanetState(NETGAME_PLANET), 1) << gSaveError;
+    gAiPlayers[2].taskForce[1].nKind = AIK_TRSH;
+    EXPECT_EQ(LoadPlanetState(NETGAME_PLANET), 0);
+    EXPECT_NE(strstr(gSaveError, "computer player block, side 2"), nullptr) << gSaveError;
+    EXPECT_EQ(memcmp(before.data(), gAiPlayers, before.size()), 0);
 
     // Side 1's picture: its base rings, the deposit blocks, the disc of side 0's tower.
     const int W = 512, H = 256;
