@@ -10,6 +10,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
+#include "world/region.h"
 #include "world/session.h"
 
 static const uint64_t kFnvBasis = 1469598103934665603ull;
@@ -105,7 +106,8 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_SIGHT] = Fnv(kFnvBasis, gSightCounts, sizeof gSightCounts);
     uint64_t hp = Fnv(kFnvBasis, gPathStore, sizeof gPathStore);
     hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
-    out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    hp = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    out->part[DIGEST_PATHS] = RegionGraphDigest(hp);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
     uint64_t all = kFnvBasis;
