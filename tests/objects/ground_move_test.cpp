@@ -61,6 +61,7 @@ TEST(GroundMove, LongWayRoundAWallAndShortWayAcrossTheWrap)
         if (y < 60) gPassability[MapIndex(30, y)] = 0;
         gPassability[MapIndex(55, y)] = 0;  // closes the way round the x wrap
     }
+    FxMapReady();
     int a = SpawnUnitNear(20, 30, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     int b = SpawnUnitNear(2, 50, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     FxMove(0, a, 40, 30, 0);
