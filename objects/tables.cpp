@@ -9,6 +9,7 @@
 #include "engine/fast.h"
 #include "view/view.h"
 #include "world/geom.h"
+#include "world/issue_building.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
@@ -170,11 +171,10 @@ int NthUngroupedUnit(int n) {
     return 0;
 }
 
-// The flag orders of the local side: side-level orders 52 and 53 naming the unit slot.
+// The flag orders of the local side's selection and groups: orders 52 and 53.
 static void FlagOrder(uint16_t slot, int code, int bit) {
-    OrderParamsClear();
-    OrderParamSet(0, bit);
-    IssueOrder(slot, uint16_t(gLocalSide & OWNER_SIDE_MASK), uint16_t(code), 0);
+    if (code == 52) UnitCmdSetFlag(gLocalSide, slot, bit);
+    else UnitCmdClearFlag(gLocalSide, slot, bit);
 }
 
 static void GroupDelete(ControlGroup* g, int index) {

@@ -16,6 +16,13 @@ enum OutboxKind : uint8_t {
     OUT_BATTLE_LOST,    // the side lost the battle on this planet
     OUT_VIEW_MARK,      // a mark on the map: x/y = cell, a = mark kind
     OUT_BOOKMARK,       // the first camera bookmark: x/y = cell
+    OUT_ALLIANCE,       // side's relation towards side id became a (chat recipients follow)
+    OUT_VISION_SHARE,   // side offers (a 1) or withdraws (a 0) its sight to side id
+    OUT_MESSAGE_PAIR,   // "%s (%s)" (b 0) or "%s - (%s)" (b 1): id = text, a = second text
+    OUT_BATTLE_END,     // the battle is over for the side: id = end code 3, 4 or 5 (campaign)
+    OUT_DEFEAT_CHECK,   // network game: side lost; a = forced, b = noted as a human loser
+    OUT_NOTICE_TIMER,   // a planet's attack notice repeats from now: id = planet
+    OUT_HOUSING_CUE,    // a unit cannot leave its dock for want of crew
     OUT_KINDS
 };
 
