@@ -1,13 +1,16 @@
 #include "objects/create.h"
 #include "ai/ai.h"
 #include "defs/units.h"
+#include "objects/docking.h"
 #include "objects/flymove.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "world/region.h"
 #include "world/session.h"
 #include "world/issue_unit.h"
 #include "defs/buildings.h"
@@ -63,8 +66,8 @@ void InitUnitRecord(int slot, int unitType, int side)
 {
     if (!SideValid(side) || !SlotValid(slot) || !TypeValid(unitType)) return;
     InitCommon(slot, unitType, side);
-    // Squad members come with the squad table; until then a squad type stands as one body.
     gUnits[side][slot].link = (uint16_t)slot;
+    SquadMembersInit(side, slot, unitType);
     CountCreated(side);
 }
 
@@ -165,13 +168,40 @@ int SpawnUnitAtCell(int x, int y, int unitType, int side)
     return slot;
 }
 
-// Production sites are the docks of factories and hangars; their dock records come with the
-// docking code, so until then no site accepts a unit.
+// Production sites are the docks of factories, barracks and hangars (the docking code's records).
+int BuildingServesUnitType(int buildingType, int unitType);
+int BuildingClassServesUnit(int buildingClass, int unitClass);
+
+static bool SiteAccepts(int side, int d, int unitType, bool byHint)
+{
+    const DockSlot& k = gDockSlots[side][d];
+    if (!SlotValid(k.building)) return false;
+    const Building& b = gBuildings[side][k.building];
+    if (!b.type || b.type >= MAX_BUILDING_TYPES || b.flags != 3 || b.animSet == 0 || k.housing >= DOCK_HOUSING_MAX ||
+        k.unitCount >= DOCK_UNITS)
+        return false;
+    return byHint ? BuildingServesUnitType(b.type, unitType) != 0
+                  : BuildingClassServesUnit(gBuildingTypes[b.type].typeClass, gUnitTypes[unitType].typeClass) != 0;
+}
+
 int PickProductionSite(int side, int unitType, int siteHint)
 {
-    (void)side;
-    (void)unitType;
-    (void)siteHint;
+    if (!SideValid(side) || !TypeValid(unitType)) return 0;
+    if (siteHint) return siteHint >= 1 && siteHint < DOCK_RECORDS && SiteAccepts(side, siteHint, unitType, true) ? siteHint : 0;
+    int cls = gUnitTypes[unitType].typeClass;
+    if (cls >= 19 && cls <= 24) return 1;
+    int cat = UnitCategory(unitType);
+    int start = cat >= 0 ? gPlayerLimits[side].siteCursor[cat] : 0;
+    int docks = gDockSlots[side][0].building, refused = 0;
+    for (int i = 1; i <= 25 && refused < docks; i++) {
+        int d = ((start + i - 1) % 24) + 1;
+        if (!gDockSlots[side][d].building) continue;
+        if (SiteAccepts(side, d, unitType, false)) {
+            if (cat >= 0) gPlayerLimits[side].siteCursor[cat] = d;
+            return d;
+        }
+        refused++;
+    }
     return 0;
 }
 
@@ -181,6 +211,9 @@ void RegisterAtProductionSite(int side, int unitSlot, int site)
     Unit& u = gUnits[side][unitSlot];
     u.dock = (uint8_t)site;
     u.state = 31;
+    u.cellX = (uint8_t)gDockSlots[side][site].entryX;
+    u.cellY = (uint8_t)gDockSlots[side][site].entryY;
+    DockSlotAddUnit(side, unitSlot, site);
     PanelCommand(7);
 }
 
@@ -311,6 +344,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
             gPassability[MapIndex(cx, cy)] = 0;
         }
     SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
+    RegionBlockFootprint(b.cellX, b.cellY, type);
     for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
     for (int i = 0; i < 4; i++) b.damageTimes[i] = gGameTime;
     BuildingHeaderSlots(side)++;
@@ -321,6 +355,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
         gPlayers[side].buildingsMade[gCurrentPlanet]++;
     }
     PanelCommand(14);
+    DockSlotOpen(side, slot);
 }
 
 // Classes that keep a sub-slot record of their own kind (training, mine, tower, dock,
@@ -328,7 +363,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
 static bool ClassNeedsSubSlotTable(int cls)
 {
     int c = cls > 20 ? cls - 20 : cls;
-    return c == 1 || c == 2 || c == 5 || (c >= 7 && c <= 10) || c == 11 || c == 12 || c == 13;
+    return c == 1 || c == 2 || c == 5 || c == 11;   // docks open their record on creation
 }
 
 int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit)
@@ -372,3 +407,6 @@ int SpawnBuilding(int side, int type, int x, int y)
     if (slot) gBuildings[side][slot].progress = gBuildingTypes[type].buildTime - 3.0;
     return slot;
 }
+
+// Empty until its owner lands.
+[[gnu::weak]] int BuildingClassServesUnit(int buildingClass, int unitClass) { (void)buildingClass; (void)unitClass; return 1; }

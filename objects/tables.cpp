@@ -8,6 +8,8 @@
 #include "engine/clock.h"
 #include "engine/fast.h"
 #include "view/view.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "world/geom.h"
 #include "world/issue_building.h"
 #include "world/loop.h"
@@ -27,6 +29,8 @@ void TablesClear() {
     memset(gBuildings, 0, sizeof gBuildings);
     memset(gControlGroups, 0, sizeof gControlGroups);
     memset(gPlayerLimits, 0, sizeof gPlayerLimits);
+    memset(gSquadMembers, 0, sizeof gSquadMembers);
+    memset(gDockSlots, 0, sizeof gDockSlots);
 }
 
 static inline bool UnitRefOk(int side, int slot) { return side >= 0 && side < SIDES && slot >= 0 && slot < SIDE_SLOTS; }

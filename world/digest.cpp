@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/fast.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -108,6 +110,9 @@ void WorldDigestCompute(WorldDigestParts* out) {
     hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
     hp = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
     out->part[DIGEST_PATHS] = RegionGraphDigest(hp);
+    // Squad members and docks ride with the units they belong to.
+    uint64_t hu = Fnv(out->part[DIGEST_UNITS], gSquadMembers, sizeof gSquadMembers);
+    out->part[DIGEST_UNITS] = Fnv(hu, gDockSlots, sizeof gDockSlots);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
     uint64_t all = kFnvBasis;

@@ -14,6 +14,8 @@
 #include "frontend/frontend.h"
 #include "frontend/net/net.h"
 #include "objects/create.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
 #include "view/view.h"
@@ -200,10 +202,15 @@ static int ExecUnitOrder(int side, int slot, const OrderRecord& o) {
             return DROP;
         }
         u.orderWaiting = 1;
-        // A docked unit would be sent out of its dock here; docks are not built yet.
+        if (docked) DockUnitLeave(side, slot);   // out first; the kept order applies then
         return KEEP;
     }
-    if (o.codeB == 50) return DONE;   // squads are not built yet: nothing to split
+    if (o.codeB == 50) {
+        if (gUnitTypes[u.type].squadSize <= 1) { gOrderRefused++; return DROP; }   // no squad to split
+        if (u.state == 31) SquadDisband(side, slot);
+        else SquadSplitMember(side, slot);
+        return DONE;
+    }
     if (!docked && (o.codeB == 32 || o.codeB == 35)) return DROP;
     UnitApplyGeneral(side, slot, o, true);
     return DONE;
@@ -331,7 +338,13 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     case 214: case 219: case 220: case 221: case 222: case 223:
         break;                                  // transits between planets are not built yet
-    case 230:                                   // re-link docked units: docks are not built yet
+    case 230:                                   // re-link docked units
+        if (!DockClassOf(cls) || b.subSlot < 1 || b.subSlot >= DOCK_RECORDS || gDockSlots[side][b.subSlot].building != slot) {
+            gOrderRefused++;                    // a building without a dock
+            break;
+        }
+        DockSlotRelinkUnits(side, b.subSlot);
+        DockReleaseAll(side, slot);
         break;
     case 234: {                                 // place a building
         int type = Par(P0), x = Par(P4), y = Par(P5);

@@ -2,6 +2,7 @@
 // consume it. Single player runs one step per frame; a network game runs fixed 0.1 s steps
 // held at the common time of all peers.
 #include "world/loop.h"
+#include "objects/docking.h"
 
 #include <cstring>
 
@@ -288,6 +289,11 @@ static void SideStep(int side) {
     while (gGameTime - pop.levelClock >= 5.0) {
         PlayerLevelStep(side);
         pop.levelClock += 5.0;
+        for (int b = 1; b < SIDE_SLOTS; b++) {
+            const Building& bd = gBuildings[side][b];
+            if (bd.type && bd.type < MAX_BUILDING_TYPES && bd.animSet && DockClassOf(gBuildingTypes[bd.type].typeClass))
+                DockSlotRelinkUnits(side, bd.subSlot);
+        }
     }
     while (gGameTime - sto.checkTime >= 5.0) {
         sto.checkTime += 5.0;

@@ -23,6 +23,7 @@ enum OutboxKind : uint8_t {
     OUT_DEFEAT_CHECK,   // network game: side lost; a = forced, b = noted as a human loser
     OUT_NOTICE_TIMER,   // a planet's attack notice repeats from now: id = planet
     OUT_HOUSING_CUE,    // a unit cannot leave its dock for want of crew
+    OUT_SQUAD_SPLIT,    // unit id split off squad a: it joins the squad's selection and group
     OUT_KINDS
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "defs/buildings.h"
 #include "engine/reader.h"
 #include "world/map.h"
 
@@ -513,6 +514,18 @@ void RegionBlockFootprint(int x, int y, const uint8_t* footprint)
             if (o.cells == 0) RegionRelease((uint16_t)old);
         }
     RegionMergeSmall();
+}
+
+void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType)
+{
+    if (buildingType < 1 || buildingType >= MAX_BUILDING_TYPES) return;
+    RegionBlockFootprint((int)x, (int)y, &gBuildingTypes[buildingType].footprint[0][0]);
+}
+
+void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType)
+{
+    if (buildingType < 1 || buildingType >= MAX_BUILDING_TYPES) return;
+    RegionUnblockFootprint((int)x, (int)y, &gBuildingTypes[buildingType].footprint[0][0]);
 }
 
 void RegionUnblockFootprint(int x, int y, const uint8_t* footprint)

@@ -47,6 +47,9 @@ void RegionGraphFree();
 // footprint: 100 bytes, byte dx * 10 + dy non-zero = occupied.
 void RegionBlockFootprint(int x, int y, const uint8_t* footprint);
 void RegionUnblockFootprint(int x, int y, const uint8_t* footprint);
+// The same with the building type's footprint (building creation and removal).
+void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType);
+void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType);
 int  RegionRoute(uint16_t start, uint16_t goal);
 int  RegionCorridorDistance(uint16_t start, uint16_t goal);
 // Writes direction runs {code, count}, ended by {0, 0}, at most maxRuns entries with the end.
