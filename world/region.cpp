@@ -390,7 +390,9 @@ int RegionCorridorDistance(uint16_t start, uint16_t goal)
         for (int y = 0; y < h; y++) {
             RegionCell& c = gRegionMap[Cell(x, y)];
             c.mark &= 0xFF;
-            if (c.region > 0 && gRegionById[c.region].corridor) c.mark |= (uint32_t)REGION_NO_DIST << 8;
+            // Open: a cell a unit stands on (passability 0) is no way through.
+            if (c.region > 0 && gRegionById[c.region].corridor && gPassability[Cell(x, y)])
+                c.mark |= (uint32_t)REGION_NO_DIST << 8;
         }
     int g = RegionCellAt(goal);
     gRegionMap[g].mark = (gRegionMap[g].mark & 0xFF) | 0x100;

@@ -32,6 +32,7 @@ int SessionRunnerInit() {
         ResetResearch();
         DefsLoadAll(1);
         RegisterBuildingKindHandlers();
+    FinishBuildingTypes();   // dock places and paths, as the program's loading step 7
         return 0;
     }
     if (sInit != -2) return sInit;
@@ -47,6 +48,7 @@ int SessionRunnerInit() {
     ResetResearch();
     DefsLoadAll(1);
     RegisterBuildingKindHandlers();
+    FinishBuildingTypes();   // dock places and paths, as the program's loading step 7
     return sInit = 0;
 }
 
