@@ -5,7 +5,9 @@
 #include "ai/ai.h"
 #include "defs/units.h"
 #include "engine/fast.h"
+#include "objects/docking.h"
 #include "objects/handlers.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
 #include "world/fog.h"
@@ -13,6 +15,7 @@
 #include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outcome.h"
 #include "world/pathstore.h"
 #include "world/grouproute.h"
 #include "world/rules.h"
@@ -290,6 +293,10 @@ void UnitStateWalkGround()
             u.step = 0;
             u.blockedCount = 0;
             SightAdd(side, nx, ny, t.sight);
+            if (t.squadSize > 0 && u.link >= 1 && u.link < SQUAD_RECORDS && gSquadMembers[side][u.link].turned) {
+                SquadSetMemberFacings(side, slot, u.facing);
+                gSquadMembers[side][u.link].turned = 0;
+            }
             return;
         }
         if (UnitStepResolveBlock(u.cellX, u.cellY, nx, ny)) u.blockedCount = 201;
@@ -308,6 +315,7 @@ void UnitStateWalkGround()
     if (!UnitPayOrGiveBack(u, t.turnSpeed[ps] * u.terrainFactor)) return;
     u.facing = (uint8_t)UnitTurnStep(u.facing, d);
     if (t.independent == 0 || (t.independent == 2 && u.order != 28)) u.wantedFacing = u.facing;
+    if (t.squadSize > 0) SquadSetMemberFacings(side, slot, u.facing);
 }
 
 void UnitStatePatrolTurn()
@@ -342,26 +350,33 @@ void UnitStateSidestep()
     u.targetCellY = (uint8_t)((u.cellY + dy) & gCellMaskY);
     u.orderStartX = u.cellX;
     u.orderStartY = u.cellY;
+    if (u.order == 41 && u.dock >= 1 && u.dock < DOCK_RECORDS && gDockSlots[gTickSide][u.dock].building) {
+        // On its way to a dock: to the door, still under order 41.
+        u.targetCellX = (uint8_t)gDockSlots[gTickSide][u.dock].exitX;
+        u.targetCellY = (uint8_t)gDockSlots[gTickSide][u.dock].exitY;
+        CurUnitSetState(t.moveCodeB);
+        return;
+    }
     CurUnitSetOrderState(t.moveCodeB, 16);
 }
 
 void UnitStateStepToCell()
 {
     Unit& u = *gTickUnit;
-    int dx, dy;
-    MapWrapDelta(u.cellX, u.cellY, u.targetCellX, u.targetCellY, &dx, &dy);
-    bool adjacent = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
-    if (adjacent && gStepBudget <= 3.0) {
+    if (MapCellsAdjacent(u.cellX, u.cellY, u.targetCellX, u.targetCellY)) {
         int n = MapIndex(u.targetCellX, u.targetCellY);
         if (gPassability[n] != 0 && gMapCells[n].occupant == 0) {
+            // A free neighbour is taken whatever the budget.
             int made = PathSetOneStep(gTickSide, gTickSlot);
             CurUnitSetOrderState(made ? 15 : 1, 1);
             gStepBudget = 0.0;
             return;
         }
-        u.stepTime -= gStepBudget;  // wait, keeping the budget for the next step
-        gStepBudget = 0.0;
-        return;
+        if (gStepBudget <= 3.0) {
+            u.stepTime -= gStepBudget;  // wait, keeping the budget for the next step
+            gStepBudget = 0.0;
+            return;
+        }
     }
     CurUnitSetOrderState(1, 1);
     gStepBudget = 0.0;

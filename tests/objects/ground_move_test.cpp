@@ -155,3 +155,45 @@ TEST(GroundMove, AttackWalksUntilTheTargetIsInReach)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of the movement rules that the first wave had the other way round.
+TEST(GroundMove, StepToCellAndOwnCellRules)
+{
+    struct Case { const char* what; double budget; bool blocked; int wantState; };
+    const Case cases[] = {
+        {"free neighbour with 3.5 s left steps", 3.5, false, 15},
+        {"free neighbour with 1 s left steps", 1.0, false, 15},
+        {"blocked neighbour with 2 s left waits", 2.0, true, 54},
+        {"blocked neighbour with 3.5 s left gives up", 3.5, true, 1},
+    };
+    for (const Case& c : cases) {
+        FxWorld(32, 32);
+        int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        if (c.blocked) SpawnUnitNear(11, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        Unit& u = gUnits[0][a];
+        u.state = 54;
+        u.targetCellX = 11;
+        u.targetCellY = 10;
+        gTickSide = 0;
+        gTickSlot = (uint16_t)a;
+        gTickUnit = &u;
+        gStepBudget = c.budget;
+        UnitStateStepToCell();
+        EXPECT_EQ(Val(u.state), c.wantState) << c.what;
+        gTickUnit = nullptr;
+    }
+    // Ordered to its own cell: no shortcut; it retries every 2 s and stands after more than 3.
+    FxWorld(32, 32);
+    int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    FxMove(0, a, 10, 10, 0);
+    FxStep();
+    EXPECT_EQ(Val(gUnits[0][a].state), 10);
+    for (int n = 0; n < 200 && gUnits[0][a].state != 1; n++) FxStep();
+    EXPECT_EQ(Val(gUnits[0][a].state), 1);
+    EXPECT_GE(gGameTime, 6.0);   // tries at 0, 2, 4 and 6 s
+    EXPECT_EQ(Val(gUnits[0][a].blockedCount), 4);   // not reset after the give-up
+}
+
+}  // namespace
