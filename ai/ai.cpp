@@ -113,3 +113,15 @@ int AiSetRelation(int side, int otherSide, int value) {
     sAiRelation[side][otherSide] = int8_t(value < -1 ? -1 : value > 1 ? 1 : value);
     return old;
 }
+
+void GridMarkCircle(uint8_t* g, int A, int B, int a0, int b0, int r)
+{
+    if (r < 0 || r > 127 || r > AI_CIRCLE_RADIUS) return;
+    int n = gAiCircleReach[r];
+    if (n > gAiCircleCount) n = gAiCircleCount;
+    for (int k = 0; k < n; k++) {
+        int a = (a0 + gAiCircle[k][0]) & (A - 1);
+        int b = (b0 + gAiCircle[k][1]) & (B - 1);
+        g[a * 256 + b] |= 0x40;
+    }
+}

@@ -28,6 +28,9 @@ extern int8_t  gAiCircle[AI_CIRCLE_MAX][2];
 extern int32_t gAiCircleCount;
 extern int32_t gAiCircleReach[AI_CIRCLE_RADIUS + 1];
 void AiBuildCircleTable();
+// Marks the grid cells (engine/fast.h layout) of the circle table within radius r 0..127;
+// nothing before the table is built.
+void GridMarkCircle(uint8_t* grid, int A, int B, int a0, int b0, int r);
 
 void AiUpdate(double stepTime);
 void AiInitMap();

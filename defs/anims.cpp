@@ -2,7 +2,8 @@
 #include <cstdio>
 
 #include "defs/defs_local.h"
-#include "view/view.h"
+
+CursorAnim gCursorAnims[CURSOR_TYPES];
 
 AnimFrame gAnimFrames[MAX_ANIM_FRAMES];
 int32_t   gAnimFrameCount;

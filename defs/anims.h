@@ -2,6 +2,19 @@
 #pragma once
 #include <cstdint>
 
+// The mouse cursors' animations: the sequence of each cursor type 1..15 in the frame table,
+// laid out with the definitions and run by the view.
+enum { CURSOR_TYPES = 16 };    // types 1..15
+#pragma pack(push, 1)
+struct CursorAnim {
+    int32_t frame;                  // current frame of the animation frame table
+    int32_t first;                  // first frame of the sequence
+    double  time;
+};
+static_assert(sizeof(CursorAnim) == 16);
+#pragma pack(pop)
+extern CursorAnim gCursorAnims[CURSOR_TYPES];
+
 enum { MAX_ANIM_FRAMES = 2500 };
 
 #pragma pack(push, 1)

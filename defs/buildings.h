@@ -144,3 +144,8 @@ int  BuildingChainCount();
 void FinishBuildingTypes();
 uint8_t BuildingFootprintSizeA(int32_t type);
 uint8_t BuildingFootprintSizeB(int32_t type);
+
+// Where a building type's main sprite sits in its footprint, and how far its frame sprite is
+// shifted from it (pixels), from the sprite banks.
+void BldSpriteOrigin(int buildingType, int32_t* outX, int32_t* outY);
+void BldSpriteDelta(int buildingType, int32_t* outDx, int32_t* outDy);

@@ -27,6 +27,10 @@ int  DefsLoad(int load);
 // The data builder runs it as its check and the tests use it on fixtures.
 int  DefsLoadImages(const void* initCfg, size_t initSize, const void* langCfg, size_t langSize);
 
+// 0 when the loaded set can start a battle (a planet, a unit type, a start unit); else -1 with
+// gDefsError naming the file and what it lacks.
+int  DefsCheckPlayable();
+
 // 1 when the map file of definition planet `planet` could not be read at the last load.
 int  DefsPlanetMapMissing(int32_t planet);
 

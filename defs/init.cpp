@@ -2,8 +2,6 @@
 #include <cstring>
 
 #include "defs/defs_local.h"
-#include "engine/sound.h"
-#include "view/view.h"
 #include "world/movetab.h"
 #include "world/session.h"
 
@@ -21,8 +19,6 @@ void InitGameData() {
     SyncTimesInit();
     RegisterOrderHandlers();
     ResetGameTexts();
-    InitPlanetSoundEvents();
-    BuildConsoleCommandTable();
 }
 
 void SetUnitStateHandler(int32_t code, StateHandler handler) {

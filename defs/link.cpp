@@ -108,6 +108,17 @@ static int DefsLinkWeapons() {
     return 0;
 }
 
+// The values the building and economy code index or divide by: a type that would break them
+// is refused at the load, not met at play.
+static bool CostKindsRefused(const DefCost* list, const char* what) {
+    for (int k = 0; k < 7; k++)
+        if (list[k].amount != 0 && (list[k].kind < 1 || list[k].kind > 9)) {
+            snprintf(gDefsReason, sizeof gDefsReason, "%s kind %d outside 1..9", what, list[k].kind);
+            return true;
+        }
+    return false;
+}
+
 static int DefsLinkUnits() {
     enum { KIND = CFG_UNIT };
     const DefsModifiers& m = gDefsModifiers;
@@ -154,9 +165,27 @@ static int DefsLinkUnits() {
                        s->infoTxt, s->infoFlc, step, turn, energy, buildTime, kinds, amounts,
                        weapons, armed, independent, typeClass, sight, icon, s->human, soldier,
                        exploSound, moveSound, aiUnit, s->aiLevel, equivalent);
+        if (i < MAX_UNIT_TYPES && CostKindsRefused(gUnitTypes[i].cost, "RESOURCE")) {
+            DefsFail("%s line %d: UNIT \"%s\": %s", kCfgFileNames[h->file & 1], h->line, h->name, gDefsReason);
+            return i;
+        }
     }
     gUnitTypeCount = gCfg[KIND].filled;
     return 0;
+}
+
+static bool BuildingValuesRefused(const BuildingType& t) {
+    if (CostKindsRefused(t.cost, "RESOURCE")) return true;
+    for (int k = 0; k < 4; k++)
+        if (t.mineKinds[k] < 0 || t.mineKinds[k] > 7) {
+            snprintf(gDefsReason, sizeof gDefsReason, "EXTRACT kind %d outside 1..7", t.mineKinds[k]);
+            return true;
+        }
+    if (t.trace < 0 || t.trace > 5) {
+        snprintf(gDefsReason, sizeof gDefsReason, "TRACE %d outside 0..5", t.trace);
+        return true;
+    }
+    return false;
 }
 
 static int DefsLinkBuildings() {
@@ -230,7 +259,7 @@ static int DefsLinkBuildings() {
         a.trace = s->trace;
         a.velocity = s->velocity;
         a.ability = s->ability;
-        if (DefineBuildingType(i, &a) != 0) {
+        if (DefineBuildingType(i, &a) != 0 || BuildingValuesRefused(gBuildingTypes[i])) {
             DefsFail("%s line %d: BUILDING \"%s\": %s", kCfgFileNames[h->file & 1], h->line,
                      h->name, gDefsReason);
             return i;
@@ -333,6 +362,10 @@ static int DefsLinkProjects() {
             amounts[k] = s->resAmount[k];
         }
         DefineProject(name, node, icon, type, s->buildTime, s->infoTxt, s->infoFlc, kinds, amounts, i);
+        if (i < MAX_PROJECT_DEFS && CostKindsRefused(gProjectDefs[i].cost, "RESOURCE")) {
+            DefsFail("%s line %d: PROJECT \"%s\": %s", kCfgFileNames[h->file & 1], h->line, h->name, gDefsReason);
+            return i;
+        }
     }
     gProjectDefCount = gCfg[KIND].filled;
     return 0;

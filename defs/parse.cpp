@@ -760,7 +760,12 @@ static int CfgParseKeyword() {
     for (; p && p->word; p++) {
         if (!ScanWordIs(p->word)) continue;
         ScanSkipToken();
-        return CfgParseProp(p, reinterpret_cast<uint8_t*>(&gTemplate[state]));
+        int warned = gDefsWarningCount;
+        int code = CfgParseProp(p, reinterpret_cast<uint8_t*>(&gTemplate[state]));
+        if (code == R_NUMBER && gDefsWarningCount == warned)   // not said already
+            DefsWarn("%s line %d: %s holds no number; the value is ignored", kCfgFileNames[gScan.file],
+                     gScan.lineNo, p->word);
+        return code;
     }
     return R_NOT_KEYWORD;
 }
@@ -894,8 +899,23 @@ int DefsLoadImages(const void* initCfg, size_t initSize, const void* langCfg, si
 
     DefsLink();
     if (!gDefsFailed) BuildingChainCount();
+
     // LoadPlacementMarkers follows here once the projectile code exists.
     return gDefsFailed ? -1 : 0;
+}
+
+// A set a battle cannot start on (an empty, garbled or half-cut file reads as one) is refused
+// at loading, not found out as an empty battle.
+int DefsCheckPlayable() {
+    if (gPlanetCount <= 1)
+        DefsFail("%s defines no PLANET: the file is damaged or not a definition file", kCfgFileNames[0]);
+    else if (gUnitTypeCount <= 1)
+        DefsFail("%s defines no UNIT: the file is damaged or not a definition file", kCfgFileNames[0]);
+    else if (!FindStartUnitType(1) && !FindStartUnitType(2))
+        DefsFail("%s defines no start unit (a UNIT of TYPE 19 or 20) for either race", kCfgFileNames[0]);
+    else
+        return 0;
+    return -1;
 }
 
 int DefsLoad(int load) {
@@ -903,16 +923,23 @@ int DefsLoad(int load) {
     if (load != 1) return 0;
     uint32_t initSize = 0, langSize = 0;
     void* init = ResLoad(kCfgFileNames[0], &initSize);
-    if (!init) AppFatal("%s is missing from the resource banks", kCfgFileNames[0]);
+    if (!init) {
+        AppDataFailure("%s is %s", kCfgFileNames[0], ResWhyNot(kCfgFileNames[0]));
+        return -1;
+    }
     void* lang = ResLoad(kCfgFileNames[1], &langSize);
     int r = DefsLoadImages(init, initSize, lang, langSize);
     MemFree(init);
     MemFree(lang);
-    if (r != 0) AppFatal("unusable definitions: %s", gDefsError);
+    if (r == 0) r = DefsCheckPlayable();
+    if (r != 0) {
+        AppDataFailure("unusable definitions: %s", gDefsError);
+        return -1;
+    }
     // A planet without its map could never be played; say so now rather than at its battle.
     for (int32_t p = 1; p < gPlanetCount && p < NETGAME_PLANET; p++)
         if (DefsPlanetMapMissing(p))
-            AppFatal("unusable definitions: the map %s%s of planet %d is missing",
+            AppDataFailure("unusable definitions: the map %s%s of planet %d is missing",
                      gPlanets[p].mapFolder, gPlanets[p].mapName, p);
     return 0;
 }

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "defs/defs_local.h"
-#include "engine/sound.h"
-#include "frontend/frontend.h"
 #include "world/map.h"
 #include "world/session.h"
 
@@ -137,7 +135,6 @@ void DefineNetgamePlanet(const char* mapFolder, const char* mapFileName) {
     nameText[i] = 0;
     gTextTable[168] = nameText;
     gPlanets[NETGAME_PLANET].starSystem = 0;
-    CopyPlanetSoundEvents(1);
 }
 
 void DefineStone(int32_t index, int32_t sprite, int32_t value) {
@@ -154,4 +151,24 @@ void DefineTree(int32_t index, int32_t sprite, int32_t value, const int32_t mask
     memset(t->mask, 0, sizeof t->mask);
     for (int r = 0; r < 5; r++)
         for (int c = 0; c < 5; c++) t->mask[r][c] = uint8_t(mask[r][c]);
+}
+
+uint8_t TilesetIdByName(const char* name) {
+    static const char* const kNames[8] = {
+        "Jungle.tlo", "Kam256.tlo", "Ksie256.tlo", "Lod256.tlo",
+        "Metal256.tlo", "Ruins256.tlo", "Skaly256.tlo", "Diuna256.tlo",
+    };
+    if (!name) return 1;
+    for (int i = 0; i < 8; i++) {
+        const char* a = name;
+        const char* b = kNames[i];
+        while (*a && *b) {
+            char ca = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+            char cb = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+            if (ca != cb) break;
+            a++, b++;
+        }
+        if (!*a && !*b) return uint8_t(i + 1);
+    }
+    return 1;
 }

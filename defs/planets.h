@@ -78,3 +78,5 @@ void DefineSystem(int32_t nameText, const int32_t planets[32], int32_t node, int
 void DefineNetgamePlanet(const char* mapFolder, const char* mapFileName);
 void DefineStone(int32_t index, int32_t sprite, int32_t value);
 void DefineTree(int32_t index, int32_t sprite, int32_t value, const int32_t mask[5][5]);
+
+uint8_t TilesetIdByName(const char* name);   // 1..8, 1 for an unknown name

@@ -1,6 +1,5 @@
 // Game text table and its pool.
 #include "defs/defs_local.h"
-#include "view/view.h"
 
 const char16_t* gTextTable[GAME_TEXT_COUNT];
 const char16_t* gResourceNames[RESOURCE_KINDS];
@@ -12,7 +11,6 @@ static int32_t  gTextPoolFill;   // next free cell; only grows
 void ResetGameTexts() {
     for (int i = 0; i < GAME_TEXT_COUNT; i++) gTextTable[i] = kEmptyText;
     for (int i = 0; i < RESOURCE_KINDS; i++) gResourceNames[i] = kEmptyText;
-    gMsgBarMerge = 1;
 }
 
 int32_t TextPoolAdd(int32_t number, const char16_t* text) {

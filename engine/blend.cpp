@@ -123,11 +123,11 @@ void BlendTablesInit()
 {
     BlendBuildTables(gPixelFormat);
     if (BlendLoadMasks(0, "POLALFA.DAT") != 0)
-        AppFatal("POLALFA.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
+        AppDataFailure("POLALFA.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
     if (BlendLoadMasks(1, "POLALFA0.DAT") != 0)
-        AppFatal("POLALFA0.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
+        AppDataFailure("POLALFA0.DAT is missing or damaged (fog masks: 15 masks of 1024 levels 0..31)");
     if (BlendLoadEdgeTable("TABPRZES.DAT") != 0)
-        AppFatal("TABPRZES.DAT is missing or damaged (256 edge shapes 0..15)");
+        AppDataFailure("TABPRZES.DAT is missing or damaged (256 edge shapes 0..15)");
 }
 
 void BlendTablesFree()

@@ -10,17 +10,11 @@
 #include "platform/plat_display.h"
 #include <cstdio>
 
-uint16_t* gBackBuffer;
-int32_t   gBackBufferPitch;
-int32_t   gScreenWidth, gScreenHeight;
-const uint8_t*  gCursorSprite;
-const uint16_t* gCursorPalette;
-int32_t   gCursorHotX, gCursorHotY;
+// The surface the drawing writes into, the screen size and the cursor are engine/surface.cpp's.
 int32_t   gAiDebugSide;
 void (*gAiDebugOverlayFn)(int, uint16_t*, int);
 void (*gRouteOverlayFn)();
 void (*gDisplayLayoutFn)();
-DdDisplay gDisplay;
 
 // ---- The layer under the modes ----
 

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include "engine/effects.h"
 #include "engine/blend.h"
 #include "engine/display.h"

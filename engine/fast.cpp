@@ -1,5 +1,4 @@
 #include "engine/fast.h"
-#include "ai/ai.h"
 #include <cstring>
 
 uint16_t gRandomSeeds[RAND_STREAMS];
@@ -98,18 +97,6 @@ int GridShapeAllowed(const uint8_t* g, int A, int B, const uint8_t* mask, int ro
                 if (c == 0 || c == 6) return 0;
             }
     return 1;
-}
-
-void GridMarkCircle(uint8_t* g, int A, int B, int a0, int b0, int r)
-{
-    if (r < 0 || r > 127 || r > AI_CIRCLE_RADIUS) return;
-    int n = gAiCircleReach[r];
-    if (n > gAiCircleCount) n = gAiCircleCount;
-    for (int k = 0; k < n; k++) {
-        int a = (a0 + gAiCircle[k][0]) & (A - 1);
-        int b = (b0 + gAiCircle[k][1]) & (B - 1);
-        g[a * 256 + b] |= 0x40;
-    }
 }
 
 void GridClearMarks(uint8_t* g, int A, int B)

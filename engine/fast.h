@@ -20,9 +20,6 @@ int  GridShapeFree(const uint8_t* grid, int A, int B, const uint8_t* mask, int m
                    int maskCols, int a0, int b0);
 int  GridShapeAllowed(const uint8_t* grid, int A, int B, const uint8_t* mask, int maskRows,
                       int maskCols, int a0, int b0);
-// Marks the cells of the computer player's circle table (gAiCircle) within radius r 0..127;
-// nothing before the table is built.
-void GridMarkCircle(uint8_t* grid, int A, int B, int a0, int b0, int r);
 void GridClearMarks(uint8_t* grid, int A, int B);
 
 // ---- Random streams ----

@@ -115,7 +115,7 @@ void FontsLoadAll()
 {
     for (int s = 0; s < FONT_SLOTS; s++)
         if (FontLoad(kSlotFiles[s], s) != 0)
-            AppFatal("The font %s is missing or damaged (glyphs must be whole and below 32 x 32).", kSlotFiles[s]);
+            AppDataFailure("The font %s is missing or damaged (glyphs must be whole and below 32 x 32).", kSlotFiles[s]);
     for (int i = 0; i < FONT_IDENTITY; i++) gFontIdentityMap[i] = i;
     LayoutLoad();
     gClipTop = 0;

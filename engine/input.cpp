@@ -4,14 +4,14 @@
 #include "engine/tiles.h"
 #include "platform/plat_display.h"
 #include "platform/plat_input.h"
+#include "platform/plat.h"
 #include <cstring>
 
 InputRing gKeyEventRing;
 InputRing gMouseEventRing;
 uint8_t   gKeyState[128];
 
-int32_t gMouseX, gMouseY, gMousePrevX, gMousePrevY, gMouseDX, gMouseDY;
-int32_t gMouseButtons, gMouseAbsoluteMode = 1;
+// The mouse position the drawing reads is engine/surface.cpp's.
 
 uint8_t  gMenuEvent;
 int32_t  gMenuMouseX, gMenuMouseY;

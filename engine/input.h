@@ -2,7 +2,8 @@
 // character translation and the menu input with key repeat and double click.
 #pragma once
 #include <cstdint>
-#include "platform/plat.h"
+
+struct PlatMsg;             // platform/plat.h
 
 // 14 words. Mouse: buttons, kind bits, dx, dy, wheel, x, y, wheel total, time.
 // Key: scan code 0..127, 0x100 down / 0x80 up (+0x200 extended), character, -, ..., time.

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "platform/plat_media.h"
-#include "world/setup.h"
+#include "engine/settings.h"
 
 int32_t  gMusicFrom, gMusicTo;
 int32_t  gMusicRangeFirst;

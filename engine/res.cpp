@@ -3,11 +3,13 @@
 #include "engine/base.h"
 #include "engine/lzw.h"
 #include "engine/reader.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <strings.h>
+
+char gSourceFolder[SOURCE_PATH_MAX];
 
 ResBank gResBanks[RES_MAX_BANKS];
 int     gResBankCount;
@@ -78,22 +80,34 @@ int ResBankOpenFiles(FILE* nam, FILE* rsr, const char* base) {
 int ResBankOpen(const char* base) {
     std::string n = std::string(base) + ".nam";
     FILE* nam = ResOpenGameFile(n.c_str());
-    if (!nam) return -1;
+    if (!nam) {
+        snprintf(gResError, sizeof gResError, "%s: %s", n.c_str(), PlatFileError());
+        return -1;
+    }
     std::string d = std::string(base) + ".rsr";
-    return ResBankOpenFiles(nam, ResOpenGameFile(d.c_str()), base);
+    FILE* rsr = ResOpenGameFile(d.c_str());
+    if (!rsr) {
+        snprintf(gResError, sizeof gResError, "%s: %s", d.c_str(), PlatFileError());
+        fclose(nam);
+        return -1;
+    }
+    gResError[0] = 0;
+    int r = ResBankOpenFiles(nam, rsr, base);
+    if (r != 0 && !gResError[0]) snprintf(gResError, sizeof gResError, "%s: damaged", n.c_str());
+    return r;
 }
 
 // dir/name, or the one file in dir whose name matches without regard to ASCII case (banks
 // copied from another system often arrive as "VL.NAM").
 static FILE* ResOpenInDir(const char* dir, const std::string& name) {
     std::string exact = std::string(dir) + "/" + name;
-    FILE* f = fopen(exact.c_str(), "rb");
+    FILE* f = PlatHostFileOpen(exact.c_str());
     if (f) return f;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         std::string n = e.path().filename().string();
         if (n.size() == name.size() && strcasecmp(n.c_str(), name.c_str()) == 0)
-            return fopen(e.path().string().c_str(), "rb");
+            return PlatHostFileOpen(e.path().string().c_str());
     }
     return nullptr;
 }
@@ -200,6 +214,13 @@ void* ResLoad(const char* name, uint32_t* size) {
         return nullptr;
     }
     return out;
+}
+
+const char* ResWhyNot(const char* name) {
+    static char why[300];
+    if (!ResBankFind(name)) return "missing from the resource banks";
+    snprintf(why, sizeof why, "damaged (%s)", gResError);
+    return why;
 }
 
 uint32_t ResSize(const char* name) {

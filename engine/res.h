@@ -17,7 +17,11 @@ struct ResBankEntry {
 #pragma pack(pop)
 static_assert(sizeof(ResBankEntry) == 64);
 
-enum { RES_MAX_BANKS = 16, RES_NAME_MAX = 51 };
+enum { RES_MAX_BANKS = 16, RES_NAME_MAX = 51, SOURCE_PATH_MAX = 260 };
+
+// The source folder (settings value SrcPath + '\'), empty when there is none: films and
+// subtitles missing from the data folder are looked for there. Set by app/ at start-up.
+extern char gSourceFolder[SOURCE_PATH_MAX];
 
 struct ResBank {
     FILE*         data;
@@ -47,6 +51,9 @@ void* ResLoad(const char* name, uint32_t* size = nullptr);
 // Loads entry index of bank; 0 on success, -1 with gResError set.
 int   ResLoadEntry(int bank, uint32_t index, void** out, uint32_t* size);
 uint32_t ResSize(const char* name);   // unpacked size, 0 when missing
+// Why the last ResLoad of name gave nothing: "missing from the resource banks", or "damaged"
+// with the reader's reason.
+const char* ResWhyNot(const char* name);
 // Size of the loose file "res\<name>" in the data folder, 0 when missing or empty. No banks.
 uint32_t Res0Size(const char* name);
 

@@ -8,7 +8,7 @@
 #include "engine/res.h"
 #include "engine/sound.h"
 #include "platform/plat_audio.h"
-#include "world/setup.h"
+#include "engine/settings.h"
 
 MenuSoundClip gMenuSoundClips[MENU_SND_CLIPS];
 const char* const gMenuSoundNames[MENU_SND_CLIPS] = {

@@ -1,6 +1,6 @@
 // The effect player: voices limited per effect, taken over by priority.
 #include "engine/sound.h"
-#include "world/setup.h"
+#include "engine/settings.h"
 
 namespace {
 

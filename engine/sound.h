@@ -1,5 +1,5 @@
-// The sound library, the game's sound effects, the planet ambient sounds and the menu/film
-// sound device. All of it is local to this peer: nothing here feeds the simulation.
+// The sound library, the sound effects and the menu/film sound device. All of it is local to
+// this peer: nothing here feeds the simulation.
 #pragma once
 #include <cstdint>
 
@@ -101,40 +101,9 @@ int  SndReadConfig(const char* text, uint32_t size, int loadSamples = 1);
 struct SndCfgText { const char* text; uint32_t size; uint32_t pos; };
 int  CfgReadLine(SndCfgText* t, char* buffer, int cap);
 void SndPlayEffect(int n, int percent);
-void SndCueSelectOne();
-void SndCueSelectGroup();
-void SndCueMoveOrder();
-void SndCueAttackOrder();
-void SndCueNoHousing();
-void SndCuesReset(double time);
 void SndStopVoices();
 void SndStopAll();
 void SndFreeEffects();
-
-// ---- Planet ambient sounds ---------------------------------------------------------------
-enum : int { AMB_PLANETS = 32, AMB_EVENTS = 20 };
-struct PlanetSoundEvent {
-    int32_t effect;
-    int32_t volume;          // percent for SndPlayEffect
-    double  afterPlay;       // seconds
-    double  afterMiss;
-    int32_t chance;          // percent
-    double  nextTime;        // real-time seconds
-};
-extern int32_t          gPlanetSoundCount[AMB_PLANETS];
-extern PlanetSoundEvent gPlanetSoundEvents[AMB_PLANETS][AMB_EVENTS];
-
-int  AddPlanetSoundEvent(int planet, int effect, int volume, double afterPlay, double afterMiss,
-                         int chance);
-void InitPlanetSoundEvents();
-void CopyPlanetSoundEvents(int planet);
-void ResetPlanetSoundTimers(int planet, double time);
-void PlayPlanetAmbientSounds();
-// The pass over one planet's events at a given real time; the effect played, or -1.
-int  PlanetAmbientPass(int planet, double realTime);
-int  VolumeFromViewDistance(int cellX, int cellY);
-// The volume for a shortest offset (dx, dy) from the view centre, h half the view width.
-int  VolumeFromViewOffset(int dx, int dy, int h);
 
 // ---- Menu and film sound device ------------------------------------------------------------
 // Buffers are handles of the platform audio layer (platform/plat_audio.h): 0 is none.

@@ -166,8 +166,15 @@ void SpritePoolsAlloc(uint32_t pixelBytes, uint32_t paletteBytes)
 static uint8_t* LoadIndex(uint32_t* size)
 {
     uint8_t* idx = static_cast<uint8_t*>(ResLoad(kIndexName, size));
-    if (!idx) AppFatal("The sprite bank index %s is missing.", kIndexName);
-    if (*size < 12 * BANK_COMMON) AppFatal("The sprite bank index %s is too short (%u bytes).", kIndexName, *size);
+    if (!idx) {
+        AppDataFailure("The sprite bank index %s is %s.", kIndexName, ResWhyNot(kIndexName));
+        return nullptr;
+    }
+    if (*size < 12 * BANK_COMMON) {
+        AppDataFailure("The sprite bank index %s is too short (%u bytes).", kIndexName, *size);
+        MemFree(idx);
+        return nullptr;
+    }
     return idx;
 }
 
@@ -183,6 +190,7 @@ void LoadCommonBanks()
 {
     uint32_t idxSize = 0;
     uint8_t* idx = LoadIndex(&idxSize);
+    if (!idx) return;   // said already; the start-up ends after its list
     uint64_t pix = PLACEHOLDER_BYTES, pal = PALETTE_BYTES;
     BankIndexEntry e;
     for (int n = 0; n < BANK_COMMON; n++)

@@ -1,247 +1,48 @@
-// The AVI player: frames decoded on the main thread into the display's pixel format, the sound
-// streamed by one thread in 250 ms blocks; the audio position drives the picture's clock.
+// The AVI player's stream operations: films opened from the data folder or the source folder,
+// their frames decoded into the display's pixel format and their sound read in 250 ms blocks.
+// The player that shows a film as the menu step is the front end's (frontend/film.cpp).
 #include "engine/video.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/base.h"
 #include "engine/display.h"
-#include "engine/effects.h"
-#include "engine/input.h"
-#include "engine/music.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
-#include "engine/shell.h"
-#include "engine/sound.h"
-#include "engine/subtitle.h"
-#include "frontend/frontend.h"
 #include "platform/plat.h"
-#include "platform/plat_audio.h"
-#include "view/view.h"
-#include "world/setup.h"
 
-VideoEndFn gVideoEndCallback;
+int AviNameIsSafe(const char* name) {
 
-namespace {
-
-enum : uint32_t { VIDEO_CLOCK_END = 0xFFFFFFFFu };
-enum : uint64_t { VIDEO_NO_PUBLISH = ~uint64_t(0) };
-enum { VIDEO_SUB_FONT = 3, VIDEO_SUB_SLOT = 3, VIDEO_WAIT_SLICE_MS = 50 };
-
-// The player's own record and settings of the current film. The thread, its lock and the values
-// it publishes live outside the record, which is cleared for every film.
-AviPlayer     gAvi;
-int32_t       gVideoPlaying;
-int32_t       gVideoLetterbox;
-int32_t       gVideoSkippable;
-int32_t       gVideoSubTop;
-uint32_t      gVideoClock;
-uint32_t      gVideoTick;
-char          gVideoName[AVI_PATH_MAX];
-VideoEndFn    gVideoEnd;
-SubtitleText  gVideoSub;
-SubtitleCursor gVideoSubCursor;
-int32_t       gVideoSubShown;     // entry shown last frame, -1 none
-uint32_t      gVideoSerial;       // counts film starts: an end handler may start the next one
-
-std::mutex            gVideoLock;                     // the sound decoding and the stop flag
-std::atomic<int32_t>  gVideoStop;
-std::atomic<int32_t>  gVideoAudioDamaged;
-std::atomic<uint64_t> gVideoAudioClock{VIDEO_NO_PUBLISH};   // position << 32 | tick, from the thread
-std::thread           gVideoThread;
-int32_t               gVideoVolumeDb;   // taken from the settings before the thread starts
-
-bool NameIsSafe(const char* name) {
-    if (!name || !*name || name[0] == '\\' || name[0] == '/' || strchr(name, ':')) return false;
+    if (!name || !*name || name[0] == '\\' || name[0] == '/' || strchr(name, ':')) return 0;
     const char* p = name;
     while (*p) {
         const char* e = p;
         while (*e && *e != '\\' && *e != '/') e++;
-        if (e - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        if (e - p == 2 && p[0] == '.' && p[1] == '.') return 0;
         p = *e ? e + 1 : e;
     }
-    return true;
+    return 1;
 }
+
+namespace {
 
 // "res\" + name in the data folder, else in the source folder.
 int VideoResolve(const char* name, char* out, size_t cap) {
-    if (!NameIsSafe(name)) return -1;
+    if (!AviNameIsSafe(name)) return -1;
     std::string game = std::string("res\\") + name;
     if (PlatResolvePath(game.c_str(), out, cap) == 0) return 0;
     if (!gSourceFolder[0]) return -1;
     std::string host = std::string(gSourceFolder) + game;
     for (char& c : host) if (c == '\\') c = '/';
-    FILE* f = fopen(host.c_str(), "rb");
+    FILE* f = PlatHostFileOpen(host.c_str());
     if (!f || host.size() + 1 > cap) { if (f) fclose(f); return -1; }
     fclose(f);
     memcpy(out, host.c_str(), host.size() + 1);
     return 0;
 }
-
-void WideFromAnsi(const char* s, char16_t* out, size_t cap) {
-    size_t i = 0;
-    for (; s[i] && i + 1 < cap; i++) out[i] = char16_t(uint8_t(s[i]));
-    out[i] = 0;
-}
-
-void VideoPublishClock(uint32_t pos) {
-    gVideoAudioClock.store(uint64_t(pos) << 32 | PlatTicks());
-}
-
-void VideoStopThread() {
-    gVideoStop.store(1);
-    if (gVideoThread.joinable()) gVideoThread.join();
-}
-
-// Streams the sound: two 250 ms halves of one looping buffer; each notification frees the half
-// the cursor just left, which gets the next block. The block playing sets the clock.
-void VideoAudioThread() {
-    AviPlayer* p = &gAvi;
-    const PlatAudioInfo& a = p->audioInfo;
-    WaveFormatEx fmt = {};
-    fmt.formatTag = 1;
-    fmt.channels = uint16_t(a.channels);
-    fmt.samplesPerSec = uint32_t(a.rate);
-    fmt.blockAlign = uint16_t(a.blockAlign);
-    fmt.avgBytesPerSec = uint32_t(a.rate) * a.blockAlign;
-    fmt.bitsPerSample = uint16_t(a.bits);
-    uint32_t block = p->blockBytes;
-    int buffer = DsCreateNotifyBuffer(&fmt, 2 * block, 1);
-    if (!buffer) return;
-    PlatAudioBufferSetVolume(buffer, gVideoVolumeDb);
-    int64_t blockSamples = block / uint32_t(a.blockAlign);
-    int64_t blocks = (a.sampleCount + blockSamples - 1) / blockSamples;
-
-    // Both halves first, so the second one never plays stale sound.
-    for (int half = 0; half < 2; half++) {
-        std::lock_guard<std::mutex> lock(gVideoLock);
-        if (gVideoStop.load()) break;
-        if (AviAudioRead(p, uint32_t(half * 250)) < 0) gVideoAudioDamaged.store(1);
-        PlatAudioBufferWrite(buffer, half * block, p->stage, block);
-    }
-    PlatAudioBufferPlay(buffer, 1);
-    VideoPublishClock(0);
-    int64_t playing = 0;
-    // Short waits, so a stop is seen within one slice rather than the whole 600 ms time-out.
-    while (!gVideoStop.load()) {
-        int e = PlatAudioBufferWaitNotify(buffer, VIDEO_WAIT_SLICE_MS);
-        if (e < 0) continue;
-        playing++;
-        if (playing >= blocks) { VideoPublishClock(VIDEO_CLOCK_END); break; }
-        VideoPublishClock(uint32_t(playing * blockSamples * 1000 / a.rate));
-        std::lock_guard<std::mutex> lock(gVideoLock);
-        if (gVideoStop.load()) break;
-        if (AviAudioRead(p, uint32_t((playing + 1) * 250)) < 0) {
-            gVideoAudioDamaged.store(1);
-            break;
-        }
-        PlatAudioBufferWrite(buffer, e == 1 ? 0 : block, p->stage, block);
-    }
-    PlatAudioBufferStop(buffer);
-    PlatAudioBufferRelease(buffer);
-}
-
-void VideoDrawFrame() {
-    AviPlayer* p = &gAvi;
-    if (!gBackBuffer || !p->out) return;
-    int sw = gScreenWidth, sh = gScreenHeight, lb = gVideoLetterbox;
-    int fw = p->videoInfo.width, fh = p->videoInfo.height;
-    int rows = sh - 2 * lb;
-    if (rows <= 0 || fw <= 0 || fh <= 0) return;
-    int pitch = gBackBufferPitch / 2;
-    const uint16_t* src = p->out;
-    int srcPitch = p->outPitch / 2;
-    if (fw * 2 == sw && fw == 320 && sw == 640 && srcPitch == fw) {
-        // Every other row, each pixel widened to two; only as many rows as the frame has.
-        int n = rows / 2 < fh ? rows / 2 : fh;
-        uint16_t* save = gBackBuffer;
-        gBackBuffer = save + size_t(lb) * pitch;
-        if (gPixelFormat == 555) VideoFrameWiden555(src, n); else VideoFrameWiden565(src, n);
-        gBackBuffer = save;
-        return;
-    }
-    // Any other size: stretched into the picture rectangle, nearest pixel.
-    for (int y = 0; y < rows; y++) {
-        const uint16_t* s = src + size_t(y * fh / rows) * srcPitch;
-        uint16_t* d = gBackBuffer + size_t(lb + y) * pitch;
-        if (fw == sw) { memcpy(d, s, size_t(sw) * 2); continue; }
-        for (int x = 0; x < sw; x++) d[x] = s[x * fw / sw];
-    }
-}
-
-void VideoClearBand(int top, int bottom) {
-    if (!gBackBuffer) return;
-    if (top < 0) top = 0;
-    if (bottom > gScreenHeight) bottom = gScreenHeight;
-    for (int y = top; y < bottom; y++)
-        memset(reinterpret_cast<uint8_t*>(gBackBuffer) + size_t(y) * gBackBufferPitch, 0, size_t(gScreenWidth) * 2);
-}
-
-void VideoDrawSubtitle(uint32_t clock) {
-    if (!gVideoSub.count) return;
-    int32_t b = 0;
-    int shown = SubtitleAt(&gVideoSub, &gVideoSubCursor, clock, &b);
-    int bandTop = gScreenHeight - gVideoLetterbox;
-    if (shown != gVideoSubShown || shown >= 0) VideoClearBand(bandTop, gScreenHeight);
-    gVideoSubShown = shown;
-    if (shown < 0) return;
-    MenuColourSlot& c = gMenuColourSlots[VIDEO_SUB_SLOT];
-    c.r = c.g = c.b = b * 255 / 10;
-    c.pixel = PixFromRgb(c.r, c.g, c.b);
-    MenuRect r = {0, gVideoSubTop, gScreenWidth, gScreenHeight};
-    MenuTextDraw(VIDEO_SUB_FONT, VIDEO_SUB_SLOT, gVideoSub.text + gVideoSub.entries[shown].textAt, &r, 0);
-}
-
-// Ends the film without handing over: the thread first, then what it used.
-void VideoStop() {
-    VideoStopThread();
-    if (gAvi.opened) {
-        {
-            std::lock_guard<std::mutex> lock(gVideoLock);
-            AviDecodersClose(&gAvi);
-        }
-        AviClose(&gAvi);
-    }
-    gVideoAudioClock.store(VIDEO_NO_PUBLISH);
-    SubtitleFree(&gVideoSub);
-    gVideoPlaying = 0;
-}
-
-int VideoSkipPressed() {
-    int skip = 0;
-    while (!KeyEventsEmpty()) {
-        InputEvent ev;
-        KeyEventPop(&ev);
-        if (!(ev.w[1] & KEV_DOWN)) continue;
-        KeyEventToChar(&ev);
-        int ch = ev.w[2];
-        // Enter gives 13 here; 10 is kept for a line feed typed otherwise.
-        if (ch == 32 || ch == 13 || ch == 10 || ch == 27) skip = 1;
-    }
-    while (!MouseEventsEmpty()) {
-        InputEvent ev;
-        MouseEventPop(&ev);
-        if (ev.w[1] & MEV_LDOWN) skip = 1;
-    }
-    return skip;
-}
-
-// Start-up text 11 for a film that cannot be played, 9 for its subtitle file. The name goes to
-// the box as UTF-16.
-void VideoFilmError(int textSlot, const char* name) {
-    char16_t wide[AVI_PATH_MAX];
-    WideFromAnsi(name, wide, AVI_PATH_MAX);
-    if (textSlot == 11) MsgBox(u"%s: %s", gMsgsTexts[11], wide);
-    else MsgBox(u"%s: %s\n", gMsgsTexts[textSlot], wide);
-}
-
-int VideoEndedStep() { return 1; }
 
 }  // namespace
 
@@ -254,15 +55,11 @@ uint32_t AviAudioBlockBytes(int channels, int rate, int bits) {
 
 int AviLibInit() { return 0; }
 
-void AviLibExit() {
-    if (gVideoPlaying || gAvi.opened) VideoStop();
-}
-
 int AviOpen(AviPlayer* p, const char* name) {
     memset(p, 0, sizeof(*p));
     p->video.slot = p->audio.slot = -1;
     p->current = -1;
-    if (!NameIsSafe(name)) return AVIERR_BADNAME;
+    if (!AviNameIsSafe(name)) return AVIERR_BADNAME;
     if (VideoResolve(name, p->path, sizeof(p->path)) != 0) return AVIERR_FILEOPEN;
     p->opened = 1;
     return AVIERR_OK;
@@ -390,166 +187,4 @@ void AviClose(AviPlayer* p) {
     memset(p, 0, sizeof(*p));
     p->video.slot = p->audio.slot = -1;
     p->current = -1;
-}
-
-int VideoIsPlaying() { return gVideoPlaying; }
-
-int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int skippable) {
-    if (gVideoPlaying || gAvi.opened) VideoStop();
-    gVideoSkippable = skippable;
-    SndStopAll();
-    MusicPause();
-    gMenuDisplayFlags &= uint8_t(~(0x01 | 0x02 | 0x10));
-    memset(&gAvi, 0, sizeof(gAvi));
-    gAvi.video.slot = gAvi.audio.slot = -1;
-    gAvi.current = -1;
-    gVideoEnd = gVideoEndCallback;
-    gVideoEndCallback = nullptr;
-    uint32_t serial = ++gVideoSerial;
-    gVideoStop.store(0);
-    gVideoAudioDamaged.store(0);
-    gVideoAudioClock.store(VIDEO_NO_PUBLISH);
-    if (letterbox < 0 || 2 * letterbox >= gScreenHeight) letterbox = 0;
-    gVideoLetterbox = letterbox;
-    gVideoSubTop = gScreenHeight + (letterbox - gMenuFonts[VIDEO_SUB_FONT].height) / 2 - letterbox;
-    snprintf(gVideoName, sizeof(gVideoName), "%s", name ? name : "");
-
-    if (AviOpen(&gAvi, gVideoName) != AVIERR_OK) {
-        VideoFilmError(11, gVideoName);
-        gMenuCallback = VideoEndedStep;
-        gVideoPlaying = 1;
-        VideoFinish();
-        return 0;
-    }
-    int hasVideo = AviOpenStream(&gAvi, "vids", 0) == AVIERR_OK;
-    int hasAudio = AviOpenStream(&gAvi, "auds", 0) == AVIERR_OK;
-    if ((!hasVideo && !hasAudio) || AviAudioDecompress(&gAvi) != AVIERR_OK) {
-        VideoFilmError(11, gVideoName);
-        gMenuCallback = VideoEndedStep;
-        gVideoPlaying = 1;
-        VideoFinish();
-        return 0;
-    }
-    gVideoPlaying = 1;
-    gMenuCallback = VideoFrameLoop;
-    gMenuMode = 10;
-
-    if (subtitle) {
-        uint32_t size = 0;
-        void* image = ResLoad(subtitle, &size);
-        if (!image && gSourceFolder[0] && NameIsSafe(subtitle)) {
-            std::string host = std::string(gSourceFolder) + "res\\" + subtitle;
-            for (char& c : host) if (c == '\\') c = '/';
-            if (FILE* f = fopen(host.c_str(), "rb")) {
-                fseek(f, 0, SEEK_END);
-                long n = ftell(f);
-                fseek(f, 0, SEEK_SET);
-                if (n > 0 && n <= SUBTITLE_MAX_CHARS * 2) {
-                    image = MemAllocZeroed(size_t(n), 1);
-                    if (image && fread(image, 1, size_t(n), f) != size_t(n)) { MemFree(image); image = nullptr; }
-                    size = uint32_t(n);
-                }
-                fclose(f);
-            }
-        }
-        int status = image ? SubtitleParse(image, size, &gVideoSub) : SUBTITLE_DAMAGED;
-        MemFree(image);
-        if (!image || status != SUBTITLE_OK) VideoFilmError(9, subtitle);
-    }
-    gVideoSubCursor = SubtitleCursor{};
-    gVideoSubShown = -1;
-
-    ScreenClearBoth();
-    InputFlush();
-    gVideoClock = 0;
-    gVideoTick = PlatTicks();
-    VideoFrameLoop();
-    // Over at its first frame: the end handler has run and may have started another film.
-    if (!gVideoPlaying || serial != gVideoSerial) return 0;
-    gVideoClock = 0;
-    gVideoTick = PlatTicks();
-    if (hasAudio) {
-        static bool atExit = false;
-        if (!atExit) { atExit = true; atexit(VideoStopThread); }
-        gVideoVolumeDb = VolumeToDb(gSetup.musicVolume);
-        gVideoThread = std::thread(VideoAudioThread);
-    }
-    return 0;
-}
-
-int VideoFrameLoop() {
-    if (!gVideoPlaying) return 1;
-    AviPlayer* p = &gAvi;
-    uint64_t pub = gVideoAudioClock.exchange(VIDEO_NO_PUBLISH);
-    if (pub != VIDEO_NO_PUBLISH) {
-        gVideoClock = uint32_t(pub >> 32);
-        gVideoTick = uint32_t(pub);
-    }
-    uint32_t now = PlatTicks();
-    if (gVideoClock != VIDEO_CLOCK_END) gVideoClock += now - gVideoTick;
-    gVideoTick = now;
-    uint32_t length = p->video.slot >= 0 ? p->video.lengthMs : p->audio.lengthMs;
-    if (p->audio.slot >= 0 && gVideoClock >= p->audio.lengthMs)
-        gVideoClock = p->audio.lengthMs > length ? p->audio.lengthMs : length;
-    if (gVideoClock > length) gVideoClock = length;
-
-    if (gVideoSkippable && VideoSkipPressed()) return VideoFinish();
-    if (gVideoAudioDamaged.load()) {
-        VideoFilmError(11, gVideoName);
-        return VideoFinish();
-    }
-    if (p->video.slot >= 0) {
-        // The last frame stays up at the end rather than the first one flashing.
-        uint32_t at = gVideoClock < length ? gVideoClock : (length ? length - 1 : 0);
-        if (AviVideoDecompress(p, at) != AVIERR_OK) {
-            VideoFilmError(11, gVideoName);
-            return VideoFinish();
-        }
-    }
-    VideoDrawSubtitle(gVideoClock);
-    if (p->video.slot >= 0) {
-        VideoDrawFrame();
-        // The menu frame presents what the menus show; the start-up's logo frame has no
-        // presentation of its own (there is no overlay here to carry the picture).
-        if (gGameState != GS_MENU) ScreenFlip();
-    }
-    if (gVideoClock >= length) return VideoFinish();
-    return 0;
-}
-
-int VideoFinish() {
-    int wasPlaying = gVideoPlaying;
-    VideoStop();
-    if (wasPlaying) {
-        gMenuDisplayFlags |= 0x01 | 0x02 | 0x10;
-        InputFlush();
-        gMenuHover[0] = gMenuHover[1] = 0;
-        LayoutGameView();
-    }
-    VideoEndFn end = gVideoEnd;
-    gVideoEnd = nullptr;
-    if (end) {
-        gMenuCallback = end;
-        end();
-        return 0;
-    }
-    return 1;
-}
-
-int VideoPlayIntro() {
-    gVideoEndCallback = nullptr;
-    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
-    gVideoEndCallback = VideoIntroEnd;
-    return VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
-}
-
-int VideoIntroEnd() {
-    gMenuCallback = VideoTitleCallback;
-    gMenuDisplayFlags &= uint8_t(~0x10);
-    return 0;
-}
-
-int VideoTitleCallback() {
-    ScreenCrossFade();
-    return 1;
 }

@@ -1,5 +1,5 @@
-// Films: the AVI player. One film plays at a time, full screen, as the menu step callback; its
-// sound streams from a thread of its own and drives the picture's clock.
+// Films: the AVI stream operations. The player that shows one full screen as the menu step is
+// the front end's (frontend/film.h).
 #pragma once
 #include <cstdint>
 
@@ -36,26 +36,11 @@ struct AviPlayer {
     uint32_t        produced;     // bytes of the last read
 };
 
-// Settable end handler of the next film: made the menu step callback and called when the film
-// ends (cleared then). Null: VideoFinish returns 1.
-typedef int (*VideoEndFn)();
-extern VideoEndFn gVideoEndCallback;
-
 int  AviLibInit();
-void AviLibExit();
-// Starts a film ("intro\LOGO.AVI") from "res\" of the data folder, else of the source folder;
-// subtitle names a UTF-16 text of the banks or null; letterbox rows stay black above and below.
-// A film that cannot be opened shows start-up text 11 with its name and ends at once (the end
-// handler then runs). Returns 0.
-int  VideoPlayFile(const char* name, const char* subtitle, int letterbox, int skippable);
-int  VideoFrameLoop();            // the menu step while a film plays: 0 while it runs
-int  VideoFinish();               // 1, or 0 after handing over to the end handler
-int  VideoPlayIntro();
-int  VideoIntroEnd();
-int  VideoTitleCallback();
-int  VideoIsPlaying();
-
-// The stream operations, also used by the info pages' looping films. Codes: 0 success.
+// Film and subtitle names: relative, no drive, no ".." component. 1 when safe.
+int  AviNameIsSafe(const char* name);
+// The stream operations, used by the film player and the info pages' looping films. Codes: 0
+// success.
 enum { AVIERR_OK = 0, AVIERR_FILEOPEN = -1, AVIERR_NODATA = -2, AVIERR_BADNAME = -3, AVIERR_MEMORY = -4,
        AVIERR_DECODE = -5 };
 int  AviOpen(AviPlayer* p, const char* gameName);        // clears the record; the name may be under any root

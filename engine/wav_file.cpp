@@ -4,7 +4,7 @@
 
 #include "engine/base.h"
 #include "engine/wav.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 
 int WaveLoad(const void* image, uint32_t imageSize, int32_t* outBytes, WaveFormatEx* outFormat,
              uint8_t** outData) {

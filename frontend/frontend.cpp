@@ -10,16 +10,17 @@
 #include "engine/pixel.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "engine/sound.h"
 #include "engine/text.h"
-#include "engine/video.h"
-#include "frontend/net/net.h"
+#include "frontend/film.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "view/frame.h"
 #include <cstring>
 
 char16_t gMsgsTexts[MSGS_TEXTS][MSGS_TEXT_CHARS];
@@ -32,6 +33,9 @@ uint8_t    gMenuDisplayFlags;
 int32_t    gMenuHover[2];
 int32_t    GlyphIndexMap[GLYPH_MAP_SIZE];
 int32_t    gAppClosed;
+int32_t    gAppExitCode;
+int (*gAppWindowDestroy)();
+MsgDialogRecord gMsgDialog = {u"Velmora", nullptr, nullptr, nullptr, u"Ok"};
 
 GfxImage* gMenuImages[MENU_IMAGES];
 GfxImage* gLoadBarFull;
@@ -55,9 +59,6 @@ MenuFont gMenuFonts[MENU_FONTS];
 
 char gPlayerName[PLAYER_NAME_MAX];
 char gGameName[PLAYER_NAME_MAX];
-LobbyGameRecord gLobbyGame;
-uint16_t gLobbyLocalSlot;
-int32_t  gLobbyPlayerCount;
 
 // ---- Start-up texts ----
 
@@ -149,10 +150,10 @@ void AppClose() {
     AviLibExit();
     MusicClose();
     memset(GlyphIndexMap, 0, sizeof GlyphIndexMap);
-    SetupSave();
+    if (!SetupSave()) fprintf(stderr, "velmora: the settings could not be written to setup.dat (%s)\n", PlatFileError());
     gMenuDisplayFlags &= uint8_t(~0x10);
     gGameState = GS_CLOSING;
-    AppDestroyWindow();
+    if (gAppWindowDestroy) gAppWindowDestroy();
 }
 
 // ---- Images ----
@@ -173,7 +174,10 @@ GfxImage* MenuLoadImage(const char* name) {
     GfxImage* g = GfxImageFromBlock(block, size);
     if (!g) {
         MemFree(block);
-        MsgBox(u"%s: %s\n", gMsgsTexts[8], AnsiToWideTemp(name ? name : ""));
+        const char* why = block ? "damaged (not a whole picture)" : ResWhyNot(path);
+        // At start-up every failure goes into one message; later each says its own.
+        if (gStartupGathering) AppStartupError("The menu picture %s is %s.", path, why);
+        else UserText(u"%s: %S (%S)", gMsgsTexts[8], path, why);
         return nullptr;
     }
     if (gPixelFormat == 555) PixImageTo555(g, size);
@@ -301,55 +305,4 @@ int LobbyLoadNameLists(FILE* f) {
     return 0;
 }
 
-uint8_t TilesetIdByName(const char* name) {
-    static const char* const kNames[8] = {
-        "Jungle.tlo", "Kam256.tlo", "Ksie256.tlo", "Lod256.tlo",
-        "Metal256.tlo", "Ruins256.tlo", "Skaly256.tlo", "Diuna256.tlo",
-    };
-    if (!name) return 1;
-    for (int i = 0; i < 8; i++) {
-        const char* a = name;
-        const char* b = kNames[i];
-        while (*a && *b) {
-            char ca = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-            char cb = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-            if (ca != cb) break;
-            a++, b++;
-        }
-        if (!*a && !*b) return uint8_t(i + 1);
-    }
-    return 1;
-}
 
-// ---- Shared vision and chat recipients (session block bytes) ----
-
-uint8_t gVisionShareMask;
-uint8_t gChatRecipientMask;
-uint8_t gChatMode;            // 2: the recipients are the allies
-
-void VisionShareAdd(int side) {
-    if (side < 0 || side >= 8) return;
-    gVisionShareMask |= uint8_t(1u << side);
-    gShownSides = gVisionShareMask;
-    VisionRecompute();
-}
-
-void VisionShareRemove(int side) {
-    if (side < 0 || side >= 8) return;
-    gVisionShareMask &= uint8_t(~(1u << side));
-    gShownSides = gVisionShareMask;
-    VisionRecompute();
-}
-
-void ChatRecipientAdd(int side) {
-    if (side < 0 || side >= 8) return;
-    gChatRecipientMask |= uint8_t(1u << side);
-}
-
-int ChatRecipientsFromAllies(int value) {
-    if (gChatMode != 2 || gLocalSide < 0 || gLocalSide >= 8) return value;
-    gChatRecipientMask = 0;
-    for (int s = 0; s < 8; s++)
-        if (s != gLocalSide && gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
-    return value;
-}

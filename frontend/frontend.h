@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "view/view.h"
+#include "world/session.h"
+
 enum {
     MSGS_TEXTS       = 13,
     MSGS_TEXT_CHARS  = 256,     // 255 characters and the terminator
@@ -120,9 +123,24 @@ void TxtUnescape(char16_t* text);
 extern int32_t GlyphIndexMap[GLYPH_MAP_SIZE];
 
 // The one-shot close path: releases the media and banks, writes "setup.dat", destroys the
-// window. A second call does nothing.
+// window (through gAppWindowDestroy, the shell's, installed at start-up). A second call does
+// nothing.
 void AppClose();
 extern int32_t gAppClosed;
+extern int (*gAppWindowDestroy)();
+extern int32_t gAppExitCode;
+
+// The five captions of the message dialog (UTF-16): caption, message, second button, cancel,
+// OK. With an OK caption only OK shows; without it the second and cancel buttons show.
+struct MsgDialogRecord {
+    const char16_t* caption;
+    const char16_t* message;
+    const char16_t* secondCaption;
+    const char16_t* cancelCaption;
+    const char16_t* okCaption;
+};
+extern MsgDialogRecord gMsgDialog;
+
 
 // A .GFX picture as loaded: the file's bytes (i16 width, i16 height, RGB565 pixels, converted
 // in place for 555 displays). Allocated with MemAllocZeroed; free with MemFree.
@@ -190,6 +208,12 @@ void GlobeLoad();
 void StratScreenStart();
 void IngameMenuClearSavedText();
 
+// "setup.dat": the settings block, then the lobby's names and their histories.
+int  SetupSave();           // 1 on success, 0 when the file cannot be written
+int  SetupLoad();           // 1 on success, 0 on failure
+void SetupDefaults();
+int  InitDefaultNames();    // the settings load result
+
 // Lobby names and their histories in "setup.dat".
 extern char gPlayerName[PLAYER_NAME_MAX];
 extern char gGameName[PLAYER_NAME_MAX];
@@ -198,40 +222,6 @@ int  LobbySaveNameLists(FILE* f);     // 0 on success
 int  LobbyLoadNameLists(FILE* f);     // 0 on success; a damaged tail loads nothing
 void LobbyFreeNameLists();
 
-uint8_t TilesetIdByName(const char* name);   // 1..8, 1 for an unknown name
+// The lobby's records (SideSetup, LobbyGameRecord, gLobbyGame...) are the session's set-up:
+// world/session.h.
 
-// Side set-up written by the lobby, 8 of them inside the session block.
-#pragma pack(push, 1)
-struct SideSetup {
-    uint8_t  race;                    // 1 human, 2 alien
-    uint8_t  colour;                  // 0..7
-    int32_t  swatch;                  // colour swatch sprite
-    uint8_t  flags;                   // 0 unused, else the side's player flags (bit 4 human)
-    uint8_t  reserved;
-    uint8_t  relations[8];            // 1 ally, 2 enemy
-    char     name[32];
-    int32_t  netId;                   // -1 for a computer
-};
-#pragma pack(pop)
-static_assert(sizeof(SideSetup) == 52);
-
-struct LobbyMapChoice {
-    char folder[128];                 // the map's folder in the banks
-    char fileName[128];               // at most 127 characters
-};
-struct LobbyGameRecord {
-    LobbyMapChoice map;
-    uint8_t        seed;
-};
-extern LobbyGameRecord gLobbyGame;
-extern uint16_t        gLobbyLocalSlot;
-extern int32_t         gLobbyPlayerCount;
-
-// Session block bytes kept by the lobby and the alliance orders.
-extern uint8_t gVisionShareMask;      // sides whose sight the local side receives
-extern uint8_t gChatRecipientMask;
-extern uint8_t gChatMode;             // 2: the recipients are the allies
-void VisionShareAdd(int side);
-void VisionShareRemove(int side);
-void ChatRecipientAdd(int side);
-int  ChatRecipientsFromAllies(int value);

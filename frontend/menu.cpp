@@ -10,15 +10,16 @@
 #include "engine/pixel.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "view/view.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "world/setup.h"
+#include "view/frame.h"
 #include <cstring>
 
 int32_t gIntroPlayed;

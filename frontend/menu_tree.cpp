@@ -8,16 +8,17 @@
 #include "engine/input.h"
 #include "engine/music.h"
 #include "engine/pixel.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/view.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "view/frame.h"
 #include <cstring>
 
 int32_t gNewGameRace = 1;
@@ -169,7 +170,11 @@ int NewGameFilmEnd() {
 
 int CampaignStartAfterFilm() {
     static int32_t sBattles;
-    StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0);
+    if (StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0) != 0) {
+        // Nothing was started: the player learns why and is back in the main menu.
+        UserText(u"The battle cannot start: %S", gSessionError);
+        return QuitToMainMenu();
+    }
     PlatTrace("campaign", ++sBattles);
     gMenuStepState = 1;
     MenuReturn();

@@ -1,20 +1,25 @@
 #include "objects/create.h"
 #include "ai/ai.h"
+#include "defs/anims.h"
 #include "defs/units.h"
-#include "objects/docking.h"
+#include "objects/bld_local.h"
+#include "objects/buildings.h"
+#include "objects/economy.h"
 #include "objects/flymove.h"
+#include "objects/research.h"
+#include "objects/docking.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outbox.h"
 #include "world/movetab.h"
 #include "world/region.h"
 #include "world/session.h"
 #include "world/issue_unit.h"
+#include "world/outbox.h"
 #include "defs/buildings.h"
-#include "engine/sound.h"
 #include "engine/tiles.h"
 
 static inline bool TypeValid(int t) { return t >= 1 && t < MAX_UNIT_TYPES; }
@@ -59,7 +64,7 @@ static void CountCreated(int side)
         gPlayers[side].unitsOnPlanet[gCurrentPlanet]++;
         gPlayers[side].unitsMade[gCurrentPlanet]++;
     }
-    PanelCommand(14);
+    OutboxPanel(uint8_t(side), 14);
 }
 
 void InitUnitRecord(int slot, int unitType, int side)
@@ -86,9 +91,11 @@ void InitSteppingUnitRecord(int slot, int unitType, int side)
     CountCreated(side);
 }
 
+// The crew joins the people first, then serves in the unit: the total counts it.
 static void CrewBoard(int side, int crew)
 {
     if (crew == 0) return;
+    PopulationAdd(side, crew);
     gPopulation[side].free -= crew;
     gPopulation[side].inUnits += crew;
 }
@@ -169,9 +176,6 @@ int SpawnUnitAtCell(int x, int y, int unitType, int side)
 }
 
 // Production sites are the docks of factories, barracks and hangars (the docking code's records).
-int BuildingServesUnitType(int buildingType, int unitType);
-int BuildingClassServesUnit(int buildingClass, int unitClass);
-
 static bool SiteAccepts(int side, int d, int unitType, bool byHint)
 {
     const DockSlot& k = gDockSlots[side][d];
@@ -214,7 +218,7 @@ void RegisterAtProductionSite(int side, int unitSlot, int site)
     u.cellX = (uint8_t)gDockSlots[side][site].entryX;
     u.cellY = (uint8_t)gDockSlots[side][site].entryY;
     DockSlotAddUnit(side, unitSlot, site);
-    PanelCommand(7);
+    OutboxPanel(uint8_t(side), 7);
 }
 
 static int Produce(int unitType, int side, int hint, bool ground)
@@ -306,10 +310,9 @@ int SpawnArmy()
                     if (k >= 5) UnitCmdPatrolUngrouped(side, slot, (cx - 1) & gCellMaskX, cy);
                     if (l >= 5) UnitCmdPatrolUngrouped(side, slot, cx, (cy - 1) & gCellMaskY);
                 }
-            SetViewCellX((x - gViewWidth / 64 + 3) & gCellMaskX);
-            SetViewCellY((y - gViewHeight / 64 + 3) & gCellMaskY);
-            StartScreenShake(100);
-            SndPlayEffect(165, 100);
+            OutboxPost(OUT_CAMERA, uint8_t(side), 0, (x + 3) & gCellMaskX, (y + 3) & gCellMaskY);
+            OutboxShake(uint8_t(side), 100);
+            OutboxSound(uint8_t(side), 165, -1, -1, 100);
             return 1;
         }
     return 0;
@@ -321,7 +324,6 @@ static inline bool BuildingTypeValid(int t) { return t >= 1 && t < MAX_BUILDING_
 
 void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int side, int subSlot)
 {
-    (void)workersWanted;
     if (!SideValid(side) || !SlotValid(slot) || !BuildingTypeValid(type)) return;
     const BuildingType& bt = gBuildingTypes[type];
     Building& b = gBuildings[side][slot];
@@ -346,34 +348,38 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
     SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
     RegionBlockFootprint(b.cellX, b.cellY, type);
     for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
+    b.cycleFrames[0] = bt.anims[0] > 0 && bt.anims[0] < MAX_ANIM_FRAMES ? bt.anims[0] : 0;
     for (int i = 0; i < 4; i++) b.damageTimes[i] = gGameTime;
+    BuildingSubSlotInit(side, slot, bt.typeClass, subSlot);
     BuildingHeaderSlots(side)++;
     BuildingHeaderSlots2(side)++;
     BuildingHeaderLive(side) += 1.0;
+    if (gPlayers[side].flags & PLAYER_COMPUTER) gBuildingCreatedFlag = 1;
     if (gCurrentPlanet >= 0 && gCurrentPlanet < MAX_PLANETS) {
         gPlayers[side].buildingsOnPlanet[gCurrentPlanet]++;
         gPlayers[side].buildingsMade[gCurrentPlanet]++;
+        if ((gPlayers[side].flags & PLAYER_COMPUTER) && gCurrentPlanet > 3 && gCurrentPlanet != 31 &&
+            gPlayers[side].buildingsMade[gCurrentPlanet] > 5)
+            gBuildingCreatedFlag = 0;
     }
-    PanelCommand(14);
+    OutboxPanel((uint8_t)side, 14);
     DockSlotOpen(side, slot);
-}
-
-// Classes that keep a sub-slot record of their own kind (training, mine, tower, dock,
-// laboratory); those records come with their work cycles.
-static bool ClassNeedsSubSlotTable(int cls)
-{
-    int c = cls > 20 ? cls - 20 : cls;
-    return c == 1 || c == 2 || c == 5 || c == 11;   // docks open their record on creation
+    int cap = bt.builder;
+    Population& p = gPopulation[side];
+    if (p.free > 0 && cap > 0) {
+        int n = workersWanted == -1 ? cap : workersWanted == -2 ? (p.free / 2 < cap ? p.free / 2 : cap) : workersWanted;
+        if (n > 0) BuildingAssignWorkers(side, slot, n);
+    }
+    if (cap <= 0 || b.workers > 0) BuildingSetStaffed(side, slot);
+    BuildingProgressUpdate(side, slot);
 }
 
 int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit)
 {
     if (!SideValid(side) || !BuildingTypeValid(type)) return 0;
-    int cls = gBuildingTypes[type].typeClass;
-    bool placeable = !(cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39) &&
-                     !ClassNeedsSubSlotTable(cls);
+    int sub = BuildingSubSlotFind(side, gBuildingTypes[type].typeClass, limit);
     int slot = 0;
-    if (placeable) {
+    if (sub != 0) {
         int last = limit == CREATE_LIMIT_ORDERS ? UNIT_LIMIT : SIDE_SLOTS - 1;
         for (int s = 1; s <= last && !slot; s++)
             if (gBuildings[side][s].type == 0) slot = s;
@@ -382,7 +388,9 @@ int PlaceBuilding(int x, int y, int type, int workersWanted, int side, int limit
         AiNoteBuildingEvent(side, 0, type, x, y, 2);
         return 0;
     }
-    CreateBuilding(x, y, slot, type, workersWanted, side, 1);
+    CreateBuilding(x, y, slot, type, workersWanted, side, sub < 0 ? 0 : sub);
+    PowerOnPlace(side, slot);
+    BuildingPanelRefreshList(side, slot);
     AiNoteBuildingEvent(side, slot, type, x, y, 0);
     return slot;
 }
@@ -402,11 +410,10 @@ int BuildingFootprintFree(int x, int y, int type)
 
 int SpawnBuilding(int side, int type, int x, int y)
 {
-    if (!SideValid(side) || !BuildingTypeValid(type) || !BuildingFootprintFree(x, y, type)) return 0;
+    if (!SideValid(side) || !BuildingTypeValid(type) || !FootprintIsFree(x, y, type, 8)) return 0;
+    int node = gBuildingTypes[type].enablingNode;
+    if (!ResearchAvailable(side, node)) ResearchMakeAvailable(side, node);
     int slot = PlaceBuilding(x, y, type, -2, side, CREATE_LIMIT_ORDERS);
     if (slot) gBuildings[side][slot].progress = gBuildingTypes[type].buildTime - 3.0;
     return slot;
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int BuildingClassServesUnit(int buildingClass, int unitClass) { (void)buildingClass; (void)unitClass; return 1; }

@@ -5,6 +5,7 @@
 #include "ai/ai.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "objects/economy.h"
 #include "objects/flymove.h"
 #include "objects/handlers.h"
 #include "objects/squads.h"
@@ -24,15 +25,13 @@
 DockSlot gDockSlots[8][DOCK_RECORDS];
 int32_t  gDockRefused;
 
-// The economy's and the transits' operations that docks call.
-int  BuildingServesUnitType(int buildingType, int unitType);
+// The transits' operations that docks call (the economy's come from its header).
 int  TransitOpen(int side, int building);
 int  TransitLoadPeople(int side, int building, int amount);
 int  TransitUnloadPeople(int side, int building, int amount);
 void TransitRelease(int side, int building);
 void TransitArrivalRelease(int side, int planet);
 void TransitDiscardDocked(int side, int unit);
-void PlayerResourceAdd(int side, int kind, int amount);
 void UnitDelete(int32_t side, int32_t slot);
 void CellStepForward(int32_t x, int32_t y, int32_t row, int32_t* outX, int32_t* outY);
 
@@ -774,15 +773,10 @@ int DockTableCheck(const DockSlot (*docks)[DOCK_RECORDS], const Building (*build
 }
 
 // Empty until its owner lands.
-[[gnu::weak]] int BuildingServesUnitType(int buildingType, int unitType) { (void)buildingType; (void)unitType; return 1; }
 [[gnu::weak]] int TransitOpen(int side, int building) { (void)side; (void)building; return 1; }
 [[gnu::weak]] int TransitLoadPeople(int side, int building, int amount) { (void)side; (void)building; (void)amount; return 0; }
 [[gnu::weak]] int TransitUnloadPeople(int side, int building, int amount) { (void)side; (void)building; (void)amount; return 0; }
-[[gnu::weak]] void TransitRelease(int side, int building) { (void)side; (void)building; }
-[[gnu::weak]] void TransitArrivalRelease(int side, int planet) { (void)side; (void)planet; }
 [[gnu::weak]] void TransitDiscardDocked(int side, int unit) { (void)side; (void)unit; }
-[[gnu::weak]] void PlayerResourceAdd(int side, int kind, int amount) { (void)side; (void)kind; (void)amount; }
-[[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void CellStepForward(int32_t x, int32_t y, int32_t row, int32_t* outX, int32_t* outY)
 {
     int r = row >= 0 && row < 24 ? gStepSuccessors[row][0] : 0;

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "defs/defs.h"
-#include "engine/clock.h"
 #include "engine/fast.h"
-#include "view/view.h"
 #include "objects/docking.h"
 #include "objects/squads.h"
 #include "world/geom.h"
@@ -111,12 +109,6 @@ static void Scatter(uint16_t side, uint16_t slot, int* x, int* y, int (*rnd)(int
 void BuildingScatterPointGame(uint16_t side, uint16_t slot, int* x, int* y) { Scatter(side, slot, x, y, RandomGame); }
 void BuildingScatterPointOther(uint16_t side, uint16_t slot, int* x, int* y) { Scatter(side, slot, x, y, RandomOther); }
 
-void RefreshClocks() {
-    // The time spent waiting or loading is not turned into game time.
-    TimerNow();
-    gRealTime = ClockSeconds();
-    GameClockUpdate();
-}
 
 // The training and laboratory sub-slots belong to the building work cycles, which are not
 // built yet: nothing is queued and nothing is researched.
@@ -175,8 +167,8 @@ int NthUngroupedUnit(int n) {
     return 0;
 }
 
-// The flag orders of the local side's selection and groups: orders 52 and 53.
-static void FlagOrder(uint16_t slot, int code, int bit) {
+// The flag orders of the local side's selection and groups: orders 52 and 53 naming the unit.
+void GroupFlagOrder(uint16_t slot, int code, int bit) {
     if (code == 52) UnitCmdSetFlag(gLocalSide, slot, bit);
     else UnitCmdClearFlag(gLocalSide, slot, bit);
 }
@@ -191,30 +183,11 @@ void GroupRemoveUnit(uint16_t slot, ControlGroup* group, int n) {
     for (int i = 0; i < group->count && i < GROUP_MAX; i++)
         if (group->members[i] == slot) { GroupDelete(group, i); break; }
     if (n > 0 && slot < SIDE_SLOTS) gUnits[gLocalSide][slot].group = 0;
-    FlagOrder(slot, 53, n);
+    GroupFlagOrder(slot, 53, n);
 }
 
-void GroupRemoveAt(int index, int n) {
-    if (n < 0 || n >= GROUPS || index < 0 || index >= gControlGroups[n].count) return;
-    uint16_t slot = gControlGroups[n].members[index];
-    if (SelectionContains(slot, gControlGroups[n].count, n))
-        GroupRemoveUnit(slot, &gControlGroups[n], n);
-}
 
-void GroupMoveUnit(uint16_t slot, int n) {
-    if (slot >= SIDE_SLOTS || n < 0 || n >= GROUPS) return;
-    int old = gUnits[gLocalSide][slot].group;
-    if (old > 0 && old < GROUPS) GroupRemoveUnit(slot, &gControlGroups[old], old);
-    SelectionAdd(slot, &gControlGroups[n].count, n);
-}
 
-void SelectGroup(int n) {
-    if (n < 0 || n >= GROUPS) return;
-    gControlGroups[0] = gControlGroups[n];
-    for (int i = 0; i < gControlGroups[0].count; i++) FlagOrder(gControlGroups[0].members[i], 52, 0);
-    gSelectedBuilding = 0;
-    gFocusObject.slot = 0;
-}
 
 void AssignSelectionToGroup(int n) {
     if (n <= 0 || n >= GROUPS) return;
@@ -223,7 +196,7 @@ void AssignSelectionToGroup(int n) {
         uint16_t s = g.members[i];
         if (s < SIDE_SLOTS && gUnits[gLocalSide][s].group != 0) {
             gUnits[gLocalSide][s].group = 0;
-            FlagOrder(s, 53, n);
+            GroupFlagOrder(s, 53, n);
         }
     }
     g = gControlGroups[0];
@@ -233,13 +206,13 @@ void AssignSelectionToGroup(int n) {
         Unit& u = gUnits[gLocalSide][s];
         int m = u.group;
         if (m != 0 && m != n && m < GROUPS) {
-            FlagOrder(s, 53, m);
+            GroupFlagOrder(s, 53, m);
             ControlGroup& gm = gControlGroups[m];
             for (int k = 0; k < gm.count; k++)
                 if (gm.members[k] == s) { gm.members[k] = gm.members[gm.count - 1]; gm.count--; break; }
         }
         u.group = uint8_t(n);
-        FlagOrder(s, 52, n);
+        GroupFlagOrder(s, 52, n);
     }
 }
 

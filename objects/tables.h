@@ -194,7 +194,6 @@ double StepLengthFactor(int transition);
 void   BuildingCentrePixel(uint16_t side, uint16_t slot, int* x, int* y);
 void   BuildingScatterPointGame(uint16_t side, uint16_t slot, int* x, int* y);   // stream 0: simulation only
 void   BuildingScatterPointOther(uint16_t side, uint16_t slot, int* x, int* y);  // stream 1
-void   RefreshClocks();
 int    BuildingTrainingQueued(uint16_t side, uint16_t slot, int unitType);
 int    BuildingActivityProgress(uint16_t side, uint16_t slot, int* percent);
 int    BuildingTrainingUnitType(uint16_t side, uint16_t slot);
@@ -204,9 +203,8 @@ int    UngroupedUnitCount(uint16_t side);
 int    NextLiveUnit(int slot);
 int    NthUngroupedUnit(int n);
 void   GroupRemoveUnit(uint16_t slot, ControlGroup* group, int n);
-void   GroupRemoveAt(int index, int n);
-void   GroupMoveUnit(uint16_t slot, int n);
-void   SelectGroup(int n);
+// Orders 52 (set) and 53 (clear) of a group bit for one of the local side's units.
+void   GroupFlagOrder(uint16_t slot, int code, int bit);
 void   AssignSelectionToGroup(int n);
 void   SetUnitFlag(uint16_t side, uint16_t slot, int bit);
 void   ClearUnitFlag(uint16_t side, uint16_t slot, int bit);

@@ -7,7 +7,7 @@
 #include "defs/units.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
-#include "view/view.h"
+#include "world/outbox.h"
 #include "world/geom.h"
 #include "world/loop.h"
 #include "world/movetab.h"
@@ -115,11 +115,8 @@ void UnitUpdateDamageLevel(int side, int slot)
 
 void UnitRefreshIfSelected(int side, int slot)
 {
-    if (side == gLocalSide) {
-        gPanelRedraw = 1;
-    } else if (gFocusObject.owner == (uint16_t)(side | OWNER_UNIT) && gFocusObject.slot == slot) {
-        PanelCommand(6);
-    }
+    // The view refreshes its panel when the unit is its side's or the one it shows.
+    OutboxPost(OUT_UNIT_REFRESH, uint8_t(side), slot, -1, -1);
 }
 
 bool UnitPayOrGiveBack(Unit& u, double cost)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/plat_files.h"
+
 // Window messages the window procedure switches on. The values are ours.
 enum PlatMsgCode : uint32_t {
     WM_NULL = 0,
@@ -70,30 +72,15 @@ intptr_t PlatDefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 uint32_t PlatTicks();
 void     PlatSleep(uint32_t ms);
 
-// Files. Game names are relative, backslashed and of any case ("intro\LOGO.AVI"); they map to
-// files under the data folder, case-insensitively per component. Absolute names and ".."
-// components are refused (the functions then fail as for a missing file).
-const char* PlatDataDir();                 // the data folder, without a trailing slash
-int   PlatResolvePath(const char* gameName, char* out, size_t cap);  // 0 when mapped to an existing file
-int   PlatMapPath(const char* gameName, char* out, size_t cap);      // 0 when mapped (file may not exist)
-FILE* PlatFileOpen(const char* gameName, const char* mode);
-int64_t PlatFileSize(FILE* f);
-int   PlatMakeDir(const char* gameName);   // 0 when the folder exists afterwards
-int   PlatRemoveFile(const char* gameName);
-// Calls fn for every plain file in the folder (names without the folder). Returns the count.
-int   PlatListDir(const char* gameName, void (*fn)(const char* name, void* ctx), void* ctx);
-// Writes a whole file through a temporary file that replaces the old one only when complete.
-int   PlatWriteFileAtomic(const char* gameName, const void* data, size_t size);
-
-// Settings file in the data folder, in place of the registry key. Returns 1 when the value was
-// read, 0 when the value is missing (out unchanged), -1 when the settings file itself is missing.
-int  PlatSettingsOpen();
-int  PlatSettingsRead(const char* key, char* out, size_t cap);
-
 // Single instance. 1: this is the only instance; 0: another runs and was asked to come to the
-// front; -1: the lock could not be made.
+// front; -2: another runs but does not answer; -1: the lock could not be made.
 int  PlatInstanceLock();
 void PlatInstanceUnlock();
+
+// Every way out of the program, the fatal path and a quit signal during a message box too,
+// empties this folder of its regular files and releases the instance lock and socket.
+int  PlatExitEmptyDir(const char* gameName);   // 0 when the folder is registered
+void PlatExitCleanup();                        // what the fatal path calls before it ends
 
 // Modal message box; returns the id of the button pressed: 1 OK, 2 cancel, 4 second button.
 // Headless, the text goes to stderr and the configured default answers.

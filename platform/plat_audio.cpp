@@ -1,7 +1,6 @@
 // The one audio device and its mixer (see plat_audio.h).
 #include "platform/plat_audio.h"
 
-#include "engine/base.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -71,7 +70,7 @@ AudBuffer* AudBufferAt(int handle) {
 }
 
 void AudBufferFree(AudBuffer* b) {
-    MemFree(b->data);
+    free(b->data);
     memset(b, 0, sizeof(*b));
 }
 
@@ -202,7 +201,7 @@ void SDLCALL AudDeviceCallback(void*, Uint8* stream, int len) {
 void AudResetSources() {
     for (AudBuffer& b : gAudBuffers)
         if (b.inUse) AudBufferFree(&b);
-    MemFree(gAudMusic.ring);
+    free(gAudMusic.ring);
     memset(&gAudMusic, 0, sizeof(gAudMusic));
     gAudMusicGain = 65536;
     gAudEffectFn = nullptr;
@@ -311,7 +310,7 @@ int PlatAudioBufferCreate(const PlatWaveFormat* f, uint32_t bytes, int notify) {
     for (int i = 0; i < PLAT_AUDIO_MAX_BUFFERS; i++) {
         AudBuffer* b = &gAudBuffers[i];
         if (b->inUse) continue;
-        uint8_t* data = static_cast<uint8_t*>(MemAllocZeroed(bytes, 1));
+        uint8_t* data = static_cast<uint8_t*>(calloc(bytes ? bytes : 1, 1));
         if (!data) return 0;
         memset(data, f->bitsPerSample == 8 ? 0x80 : 0, bytes);
         memset(b, 0, sizeof(*b));
@@ -409,10 +408,10 @@ int PlatAudioMusicStart(int rate, int channels) {
     if (gAudOpenCount == 0 || rate < 1000 || rate > 192000 || (channels != 1 && channels != 2))
         return -1;
     AudMusic* m = &gAudMusic;
-    MemFree(m->ring);
+    free(m->ring);
     memset(m, 0, sizeof(*m));
     m->capacity = rate * 4;
-    m->ring = static_cast<int16_t*>(MemAllocZeroed(size_t(m->capacity) * 2, sizeof(int16_t)));
+    m->ring = static_cast<int16_t*>(calloc(size_t(m->capacity) * 2, sizeof(int16_t)));
     if (!m->ring) return -1;
     m->rate = uint32_t(rate);
     m->step = uint32_t((uint64_t(rate) << 16) / PLAT_AUDIO_RATE);
@@ -453,6 +452,6 @@ void PlatAudioMusicPause(int pause) {
 
 void PlatAudioMusicStop() {
     std::lock_guard<std::recursive_mutex> g(gAudLock);
-    MemFree(gAudMusic.ring);
+    free(gAudMusic.ring);
     memset(&gAudMusic, 0, sizeof(gAudMusic));
 }

@@ -1,11 +1,12 @@
-// Window, message loop, time, files, settings, the instance lock, the message box and the
-// splash, on SDL2.
+// Window, message loop, time, the instance lock, the message box and the splash, on SDL2.
+// The files and the settings file are plat_files.cpp.
 #include "platform/plat.h"
 #include "platform/plat_display.h"
 #include "platform/plat_local.h"
 #include "engine/reader.h"
 #include <SDL.h>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -30,6 +32,90 @@ uint32_t PlatPaintCount() { return sPaintCount; }
 int PlatIsHeadless() { return sHeadless; }
 uint32_t PlatDoubleClickTime() { return 500; }
 
+// ---- Signals: SIGTERM, SIGINT and SIGHUP close the program the way its window does ----
+
+static volatile sig_atomic_t sQuitSignal;
+static volatile sig_atomic_t sInMsgBox;
+static int sExitEmptyFd = -1;   // the folder emptied on every way out (save\temp)
+
+// Async-signal-safe: raw directory reads and unlinks on a folder opened beforehand.
+static void EmptyDirNow(int fd) {
+    if (fd < 0) return;
+    alignas(8) char buf[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (;;) {
+        long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (long off = 0; off < n;) {
+            struct Dirent64 { uint64_t ino; int64_t off; unsigned short reclen; unsigned char type; char name[1]; };
+            const Dirent64* e = reinterpret_cast<const Dirent64*>(buf + off);
+            struct stat st;
+            if (e->name[0] != '.' || (e->name[1] && (e->name[1] != '.' || e->name[2])))
+                if (fstatat(fd, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                    unlinkat(fd, e->name, 0);
+            off += e->reclen;
+        }
+    }
+}
+
+static void InstanceReleaseNow();
+
+// The message box may run in a child process of its own (SDL forks one on X11); it holds our
+// descriptors, the instance lock among them, and would stay on screen. Async-signal-safe.
+static void EndChildrenNow() {
+    char path[64] = "/proc/self/task/";
+    size_t n = strlen(path);
+    char digits[16];
+    int k = 0;
+    for (unsigned v = unsigned(getpid()); v; v /= 10) digits[k++] = char('0' + v % 10);
+    while (k) path[n++] = digits[--k];
+    memcpy(path + n, "/children", 10);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[512];
+    ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    long pid = 0;
+    for (ssize_t i = 0; i <= got; i++) {
+        if (i < got && buf[i] >= '0' && buf[i] <= '9') { pid = pid * 10 + (buf[i] - '0'); continue; }
+        if (pid > 0) kill(pid_t(pid), SIGKILL);
+        pid = 0;
+    }
+}
+
+static void OnQuitSignal(int sig) {
+    sQuitSignal = sig;
+    // A message box runs its own loop and would hold the program until it is clicked: end
+    // both now, with the cleanup of every way out.
+    if (sInMsgBox) {
+        EndChildrenNow();
+        EmptyDirNow(sExitEmptyFd);
+        InstanceReleaseNow();
+        _exit(1);
+    }
+}
+
+static void SignalsInstall() {
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+int PlatExitEmptyDir(const char* gameName) {
+    if (sExitEmptyFd >= 0) close(sExitEmptyFd);
+    sExitEmptyFd = PlatOpenDirBeneath(gameName);
+    return sExitEmptyFd >= 0 ? 0 : -1;
+}
+
+void PlatExitCleanup() {
+    EmptyDirNow(sExitEmptyFd);
+    PlatInstanceUnlock();
+}
+
 // ---- Layer ----
 
 int PlatInit() {
@@ -37,6 +123,8 @@ int PlatInit() {
     const char* drv = getenv("SDL_VIDEODRIVER");
     sHeadless = drv && strcmp(drv, "dummy") == 0;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // ours below, SIGHUP among them
+    SignalsInstall();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "velmora: SDL could not start: %s\n", SDL_GetError());
         return -1;
@@ -189,6 +277,11 @@ void PlatEventDispatch(SDL_Event* ev) {
 static void PumpEvents(int idle) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
+    static int sQuitSent;
+    if (sQuitSignal && !sQuitSent) {
+        sQuitSent = 1;
+        PlatPostMessage(WM_CLOSE, 0, 0);
+    }
     InstancePoll();
     PlatHeadlessPump(idle);   // nothing unless a script is given
 }
@@ -239,260 +332,73 @@ void PlatWaitMessage() {
 uint32_t PlatTicks() { return SDL_GetTicks(); }
 void PlatSleep(uint32_t ms) { SDL_Delay(ms); }
 
-// ---- Files ----
-
-static char sDataDir[PATH_MAX];
-
-const char* PlatDataDir() {
-    if (sDataDir[0]) return sDataDir;
-    const char* env = getenv("VELMORA_DATA");
-    char tmp[PATH_MAX];
-    if (env && *env) {
-        snprintf(tmp, sizeof tmp, "%s", env);
-    } else {
-        // The demo data the build writes next to the program.
-        ssize_t n = readlink("/proc/self/exe", tmp, sizeof tmp - 1);
-        if (n <= 0) n = 0;
-        tmp[n] = 0;
-        char* slash = strrchr(tmp, '/');
-        if (slash) *slash = 0;
-        else snprintf(tmp, sizeof tmp, ".");
-        size_t len = strlen(tmp);
-        snprintf(tmp + len, sizeof tmp - len, "/data");
-    }
-    if (!realpath(tmp, sDataDir)) snprintf(sDataDir, sizeof sDataDir, "%s", tmp);
-    size_t len = strlen(sDataDir);
-    while (len > 1 && sDataDir[len - 1] == '/') sDataDir[--len] = 0;
-    return sDataDir;
-}
-
-// Finds name in folder dir without regard to ASCII case; exact matches win.
-static int FindEntryNoCase(const char* dir, const char* name, char* out, size_t cap) {
-    char path[PATH_MAX];
-    struct stat st;
-    if (snprintf(path, sizeof path, "%s/%s", dir, name) < int(sizeof path) && lstat(path, &st) == 0) {
-        snprintf(out, cap, "%s", name);
-        return 1;
-    }
-    DIR* d = opendir(dir);
-    if (!d) return 0;
-    int found = 0;
-    while (struct dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name) == 0) {
-            snprintf(out, cap, "%s", e->d_name);
-            found = 1;
-            break;
-        }
-    }
-    closedir(d);
-    return found;
-}
-
-int PlatMapPath(const char* gameName, char* out, size_t cap) {
-    if (!gameName || !*gameName || !out || cap == 0) return -1;
-    char name[PATH_MAX];
-    if (snprintf(name, sizeof name, "%s", gameName) >= int(sizeof name)) return -1;
-    for (char* p = name; *p; p++) if (*p == '\\') *p = '/';
-    // Absolute names, drive letters and ".." never leave the data folder.
-    if (name[0] == '/' || (name[0] && name[1] == ':')) return -1;
-    char path[PATH_MAX];
-    if (snprintf(path, sizeof path, "%s", PlatDataDir()) >= int(sizeof path)) return -1;
-    int resolving = 1;
-    char* save = nullptr;
-    for (char* comp = strtok_r(name, "/", &save); comp; comp = strtok_r(nullptr, "/", &save)) {
-        if (strcmp(comp, ".") == 0) continue;
-        if (strcmp(comp, "..") == 0) return -1;
-        char real[NAME_MAX + 1];
-        if (resolving && FindEntryNoCase(path, comp, real, sizeof real)) comp = real;
-        else resolving = 0;   // the rest does not exist yet: keep the names as given
-        size_t len = strlen(path);
-        if (snprintf(path + len, sizeof path - len, "/%s", comp) >= int(sizeof path - len)) return -1;
-    }
-    if (snprintf(out, cap, "%s", path) >= int(cap)) return -1;
-    return 0;
-}
-
-int PlatResolvePath(const char* gameName, char* out, size_t cap) {
-    if (PlatMapPath(gameName, out, cap) != 0) return -1;
-    struct stat st;
-    return stat(out, &st) == 0 ? 0 : -1;
-}
-
-FILE* PlatFileOpen(const char* gameName, const char* mode) {
-    char path[PATH_MAX];
-    if (!mode || PlatMapPath(gameName, path, sizeof path) != 0) return nullptr;
-    struct stat st;
-    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-    return fopen(path, mode);
-}
-
-int64_t PlatFileSize(FILE* f) {
-    struct stat st;
-    if (!f || fstat(fileno(f), &st) != 0) return -1;
-    return int64_t(st.st_size);
-}
-
-int PlatMakeDir(const char* gameName) {
-    char path[PATH_MAX];
-    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
-    struct stat st;
-    if (stat(path, &st) == 0) return S_ISDIR(st.st_mode) ? 0 : -1;
-    return mkdir(path, 0755) == 0 || errno == EEXIST ? 0 : -1;
-}
-
-int PlatRemoveFile(const char* gameName) {
-    char path[PATH_MAX];
-    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
-    return unlink(path) == 0 ? 0 : -1;
-}
-
-int PlatListDir(const char* gameName, void (*fn)(const char* name, void* ctx), void* ctx) {
-    char path[PATH_MAX];
-    if (PlatMapPath(gameName, path, sizeof path) != 0) return 0;
-    DIR* d = opendir(path);
-    if (!d) return 0;
-    // Names first, so that fn may delete what it is given.
-    enum { LIST_MAX = 4096 };
-    static char names[LIST_MAX][NAME_MAX + 1];
-    int n = 0;
-    while (struct dirent* e = readdir(d)) {
-        if (n >= LIST_MAX) break;
-        char full[PATH_MAX];
-        struct stat st;
-        if (snprintf(full, sizeof full, "%s/%s", path, e->d_name) >= int(sizeof full)) continue;
-        if (lstat(full, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        snprintf(names[n++], NAME_MAX + 1, "%s", e->d_name);
-    }
-    closedir(d);
-    for (int i = 0; i < n; i++) if (fn) fn(names[i], ctx);
-    return n;
-}
-
-int PlatWriteFileAtomic(const char* gameName, const void* data, size_t size) {
-    char path[PATH_MAX], tmp[PATH_MAX + 8];
-    if (PlatMapPath(gameName, path, sizeof path) != 0) return -1;
-    snprintf(tmp, sizeof tmp, "%s.new", path);
-    FILE* f = fopen(tmp, "wb");
-    if (!f) return -1;
-    int bad = size && fwrite(data, 1, size, f) != size;
-    bad |= fflush(f) != 0;
-    bad |= fsync(fileno(f)) != 0;
-    bad |= fclose(f) != 0;
-    if (bad || rename(tmp, path) != 0) {
-        unlink(tmp);
-        return -1;
-    }
-    return 0;
-}
-
-// ---- Settings file ----
-
-enum { SETTINGS_MAX = 32, SETTINGS_KEY = 64, SETTINGS_VALUE = 1024, SETTINGS_FILE_MAX = 64 * 1024 };
-static struct { char key[SETTINGS_KEY]; char value[SETTINGS_VALUE]; } sSettings[SETTINGS_MAX];
-static int sSettingsCount = -1;   // -1: no settings file
-
-static void Trim(char* s) {
-    size_t n = strlen(s);
-    while (n && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r')) s[--n] = 0;
-    size_t k = 0;
-    while (s[k] == ' ' || s[k] == '\t') k++;
-    if (k) memmove(s, s + k, n - k + 1);
-}
-
-int PlatSettingsOpen() {
-    sSettingsCount = -1;
-    FILE* f = PlatFileOpen("velmora.cfg", "rb");
-    if (!f) return -1;
-    int64_t size = PlatFileSize(f);
-    static uint8_t buf[SETTINGS_FILE_MAX];
-    size_t got = size > 0 ? fread(buf, 1, size_t(size < SETTINGS_FILE_MAX ? size : SETTINGS_FILE_MAX), f) : 0;
-    fclose(f);
-    sSettingsCount = 0;
-    ByteReader r = RdOpen(buf, got);
-    while (RdLeft(&r) > 0) {
-        char line[SETTINGS_KEY + SETTINGS_VALUE + 2];
-        size_t n = 0;
-        while (RdLeft(&r) > 0) {
-            char c = char(RdU8(&r));
-            if (c == '\n') break;
-            if (n < sizeof line - 1) line[n++] = c;
-        }
-        line[n] = 0;
-        char* eq = strchr(line, '=');
-        if (!eq || line[0] == '#' || line[0] == ';') continue;
-        *eq = 0;
-        Trim(line);
-        Trim(eq + 1);
-        if (!line[0] || strlen(line) >= SETTINGS_KEY || sSettingsCount >= SETTINGS_MAX) continue;
-        snprintf(sSettings[sSettingsCount].key, SETTINGS_KEY, "%s", line);
-        snprintf(sSettings[sSettingsCount].value, SETTINGS_VALUE, "%s", eq + 1);
-        sSettingsCount++;
-    }
-    return 0;
-}
-
-int PlatSettingsRead(const char* key, char* out, size_t cap) {
-    if (sSettingsCount < 0) return -1;
-    if (!key || !out || cap == 0) return 0;
-    const char* env = strcasecmp(key, "Lang") == 0 ? getenv("VELMORA_LANG") : nullptr;
-    if (env && *env) {
-        snprintf(out, cap, "%s", env);
-        return 1;
-    }
-    for (int i = 0; i < sSettingsCount; i++) {
-        if (strcasecmp(sSettings[i].key, key) != 0) continue;
-        snprintf(out, cap, "%s", sSettings[i].value);
-        return 1;
-    }
-    return 0;
-}
-
 // ---- Single instance: a lock per user and data folder, and a socket to call the first ----
 
+// Both live where only this user can write: the runtime folder when it is ours alone, else the
+// data folder itself. The socket is named through the folder's handle, so a long folder name
+// still fits a socket address.
+static int  sInstDirFd = -1;
 static int  sLockFd = -1;
 static int  sListenFd = -1;
-static char sSockPath[sizeof(sockaddr_un::sun_path)];
+static char sLockName[64], sSockName[64];
 
-static void InstancePaths(char* lockPath, size_t cap) {
-    const char* dir = getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || access(dir, W_OK) != 0) dir = "/tmp";
-    // FNV-1a of the data folder, so that two data folders are two instances.
-    uint32_t h = 2166136261u;
+static int InstanceDir() {
+    if (sInstDirFd >= 0) return sInstDirFd;
+    uint32_t h = 2166136261u;   // FNV-1a of the data folder: two data folders, two instances
     for (const char* p = PlatDataDir(); *p; p++) h = (h ^ uint8_t(*p)) * 16777619u;
-    snprintf(lockPath, cap, "%s/velmora-%u-%08x.lock", dir, unsigned(getuid()), h);
-    snprintf(sSockPath, sizeof sSockPath, "%s/velmora-%u-%08x.sock", dir, unsigned(getuid()), h);
+    const char* dir = getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 022) == 0) {
+        sInstDirFd = open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, "velmora-%08x.lock", h);
+        snprintf(sSockName, sizeof sSockName, "velmora-%08x.sock", h);
+    }
+    if (sInstDirFd < 0) {
+        sInstDirFd = open(PlatDataDir(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        snprintf(sLockName, sizeof sLockName, ".velmora.lock");
+        snprintf(sSockName, sizeof sSockName, ".velmora.sock");
+    }
+    return sInstDirFd;
+}
+
+static void SockAddr(sockaddr_un* a) {
+    *a = sockaddr_un{};
+    a->sun_family = AF_UNIX;
+    snprintf(a->sun_path, sizeof a->sun_path, "/proc/self/fd/%d/%s", sInstDirFd, sSockName);
 }
 
 static int AskFirstToRaise() {
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
-    sockaddr_un a = {};
-    a.sun_family = AF_UNIX;
-    memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+    sockaddr_un a;
+    SockAddr(&a);
     int ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && write(fd, "R", 1) == 1;
     close(fd);
     return ok;
 }
 
 int PlatInstanceLock() {
-    char lockPath[PATH_MAX];
-    InstancePaths(lockPath, sizeof lockPath);
-    int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int dir = InstanceDir();
+    if (dir < 0) return -1;
+    int fd = openat(dir, sLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) { close(fd); fd = -1; }
     if (fd < 0) return -1;
     // The first instance may still be starting: try again every 50 ms for a few seconds.
     for (int tries = 0;; tries++) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         if (errno != EWOULDBLOCK && errno != EINTR) { close(fd); return -1; }
-        if (AskFirstToRaise() || tries >= 60) { close(fd); return 0; }
+        if (AskFirstToRaise()) { close(fd); return 0; }
+        if (tries >= 60) { close(fd); return -2; }
         SDL_Delay(50);
     }
     sLockFd = fd;
-    unlink(sSockPath);
+    unlinkat(dir, sSockName, 0);
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s >= 0) {
-        sockaddr_un a = {};
-        a.sun_family = AF_UNIX;
-        memcpy(a.sun_path, sSockPath, sizeof a.sun_path);
+        sockaddr_un a;
+        SockAddr(&a);
         if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 4) == 0) sListenFd = s;
         else close(s);
     }
@@ -510,10 +416,14 @@ static void InstancePoll() {
     }
 }
 
+static void InstanceReleaseNow() {
+    if (sListenFd >= 0) unlinkat(sInstDirFd, sSockName, 0);
+}
+
 void PlatInstanceUnlock() {
     if (sListenFd >= 0) {
         close(sListenFd);
-        unlink(sSockPath);
+        unlinkat(sInstDirFd, sSockName, 0);
         sListenFd = -1;
     }
     if (sLockFd >= 0) {
@@ -543,11 +453,15 @@ int PlatMessageBox(const char* caption, const char* text, const char* okCaption,
     }
     SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, sWindow, caption ? caption : "", text ? text : "",
                               n, buttons, nullptr};
+    // A quit asked before the box would come up: no box, the program is on its way out.
+    if (sQuitSignal) return fallback;
     // A full-screen window would cover the box: step out of full screen while it shows.
     int full = sWindow && PlatDisplayIsFullScreen();
     if (full) PlatDisplaySetFullScreen(0);
     int id = 0;
+    sInMsgBox = 1;
     int r = SDL_ShowMessageBox(&box, &id);
+    sInMsgBox = 0;
     if (full) PlatDisplaySetFullScreen(1);
     if (r != 0) {
         fprintf(stderr, "velmora: [%s] %s\n", caption ? caption : "", text ? text : "");

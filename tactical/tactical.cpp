@@ -2,9 +2,8 @@
 // leaves the assault undecided and returns to the game, with the transfer entries unchanged.
 #include "tactical/tactical.h"
 #include "engine/display.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "engine/tiles.h"
-#include "view/view.h"
 #include <cstring>
 
 enum { TAC_MAX_TILES = 64 };
@@ -22,9 +21,3 @@ void TacMarkAllDirty() {
 void TacEnter() { gGameState = GS_GAME; }
 void TacTablesInit() {}
 void TacLeave() {}
-
-void ViewTablesRebuild() {
-    LayoutGameView();
-    ViewTilesRebuild();
-    ScreenInvalidateAll();
-}

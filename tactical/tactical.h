@@ -7,4 +7,3 @@ void TacMarkAllDirty();
 void TacEnter();
 void TacTablesInit();
 void TacLeave();
-void ViewTablesRebuild();

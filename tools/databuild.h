@@ -94,3 +94,8 @@ int DbCheck(const char* dir);
 // ".gfx" pictures are checked here already (header and pixel count).
 typedef int (*DbCheckFn)(const char* name, const uint8_t* data, size_t size, std::string* why);
 int DbCheckAddReader(const char* suffix, DbCheckFn fn);
+int DbCheckReaderCount();
+const char* DbCheckReaderSuffix(int i);   // lower-cased
+DbCheckFn DbCheckReaderFn(int i);
+// The ".gfx" reader (header and pixel count), for loose pictures too.
+int DbCheckGfxImage(const char* name, const uint8_t* data, size_t size, std::string* why);

@@ -102,6 +102,9 @@ const DemoBuilding kBuildings[] = {
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
 
+// Classes whose doors open for units (docks and pads of both races, by the alien number).
+static bool DockClass(int cls) { return (cls >= 7 && cls <= 10) || cls == 12 || cls == 13; }
+
 struct DemoWeapon {
     const char* id;
     const char* name;
@@ -459,6 +462,21 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
             snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, b.id);
             Anim(a, sp, 4, "0.2", 1, false);
+            // Door phases end (they do not loop) so that the cycle can choose the next one;
+            // bases and pads land and launch on their construction frames.
+            if (DockClass(b.cls))
+                for (int k = 2; k <= 6; k++) {
+                    snprintf(a, sizeof a, "A_%s_%s_DOOR%d", r, b.id, k);
+                    snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+                    Anim(a, sp, 2, "0.3", 1, false);
+                }
+            if (b.cls == 6 || b.cls == 13) {
+                snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
+                snprintf(a, sizeof a, "A_%s_%s_LAND", r, b.id);
+                Anim(a, sp, 4, "0.5", 1, false);
+                snprintf(a, sizeof a, "A_%s_%s_LAUNCH", r, b.id);
+                Anim(a, sp, 4, "0.5", 1, false);
+            }
         }
     Anim("A_A_TOWER_TURRET", "S_A_TOWER_TURRET", 24, "0.1", 1, false);
     Anim("A_H_TOWER_TURRET", "S_H_TOWER_TURRET", 24, "0.1", 1, false);
@@ -593,10 +611,24 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("  ANIM 0 \"A_%s_%s_BUILD\"", r, b.id);
             P("  ANIM 1 \"A_%s_%s_WORK\"", r, b.id);
             P("  ANIM 7 \"A_%s_%s_DEAD\"", r, b.id);
+            if (DockClass(b.cls)) {
+                for (int k = 2; k <= 6; k++) P("  ANIM %d \"A_%s_%s_DOOR%d\"", k, r, b.id, k);
+                if (cls == 27) P("  ANIM 8 \"A_%s_%s_WORK\"", r, b.id);
+                if (b.cls == 13) {
+                    P("  ANIM 10 \"A_%s_%s_LAUNCH\"", r, b.id);
+                    P("  ANIM 11 \"A_%s_%s_WORK\"", r, b.id);
+                }
+            }
+            if (b.cls == 6) {
+                P("  ANIM 4 \"A_%s_%s_LAND\"", r, b.id);
+                P("  ANIM 5 \"A_%s_%s_LAUNCH\"", r, b.id);
+            }
             if (b.cls == 5) {
                 P("  ANIM 2 \"A_%s_TOWER_TURRET\"", r);
                 P("  SPRITE_QUANTITY 2");
                 P("  WEAPON \"W_TOWER\"");
+            } else if (DockClass(b.cls)) {
+                P("  SPRITE_QUANTITY %d", cls == 29 ? 6 : 4);
             } else {
                 P("  SPRITE_QUANTITY 1");
             }
@@ -632,10 +664,14 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
                 break;
             case 2:
-                P("  EXTRACT 0 \"R_ORE\" 5");
-                P("  EXTRACT 1 \"R_CRYSTAL\" 2");
+                P("  EXTRACT 0 \"R_ORE\" 10");
+                P("  EXTRACT 1 \"R_CRYSTAL\" 10");
+                P("  EXTRACT 2 \"R_GAS\" 10");
+                P("  EXTRACT 3 \"R_PLASMA\" 10");
                 P("  CAPACITY 0 \"R_ORE\" 300");
                 P("  CAPACITY 1 \"R_CRYSTAL\" 100");
+                P("  CAPACITY 2 \"R_GAS\" 100");
+                P("  CAPACITY 3 \"R_PLASMA\" 50");
                 break;
             case 1:
                 P("  PRODUCTION 0 \"%s\"", soldier);

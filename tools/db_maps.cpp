@@ -178,6 +178,13 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
         int kind = d % 4;
         dep[(size_t(bx) * (h / 4) + by) * 8 + kind] = uint16_t(200 + rng.Below(800));
     }
+    // Every start has each of the four kinds six cells away, within a first mine's reach.
+    static const int kNear[4][2] = {{6, 0}, {0, 6}, {-6, 0}, {0, -6}};
+    for (int i = 0; i < starts; i++)
+        for (int kind = 0; kind < 4; kind++) {
+            int cx = ((sx[i] + kNear[kind][0]) % w + w) % w, cy = ((sy[i] + kNear[kind][1]) % h + h) % h;
+            dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = uint16_t(600 + 100 * kind);
+        }
     for (uint16_t v : dep) DbPutU16(b, v);
     // 7 start positions.
     if (version == 2)

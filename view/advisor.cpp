@@ -7,8 +7,10 @@
 #include "engine/sound.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "frontend/frontend.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
+#include "view/sounds.h"
+#include "world/fog.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -172,9 +174,6 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
     if (!e) return 0;
     bool mine = e->side == local || e->side == OUTBOX_ALL_SIDES;
     switch (e->kind) {
-    case OUT_ALLIANCE:
-        ChatRecipientsFromAllies(0);
-        return 1;
     case OUT_VISION_SHARE:
         if (e->id == local) {
             if (e->a) VisionShareAdd(e->side);
@@ -190,8 +189,20 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
     case OUT_HOUSING_CUE:
         if (mine) SndCueNoHousing();
         return 1;
-    case OUT_BATTLE_END:
+    case OUT_BATTLE_WON:
         if (mine && endCode) *endCode = e->id;
+        return 1;
+    case OUT_SQUAD_SPLIT:
+        // The soldier follows its squad into the selection and the control group.
+        if (e->side == local && SlotValid(e->id) && SlotValid(e->a)) {
+            for (int i = 0; i < gControlGroups[0].count && i < GROUP_MAX; i++)
+                if (gControlGroups[0].members[i] == e->a && gControlGroups[0].count < GROUP_MAX) {
+                    gControlGroups[0].members[gControlGroups[0].count++] = (uint16_t)e->id;
+                    break;
+                }
+            int g = gUnits[local][e->a].group;
+            if (g > 0 && g < GROUPS) GroupMoveUnit((uint16_t)e->id, g);
+        }
         return 1;
     case OUT_DEFEAT_CHECK: {
         NetOutcome r = NetOutcomeFor(e->id, e->a, e->b, local);
@@ -207,8 +218,8 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
         }
         if (r.endCode) {
             if (r.text) MsgBarAddTextId(r.text);
-            if (r.endCode != 8 && r.endCode != 4) SndPlayEffect(165, 100);
             if (r.endCode == 4) SndPlayEffect(166, 100);
+            else if (r.endCode != 8) SndPlayEffect(165, 100);
             if (r.leave) NetSendLeave();
             if (endCode) *endCode = r.endCode;
         }
@@ -217,4 +228,12 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
     default:
         return 0;
     }
+}
+
+int DrainOrdersEvent(const OutEvent& e)
+{
+    int code = 0;
+    int handled = ViewRulesEvent(&e, gLocalSide, &code);
+    if (code) BattleEndScreen(code);
+    return handled;
 }

@@ -29,3 +29,5 @@ void RouteScaleMin();
 // One outbox event of the kinds above, for the local side: 1 handled, 0 not one of them.
 // endCode receives the end code the local peer opens the end screen with (0 none).
 int  ViewRulesEvent(const OutEvent* e, int localSide, int* endCode);
+// The drain's share: the event for the local side, the end screen opened for an end code.
+int  DrainOrdersEvent(const OutEvent& e);

@@ -9,7 +9,7 @@
 #include "engine/effects.h"
 #include "engine/fast.h"
 #include "engine/tiles.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "objects/tables.h"
 #include "world/fog.h"
 #include "world/map.h"
@@ -20,7 +20,6 @@ int32_t gViewHalfCellsX;
 int32_t gViewHalfCellsY;
 int32_t gDisplayMode;
 
-CursorAnim     gCursorAnims[CURSOR_TYPES];
 ViewMouseState gViewMouseState;
 uint16_t       gSelectedBuilding;
 FocusObject    gFocusObject;
@@ -201,3 +200,9 @@ void StopScreenShake() {
 }
 
 void PanelOnMinimap() {}
+
+void ViewTablesRebuild() {
+    LayoutGameView();
+    ViewTilesRebuild();
+    ScreenInvalidateAll();
+}

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "defs/anims.h"
+#include "defs/buildings.h"
+#include "objects/panel_lists.h"
+
 enum {
     MSG_LOG_LINES      = 30,
     MSG_LOG_CHARS      = 120,   // 119 characters and the terminator
     SELECTION_MAX      = 200,
-    CURSOR_TYPES       = 16,    // types 1..15
     CAMERA_BOOKMARKS   = 8,
     OPTION_SLOTS       = 32,
-    PANEL_LIST_ENTRIES = 50,
     PANEL_CMD_RING     = 256,
 };
 
@@ -24,6 +26,7 @@ extern int32_t gViewHalfCellsX;     // half the view in cells (view width / 32 /
 extern int32_t gViewHalfCellsY;
 
 void LayoutGameView();
+void ViewTablesRebuild();
 void AllocViewBuffers();            // at 1024 x 768, so they fit every mode; fatal when memory is short
 void FreeViewBuffers();
 int  SetDisplayMode(int mode);      // 0 640x480, 1 800x600, 2 1024x768; returns the mode in force
@@ -39,18 +42,8 @@ void PanelListLayout(int list);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
 
-#pragma pack(push, 1)
-struct CursorAnim {
-    int32_t frame;                  // current frame of the animation frame table
-    int32_t first;                  // first frame of the sequence
-    double  time;
-};
-static_assert(sizeof(CursorAnim) == 16);
-#pragma pack(pop)
-extern CursorAnim gCursorAnims[CURSOR_TYPES];
+// The cursor animations (gCursorAnims) are defs/anims.h's: the definitions lay them out.
 
-void BldSpriteOrigin(int buildingType, int32_t* outX, int32_t* outY);
-void BldSpriteDelta(int buildingType, int32_t* outDx, int32_t* outDy);
 const char16_t* IntToText(int32_t n);   // static buffer, overwritten by the next call
 int  IsCellOnScreen(int cellX, int cellY);
 void StartScreenShake(int strength);
@@ -145,20 +138,12 @@ extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in t
 void PanelInit();
 void PanelShutdown();
 void PanelReset();
-void PanelBuildListAdd(int side, int buildingType);
-void PanelBuildListRemove(int side, int buildingType);
-void PanelProjectListAdd(int side, int project);
-void PanelProjectListRemove(int side, int project);
-void PanelClearProjectLists();
-int  PanelSaveProjectLists(FILE* f);       // 0 on success
-int  PanelLoadProjectLists(FILE* f);
+// The view's part of PanelReset: bookmarks and the panel mode (the lists are objects/'s).
+void PanelResetView();
 int  PanelSaveState(FILE* f);
 int  PanelLoadState(FILE* f);
 void BuildConsoleCommandTable();
 
-// Per side: buildable building types (1600 bytes), two project lists (3200 bytes).
-extern int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
-extern int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
 
 // Message log: line 0 the newest.
 extern char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
@@ -173,6 +158,26 @@ int  MsgBarAddTextId(int textId);
 int  MsgBarAddNotice(const char16_t* text);
 int  MsgBarAddChat(const char16_t* text);
 void ShowGameSpeed();
+void MsgLogClear();
+
+// Chat recipients (session block bytes kept by the lobby and the alliance orders).
+extern uint8_t gChatRecipientMask;
+extern uint8_t gChatMode;             // 2: the recipients are the allies
+void ChatRecipientAdd(int side);
+int  ChatRecipientsFromAllies(int value);
+
+// Control groups of the local side (the group lists are objects/tables.h's).
+void GroupRemoveAt(int index, int n);
+void GroupMoveUnit(uint16_t slot, int n);
+void SelectGroup(int n);
+
+// The view's side of the seams below it, installed once at start-up by app/: the network
+// code's notice, chat, wait and failure hooks.
+void ViewInstallHooks();
+// The settings file's writer (the front end's SetupSave), installed by app/ at start-up.
+extern int (*gViewSettingsSave)();
+// Leaving the battle for the main menu (Esc; the front end's QuitToMainMenu), installed by app/.
+extern int (*gViewQuitToMenu)();
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);

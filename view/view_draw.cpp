@@ -355,34 +355,3 @@ void DrawAndPresentGameView() {
     ScreenPresent();
 }
 
-// ---- Building sprite measures ----
-
-static const RleSpriteHeader* BuildingMainSprite(int t) {
-    if (t <= 0 || t >= MAX_BUILDING_TYPES) return nullptr;
-    int k = gBuildingTypes[t].anims[0];
-    if (k <= 0 || k >= MAX_ANIM_FRAMES) return nullptr;
-    return SpriteHeader(gAnimFrames[k].sprite);
-}
-
-void BldSpriteOrigin(int t, int32_t* outX, int32_t* outY) {
-    const RleSpriteHeader* s = BuildingMainSprite(t);
-    int32_t x = 0, y = 0;
-    if (s) {
-        x = (gBuildingTypes[t].sizeA * 32 - int(s->boxWidth)) / 2 - int(s->boxLeft);
-        y = (gBuildingTypes[t].sizeB * 32 - int(s->boxHeight)) / 2 - int(s->boxTop);
-    }
-    if (outX) *outX = x;
-    if (outY) *outY = y;
-}
-
-void BldSpriteDelta(int t, int32_t* outDx, int32_t* outDy) {
-    const RleSpriteHeader* a = BuildingMainSprite(t);
-    int32_t dx = 0, dy = 0;
-    if (a) {
-        const RleSpriteHeader* m = SpriteHeader(gBuildingTypes[t].frameSprite);
-        dx = (int(m->frameWidth) - int(a->frameWidth)) / 2;
-        dy = (int(m->frameHeight) - int(a->frameHeight)) / 2;
-    }
-    if (outDx) *outDx = dx;
-    if (outDy) *outDy = dy;
-}

@@ -6,10 +6,10 @@
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/input.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "engine/tiles.h"
-#include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "world/geom.h"
@@ -110,7 +110,7 @@ static void KeyDown(int scan) {
     }
     switch (scan) {
     case 0x01:   // Esc: back to the main menu
-        QuitToMainMenu();
+        if (gViewQuitToMenu) gViewQuitToMenu();
         break;
     case 0x0C:
         if (gGameType == GAME_NET) break;
@@ -124,7 +124,7 @@ static void KeyDown(int scan) {
         break;
     case 0x13:
         gSetup.flags ^= 1;
-        SetupSave();
+        if (gViewSettingsSave) gViewSettingsSave();
         break;
     case 0x1F:
         gFollowSelection = !gFollowSelection;

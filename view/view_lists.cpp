@@ -3,7 +3,7 @@
 #include "view/view.h"
 #include "view/view_local.h"
 #include "engine/text.h"
-#include "engine/shell.h"
+#include "engine/gamestate.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
 #include "world/loop.h"
@@ -70,8 +70,6 @@ void SelectionRemove(int unitSlot) {
 
 // ---- Panel lists and the command ring ----
 
-int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
-int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
 int32_t gPanelDeferCommands;
 
 static int32_t sPanelRing[PANEL_CMD_RING];
@@ -89,22 +87,9 @@ void PanelCommand(int type) {
     if (type >= 0 && type <= 2) sPanelMode = type;
 }
 
-static void PanelIdListSet(int32_t* list, int count, int side, int32_t find, int32_t value) {
-    for (int i = 0; i < count; i++) {
-        if (list[i] != find) continue;
-        list[i] = value;
-        if (value == 0) {
-            memmove(&list[i], &list[i + 1], size_t(count - i - 1) * sizeof(int32_t));
-            list[count - 1] = 0;
-        }
-        if (side == gLocalSide) PanelCommand(7);
-        return;
-    }
-}
-
 void PanelInit() {
-    memset(gPanelBuildLists, 0, sizeof gPanelBuildLists);
-    memset(gPanelProjectLists, 0, sizeof gPanelProjectLists);
+    PanelBuildListsClear();
+    PanelClearProjectLists();
     for (int32_t& r : sPanelRing) r = -1;
     sPanelRingNewest = 0;
     sPanelMode = 1;
@@ -112,46 +97,18 @@ void PanelInit() {
 
 void PanelShutdown() {}
 
-void PanelReset() {
+void PanelResetView() {
     for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
-    memset(gPanelBuildLists, 0, sizeof gPanelBuildLists);
     sPanelMode = 1;
     PanelCommand(10);
 }
 
-void PanelBuildListAdd(int side, int buildingType) {
-    if (side < 0 || side >= 8 || buildingType <= 0) return;
-    for (int32_t t : gPanelBuildLists[side]) if (t == buildingType) return;
-    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, 0, buildingType);
+void PanelReset() {
+    PanelBuildListsClear();
+    PanelResetView();
 }
 
-void PanelBuildListRemove(int side, int buildingType) {
-    if (side < 0 || side >= 8 || buildingType <= 0) return;
-    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, buildingType, 0);
-}
-
-// The project's laboratory list; every project keeps to list 0 until the definitions say more.
-static int ProjectList(int) { return 0; }
-
-void PanelProjectListAdd(int side, int project) {
-    if (side < 0 || side >= 8 || project <= 0) return;
-    int32_t* list = gPanelProjectLists[side][ProjectList(project)];
-    for (int i = 0; i < PANEL_LIST_ENTRIES; i++) if (list[i] == project) return;
-    PanelIdListSet(list, PANEL_LIST_ENTRIES, side, 0, project);
-}
-
-void PanelProjectListRemove(int side, int project) {
-    if (side < 0 || side >= 8 || project <= 0) return;
-    PanelIdListSet(gPanelProjectLists[side][ProjectList(project)], PANEL_LIST_ENTRIES, side, project, 0);
-}
-
-void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProjectLists); }
-
-static_assert(sizeof gPanelProjectLists == 3200 && sizeof gPanelBuildLists == 1600 &&
-              sizeof gCameraBookmarks == 64);
-
-int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
-int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+static_assert(sizeof gCameraBookmarks == 64);
 
 int PanelSaveState(FILE* f) {
     return SetupWriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
@@ -261,4 +218,28 @@ void NetWaitLeave() {
 void NetFailureBox() {
     sWaitDialogOpen = 0;
     gGameState = GS_MENU;
+}
+
+// ---- Chat recipients (session block bytes kept by the lobby and the alliance orders) ----
+
+uint8_t gChatRecipientMask;
+uint8_t gChatMode;            // 2: the recipients are the allies
+
+void ChatRecipientAdd(int side) {
+    if (side < 0 || side >= 8) return;
+    gChatRecipientMask |= uint8_t(1u << side);
+}
+
+int ChatRecipientsFromAllies(int value) {
+    if (gChatMode != 2 || gLocalSide < 0 || gLocalSide >= 8) return value;
+    gChatRecipientMask = 0;
+    for (int s = 0; s < 8; s++)
+        if (s != gLocalSide && gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
+    return value;
+}
+
+void MsgLogClear() {
+    memset(gMsgLogText, 0, sizeof gMsgLogText);
+    memset(gMsgLogTime, 0, sizeof gMsgLogTime);
+    memset(gMsgLogColour, 0, sizeof gMsgLogColour);
 }

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "engine/fast.h"
+#include "defs/defs.h"
+#include "objects/buildings.h"
 #include "objects/docking.h"
+#include "objects/research.h"
+#include "objects/panel_lists.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
 #include "world/fog.h"
@@ -63,6 +67,14 @@ static uint64_t DigestSides() {
     h = Fnv(h, gStorageLimits, sizeof gStorageLimits);
     h = Fnv(h, gResourceStocks, sizeof gResourceStocks);
     h = Fnv(h, gAlliances, sizeof gAlliances);
+    h = Fnv(h, gResearchStates, sizeof gResearchStates);
+    h = Fnv(h, gPanelBuildLists, sizeof gPanelBuildLists);
+    h = Fnv(h, gPanelProjectLists, sizeof gPanelProjectLists);
+    // Upgrades change the per-side values of the definitions.
+    h = Fnv(h, gUnitTypes, sizeof gUnitTypes);
+    h = Fnv(h, gWeaponDefs, sizeof gWeaponDefs);
+    h = FnvOf(h, gBuildingCreatedFlag);
+    h = FnvOf(h, gAiBuildingDone);
     return h;
 }
 
@@ -99,7 +111,10 @@ static uint64_t DigestOrders() {
 
 void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_UNITS] = DigestUnits();
-    out->part[DIGEST_BUILDINGS] = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
+    uint64_t hb = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
+    hb = Fnv(hb, gTrainingSlots, sizeof gTrainingSlots);
+    hb = Fnv(hb, gLabSlots, sizeof gLabSlots);
+    out->part[DIGEST_BUILDINGS] = Fnv(hb, gMineSlots, sizeof gMineSlots);
     out->part[DIGEST_MAP] = DigestMap();
     out->part[DIGEST_DEPOSITS] = Fnv(kFnvBasis, gDepositMap, sizeof gDepositMap);
     out->part[DIGEST_SIDES] = DigestSides();

@@ -9,16 +9,14 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
-#include "engine/sound.h"
 #include "engine/text.h"
-#include "frontend/frontend.h"
-#include "frontend/net/net.h"
+#include "objects/buildings.h"
 #include "objects/create.h"
 #include "objects/docking.h"
+#include "objects/economy.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -53,38 +51,6 @@ static bool OwnerRefOk(int32_t owner, int32_t slot) {
 static bool CellXOk(int32_t v) { return InRange(v, 0, gMapWidth - 1); }
 static bool CellYOk(int32_t v) { return InRange(v, 0, gMapHeight - 1); }
 
-// ---- Least forms of the economy, activity and transit operations: they act on the
-// records only, until the subsystems that own those rules exist. ----
-
-static void ExecResourceAdd(int side, int kind, int amount) {
-    int64_t v = int64_t(gResourceStocks[side].amount[kind]) + amount;
-    gResourceStocks[side].amount[kind] = v > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(v);
-    AiNoteIncome(side, kind, amount);
-}
-
-static void ExecResourceTake(int side, int kind, int amount) {
-    int32_t& stock = gResourceStocks[side].amount[kind];
-    int taken = amount < stock ? amount : stock;
-    stock -= taken;
-    AiNoteIncome(side, kind, -taken);
-}
-
-static void ExecPopulationAdd(int side, int n) {
-    Population& p = gPopulation[side];
-    p.exactTotal += n;
-    if (p.exactTotal > INT32_MAX) p.exactTotal = INT32_MAX;   // repeated console grants
-    p.total = int32_t(p.exactTotal);
-    p.free = p.total - p.inBuildings - p.inUnits;
-}
-
-static void ExecPopulationRemove(int side, int n) {
-    Population& p = gPopulation[side];
-    p.exactTotal -= n;
-    if (p.exactTotal < 0) p.exactTotal = 0;
-    p.total = int32_t(p.exactTotal);
-    p.free = p.total - p.inBuildings - p.inUnits;
-}
-
 static const BuildingType* TypeOf(const Building& b) {
     return b.type > 0 && b.type < MAX_BUILDING_TYPES ? &gBuildingTypes[b.type] : nullptr;
 }
@@ -94,18 +60,10 @@ static int ClassOf(const Building& b) {
     return t ? t->typeClass : 0;
 }
 
-static void ExecSetWorkers(int side, Building& b, const BuildingType* type) {
-    int need = type ? type->human : 0;
-    if (need <= 0 || b.workers > 0) b.flags |= 2;
-    else b.flags &= uint8_t(~2);
-}
-
 static void ExecRefusal(int side, const Building& b, int code) {
-    if (side != gLocalSide || code <= 0) return;
+    if (code <= 0) return;
     const BuildingType* t = TypeOf(b);
-    char16_t line[160];
-    U16Format(line, 160, u"%s: %s", GameText(t ? t->nameText : 0), GameText(code));
-    MsgBarAddText(line);
+    OutboxPost(OUT_REFUSAL, uint8_t(side), code, -1, -1, t ? t->nameText : 0);
 }
 
 // The footprint test without the exploration part (side 8): every footprint cell on the map
@@ -224,7 +182,7 @@ static bool BuildingParamsOk(const OrderRecord& o) {
     case 111: return ParIn(P0, 1, MAX_UNIT_TYPES - 1);
     case 123: return OwnerRefOk(Par(P5), Par(P6)) && ParIn(P6, 1, SIDE_SLOTS - 1);
     case 126: case 127: return ParIn(P1, 0, 0xFFFF);
-    case 137: return ParIn(P7, 1, MAX_RESEARCH_NODES - 1);
+    case 137: return ParIn(P7, 1, MAX_PROJECT_DEFS - 1);
     case 210: case 211: case 212: return ParIn(P6, 1, MAX_PLANETS - 1);
     case 219: case 220: return ParIn(P1, 0, 0xFFFF);
     case 221: case 222: return ParIn(P3, 0, 9) && ParIn(P2, 0, 0x7FFFFFFF);
@@ -246,37 +204,68 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     bool ready = alive && b.animSet != 0;
     int cls = ClassOf(b);
     switch (o.codeA) {
-    case 106:                                   // repair
+    case 106: {                                 // repair
         if (!ready) break;
+        int c = CanRepairBuilding(side, slot);
+        if (c) { ExecRefusal(side, b, c); break; }
+        BuildingCancelActivity(side, slot);
         BuildingStart(b, 106);
-        ExecSetWorkers(side, b, type);
+        BuildingSetWorkers(side, slot, b.type);
         b.activity = 105;
         break;
+    }
     case 107:                                   // dismantle
         if (!alive || b.activity == 107 || cls == 6 || cls == 26) break;
-        if (b.activity != 100 && type) b.progress = type->buildTime;
+        if (b.activity != 100 && type) {
+            BuildingCancelActivity(side, slot);
+            BuildingSyncAnimFrame(side, slot);
+            b.progress = type->buildTime;
+        }
         b.activity = 107;
-        ExecSetWorkers(side, b, type);
-        b.flags |= 1;
+        BuildingSetWorkers(side, slot, b.type);
+        BuildingSetPowered(side, slot);
         break;
-    case 109:                                   // train P1 of type P0
+    case 109: {                                 // train P1 of type P0
         if (!ready) break;
+        TrainingSlot* ts = BuildingTraining(side, slot);
+        if (!ts || !type || type->productionTimes[Par(P0)] == 0) { gOrderRefused++; break; }
+        int n = Par(P1);
+        if (n > TRAINING_QUEUE_MAX - ts->queued[0]) n = TRAINING_QUEUE_MAX - ts->queued[0];
+        if (n <= 0) break;
+        ts->queued[0] += n;
+        ts->queued[Par(P0)] += n;
         if (b.activity != 108 && b.activity != 109 && b.activity != 110) {
+            BuildingCancelActivity(side, slot);
             b.activity = 108;
+            BuildingProgressUpdate(side, slot);
         }
         break;
-    case 111:                                   // cancel one unit of type P0
+    }
+    case 111: {                                 // cancel one unit of type P0
         if (!ready) break;
-        if (b.activity == 109) {
+        TrainingSlot* ts = BuildingTraining(side, slot);
+        if (!ts) { gOrderRefused++; break; }
+        if (ts->queued[Par(P0)] > 0) {
+            ts->queued[Par(P0)]--;
+            ts->queued[0]--;
+        } else if (b.activity == 109 && ts->unitType == Par(P0)) {
             b.activity = 108;
+            UnitProductionRefund(side, Par(P0));
             AiNoteUnitCreated(side, Par(P0), 0, 2);
         }
         break;
-    case 116:                                   // stop
-        if (ready) b.activity = 114;
+    }
+    case 116:                                   // stop: the mine looks again
+        if (!ready) break;
+        if (cls != 2 && cls != 22) { gOrderRefused++; break; }
+        BuildingCancelActivity(side, slot);
+        b.activity = 114;
         break;
     case 121:                                   // resume
-        if (ready && b.activity == 119) BuildingStart(b, 120);
+        if (ready && b.activity == 119) {
+            BuildingStart(b, 120);
+            BuildingProgressUpdate(side, slot);
+        }
         break;
     case 123: {                                 // tower: attack P5/P6
         if (!ready) break;
@@ -288,42 +277,49 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     }
     case 126:                                   // add workers
-        if (alive) {
-            Population& p = gPopulation[side];
-            int n = Par(P1) < p.free ? Par(P1) : p.free;
-            if (n > 0) { b.workers = uint16_t(b.workers + n); p.free -= n; p.inBuildings += n; }
-        }
+        if (alive) BuildingAssignWorkers(side, slot, Par(P1));
         break;
     case 127:                                   // remove workers
-        if (alive) {
-            Population& p = gPopulation[side];
-            int n = Par(P1) < b.workers ? Par(P1) : b.workers;
-            if (n > 0) { b.workers = uint16_t(b.workers - n); p.free += n; p.inBuildings -= n; }
-        }
+        if (alive) BuildingReleaseWorkers(side, slot, Par(P1));
         break;
     case 128:                                   // switch on
-        if (alive) b.flags |= 2;
+        if (alive) BuildingSetStaffed(side, slot);
         break;
     case 129:                                   // switch off
         if (alive && cls != 6 && cls != 12 && cls != 13 && cls != 26 && cls != 32 && cls != 33)
-            b.flags &= uint8_t(~2);
+            BuildingClearStaffed(side, slot);
         break;
     case 130: {                                 // upgrade
         if (!ready || b.activity == 130 || !type || b.hitPoints < type->maxHitPoints) break;
         int next = type->upgradeNext;
         if (next <= 0 || next >= MAX_BUILDING_TYPES) break;
+        int c = CanBuildBuilding(side, next);
+        if (c) { ExecRefusal(side, b, c); break; }
+        BuildingCancelActivity(side, slot);
         BuildingStart(b, 130);
-        ExecSetWorkers(side, b, &gBuildingTypes[next]);
+        BuildingSetWorkers(side, slot, next);
         AiNoteConstruction(side, slot, 0);
         break;
     }
     case 131:                                   // cancel
+        if (ready) BuildingCancelActivity(side, slot);
         break;
-    case 137:                                   // research P7
-        if (!ready || b.activity == 137) break;
+    case 137: {                                 // research project P7
+        if (!ready) break;
+        LabSlot* ls = BuildingLab(side, slot);
+        if (!ls || Par(P7) >= MAX_PROJECT_DEFS || gProjectDefs[Par(P7)].buildingClass != cls) {
+            gOrderRefused++;
+            break;
+        }
+        if (b.activity == 137 && ls->project == Par(P7)) break;
+        int c = CanResearch(side, slot, Par(P7));
+        if (c) { ExecRefusal(side, b, c); break; }
+        BuildingCancelActivity(side, slot);
+        ls->project = Par(P7);
         BuildingStart(b, 137);
         b.animSet = 2;
         break;
+    }
     case 210:                                   // launch with docked units to P6
         if (!ready || (cls != 13 && cls != 33)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
@@ -348,15 +344,15 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     case 234: {                                 // place a building
         int type = Par(P0), x = Par(P4), y = Par(P5);
-        bool ok = BuildingFootprintFree(x, y, type) && gCurrentPlanet >= 0 &&
+        bool ok = FootprintIsFree(x, y, type, 8) && gCurrentPlanet >= 0 &&
                   gCurrentPlanet < MAX_PLANETS && gPlayers[side].presence[gCurrentPlanet] != 0 &&
                   (gTutorialStep == 0 || side == gLocalSide);
-        // The cost check belongs to the economy, which is not built yet: nothing is charged.
-        if (ok && PlaceBuilding(x, y, type, Par(P1), side, CREATE_LIMIT_ORDERS) > 0) break;
-        if (!ok) {
-            if (side == gLocalSide && gPlanetLive) SndPlayEffect(179, 100);
-            AiNoteBuildingEvent(side, 0, type, x, y, 2);
+        if (ok && CanBuildBuilding(side, type) == 0) {
+            if (PlaceBuilding(x, y, type, Par(P1), side, CREATE_LIMIT_ORDERS) > 0) break;
+            BuildingBuildRefund(side, type);   // no slot: the charge goes back
         }
+        OutboxSound(uint8_t(side), 179);
+        AiNoteBuildingEvent(side, 0, type, x, y, 2);
         break;
     }
     default:                                    // start that activity
@@ -370,11 +366,8 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
 
 static void ExecSpecialOrder(const OrderRecord& o) {
     if (o.codeA != 13) return;
-    if (gNetSessionFlags & 0x40) return;
-    NetWaitEnter();
-    gNetSessionFlags |= 0x40;
-    gLastProposalTime = gGameTime + gNetDelay;
-    NetSendTime(gLastProposalTime);
+    // The lockstep holds every peer at this step: the frame driver begins the pause.
+    OutboxPost(OUT_NET_PAUSE, OUTBOX_ALL_SIDES, 0, -1, -1);
 }
 
 static bool SideParamsOk(const OrderRecord& o) {
@@ -418,12 +411,12 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
         break;
     }
     case 236:
-        if (Par(P1) > 0) ExecPopulationAdd(side, Par(P1));
-        else if (Par(P1) < 0) ExecPopulationRemove(side, -Par(P1));
+        if (Par(P1) > 0) PopulationAdd(side, Par(P1));
+        else if (Par(P1) < 0) PopulationRemove(side, -Par(P1));
         break;
     case 237:
-        if (Par(P2) > 0) ExecResourceAdd(side, Par(P3), Par(P2));
-        else if (Par(P2) < 0) ExecResourceTake(side, Par(P3), -Par(P2));
+        if (Par(P2) > 0) PlayerResourceAdd(side, Par(P3), Par(P2));
+        else if (Par(P2) < 0) PlayerResourceTake(side, Par(P3), -Par(P2));
         break;
     case 238: ProjectsCompleteAll(side); break;
     case 239: BuildingsMakeAvailable(side); break;

@@ -180,3 +180,21 @@ void FogClear()
     for (int i = 0; i < SIGHT_BLOCK_SIZE; i++) gSightCounts[i] = 0;
     gSightUnderflows = 0;
 }
+
+// ---- Shared vision: the sides whose sight the local side receives (session block byte) ----
+
+uint8_t gVisionShareMask;
+
+void VisionShareAdd(int side) {
+    if (side < 0 || side >= 8) return;
+    gVisionShareMask |= uint8_t(1u << side);
+    gShownSides = gVisionShareMask;
+    VisionRecompute();
+}
+
+void VisionShareRemove(int side) {
+    if (side < 0 || side >= 8) return;
+    gVisionShareMask &= uint8_t(~(1u << side));
+    gShownSides = gVisionShareMask;
+    VisionRecompute();
+}

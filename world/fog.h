@@ -34,3 +34,8 @@ void VisionRecompute();
 void FogEdgeShape();
 // World reset: counters, mask and the underflow count cleared.
 void FogClear();
+
+// The sides whose sight the local side receives (a session block byte): the shown sides.
+extern uint8_t gVisionShareMask;
+void VisionShareAdd(int side);
+void VisionShareRemove(int side);

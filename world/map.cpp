@@ -11,7 +11,7 @@
 #include "engine/base.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 
 MapCell        gMapCells[MAP_CELLS];
 uint8_t        gPassability[MAP_CELLS];
@@ -311,8 +311,11 @@ static bool MapNameSafe(const char* folder, const char* name) {
 
 // The whole file from the banks (folder + name, then the name alone) or from the disk.
 // Caller frees. Null when found nowhere.
+static char sMapReadWhy[256];   // why MapReadWhole found nothing it could use; "" when missing
+
 static uint8_t* MapReadWhole(const char* folder, const char* name, size_t* size, bool* fromBank) {
     *size = 0;
+    sMapReadWhy[0] = 0;
     *fromBank = true;
     if (!MapNameSafe(folder, name)) return nullptr;
     char full[400];
@@ -323,11 +326,22 @@ static uint8_t* MapReadWhole(const char* folder, const char* name, size_t* size,
     if (!block) block = ResLoad(name, &sz);
     if (block) { *size = sz; return static_cast<uint8_t*>(block); }
     *fromBank = false;
+    if (ResBankFind(full) || ResBankFind(name)) {
+        snprintf(sMapReadWhy, sizeof sMapReadWhy, "damaged in the banks (%.200s)", gResError);
+        return nullptr;
+    }
     FILE* f = PlatFileOpen(full, "rb");
-    if (!f) return nullptr;
+    if (!f) {
+        if (strcmp(PlatFileError(), "missing") != 0) snprintf(sMapReadWhy, sizeof sMapReadWhy, "%s", PlatFileError());
+        return nullptr;
+    }
     int64_t fsz = PlatFileSize(f);
     const int64_t limit = 16 << 20;     // far above the largest possible map
-    if (fsz < 0 || fsz > limit) { fclose(f); return nullptr; }
+    if (fsz < 0 || fsz > limit) {
+        snprintf(sMapReadWhy, sizeof sMapReadWhy, "larger than any map (%lld bytes)", (long long)fsz);
+        fclose(f);
+        return nullptr;
+    }
     uint8_t* buf = static_cast<uint8_t*>(MemAllocZeroed(size_t(fsz) + 1, 1));
     if (!buf) AppFatal("out of memory reading the map file %s", full);
     size_t got = fread(buf, 1, size_t(fsz), f);
@@ -340,7 +354,10 @@ static uint8_t* MapReadWhole(const char* folder, const char* name, size_t* size,
 static uint8_t* MapReadReporting(const char* folder, const char* fileName, size_t* size, bool* fromBank) {
     sMapError[0] = 0;
     uint8_t* data = MapReadWhole(folder, fileName, size, fromBank);
-    if (!data)
+    if (!data && sMapReadWhy[0])
+        snprintf(sMapError, sizeof sMapError, "map %.100s%.60s refused: %.200s", folder ? folder : "",
+                 fileName ? fileName : "", sMapReadWhy);
+    else if (!data)
         snprintf(sMapError, sizeof sMapError, "map %s%s not found", folder ? folder : "",
                  fileName ? fileName : "");
     return data;
@@ -402,7 +419,7 @@ int MapLoadInfo(MapInfo* info) {
     size_t size = 0;
     bool fromBank = true;
     uint8_t* data = MapReadWhole(folder, name, &size, &fromBank);
-    if (!data) { info->width = 0; return -1; }
+    if (!data) { info->width = 0; return sMapReadWhy[0] ? 0 : -1; }   // there, but unusable: not missing
     int rc = 0;
     if (fromBank && MapVersionOf(data, size) != 2) info->width = 0;
     else rc = MapLoadInfoFromMemory(info, data, size);

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "engine/reader.h"
-#include "frontend/net/net.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/loop.h"
 #include "world/session.h"
+
+double gNetDelay;
+double gLastProposalTime;
 
 OrderRecord gOrderQueue[ORDER_QUEUE_MAX];
 OrderRecord gOrderProposals[ORDER_PROPOSALS_MAX];
@@ -79,33 +80,12 @@ int OrderVerifyBytes(OrderRecord order) {
     const uint16_t w[4] = {order.target, order.owner, order.codeA, order.codeB};
     for (uint16_t v : w)
         if ((v >> 8) != (v & 0xFF)) {
-            // Once per record, however many words are bad.
-            if (gGameType == GAME_NET) { NetTransportClose(); NetFailureBox(); }
+            // Once per record, however many words are bad; the network code ends the session.
             return -1;
         }
     return 0;
 }
 
-int OrderProposalsFlush() {
-    int kept = 0, sent = 0;
-    for (int i = 0; i < gProposalCount; i++) {
-        OrderRecord p = gOrderProposals[i];
-        if (gIncomingCount >= ORDER_INCOMING_MAX) { gOrderProposals[kept++] = p; continue; }
-        if (p.time > gLastProposalTime) { gLastProposalTime = p.time; NetCommonTime(); }
-        else if (p.time < gLastProposalTime) p.time = gLastProposalTime;
-        OrderRecord local = p;
-        local.target = LowByte(p.target);
-        local.owner = LowByte(p.owner);
-        local.codeA = LowByte(p.codeA);
-        local.codeB = LowByte(p.codeB);
-        gOrderIncoming[gIncomingCount++] = local;
-        NetgameSendOrderAdd(&p);
-        if (gNetSendFill + 69 >= NET_SEND_BUFFER) sent += NetFlushSendBuffer();
-    }
-    gProposalCount = kept;
-    if (gNetSendFill > 0) sent += NetFlushSendBuffer();
-    return sent;
-}
 
 int OrderIncomingAdd(OrderRecord order) {
     // Refuse the one order that does not fit, alike on every peer; never empty the buffer.

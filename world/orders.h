@@ -39,8 +39,11 @@ int  IssueOrder(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB)
 int  OrderQueueAdd(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB);
 int  OrderPropose(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB, double at);
 // 0 when the four words carry equal byte pairs; otherwise ends a network session once, -1.
-int  OrderVerifyBytes(OrderRecord order);
-int  OrderProposalsFlush();
+int  OrderVerifyBytes(OrderRecord order);   // 0, or -1 when a word is not its byte twice
+// The network game's order timing: a proposed order runs gNetDelay seconds after it is
+// proposed, never before the last proposal (10.0 s after a network reset).
+extern double gNetDelay;
+extern double gLastProposalTime;
 // 1 added, 0 refused (full buffer, bad side, or words that do not fit a byte).
 int  OrderIncomingAdd(OrderRecord order);
 int  OrderIncomingMerge(double now);

@@ -2,6 +2,7 @@
 
 int32_t gOutboxMute;
 int32_t gOutboxDropped;
+int64_t gOutboxPosted;
 
 static OutEvent sOutbox[OUTBOX_SIZE];
 static int32_t  sOutboxFirst;
@@ -18,6 +19,7 @@ void OutboxPost(uint8_t kind, uint8_t side, int32_t id, int32_t x, int32_t y, in
     OutEvent& e = sOutbox[(sOutboxFirst + sOutboxCount) % OUTBOX_SIZE];
     e = OutEvent{kind, side, uint8_t(gOutboxMute ? 1 : 0), 0, id, x, y, a, b};
     sOutboxCount++;
+    gOutboxPosted++;
 }
 
 int32_t OutboxCount() { return sOutboxCount; }

@@ -16,10 +16,23 @@ enum OutboxKind : uint8_t {
     OUT_BATTLE_LOST,    // the side lost the battle on this planet
     OUT_VIEW_MARK,      // a mark on the map: x/y = cell, a = mark kind
     OUT_BOOKMARK,       // the first camera bookmark: x/y = cell
-    OUT_ALLIANCE,       // side's relation towards side id became a (chat recipients follow)
+    OUT_REFUSAL,        // an order refused: line "<text a>: <text id>" for the side
+    OUT_GAME_SPEED,     // the game speed changed (every side): a, b = the bytes of the new gGameSpeed
+    OUT_NET_PAUSE,      // the synchronised pause began (order 13); the frame driver acts on it in its step
+    OUT_ALLIANCE,       // a relation set: id = other side, a = state
+    OUT_WORLD_RESET,    // the world was reset for a planet load: the view forgets its selection
+    OUT_PLANET_LOADED,  // a planet's map and tile set were loaded: id = planet
+    OUT_SESSION_START,  // a battle starts: a = game type, b = reset mode; the view and the clock start again
+    OUT_SIDES_PLACED,   // the sides stand on the planet: id = planet
+    OUT_START_UNIT,     // a side's start unit was made: id = unit slot
+    OUT_CAMERA,         // look at a cell: x/y = the cell the view turns to (its middle, as near as the map allows)
+    OUT_UNIT_REFRESH,   // a unit changed that the side's panel may show: id = unit slot
+    OUT_BATTLE_READY,   // a campaign battle is set up: the clock and the ambient sounds start now
+    OUT_NAMED_MESSAGE,  // id = text, a = name text; b 0 "name: text", b > 0 "name: text (text b)", b -1 "text (name)"
+    OUT_BUILDING_PANEL, // a building's panel entries changed: id = building slot, a = 1 also its list
+    OUT_UPGRADE_DONE,   // an upgrade applied: id = upgrade number (the view words the changes)
     OUT_VISION_SHARE,   // side offers (a 1) or withdraws (a 0) its sight to side id
     OUT_MESSAGE_PAIR,   // "%s (%s)" (b 0) or "%s - (%s)" (b 1): id = text, a = second text
-    OUT_BATTLE_END,     // the battle is over for the side: id = end code 3, 4 or 5 (campaign)
     OUT_DEFEAT_CHECK,   // network game: side lost; a = forced, b = noted as a human loser
     OUT_NOTICE_TIMER,   // a planet's attack notice repeats from now: id = planet
     OUT_HOUSING_CUE,    // a unit cannot leave its dock for want of crew
@@ -63,6 +76,10 @@ inline void OutboxPanel(uint8_t side, int32_t command) { OutboxPost(OUT_PANEL, s
 // Reading side (the view's drain). Events stay in post order; when more are posted than the
 // outbox holds between two drains, the oldest are dropped and counted.
 int32_t         OutboxCount();
+// Events posted since the program started, dropped ones included: the serial of the next one.
+// A reader that looks at the outbox between drains (the frame driver, after each step) keeps
+// the serial it has seen.
+extern int64_t  gOutboxPosted;
 const OutEvent* OutboxAt(int32_t i);
 void            OutboxClear();
 extern int32_t  gOutboxDropped;

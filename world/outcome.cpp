@@ -46,7 +46,7 @@ static void EndBattle(int side, int code, int text)
     static const int kSound[9] = {0, 0, 0, 165, 166, 165, 165, 0, 0};
     if (text) OutboxMessage((uint8_t)side, text);
     if (kSound[code]) OutboxSound((uint8_t)side, kSound[code]);
-    OutboxPost(OUT_BATTLE_END, (uint8_t)side, code, -1, -1);
+    OutboxPost(code == 4 ? OUT_BATTLE_LOST : OUT_BATTLE_WON, (uint8_t)side, code, -1, -1);
 }
 
 static void CampaignCheck(int s)
@@ -338,10 +338,4 @@ int MapCellsAdjacent(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
 }
 
-int BuildingUsesPeople(int32_t side, int32_t building)
-{
-    if (!SideValid(side) || !SlotValid(building)) return 0;
-    int t = gBuildings[side][building].type;
-    return t > 0 && t < MAX_BUILDING_TYPES ? gBuildingTypes[t].usesPeople : 0;
-}
 

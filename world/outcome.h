@@ -19,7 +19,6 @@ void ObjectsRestamp(double time);
 void PlayerUnitsPurgeStray(int32_t side);
 int  PlayerPresentOnPlanet(int32_t side, int32_t planet);
 int  MapCellsAdjacent(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-int  BuildingUsesPeople(int32_t side, int32_t building);
 int  SettingMarkersOn(int32_t ownerWord, int32_t slot);
 // The campaign's human side: the planet and system rules act for it.
 int  CampaignHumanSide();

@@ -173,11 +173,6 @@ void RevealMap(int side)
 }
 
 // Empty until its owner lands.
-[[gnu::weak]] RulesResearchState gResearchStates[8][MAX_RESEARCH_NODES];
-[[gnu::weak]] void ResearchMarkDone(int side, int node) { gResearchStates[side & 7][node % MAX_RESEARCH_NODES].done = 1; }
-[[gnu::weak]] void ResearchMakeAvailable(int side, int node) { gResearchStates[side & 7][node % MAX_RESEARCH_NODES].available = 1; }
-[[gnu::weak]] void ResearchUpdateAvailable(int side) { (void)side; }
-[[gnu::weak]] void ResearchClear(int side, int node) { gResearchStates[side & 7][node % MAX_RESEARCH_NODES].done = 0; }
 [[gnu::weak]] RulesTransit gTransits[8][10];
 [[gnu::weak]] void DamageUnit(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot)
 {
@@ -189,6 +184,3 @@ void RevealMap(int side)
     (void)ownerWord; (void)ownerSlot;
     gBuildings[side & 7][slot % SIDE_SLOTS].pendingDamage += damage;
 }
-[[gnu::weak]] void BuildingUpdateDamageFires(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void BuildingProgressUpdate(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void BuildingPanelRefresh(int32_t side, int32_t slot) { (void)side; (void)slot; }

@@ -1,17 +1,13 @@
-// Calls and tables of the economy, combat and transit code that the rules use, declared here
+// Calls and tables of the combat and transit code that the rules use, declared here
 // as their Parts give them until their owners' headers are on main; the empty stand-ins are at
 // the end of world/rules.cpp.
 #pragma once
 #include <cstdint>
 
-#include "defs/research.h"
+#include "objects/buildings.h"
+#include "objects/research.h"
 
-struct RulesResearchState { uint8_t available, done, retired; };
-extern RulesResearchState gResearchStates[8][MAX_RESEARCH_NODES];
-void ResearchMarkDone(int side, int node);
-void ResearchMakeAvailable(int side, int node);
-void ResearchUpdateAvailable(int side);
-void ResearchClear(int side, int node);
+typedef ResearchState RulesResearchState;
 
 #pragma pack(push, 1)
 struct RulesTransit {
@@ -24,6 +20,3 @@ extern RulesTransit gTransits[8][10];
 
 void DamageUnit(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot);
 void DamageBuilding(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot);
-void BuildingUpdateDamageFires(int32_t side, int32_t slot);
-void BuildingProgressUpdate(int32_t side, int32_t slot);
-void BuildingPanelRefresh(int32_t side, int32_t slot);

@@ -9,20 +9,14 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
-#include "engine/clock.h"
-#include "engine/effects.h"
 #include "engine/fast.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
-#include "engine/sound.h"
-#include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "frontend/frontend.h"
-#include "frontend/net/net.h"
 #include "objects/create.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -30,14 +24,21 @@
 #include "world/issue_building.h"
 #include "world/outcome.h"
 #include "world/rules.h"
+#include "objects/buildings.h"
+#include "objects/research.h"
 #include "world/orders.h"
+#include "world/outbox.h"
 #include "world/pathstore.h"
 #include "world/setup.h"
+#include "engine/sprites.h"
 
 PlayerRecord gPlayers[8];
 uint16_t gSideColours[8];
 uint8_t  gAlliances[8][8];
 SideSetup gSessionSides[8];
+LobbyGameRecord gLobbyGame;
+uint16_t gLobbyLocalSlot;
+int32_t  gLobbyPlayerCount;
 
 int32_t gGameType = GAME_CAMPAIGN;
 int32_t gLocalSide;
@@ -67,14 +68,6 @@ uint16_t* gTileColours1;
 uint16_t* gTileColours2;
 uint16_t* gTileColours4;
 char    gSessionError[256];
-
-// ---- Settings defaults ----
-
-int InitDefaultNames() {
-    int r = SetupLoad();
-    if (!r) SetupDefaults();
-    return r;
-}
 
 // ---- Side records ----
 
@@ -119,11 +112,8 @@ void SetupPlayerSlot(int side, int flags, int race, double time, int colour, con
 }
 
 void SyncTimesInit() {
-    for (int s = 0; s < 8; s++) {
-        gNetAnnouncedTime[s] = 10.0;
-        gNetAnnouncedAux[s] = -1.0;
-        gSideSpeeds[s] = 1.0;
-    }
+    // The network's announced times start with the network reset (net/).
+    for (int s = 0; s < 8; s++) gSideSpeeds[s] = 1.0;
 }
 
 void ResetResearch() {
@@ -153,6 +143,8 @@ void ResetResearch() {
 
 void ResetPlayers() {
     PanelClearProjectLists();
+    PanelBuildListsClear();
+    ResearchStatesClear();
     for (int s = 0; s < 8; s++) {
         memset(&gPlayers[s], 0, sizeof gPlayers[s]);
         SetupPlayerSlot(s, 0, 0, 0.0, 0, "", -1);
@@ -180,31 +172,33 @@ void ResetPlayers() {
         }
     }
     memset(gSightCounts, 0, sizeof gSightCounts);
-    ScreenZoomSet(1.0, 1.0);
 }
 
 void ResetWorld() {
-    PanelReset();
+    PanelBuildListsClear();
+    OutboxPost(OUT_WORLD_RESET, OUTBOX_ALL_SIDES, 0, -1, -1);
     LoopEconomyReset();
     TablesClear();
+    BuildingTablesClear();
+    ResearchClearPlanetNodes();
     memset(gSightCounts, 0, sizeof gSightCounts);
     MapClearAll();
     OrderQueuesClear();
     PathStoreClear();
-    gSelectedBuilding = 0;
-    gFocusObject.slot = 0;
-    gFocusObject.owner = 0;
+}
+
+void SideWarnTimesReset(double time) {
+    for (int side = 0; side < 8; side++) {
+        UnitHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderBaseWarn(side) = time - 20.0;
+    }
 }
 
 void SessionSetLive(int live) {
     gPlanetLive = live;
-    gOptionSlots[10] = live;
-}
-
-void MsgLogClear() {
-    memset(gMsgLogText, 0, sizeof gMsgLogText);
-    memset(gMsgLogTime, 0, sizeof gMsgLogTime);
-    memset(gMsgLogColour, 0, sizeof gMsgLogColour);
+    // Negative while catch-up steps run: what they post is not shown or played.
+    gOutboxMute = live < 0;
 }
 
 // ---- Session reset ----
@@ -222,13 +216,11 @@ void ResetGameSession(int mode) {
     gVisionOfferMask = 0;
     for (uint8_t& l : gHumanLoser) l = 0;
     gShownSides = 0;
-    gFrameWallTime = 0.0;
-    gRealTime = ClockSeconds();
+    // The wall clock, the placement mode and the screen shake start again with the view's
+    // drain of the session start.
     gNetStepLength = 0.1;
     gStepTime = gTimeAccum = gGameTime = 0.0;
-    gOptionSlots[12] = 0;
     gViewMarkX = -1;
-    StopScreenShake();
     if (mode == 0 || mode == 2) {
         gGameSpeed = 1.0;
         gConsoleUses = 0;
@@ -321,7 +313,6 @@ void SetupAlliances() {
         if (!Present(i)) continue;
         for (int j = 0; j < 8; j++)
             if (Present(j)) AllianceSet(i, j, i == j || (Computer(i) && Computer(j)) ? 1 : 2);
-        if (gPlayers[i].flags & PLAYER_HUMAN) ChatRecipientAdd(i);
     }
 }
 
@@ -341,15 +332,6 @@ void ApplyLobbyAlliances() {
     }
 }
 
-// Research states per side are not built yet: nothing to grant.
-void GrantAllResearch() {}
-void GrantAllResearchDone() {}
-
-void NetSendTimeFactor() {
-    if (gGameType == GAME_NET) NetSendControl(double(gSpeedValue) * gNetDelay);
-    RefreshClocks();
-    ScreenInvalidateAll();
-}
 
 // ---- Texts ----
 
@@ -396,7 +378,7 @@ int LoadPlanetMap(int planet) {
     gTileColours4 = static_cast<uint16_t*>(MemAllocZeroed(size_t(count) + 1, 32));
     if (!gTileColours1 || !gTileColours2 || !gTileColours4)
         AppFatal("out of memory for the tile colours of %s", gPlanetTileSet);
-    TileColorsBuild();
+    OutboxPost(OUT_PLANET_LOADED, OUTBOX_ALL_SIDES, planet, -1, -1);
     PixPaletteTo555();   // the tile set is stored in 565
     return 1;
 }
@@ -419,7 +401,8 @@ int LoadPlanet(int planet) {
     int maxTile = 0;
     int found = MapCheckFile(p.mapFolder, p.mapName, tileSet, &maxTile);
     if (found < 0) {
-        snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        if (strstr(MapLastError(), p.mapName)) snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
+        else snprintf(gSessionError, sizeof gSessionError, "map %.60s%.60s refused: %.120s", p.mapFolder, p.mapName, MapLastError());
         fprintf(stderr, "velmora: %s\n", gSessionError);
         return -1;
     }
@@ -437,11 +420,14 @@ int LoadPlanet(int planet) {
     int loaded = 0;
     RegionGraphFree();          // the region graph of the old grid is of no use any more
     if (found > 0) loaded = MapLoad(p.mapFolder, p.mapName, gPlanetTileSet, planet) > 0;
-    else {
+    if (!loaded) {
         snprintf(gSessionError, sizeof gSessionError, "%s", MapLastError());
         fprintf(stderr, "velmora: %s\n", gSessionError);
     }
     int tiles = loaded ? LoadPlanetMap(planet) : 0;
+    if (loaded && !tiles)
+        snprintf(gSessionError, sizeof gSessionError, "map %.60s refused: its tile set %.31s is missing or damaged",
+                 p.mapName, gPlanetTileSet);
     LoadPlanetBanks(p.bankFlags);
     return loaded && tiles ? 1 : 0;
 }
@@ -464,10 +450,7 @@ void PlaceSides(int planet) {
                 int type = FindStartUnitType(pr.race);
                 if (type > 0) {
                     made = SpawnAirUnit(pr.startX[planet], pr.startY[planet], type, side, CREATE_LIMIT_SETUP);
-                    if (made > 0 && side == gLocalSide) {
-                        gControlGroups[0].count = 1;
-                        gControlGroups[0].members[0] = uint16_t(made);
-                    }
+                    if (made > 0) OutboxPost(OUT_START_UNIT, uint8_t(side), made, -1, -1);
                 }
             }
             AiInitObserver(side, pr.race == 2);
@@ -478,13 +461,9 @@ void PlaceSides(int planet) {
         // Only a side that got a start unit has one to look after.
         if (made > 0) pr.startUnit[planet] = made;
     }
-    if (gLocalSide >= 0 && gLocalSide < 8) {
-        const PlayerRecord& lp = gPlayers[gLocalSide];
-        SetViewCellX((lp.startX[planet] - gViewWidth / 64) & gCellMaskX);
-        SetViewCellY((lp.startY[planet] - gViewHeight / 64) & gCellMaskY);
-    }
+    // The view turns to the local side's start and redraws.
+    OutboxPost(OUT_SIDES_PLACED, OUTBOX_ALL_SIDES, planet, -1, -1);
     if (planet == NETGAME_PLANET && gNetPlanetMarker == 0) gNetPlanetMarker = -1;
-    ScreenInvalidateAll();
 }
 
 // ---- Starting a battle ----
@@ -493,22 +472,26 @@ static void NameFromText(char* out, size_t cap, int text) {
     WideToAnsi(out, cap, GameText(text));
 }
 
-void StartCampaignBattle(int race, int mode) {
+int StartCampaignBattle(int race, int mode) {
     // Set-up draws only; stream 0 is seeded again from the session seed at the end.
     time_t now = time(nullptr);
     struct tm tmv;
     localtime_r(&now, &tmv);
-    SessionStartCampaign(race, mode, tmv.tm_sec);
+    return SessionStartCampaign(race, mode, tmv.tm_sec);
 }
 
-void SessionStartCampaign(int race, int mode, int setupSeed) {
+int SessionStartCampaign(int race, int mode, int setupSeed) {
     RandomSeed(setupSeed);
     RandomSeedOther(setupSeed);
     ResetGameSession(mode);
     gLocalRace = race;
     gGameType = GAME_CAMPAIGN;
-    MsgLogClear();
-    LoadPlanet(gCurrentPlanet);
+    if (LoadPlanet(gCurrentPlanet) <= 0) {
+        // A battle starts only on a map that loaded; nothing of this one stays.
+        if (!gSessionError[0]) snprintf(gSessionError, sizeof gSessionError, "the map of planet %d cannot be loaded", gCurrentPlanet);
+        ResetGameSession(mode);
+        return -1;
+    }
     gLocalSide = 0;
     gEnemySide = 1;
     int localRace = race <= 1 ? 1 : 2;
@@ -522,17 +505,20 @@ void SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
-    SndCuesReset(0.0);
-    MsgLogClear();
+    SideWarnTimesReset(0.0);
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
+    // The view clears its message log and cues, the clock starts again.
+    OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
     PlaceSides(gCurrentPlanet);
     if (gCurrentPlanet > 0 && gCurrentPlanet < MAX_PLANETS) EnemySideRetire();
-    RefreshClocks();
-    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
-    ScreenInvalidateAll();
+    OutboxPost(OUT_BATTLE_READY, OUTBOX_ALL_SIDES, gCurrentPlanet, -1, -1);
     RandomSeed(gSessionSeed);
     gNetGameMarker = 0;
     gDefeatCheck = 0;
+    return 0;
 }
 
 int StartNetworkGame(const LobbyGameRecord* lobby) {
@@ -548,31 +534,29 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     gSessionSeed = lobby->seed;
     gNetGameMarker = 1;
     gDefeatCheck = 0;
-    gChatRecipientMask = 0;
     RandomSeed(gSessionSeed);
     VisionShareAdd(gLocalSide);
-    MsgLogClear();
-    LoadPlanet(NETGAME_PLANET);
-    NetSyncReset();
+    if (LoadPlanet(NETGAME_PLANET) <= 0) {
+        if (!gSessionError[0]) snprintf(gSessionError, sizeof gSessionError, "the map of the network game cannot be loaded");
+        ResetGameSession(2);
+        return -1;
+    }
     for (int s = 0; s < 8; s++) {
         const SideSetup& ss = gSessionSides[s];
         if (ss.flags) SetupPlayerSlot(s, ss.flags, ss.race, gGameTime, ss.colour, ss.name, ss.netId);
     }
     SetupAlliances();
     SessionSetLive(0);
-    SndCuesReset(0.0);
+    SideWarnTimesReset(0.0);
+    // Every present human side, not only the local one: peers must agree.
+    for (int s = 0; s < 8; s++)
+        if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
+            ResearchUpdateAvailable(s);
     if (gTutorialStep == 0) GrantAllResearchDone();
-    MsgLogClear();
+    OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, 2);
     SessionSetLive(1);
     PlaceSides(NETGAME_PLANET);
     GameSpeedUpdate();
-    NetTransportPoll();
-    int r = NetTransportSync();
-    if (r >= 0 || gTutorialStep != 0) {
-        gNetDelayAdaptTime = gGameTime + 60.0;
-        return r;
-    }
-    NetTransportClose();
-    NetFailureBox();
-    return -1;
+    // The transport's first sync is the network code's (NetGameStart).
+    return 0;
 }

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include "defs/planets.h"
-#include "frontend/frontend.h"
 
 enum {
     PLAYER_PRESENT  = 1,
@@ -70,7 +69,8 @@ extern int32_t gMineEntryCount, gSpeedValue;
 extern int32_t gConsoleUses, gConsoleSwitch;
 extern int32_t gAiBuildingDone;
 extern int32_t gSessionCheats;      // network peers may use the console codes (0 unless the host allows)
-// Planet is live (announcements, transits): kept equal to option slot 10 by SessionSetLive.
+// Planet is live (announcements, transits); negative while catch-up steps run, which mutes
+// the outbox. The view keeps option slot 10 equal to it.
 extern int32_t gPlanetLive;
 extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
 // Average colours per tile of the loaded tile set at 1x1, 2x2 and 4x4 blocks (minimap).
@@ -80,14 +80,41 @@ extern uint16_t* gTileColours4;
 extern char    gSessionError[256];  // why the last LoadPlanet refused its map
 
 
+// The set-up a network game starts from, written by the lobby.
+// Side set-up written by the lobby, 8 of them inside the session block.
+#pragma pack(push, 1)
+struct SideSetup {
+    uint8_t  race;                    // 1 human, 2 alien
+    uint8_t  colour;                  // 0..7
+    int32_t  swatch;                  // colour swatch sprite
+    uint8_t  flags;                   // 0 unused, else the side's player flags (bit 4 human)
+    uint8_t  reserved;
+    uint8_t  relations[8];            // 1 ally, 2 enemy
+    char     name[32];
+    int32_t  netId;                   // -1 for a computer
+};
+#pragma pack(pop)
+static_assert(sizeof(SideSetup) == 52);
+
+struct LobbyMapChoice {
+    char folder[128];                 // the map's folder in the banks
+    char fileName[128];               // at most 127 characters
+};
+struct LobbyGameRecord {
+    LobbyMapChoice map;
+    uint8_t        seed;
+};
+extern LobbyGameRecord gLobbyGame;
+extern uint16_t        gLobbyLocalSlot;
+extern int32_t         gLobbyPlayerCount;
+
 // The lobby's per-side set-up of the session (flags 0 = slot unused).
 extern SideSetup gSessionSides[8];
 
-int  InitDefaultNames();   // the settings load result
 void ResetGameSession(int mode);
-void StartCampaignBattle(int race, int mode);
+int  StartCampaignBattle(int race, int mode);   // 0 started; -1 the map did not load (gSessionError)
 // The campaign start with the set-up seed given instead of the wall-clock seconds.
-void SessionStartCampaign(int race, int mode, int setupSeed);
+int  SessionStartCampaign(int race, int mode, int setupSeed);
 // Reads gSessionSides, gLobbyLocalSlot and gLobbyPlayerCount besides the record.
 int  StartNetworkGame(const LobbyGameRecord* lobby);
 void SetupPlayerSlot(int side, int flags, int race, double time, int colour, const char* name, int netId);
@@ -109,10 +136,10 @@ void GrantAllResearch();
 void GrantAllResearchDone();
 void TextCleanSymbols(char* text);
 int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than 255
-void NetSendTimeFactor();
 void SyncTimesInit();
 void ResetResearch();
-void MsgLogClear();
 void SessionSetLive(int live);
+// The sides' times of the last hit and the last base warning, "long ago" at time.
+void SideWarnTimesReset(double time);
 void ResetPlayers();
 void ResetWorld();

@@ -1,15 +1,11 @@
-#include <cstdlib>
-// "setup.dat": version tag, the settings block as one packed block, then the lobby's name
-// histories. Written whole into memory first and then replacing the old file, so a failed
-// write never leaves half a settings file.
+// The version tag and the packed blocks of "setup.dat" and the save files, and the save folders.
+// The settings file itself is the front end's (frontend/setup_file.cpp).
 #include "world/setup.h"
 #include "engine/base.h"
 #include "engine/res.h"
-#include "frontend/frontend.h"
-#include "platform/plat.h"
+#include "platform/plat_files.h"
 #include <cstring>
 
-SetupBlock gSetup;
 
 enum { BLOCK_WORK_MAX = 600000 };
 
@@ -63,66 +59,10 @@ int SetupReadBlock(void* data, uint32_t expectedSize, FILE* f) {
     return r;
 }
 
-void SetupDefaults() {
-    memset(&gSetup, 0, sizeof gSetup);
-    gSetup.displayMode = 0;
-    gSetup.musicOn = 1;
-    gSetup.effectsOn = 1;
-    gSetup.musicVolume = 50;
-    gSetup.effectsVolume = 50;
-    gSetup.flags = 1;
-    snprintf(gPlayerName, sizeof gPlayerName, "%s", "<twoje imie>");
-    snprintf(gGameName, sizeof gGameName, "%s", "<nazwa gry>");
-    memcpy(gSetup.playerName, gPlayerName, sizeof gSetup.playerName);
-    memcpy(gSetup.gameName, gGameName, sizeof gSetup.gameName);
-}
-
-int SetupSave() {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* mem = open_memstream(&buf, &len);
-    if (!mem) return 0;
-    memset(gSetup.playerName, 0, sizeof gSetup.playerName);
-    memset(gSetup.gameName, 0, sizeof gSetup.gameName);
-    strncpy(gSetup.playerName, gPlayerName, sizeof gSetup.playerName - 1);
-    strncpy(gSetup.gameName, gGameName, sizeof gSetup.gameName - 1);
-    uint8_t tag[VERSION_TAG_SIZE];
-    VersionTagMake(5, tag);
-    int bad = fwrite(tag, 1, sizeof tag, mem) != sizeof tag;
-    bad |= SetupWriteBlock(&gSetup, sizeof gSetup, mem);
-    bad |= LobbySaveNameLists(mem);
-    bad |= fclose(mem) != 0;
-    int ok = !bad && PlatWriteFileAtomic("setup.dat", buf, len) == 0;
-    free(buf);
-    return ok ? 1 : 0;
-}
-
-int SetupLoad() {
-    FILE* f = PlatFileOpen("setup.dat", "rb");
-    if (!f) return 0;
-    uint8_t tag[VERSION_TAG_SIZE];
-    int bad = fread(tag, 1, sizeof tag, f) != sizeof tag;
-    SetupBlock block;
-    if (!bad) bad = SetupReadBlock(&block, sizeof block, f);
-    if (!bad) LobbyLoadNameLists(f);
-    fclose(f);
-    if (bad) return 0;
-    gSetup = block;
-    gSetup.playerName[sizeof gSetup.playerName - 1] = 0;
-    gSetup.gameName[sizeof gSetup.gameName - 1] = 0;
-    memcpy(gPlayerName, gSetup.playerName, sizeof gPlayerName);
-    memcpy(gGameName, gSetup.gameName, sizeof gGameName);
-    return 1;
-}
-
 void SaveFoldersCreate() {
     PlatMakeDir("save");
     PlatMakeDir("save\\temp");
 }
 
-static void TempFileRemove(const char* name, void*) {
-    char path[512];
-    if (snprintf(path, sizeof path, "save\\temp\\%s", name) < int(sizeof path)) PlatRemoveFile(path);
-}
-
-void TempFolderClear() { PlatListDir("save\\temp", TempFileRemove, nullptr); }
+// Only the regular files in it: a link or a folder planted there is left as it is.
+void TempFolderClear() { PlatEmptyDir("save\\temp"); }

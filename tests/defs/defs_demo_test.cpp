@@ -272,9 +272,10 @@ TEST_F(DemoDefs, ValuesLandAsWritten) {
     const BuildingType& mine = gBuildingTypes[DefsFindBuilding("B_A_MINE")];
     EXPECT_EQ(Val(mine.typeClass), 2);
     EXPECT_EQ(Val(mine.mineKinds[0]), 1);
-    EXPECT_EQ(Val(mine.mineAmounts[0]), 5);
+    EXPECT_EQ(Val(mine.mineAmounts[0]), 10);
     EXPECT_EQ(Val(mine.mineKinds[1]), 2);
-    EXPECT_EQ(Val(mine.mineAmounts[1]), 2);
+    EXPECT_EQ(Val(mine.mineAmounts[1]), 10);
+    EXPECT_EQ(Val(mine.mineKinds[3]), 4);   // a first mine extracts all four kinds
     EXPECT_EQ(Val(mine.capacity[1]), 300);
     EXPECT_EQ(Val(mine.capacity[2]), 100);
     EXPECT_EQ(Val(mine.cost[0].amount), 100);

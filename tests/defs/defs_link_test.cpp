@@ -271,3 +271,21 @@ TEST(DefsTexts, PoolCutsAtItsEnd) {
     EXPECT_EQ(std::u16string(GameText(4)), u"");
     DefsClearTables();
 }
+
+// Values the economy indexes by are refused at the load, with the file and line.
+TEST(DefsLink, EconomyValuesOutOfRangeAreRefused) {
+    struct Case { const char* what; const char* body; const char* message; };
+    const Case cases[] = {
+        {"a cost kind of 10", " RESOURCE 5 \"R10\"\n", "RESOURCE kind 10 outside 1..9"},
+        {"a mine kind of 8", " TYPE \"C2\"\n EXTRACT 0 \"R8\" 2\n", "EXTRACT kind 8 outside 1..7"},
+        {"a ground-mark set of 6", " TRACE 6\n", "TRACE 6 outside 0..5"},
+    };
+    for (const Case& c : cases) {
+        std::string t = WithPrelude(std::string("DEFINE \"C2\" 2\nDEFINE \"R10\" 10\nDEFINE \"R8\" 8\n"
+                                                "DEFINE \"B1\" 1\nBUILDING \"B1\"\n ANIM 0 \"A0\"\n BUILD_TIME 4\n") +
+                                    c.body + "END\n");
+        EXPECT_EQ(DefsLoadText(t), -1) << c.what;
+        EXPECT_NE(strstr(gDefsError, c.message), nullptr) << c.what << ": " << gDefsError;
+        EXPECT_NE(strstr(gDefsError, "line"), nullptr) << c.what;
+    }
+}

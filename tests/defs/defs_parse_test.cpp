@@ -97,6 +97,8 @@ TEST(DefsGrammar, MalformedStatements) {
         {"unit class", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nDEFINE \"C\" 300\nUNIT \"OK\"\n TYPE \"C\"\nEND\n", 0, "class 300 outside 1..24"},
         {"building class", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nDEFINE \"C\" 257\nBUILDING \"OK\"\n ANIM 0 \"A0\"\n TYPE \"C\"\n BUILD_TIME 1\nEND\n", 0,
             "class 257 outside 1..39"},
+        {"no number", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\nUNIT \"OK\"\n ENERGY abc\nEND\n", 0,
+            "INIT.CFG line 15: ENERGY holds no number"},
         {"no END", "DEFINE \"OK\" 2\nPROGRESS \"P\"\n TYPE \"OK\"\n", 0, "has no END"},
         {"fill beyond count", "UNIT OK\nDEFINE \"OK\" 2\nEND\n", 0, "does not fit", false},
         {"unknown name", std::string(kDefsPrelude) + "DEFINE \"OK\" 2\n\nUNIT \"OK\"\n ICON \"MISSPELT\"\nEND\n", -1,

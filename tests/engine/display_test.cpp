@@ -5,6 +5,7 @@
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/input.h"
+#include "platform/plat.h"
 #include "engine/pixel.h"
 #include "engine/tiles.h"
 #include "platform/plat_display.h"

@@ -2,6 +2,7 @@
 #include "engine/clock.h"
 #include "engine/effects.h"
 #include "engine/input.h"
+#include "platform/plat.h"
 #include "engine/tiles.h"
 #include "platform/plat_input.h"
 

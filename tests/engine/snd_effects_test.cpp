@@ -1,4 +1,4 @@
-// sound.cfg reading, the effect player's voices and the rate-limited cues.
+// sound.cfg reading and the effect player's voices.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include "engine/sound.h"
 #include "objects/tables.h"
 #include "tools/databuild.h"
-#include "view/view.h"
 #include "world/loop.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -161,71 +160,6 @@ TEST_F(SndVoices, VolumesAndOutOfRangeNumbers) {
     EXPECT_EQ(Playing(12), 1);
 }
 
-TEST_F(SndVoices, MoveCueRateLimitAcrossTwoBattles) {
-    gLocalRace = 1;
-    RandomSeedOther(1234);
-    auto cuePlaying = [&] { return Playing(16) + Playing(17) + Playing(18); };
-    for (int battle = 0; battle < 2; battle++) {
-        SCOPED_TRACE(battle);
-        SndStopAll();
-        gGameTime = 0.0;
-        SndCuesReset(0.0);
-        EXPECT_DOUBLE_EQ(UnitHeaderLastHit(3), -60.0);
-        EXPECT_DOUBLE_EQ(BuildingHeaderBaseWarn(3), -20.0);
-        SndCueMoveOrder();                                 // the first call always plays
-        EXPECT_EQ(cuePlaying(), 1);
-        for (int i = 0; i < 5; i++) { gGameTime += 0.1; SndCueMoveOrder(); }
-        EXPECT_EQ(cuePlaying(), 1);
-        EXPECT_EQ(Playing(68), 0);
-        gGameTime += 0.1;
-        SndCueMoveOrder();                                 // the 6th refused plays effect 68
-        EXPECT_EQ(Playing(68), 1);
-        for (int i = 0; i < 5; i++) { gGameTime += 0.1; SndCueMoveOrder(); }
-        EXPECT_EQ(Playing(68), 1);                         // counted again from 0
-        gGameTime = 1.0 + 2.0;                             // accepted 2 s after the first
-        SndCueMoveOrder();
-        EXPECT_EQ(cuePlaying(), 2);
-        gGameTime = 500.0;                                 // the first battle runs long
-        SndCueMoveOrder();
-        SndCueAttackOrder();
-    }
-}
-
-TEST_F(SndVoices, CueRaceChoiceAndAttackLimit) {
-    for (int race = 1; race <= 2; race++) {
-        gLocalRace = race;
-        int seen[80] = {};
-        for (int i = 0; i < 200; i++) {
-            SndStopAll();
-            SndCueSelectOne();
-            for (int v = 0; v < 6; v++) if (SndChannelIdle(v) == 0) seen[gSoundVoices[v].effect]++;
-        }
-        int base = race == 2 ? 34 : 16;
-        for (int n = 0; n < 80; n++)
-            if (n >= base && n <= base + 2) { EXPECT_GT(seen[n], 0) << n; }
-            else { EXPECT_EQ(seen[n], 0) << n; }
-    }
-    SndStopAll();
-    SndCuesReset(10.0);
-    gGameTime = 10.0;
-    SndCueAttackOrder();
-    gGameTime = 12.0;                                      // exactly 2 s later: accepted
-    SndCueAttackOrder();
-    EXPECT_EQ(Playing(34) + Playing(35) + Playing(36), 2);
-    // No housing: a message, no sound of its own; the 6th refused request plays effect 68.
-    SndStopAll();
-    gOptionSlots[10] = 0;
-    SndCuesReset(20.0);
-    gGameTime = 20.0;
-    SndCueNoHousing();
-    for (int i = 0; i < 5; i++) { gGameTime += 0.3; SndCueNoHousing(); }
-    EXPECT_EQ(Playing(68), 0);
-    gGameTime += 0.3;
-    SndCueNoHousing();
-    EXPECT_EQ(Playing(68), 1);
-    for (int v = 0; v < 6; v++)
-        if (SndChannelIdle(v) == 0) { EXPECT_EQ(gSoundVoices[v].effect, 68); }
-}
 
 // The loading step itself: the library started on the device, effects from the banks, a
 // missing sample kept as a silent entry so that the numbers after it stay right.

@@ -148,10 +148,11 @@ TEST_F(Banks, DamagedBanksAreRefusedWhole)
     EXPECT_EQ(SpriteData(500), SpriteData(0));
     EXPECT_EQ(SpriteData(900), SpriteData(0));
     EXPECT_EQ(SpriteData(1200), SpriteData(0));
-    // The data checker finds the same three with the same reader.
+    // The data checker finds the same three with the same reader (and a folder without
+    // definitions).
     BankFreeAll();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(DbCheck(dir.c_str()), 3);
+    EXPECT_EQ(DbCheck(dir.c_str()), 4);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bank_03.bnk"), std::string::npos) << out;
 }

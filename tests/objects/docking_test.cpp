@@ -120,7 +120,7 @@ TEST(Docking, HousingAdmitsWhatFits)
 TEST(Docking, AUnitRollsInAndOutThroughTheDoor)
 {
     FxWorld(32, 32);
-    DefineDock(7);
+    DefineDock(8);   // barracks: they take soldiers
     int d = PlaceDock(10, 10);
     int s = SpawnUnitNear(20, 20, SQ1 + 1, 0, CREATE_LIMIT_ORDERS);
     ASSERT_GT(UnitCmdEnterDockDirect(0, s, d), 0);

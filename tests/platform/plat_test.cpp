@@ -1,14 +1,17 @@
 // The platform layer's files and settings, and the settings file, start-up texts and save
 // folders on top of them, in a data folder of the test's own.
 #include "platform/plat.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "frontend/frontend.h"
 #include "world/setup.h"
+#include "engine/base.h"
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -134,6 +137,9 @@ TEST(SetupFile, RoundTripsAndADamagedFileLoadsNothing) {
     EXPECT_EQ(SetupLoad(), 0);
     EXPECT_EQ(gSetup.displayMode, 0);
     EXPECT_STREQ(gPlayerName, "<twoje imie>");
+    // The damaged file is kept aside, not thrown away.
+    EXPECT_EQ(Get("setup.dat.bad"), file.substr(0, 50));
+    EXPECT_FALSE(fs::exists(fs::path(gDir) / "setup.dat"));
     // A block of another size is refused too.
     std::string other = file;
     other[44] = 87;
@@ -224,4 +230,27 @@ TEST(PlatQueue, FullQueueDropsInputButKeepsTheProgramsOwnMessages) {
     EXPECT_EQ(activate, 1);
     EXPECT_EQ(close, 1);
     EXPECT_EQ(moves + notify + activate + close, 4096);
+}
+
+TEST(PlatExit, TheFatalPathEmptiesTheTemporaryFolderAndReleasesTheLockButKeepsTheSettings) {
+    SaveFoldersCreate();
+    Put("save/temp/planet02.tmp", "t");
+    Put("setup.dat", "the settings as they were");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("XDG_RUNTIME_DIR");   // lock and socket in the data folder
+        if (PlatInstanceLock() != 1) _exit(9);
+        if (PlatExitEmptyDir("save\\temp") != 0) _exit(8);
+        gExitCleanup = PlatExitCleanup;
+        AppFatal("a test of the fatal path");
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_TRUE(fs::is_empty(fs::path(gDir) / "save/temp"));
+    EXPECT_FALSE(fs::exists(fs::path(gDir) / ".velmora.sock"));
+    EXPECT_EQ(Get("setup.dat"), "the settings as they were");
+    fs::remove(fs::path(gDir) / "setup.dat");
 }

@@ -94,12 +94,15 @@ ProgRun::ProgRun(const char* name) {
     data_ = dir_ + "/data";
     tracePath_ = dir_ + "/trace.txt";
     fs::create_directories(data_);
-    // Links to the demo data, except what a run writes.
+    // A copy of the demo data in hard links (the program refuses symbolic links that lead out
+    // of its folder), except what a run writes.
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(VM_DEMO_DIR, ec)) {
         std::string n = e.path().filename().string();
         if (n == "setup.dat" || n == "save" || n == ".built") continue;
-        fs::create_symlink(e.path(), fs::path(data_) / n, ec);
+        std::error_code lec;
+        fs::copy(e.path(), fs::path(data_) / n, fs::copy_options::recursive | fs::copy_options::create_hard_links, lec);
+        if (lec) fs::copy(e.path(), fs::path(data_) / n, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "frontend/frontend.h"
+#include "world/outbox.h"
 #include "world/session.h"
 
 #ifndef VM_DEMO_DIR
@@ -32,7 +34,7 @@ int SessionRunnerInit() {
         ResetResearch();
         DefsLoadAll(1);
         RegisterBuildingKindHandlers();
-    FinishBuildingTypes();   // dock places and paths, as the program's loading step 7
+        FinishBuildingTypes();
         return 0;
     }
     if (sInit != -2) return sInit;
@@ -48,7 +50,8 @@ int SessionRunnerInit() {
     ResetResearch();
     DefsLoadAll(1);
     RegisterBuildingKindHandlers();
-    FinishBuildingTypes();   // dock places and paths, as the program's loading step 7
+    // The program's loading step 7: idle codes and the other class values of the types.
+    FinishBuildingTypes();
     return sInit = 0;
 }
 
@@ -64,7 +67,9 @@ int SessionRunnerStart(const SessionRunConfig& cfg) {
         snprintf(p.mapFolder, sizeof p.mapFolder, "dane\\");
         snprintf(p.mapName, sizeof p.mapName, "Demo01.map");
     }
-    // The campaign start on this planet, with the set-up seed given and the chosen sides.
+    // The campaign start on this planet, with the set-up seed given and the chosen sides. Nothing
+    // drains the outbox here: it holds what this start and the steps after it post.
+    OutboxClear();
     gStarSystems[1].planets[0] = planet;
     SessionStartCampaign(cfg.race, 0, cfg.setupSeed);
     if (gSessionError[0] && strstr(gSessionError, "refused")) return -1;
@@ -100,6 +105,43 @@ void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders, int count) {
         gTimeAccum = gGameTime;
         GameTick();
     }
+}
+
+int SessionRunnerStartNetwork(const SessionNetConfig& cfg) {
+    if (sInit == -2) SessionRunnerInit();
+    if (sInit != 0) return -1;
+    sConfig = SessionRunConfig{};
+    sStep = 0;
+    LobbyGameRecord rec;
+    memset(&rec, 0, sizeof rec);
+    snprintf(rec.map.folder, sizeof rec.map.folder, "Maps\\");
+    snprintf(rec.map.fileName, sizeof rec.map.fileName, "%s", cfg.mapFile);
+    rec.seed = uint8_t(cfg.seed);
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    int humans = 0;
+    for (int s = 0; s < 8; s++) {
+        gSessionSides[s].flags = uint8_t(cfg.flags[s]);
+        gSessionSides[s].race = uint8_t(cfg.races[s]);
+        gSessionSides[s].colour = uint8_t(s);
+        snprintf(gSessionSides[s].name, sizeof gSessionSides[s].name, "player%d", s);
+        bool human = (cfg.flags[s] & 4) != 0;
+        gSessionSides[s].netId = human ? 100 + s : -1;
+        humans += human;
+    }
+    gLobbyLocalSlot = cfg.localSide;
+    gLobbyPlayerCount = humans;
+    if (StartNetworkGame(&rec) < 0) return -1;
+    gAiEnabled = 0;
+    return 0;
+}
+
+int64_t SessionRunnerUntil(bool (*done)(), int64_t limit) {
+    int64_t n = 0;
+    while (n < limit && !done()) {
+        SessionRunnerSteps(1);
+        n++;
+    }
+    return n;
 }
 
 uint64_t SessionRunnerDigest() { return WorldDigest(); }

@@ -40,10 +40,23 @@ struct SessionRunOrder {
 int  SessionRunnerInit();
 // Starts a session; 0 on success, -1 when the planet's map was refused.
 int  SessionRunnerStart(const SessionRunConfig& cfg);
+// A network game started as the lobby starts it, headless: the sides of `flags` (lobby flags:
+// 7 present human, 11 present computer, 0 absent) with their races, `localSide` the peer's
+// own. Steps then run as in the campaign (fixed 0.1 s, no transport).
+struct SessionNetConfig {
+    int         localSide = 0;
+    int         flags[8] = {7, 7, 0, 0, 0, 0, 0, 0};
+    int         races[8] = {1, 2, 1, 2, 1, 2, 1, 2};
+    int         seed = 0;
+    const char* mapFile = "Wide256.map";   // in the "Maps\" folder
+};
+int  SessionRunnerStartNetwork(const SessionNetConfig& cfg);
 // Runs n steps; orders whose step falls in the run are queued before their step.
 void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders = nullptr, int count = 0);
 uint64_t SessionRunnerDigest();
 int64_t  SessionRunnerStep();     // steps run since the start
 // An order with every parameter unset.
+// Runs steps until done() holds or `limit` steps have run; the steps run.
+int64_t SessionRunnerUntil(bool (*done)(), int64_t limit);
 SessionRunOrder SessionUnitOrder(int64_t step, uint16_t target, uint16_t owner, uint16_t codeA,
                                  uint16_t codeB);

@@ -145,13 +145,14 @@ TEST_F(Builder, CheckReportsDamagedEntriesByName) {
     testing::internal::CaptureStdout();
     int failed = DbCheck(dir.c_str());
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(failed, 2) << out;
+    EXPECT_EQ(failed, 3) << out;   // the two, and no definitions to start a game on
+    EXPECT_NE(out.find("init\\INIT.CFG: missing"), std::string::npos) << out;
     EXPECT_NE(out.find("init\\broken.cfg"), std::string::npos) << out;
     EXPECT_NE(out.find("menu\\short.gfx"), std::string::npos) << out;
     fs::rename(dir + "/vl.nam", dir + "/VL.NAM");   // as copied from another system
     fs::rename(dir + "/vl.rsr", dir + "/Vl.Rsr");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(DbCheck(dir.c_str()), 2);
+    EXPECT_EQ(DbCheck(dir.c_str()), 3);
     testing::internal::GetCapturedStdout();
     fs::remove(dir + "/VL.NAM");
     testing::internal::CaptureStdout();

@@ -76,7 +76,7 @@ TEST(ViewRules, EventsMeanWhatTheyMeanForTheLocalSide)
 {
     OutEvent e{};
     int code = -1;
-    e.kind = OUT_BATTLE_END;
+    e.kind = OUT_BATTLE_WON;
     e.side = 0;
     e.id = 3;
     EXPECT_EQ(ViewRulesEvent(&e, 0, &code), 1);

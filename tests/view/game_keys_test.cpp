@@ -3,7 +3,7 @@
 #include "engine/effects.h"
 #include "engine/input.h"
 #include "engine/tiles.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "view/view.h"
@@ -24,6 +24,7 @@ void PushKey(int scan, bool down, bool extended = false) {
 
 struct GameKeysTest : ::testing::Test {
     void SetUp() override {
+        AppInstallHandlers();   // Esc leaves through the shell's menu return
         InputFlush();
         MapClearAll();
         MapSetSize(64, 64);

@@ -140,8 +140,8 @@ TEST_F(Exec, BuildingOrdersChangeTheActivity) {
         {"repair", 106, {}, 114, 60, 105},
         {"upgrade at full hit points", 130, {}, 114, 100, 130},
         {"upgrade when damaged", 130, {}, 114, 99, 114},
-        {"train", 109, {{0, 5}, {1, 3}}, 114, 100, 108},
-        {"research", 137, {{7, 12}}, 114, 100, 137},
+        {"a mine trains nothing", 109, {{0, 5}, {1, 3}}, 114, 100, 114},
+        {"a mine researches nothing", 137, {{7, 12}}, 114, 100, 114},
         {"dismantle", 107, {}, 114, 100, 107},
         {"any other code starts it", 125, {}, 114, 100, 125},
         {"211 is a launch, not an activity", 211, {{6, 1}}, 114, 100, 114},
@@ -152,6 +152,7 @@ TEST_F(Exec, BuildingOrdersChangeTheActivity) {
         b.activity = uint16_t(c.activityBefore);
         b.hitPoints = c.hp;
         b.progress = 5;
+        b.animSet = 1;   // dismantling shows the construction frames again
         Queue(4, 0x41, c.code, 0, c.params);
         OrderQueueExecute();
         EXPECT_EQ(Val(b.activity), Val(c.activityAfter)) << c.what;

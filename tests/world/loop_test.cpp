@@ -1,5 +1,6 @@
-// Game loop: the fixed order of work in a step, the step lengths of single-player and
-// network games, the periodic economy passes and the game speed.
+// Game loop: the fixed order of work in a step, the periodic economy passes and the game
+// speed. The step lengths of single-player and network games are the frame driver's
+// (tests/view/frame_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,32 +90,6 @@ TEST_F(Loop, OrdersRunBeforeTheUnitsOfTheSameStep) {
     Step(0.1);
     EXPECT_EQ(gLog, (std::vector<int>{4012}));
     EXPECT_EQ(gOrderCount, 0);
-}
-
-TEST_F(Loop, SinglePlayerRunsOneStepPerFrame) {
-    gTimeAccum = 6.0;              // a 3 s frame at speed 2.0
-    GameRunTicks();
-    EXPECT_DOUBLE_EQ(gStepTime, 6.0);
-    EXPECT_DOUBLE_EQ(gGameTime, 6.0);
-    EXPECT_EQ(Val(gPopulation[0].levelClock), 5.0);   // one population pass, its stamp by 5.0
-    GameRunTicks();                               // nothing new: no step
-    EXPECT_DOUBLE_EQ(gGameTime, 6.0);
-    gTimeAccum = 6.0 + 3600.0;                    // a machine that slept
-    GameRunTicks();
-    EXPECT_DOUBLE_EQ(gGameTime, 6.0 + gMaxSinglePlayerStep);
-}
-
-TEST_F(Loop, NetworkRunsFixedStepsAndCarriesTheRest) {
-    gGameType = GAME_NET;
-    Put(0, 1);
-    gTimeAccum = 0.35;
-    int64_t before = gStepsRun;
-    GameRunTicks();
-    EXPECT_EQ(gStepsRun - before, 3);
-    EXPECT_NEAR(gGameTime, 0.3, 1e-12);
-    EXPECT_NEAR(gTimeAccum - gGameTime, 0.05, 1e-12);
-    EXPECT_EQ(gLog.size(), 3u);
-    gGameType = GAME_CAMPAIGN;
 }
 
 TEST_F(Loop, TransitStampAdvancesPerWholeSecond) {

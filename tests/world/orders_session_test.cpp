@@ -230,7 +230,7 @@ TEST_F(OrdersSession, LastEnemyLossWinsThePlanetAndTheSystem)
     for (int i = 0; i < OutboxCount(); i++) {
         const OutEvent* e = OutboxAt(i);
         if (e->kind == OUT_MESSAGE_PAIR && e->id == 123) won = true;
-        if (e->kind == OUT_BATTLE_END && e->id == 3 && e->side == 0) end3 = true;
+        if (e->kind == OUT_BATTLE_WON && e->id == 3 && e->side == 0) end3 = true;
     }
     EXPECT_TRUE(won);
     EXPECT_TRUE(end3);

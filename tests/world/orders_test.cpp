@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "frontend/net/net.h"
 #include "objects/tables.h"
 #include "world/loop.h"
 #include "world/orders.h"
@@ -83,26 +82,6 @@ TEST_F(OrderQueues, ProposalsCarryDoubledBytesAndNeverGoBackInTime) {
     EXPECT_EQ(OrderIncomingAdd(Rec(std::nan(""), 1, 0x81, 1, 1)), 0);
     EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 150, 0x41, 1, 1)), 0);   // no building slot 150
     EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 150, 0x01, 1, 1)), 1);   // a side-level target may
-    gGameType = GAME_CAMPAIGN;
-}
-
-TEST_F(OrderQueues, FlushMovesProposalsToTheIncomingBufferInTimeOrder) {
-    gGameType = GAME_NET;
-    gNetDelay = 1.0;
-    gLastProposalTime = 0.0;
-    gGameTime = 2.0;
-    IssueOrder(7, 0x80, 20, 12);                 // at 3.0
-    gLastProposalTime = 4.0;                     // announced later meanwhile
-    gOrderProposals[0].time = 3.0;
-    IssueOrder(8, 0x80, 21, 13);                 // at 4.0
-    gOrderProposals[1].time = 3.5;               // behind the announced time
-    OrderProposalsFlush();
-    EXPECT_EQ(gProposalCount, 0);
-    ASSERT_EQ(gIncomingCount, 2);
-    EXPECT_EQ(Val(gOrderIncoming[0].target), 7);      // low bytes again for the local merge
-    EXPECT_EQ(Val(gOrderIncoming[0].time), 4.0);      // raised: times never go backwards
-    EXPECT_EQ(Val(gOrderIncoming[1].time), 4.0);
-    EXPECT_EQ(gLastProposalTime, 4.0);
     gGameType = GAME_CAMPAIGN;
 }
 

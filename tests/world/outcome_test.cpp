@@ -67,7 +67,7 @@ TEST(Outcome, CampaignPlanetAndSystemRules)
     PlayerCheckDefeat(1, 0);
     EXPECT_EQ(Count(OUT_MESSAGE_PAIR, 123), 1);
     EXPECT_EQ(Count(OUT_SOUND, 7), 1);
-    EXPECT_EQ(Count(OUT_BATTLE_END), 0);
+    EXPECT_EQ((Count(OUT_BATTLE_WON) + Count(OUT_BATTLE_LOST)), 0);
     EXPECT_EQ(gResearchStates[0][1].done, 1);
     // Won twice: the sound only once.
     OutboxClear();
@@ -79,9 +79,9 @@ TEST(Outcome, CampaignPlanetAndSystemRules)
     gResearchStates[0][2].done = 1;
     gPlanetState[2] = 2;
     PlayerCheckDefeat(1, 0);
-    EXPECT_EQ(Count(OUT_BATTLE_END), 0);   // side 2 is still active
+    EXPECT_EQ((Count(OUT_BATTLE_WON) + Count(OUT_BATTLE_LOST)), 0);   // side 2 is still active
     PlayerCheckDefeat(2, 0);
-    EXPECT_EQ(Count(OUT_BATTLE_END, 3), 1);
+    EXPECT_EQ(Count(OUT_BATTLE_WON, 3), 1);
     EXPECT_EQ(Count(OUT_MESSAGE_PAIR, 124), 1);
     EXPECT_EQ(gResearchStates[0][30].done, 1);
     EXPECT_FALSE(gPlayers[1].flags & PLAYER_ACTIVE);
@@ -93,7 +93,7 @@ TEST(Outcome, CampaignPlanetAndSystemRules)
     gPlanetState[2] = 2;
     gPlayers[2].flags &= ~PLAYER_ACTIVE;
     PlayerCheckDefeat(1, 0);
-    EXPECT_EQ(Count(OUT_BATTLE_END, 5), 1);
+    EXPECT_EQ(Count(OUT_BATTLE_WON, 5), 1);
 
     // The human side with nothing left and no transit in use: lost.
     Campaign();
@@ -101,10 +101,10 @@ TEST(Outcome, CampaignPlanetAndSystemRules)
     gResearchStates[0][1].done = gResearchStates[0][2].done = 1;
     gTransits[0][3].carrierType = 5;
     PlayerCheckDefeat(0, 0);
-    EXPECT_EQ(Count(OUT_BATTLE_END), 0);
+    EXPECT_EQ((Count(OUT_BATTLE_WON) + Count(OUT_BATTLE_LOST)), 0);
     gTransits[0][3].carrierType = 0;
     PlayerCheckDefeat(0, 0);
-    EXPECT_EQ(Count(OUT_BATTLE_END, 4), 1);
+    EXPECT_EQ(Count(OUT_BATTLE_LOST, 4), 1);
 
     // A forced check of a side that still has units skips the presence test.
     Campaign();
@@ -113,7 +113,7 @@ TEST(Outcome, CampaignPlanetAndSystemRules)
     EXPECT_EQ(OutboxCount(), 0);
     PlayerCheckDefeat(1, 1);
     EXPECT_EQ(Count(OUT_MESSAGE_PAIR, 123), 1);   // examined all the same
-    EXPECT_EQ(Count(OUT_BATTLE_END), 0);          // its units are there: the system rule stops
+    EXPECT_EQ((Count(OUT_BATTLE_WON) + Count(OUT_BATTLE_LOST)), 0);          // its units are there: the system rule stops
 }
 
 TEST(Outcome, NetworkEndCodesByPeer)

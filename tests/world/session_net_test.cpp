@@ -65,7 +65,8 @@ TEST(SessionNetwork, EveryPeerStartsTheSame) {
     LobbyGameRecord rec;
     Lobby(&rec, 7);
     ASSERT_GE(StartNetworkGame(&rec), 0);
-    uint64_t first = WorldDigest();
+    WorldDigestParts p0; WorldDigestCompute(&p0);
+    uint64_t first = p0.all;
     // The other peer: a different local slot, everything else alike.
     Lobby(&rec, 7);
     gLobbyLocalSlot = 0;
@@ -73,6 +74,7 @@ TEST(SessionNetwork, EveryPeerStartsTheSame) {
     WorldDigestParts p;
     WorldDigestCompute(&p);
     EXPECT_EQ(p.all, first);
+    for (int i = 0; i < DIGEST_PARTS; i++) EXPECT_EQ(p.part[i], p0.part[i]) << WorldDigestPartName(i);
     gGameType = GAME_CAMPAIGN;
 }
 

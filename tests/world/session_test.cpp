@@ -16,6 +16,7 @@
 #include "world/map.h"
 #include "frontend/frontend.h"
 #include "world/fog.h"
+#include "world/outbox.h"
 #include "world/session.h"
 #include "tests/support/packed_value.h"
 
@@ -117,7 +118,11 @@ TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
     ASSERT_GT(start, 0);
     EXPECT_EQ(Val(gUnits[0][start].type), FindStartUnitType(1));
     EXPECT_EQ(Val(gUnits[0][start].cellX), Val(gPlayers[0].startX[cfg.planet]));
-    EXPECT_EQ(Val(gControlGroups[0].count), 1);
+    // The local side's selection is the view's: the start unit goes to it through the outbox.
+    bool posted = false;
+    for (int i = 0; i < OutboxCount(); i++)
+        posted |= OutboxAt(i)->kind == OUT_START_UNIT && OutboxAt(i)->side == 0 && OutboxAt(i)->id == start;
+    EXPECT_TRUE(posted);
     EXPECT_EQ(gAlliances[0][1], 2);
     EXPECT_EQ(gAlliances[1][2], 1);
     EXPECT_EQ(gAlliances[1][1], 1);

@@ -3,16 +3,18 @@
 #pragma once
 #include <cstdint>
 
-struct OrderRecord;                   // the 68-byte order (world/orders.h)
+#include "world/orders.h"
+
+struct LobbyGameRecord;               // world/session.h
 
 enum {
     NET_SEND_BUFFER = 1016,
     NET_ORDER_SIZE  = 68,
     NET_SIDES       = 8,
+    NET_LINE_CHARS  = 120,    // a notice or chat line: the view's message-log line
 };
 
-extern double   gNetDelay;            // 10.0 s after a reset
-extern double   gLastProposalTime;
+// gNetDelay and gLastProposalTime, the order timing, are world/orders.h's.
 extern double   gCommonTime;
 extern double   gNetDelayAdaptTime;
 extern int32_t  gNetSessionFlags;     // 0x80 a drop vote runs, 0x40 the synchronised pause
@@ -33,8 +35,23 @@ extern int32_t  gNetLateNotices;
 extern int32_t  gNetLateStreak;
 extern int32_t  gNetResyncCalls;      // kept in the session block
 extern int32_t  gNetResyncPause;
+extern double   gNetVoteTime;         // the drop vote's clock, -1.0 when no vote runs
 
 void    NetReset();
+// Net's drain of the orders proposed here: each into the incoming list and out to the peers.
+int     OrderProposalsFlush();
+// Starts a network game on the lobby's record: the simulation's set-up, then the transport's
+// first sync. 0 or more on success; negative when the transport failed (the session is closed
+// and the failure shown).
+int     NetGameStart(const LobbyGameRecord* lobby);
+
+// What the network code shows over the game, installed by the view at start-up
+// (ViewInstallHooks): a notice line, a chat line from a peer, the end of the network wait and
+// the failure box. Not installed (tests of the protocol alone): nothing is shown.
+extern void (*gNetShowNotice)(const char16_t* line);
+extern void (*gNetShowChat)(const char16_t* line);
+extern void (*gNetWaitLeave)();
+extern void (*gNetShowFailure)();
 void    NetSyncTick();
 void    NetgameRead();
 void    NetgameSendOrderAdd(const OrderRecord* order);

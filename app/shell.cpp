@@ -1,7 +1,8 @@
 // Program shell: the entry with its single-instance guard and splash, the window procedure,
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
-#include "engine/shell.h"
+#include "app/shell.h"
+#include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
@@ -17,11 +18,13 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
-#include "engine/video.h"
+#include "frontend/film.h"
 #include "frontend/frontend.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
+#include "view/frame.h"
+#include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
 #include "world/movetab.h"
@@ -32,18 +35,14 @@
 #include <cstring>
 #include <thread>
 
-uint8_t gGameState;
 int32_t gLoadStep;
 int32_t gAppActive;
 int32_t gCursorShowCount = 1;
 char    gSrcPath[SHELL_PATH_MAX];
-char    gSourceFolder[SHELL_PATH_MAX];
 char    gLangCode[SHELL_PATH_MAX] = "EN";
 int32_t gLogoVideoStarted;
 int32_t gAppQuit;
-int32_t gAppExitCode;
 
-MsgDialogRecord gMsgDialog = {u"Velmora", nullptr, nullptr, nullptr, u"Ok"};
 
 static int32_t sStartupLoadDone;   // the first-call work of the loading screen has run
 static int32_t sShutdownDone;
@@ -82,10 +81,10 @@ static void U16ToUtf8(char* out, size_t cap, const char16_t* s) {
 // ---- Message dialog ----
 
 int MsgBoxV(const char16_t* fmt, va_list ap) {
-    char16_t message[256];
-    U16FormatV(message, 256, fmt ? fmt : u"", ap);
+    char16_t message[2048];   // a start-up message lists every failure
+    U16FormatV(message, 2048, fmt ? fmt : u"", ap);
     gMsgDialog.message = message;
-    char caption[512], text[1024], ok[256], second[256], cancel[256];
+    char caption[512], text[6144], ok[256], second[256], cancel[256];
     U16ToUtf8(caption, sizeof caption, gMsgDialog.caption);
     U16ToUtf8(text, sizeof text, message);
     U16ToUtf8(ok, sizeof ok, gMsgDialog.okCaption);
@@ -119,22 +118,64 @@ static void ShellTrace();
 
 // ---- Entry ----
 
+// The installed paths out to the user: a message box once a window exists, then the display
+// goes back to the desktop; texts for the user as the shell's message box.
+static void ShellFatalShow(const char* text) {
+    if (PlatWindowExists()) PlatMessageBox("Velmora", text, "Ok", nullptr, nullptr);
+    PlatShutdown();   // gives a full-screen display back to the desktop
+}
+
+static int ShellUserText(const char16_t* text) { return MsgBox(u"%s", text); }
+
+void AppInstallHandlers() {
+    gFatalShow = ShellFatalShow;
+    gUserTextShow = ShellUserText;
+    gExitCleanup = PlatExitCleanup;   // save\\temp emptied, lock and socket released on the fatal path
+    gAppWindowDestroy = AppDestroyWindow;
+    gViewSettingsSave = SetupSave;
+    gViewQuitToMenu = QuitToMainMenu;
+    ViewInstallHooks();
+}
+
 int AppMain(int, char**) {
+    AppInstallHandlers();
     if (PlatInit() != 0) {
         fprintf(stderr, "velmora: the platform layer could not start\n");
         return 1;
     }
     MsgsLoad();
+    if (PlatDataDirOpen() != 0) {
+        MsgBox(u"The data folder %S cannot be read (%S). Name the data folder in VELMORA_DATA.",
+               PlatDataDir(), PlatFileError());
+        PlatShutdown();
+        return 1;
+    }
+    // Settings and saved games would be lost without a word: say it before anything starts.
+    SaveFoldersCreate();
+    static const char* const kWritten[] = {nullptr, "save", "save\\temp"};
+    for (const char* folder : kWritten) {
+        if (PlatDataDirWritable(folder) == 0) continue;
+        MsgBox(u"The data folder %S cannot be written%S%S (%S): settings and saved games would be lost.",
+               PlatDataDir(), folder ? ": " : "", folder ? folder : "", PlatFileError());
+        PlatShutdown();
+        return 1;
+    }
     int lock = PlatInstanceLock();
     if (lock == 0) {            // another instance runs and was asked to come to the front
         PlatShutdown();
         return 0;
+    }
+    if (lock == -2) {
+        fprintf(stderr, "velmora: another copy is running but does not answer\n");
+        PlatShutdown();
+        return 1;
     }
     if (lock < 0) {
         fprintf(stderr, "velmora: the single-instance lock could not be made\n");
         PlatShutdown();
         return 1;
     }
+    PlatExitEmptyDir("save\\temp");
     InitDefaultNames();
     SplashShow();
     gAppActive = 1;
@@ -226,6 +267,7 @@ void AppStartup() {
     gTileSize = 32;
     gGameState = GS_LOADING;
     ResetGameSession(0);
+    ViewSessionStart(0, 0);
     NetReset();
     NetTransportInit();
     SaveFoldersCreate();
@@ -286,6 +328,10 @@ static const FrameFn kFrameFns[] = {
 };
 
 int AppDispatchFrame() {
+    if (gAppBattle && gGameState == GS_GAME) {
+        AppBattleFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -311,6 +357,7 @@ void MainWndOnPaint() {
 static void LoadStepSound()   { SndLoadConfig(gVoiceCount); }
 static void LoadStepDefs()    { DefsLoadAll(1); RegisterBuildingKindHandlers(); }
 static void LoadStepPanel()   { PanelInit(); GlobeLoad(); }
+static void LoadStepGameData() { InitGameData(); InitPlanetSoundEvents(); BuildConsoleCommandTable(); }
 
 // The work of each loading step, after its loading screen.
 static const FrameFn kLoadSteps[] = {
@@ -318,29 +365,45 @@ static const FrameFn kLoadSteps[] = {
     LoadStepSound,         // 1 sound.cfg
     BlendTablesInit,       // 2 blend tables
     FontsLoadAll,          // 3 fonts
-    InitGameData,          // 4 game-data initialisation
+    LoadStepGameData,      // 4 game-data initialisation, the ambient sounds, the console
     LoadStepDefs,          // 5 definition files, building handlers
     LoadCommonBanks,       // 6 common sprite banks
     FinishBuildingTypes,   // 7 building types completed
     LoadStepPanel,         // 8 side panel, strategic globe
 };
 
-void AppLoadStep() {
-    StartupLoad(gLoadStep, 10);
-    if (gAppClosed || gGameState == GS_CLOSING) return;
-    if (gLoadStep >= 0 && gLoadStep < int(sizeof kLoadSteps / sizeof kLoadSteps[0])) {
-        if (kLoadSteps[gLoadStep]) kLoadSteps[gLoadStep]();
-    } else {
-        gGameState = GS_MENU;
-    }
-    if (gAppClosed) return;
-    gLoadStep++;
-}
+enum { LOAD_STEP_LAST_READER = 6 };   // LoadCommonBanks
 
 static void StartupFail() {
     gAppExitCode = 1;
     AppClose();
 }
+
+void AppLoadStep() {
+    StartupLoad(gLoadStep, 10);
+    if (gAppClosed || gGameState == GS_CLOSING) return;
+    if (gLoadStep >= 0 && gLoadStep < int(sizeof kLoadSteps / sizeof kLoadSteps[0])) {
+        if (kLoadSteps[gLoadStep]) kLoadSteps[gLoadStep]();
+    } else if (AppBattleWanted()) {
+        // A headless battle on orders from a file instead of the menus.
+        if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else {
+        gGameState = GS_MENU;
+    }
+    if (gAppClosed) return;
+    // The steps up to the sprite banks each read their own files: their failures are gathered
+    // and said in one message before anything is built on them.
+    if (gLoadStep >= LOAD_STEP_LAST_READER) {
+        gStartupGathering = 0;
+        if (AppStartupErrorCount()) {
+            MsgBox(u"%S", AppStartupErrors());
+            StartupFail();
+            return;
+        }
+    }
+    gLoadStep++;
+}
+
 
 static void LoadingScreenDraw(int step, int count) {
     const GfxImage* back = gMenuImages[MENU_IMAGE_BACKGROUND];
@@ -370,11 +433,13 @@ void StartupLoad(int step, int count) {
     }
     if (step != 0) return;
     sStartupLoadDone = 1;
+    gStartupGathering = 1;
 
     if (PlatSettingsOpen() < 0) {
-        MsgBox(u"%s", gMsgsTexts[7][0] ? gMsgsTexts[7] : kNoSettingsText);
-        StartupFail();
-        return;
+        char text[MSGS_TEXT_CHARS * 2];
+        WideToAnsi(text, sizeof text, gMsgsTexts[7][0] ? gMsgsTexts[7] : kNoSettingsText);
+        if (strcmp(PlatFileError(), "missing") == 0) AppStartupError("%s", text);
+        else AppStartupError("The settings file velmora.cfg cannot be read: %s.", PlatFileError());
     }
     char value[SHELL_PATH_MAX + 8];
     if (PlatSettingsRead("SrcPath", value, sizeof value) == 1) {
@@ -391,20 +456,29 @@ void StartupLoad(int step, int count) {
     LanguageFromCode();
 
     static const char* const kBanks[2] = {"vl_ex", "vl"};
+    int banksOpen = 1;
     for (const char* bank : kBanks) {
         if (ResBankOpen(bank) != 0) {
-            fprintf(stderr, "velmora: cannot open the resource bank \"%s\" (%s.nam, %s.rsr) in %s\n",
-                    bank, bank, bank, PlatDataDir());
-            MsgBox(u"%s: %S/%S.nam, %S.rsr", gMsgsTexts[8][0] ? gMsgsTexts[8] : u"Cannot read the file",
-                   PlatDataDir(), bank, bank);
-            StartupFail();
-            return;
+            AppStartupError("The resource bank %s in %s cannot be read: %s.", bank, PlatDataDir(), gResError);
+            banksOpen = 0;
+        } else if (strcmp(bank, "vl") == 0 && gResBanks[gResBankCount - 1].count == 0) {
+            // The main bank holds the game's definitions: an empty index is no data.
+            AppStartupError("The resource bank index vl.nam in %s is empty.", PlatDataDir());
+            banksOpen = 0;
         }
     }
-    gLoadBarFull = MenuLoadImage("LOADBAR.GFX");
-    gLoadBarEmpty = MenuLoadImage("LOADBARE.GFX");
-    gMenuImages[MENU_IMAGE_BACKGROUND] = MenuLoadImage("RACEBCK.GFX");
-    gMenuImages[MENU_IMAGE_WAITTEXT] = MenuLoadImage("TXTWAIT.GFX");
+    if (banksOpen) {
+        gLoadBarFull = MenuLoadImage("LOADBAR.GFX");
+        gLoadBarEmpty = MenuLoadImage("LOADBARE.GFX");
+        gMenuImages[MENU_IMAGE_BACKGROUND] = MenuLoadImage("RACEBCK.GFX");
+        gMenuImages[MENU_IMAGE_WAITTEXT] = MenuLoadImage("TXTWAIT.GFX");
+    }
+    // One message for every file that failed; the program then ends.
+    if (AppStartupErrorCount()) {
+        MsgBox(u"%S", AppStartupErrors());
+        StartupFail();
+        return;
+    }
     IntroStart();
 }
 

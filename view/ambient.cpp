@@ -4,6 +4,8 @@
 
 #include "engine/fast.h"
 #include "engine/sound.h"
+#include "view/frame.h"
+#include "view/sounds.h"
 #include "engine/tiles.h"
 #include "objects/tables.h"
 #include "world/geom.h"

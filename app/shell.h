@@ -3,48 +3,31 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include "engine/gamestate.h"
+#include "engine/res.h"
+#include "frontend/frontend.h"
 #include "platform/plat.h"
 
-// Game states, dispatched once per paint.
-enum : uint8_t {
-    GS_CLOSING  = 0,
-    GS_LOADING  = 1,
-    GS_GAME     = 2,
-    GS_MENU     = 3,
-    GS_INFO     = 4,
-    GS_UNUSED5  = 5,
-    GS_TACTICAL = 6,
-    GS_VIDEO    = 7,
-    GS_NETWAIT  = 8,
-};
+enum { SHELL_PATH_MAX = SOURCE_PATH_MAX };
 
-enum { SHELL_PATH_MAX = 260 };
-
-extern uint8_t gGameState;
 extern int32_t gLoadStep;
 extern int32_t gAppActive;
 extern int32_t gCursorShowCount;
 // The screen size is the display's (engine/display.h), the tile size the tiles' (engine/tiles.h),
 // the menu and game mouse positions the input's (engine/input.h).
 extern char    gSrcPath[SHELL_PATH_MAX];       // settings value SrcPath
-extern char    gSourceFolder[SHELL_PATH_MAX];  // SrcPath + '\', empty when SrcPath is
+// gSourceFolder (SrcPath + '\') is engine/res.h's.
 extern char    gLangCode[SHELL_PATH_MAX];      // settings value Lang, "EN" by default
 extern int32_t gLogoVideoStarted;
 extern int32_t gAppQuit;                  // set by the shutdown; the message loop then ends
-extern int32_t gAppExitCode;
 
-// The five captions of the message dialog (UTF-16): caption, message, second button, cancel,
-// OK. With an OK caption only OK shows; without it the second and cancel buttons show.
-struct MsgDialogRecord {
-    const char16_t* caption;
-    const char16_t* message;
-    const char16_t* secondCaption;
-    const char16_t* cancelCaption;
-    const char16_t* okCaption;
-};
-extern MsgDialogRecord gMsgDialog;
+// The message dialog's captions (gMsgDialog) and gAppExitCode are the front end's
+// (frontend/frontend.h): its texts fill them and its close path ends the program.
 
 int      AppMain(int argc, char** argv);  // WinMain's place; returns the exit code
+// The seams the layers below call up through: the fatal and user-text handlers, the window's
+// close, the view's settings save and menu return, the network's notices. First in AppMain.
+void     AppInstallHandlers();
 int      MainWindowCreate();
 intptr_t MainWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void     MainWndOnCreate();

@@ -5,6 +5,7 @@
 
 #include "engine/fast.h"
 #include "engine/sound.h"
+#include "view/sounds.h"
 #include "engine/tiles.h"
 #include "objects/tables.h"
 #include "world/map.h"

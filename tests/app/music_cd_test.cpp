@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/music.h"
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "platform/plat.h"
 #include "platform/plat_audio.h"
 #include "platform/plat_media.h"

@@ -1,6 +1,6 @@
 // Frame dispatch, the loading bar, the language hot keys, the worker thread and the least
 // forms of the view, computer player and front end services that the shell and world call.
-#include "engine/shell.h"
+#include "app/shell.h"
 #include "engine/clock.h"
 #include "ai/ai.h"
 #include "frontend/frontend.h"

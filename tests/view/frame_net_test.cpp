@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock.h"
-#include "frontend/net/net.h"
+#include "net/net.h"
 #include "objects/tables.h"
+#include "view/frame.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"

@@ -1,12 +1,11 @@
 // The network game's messages, timing, send buffer and player bookkeeping over a transport
 // that is a stub: it reports success and delivers nothing, so a session never has a peer.
-#include "frontend/net/net.h"
-#include "frontend/net/net_local.h"
+#include "net/net.h"
+#include "net/net_local.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
-#include "view/view.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -14,8 +13,13 @@
 #include <cstdio>
 #include <cstring>
 
-double   gNetDelay;
-double   gLastProposalTime;
+double   gNetVoteTime = -1.0;
+
+void (*gNetShowNotice)(const char16_t* line);
+void (*gNetShowChat)(const char16_t* line);
+void (*gNetWaitLeave)();
+void (*gNetShowFailure)();
+
 double   gCommonTime;
 double   gNetDelayAdaptTime;
 int32_t  gNetSessionFlags;
@@ -28,8 +32,8 @@ int32_t  gNetPlayerCount;
 int32_t  gNetPlayerCountStart;
 double   gNetResumeTime;
 double   gNetPendingPause;
-double   gNetAnnouncedTime[NET_SIDES];
-double   gNetAnnouncedAux[NET_SIDES];
+double   gNetAnnouncedTime[NET_SIDES] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0, 10.0};
+double   gNetAnnouncedAux[NET_SIDES] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
 int32_t  gNetBadMessages;
 int32_t  gNetLateNotices;
 int32_t  gNetLateStreak;
@@ -167,24 +171,36 @@ static void NetRouteTime(int slot, double time) {
     NetCommonTime();
 }
 
+static inline uint16_t LowByte(uint16_t v) { return uint16_t(v & 0xFF); }
+
+// An order whose words are not their bytes twice ends the network session, once per record.
+static int NetOrderBytesOk(const OrderRecord& o) {
+    if (OrderVerifyBytes(o) == 0) return 1;
+    if (gGameType == GAME_NET) {
+        NetTransportClose();
+        if (gNetShowFailure) gNetShowFailure();
+    }
+    return 0;
+}
+
 static void NetMarkLeft(int slot) {
     gPlayers[slot].flags = (gPlayers[slot].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
 }
 
 static void NetNoticeWithName(int text, int slot) {
-    char16_t line[MSG_LOG_CHARS];
+    char16_t line[NET_LINE_CHARS];
     char16_t name[40];
     AnsiToWide(name, 40, gPlayers[slot].name);
     const char16_t* t = GameText(text);
     size_t n = 0;
     // Two places stay free for the closing bracket and the terminator, however long the text.
-    for (const char16_t* p = t; p && *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
+    for (const char16_t* p = t; p && *p && n < NET_LINE_CHARS - 2; p++) line[n++] = *p;
     static const char16_t kOpen[] = u" (";
-    for (const char16_t* p = kOpen; *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
-    for (const char16_t* p = name; *p && n < MSG_LOG_CHARS - 2; p++) line[n++] = *p;
+    for (const char16_t* p = kOpen; *p && n < NET_LINE_CHARS - 2; p++) line[n++] = *p;
+    for (const char16_t* p = name; *p && n < NET_LINE_CHARS - 2; p++) line[n++] = *p;
     line[n++] = u')';
     line[n] = 0;
-    MsgBarAddNotice(line);
+    if (gNetShowNotice) gNetShowNotice(line);
 }
 
 static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
@@ -222,7 +238,7 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         break;
     }
     case NET_CTL_RESUME:
-        NetWaitLeave();
+        if (gNetWaitLeave) gNetWaitLeave();
         NetSyncWait();
         gNetSessionFlags &= ~0x40;
         gNetPendingPause = 0.0;
@@ -244,11 +260,11 @@ static void NetApplyChat(int slot, ByteReader* r) {
     RdBytes(r, text, n);
     text[n] = 0;
     if (!SideValid(gLocalSide) || !(mask & (1u << gLocalSide))) return;
-    char line[MSG_LOG_CHARS];
+    char line[NET_LINE_CHARS];
     snprintf(line, sizeof line, "%.31s: %.80s", gPlayers[slot].name, text);
-    char16_t wide[MSG_LOG_CHARS];
-    AnsiToWide(wide, MSG_LOG_CHARS, line);
-    MsgBarAddChat(wide);
+    char16_t wide[NET_LINE_CHARS];
+    AnsiToWide(wide, NET_LINE_CHARS, line);
+    if (gNetShowChat) gNetShowChat(wide);
 }
 
 int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
@@ -271,7 +287,7 @@ int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
         if (type == NET_MSG_ORDER) {
             OrderRecord o;
             OrderDecode(RdPtr(&r, ORDER_RECORD_SIZE), ORDER_RECORD_SIZE, &o);
-            if (OrderVerifyBytes(o) != 0) return 0;
+            if (!NetOrderBytesOk(o)) return 0;
             NetRouteTime(slot, o.time);
             OrderIncomingAdd(o);
         } else if (type == NET_MSG_TIME) {
@@ -323,7 +339,7 @@ void NetgameSendOrderAdd(const OrderRecord* order) {
     uint8_t bytes[ORDER_RECORD_SIZE];
     OrderEncode(&o, bytes);
     NetSendAppend(NET_MSG_ORDER, bytes, ORDER_RECORD_SIZE);
-    OrderVerifyBytes(o);
+    NetOrderBytesOk(o);
 }
 
 int NetFlushSendBuffer() {
@@ -427,3 +443,40 @@ int  NetTransportPoll() { return 0; }
 int  NetTransportSync() { return 0; }
 void NetTransportClose() {}
 void NetTransportDisconnect() {}
+
+// ---- The orders proposed here, and the start of a network game ----
+
+int OrderProposalsFlush() {
+    int kept = 0, sent = 0;
+    for (int i = 0; i < gProposalCount; i++) {
+        OrderRecord p = gOrderProposals[i];
+        if (gIncomingCount >= ORDER_INCOMING_MAX) { gOrderProposals[kept++] = p; continue; }
+        if (p.time > gLastProposalTime) { gLastProposalTime = p.time; NetCommonTime(); }
+        else if (p.time < gLastProposalTime) p.time = gLastProposalTime;
+        OrderRecord local = p;
+        local.target = LowByte(p.target);
+        local.owner = LowByte(p.owner);
+        local.codeA = LowByte(p.codeA);
+        local.codeB = LowByte(p.codeB);
+        gOrderIncoming[gIncomingCount++] = local;
+        NetgameSendOrderAdd(&p);
+        if (gNetSendFill + 69 >= NET_SEND_BUFFER) sent += NetFlushSendBuffer();
+    }
+    gProposalCount = kept;
+    if (gNetSendFill > 0) sent += NetFlushSendBuffer();
+    return sent;
+}
+
+int NetGameStart(const LobbyGameRecord* lobby) {
+    StartNetworkGame(lobby);
+    NetSyncReset();
+    NetTransportPoll();
+    int r = NetTransportSync();
+    if (r >= 0 || gTutorialStep != 0) {
+        gNetDelayAdaptTime = gGameTime + 60.0;
+        return r;
+    }
+    NetTransportClose();
+    if (gNetShowFailure) gNetShowFailure();
+    return -1;
+}

@@ -1,7 +1,7 @@
 // The reader of received datagrams: what a peer sends is applied only when every message of
 // the datagram lies inside it and speaks for the sender's own side.
-#include "frontend/net/net.h"
-#include "frontend/net/net_local.h"
+#include "net/net.h"
+#include "net/net_local.h"
 #include "defs/texts.h"
 #include "view/view.h"
 #include "world/orders.h"
@@ -14,6 +14,7 @@ namespace {
 
 struct NetReadTest : ::testing::Test {
     void SetUp() override {
+        ViewInstallHooks();     // notices and chat lines go to the view's message log
         NetReset();
         OrderQueuesClear();
         memset(gPlayers, 0, sizeof gPlayers);

@@ -1,0 +1,3 @@
+#include "engine/gamestate.h"
+
+uint8_t gGameState;

@@ -1,0 +1,60 @@
+// The side panel's id lists: per side the building types it may build and its two project
+// lists. Simulation state, the same on every peer and written with the planet; the panel shows
+// the local side's.
+#include "objects/panel_lists.h"
+
+#include <cstring>
+
+#include "world/outbox.h"
+#include "world/setup.h"
+
+int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
+int32_t gPanelProjectLists[8][2][PANEL_LIST_ENTRIES];
+
+static_assert(sizeof gPanelProjectLists == 3200 && sizeof gPanelBuildLists == 1600);
+
+static void PanelIdListSet(int32_t* list, int count, int side, int32_t find, int32_t value) {
+    for (int i = 0; i < count; i++) {
+        if (list[i] != find) continue;
+        list[i] = value;
+        if (value == 0) {
+            memmove(&list[i], &list[i + 1], size_t(count - i - 1) * sizeof(int32_t));
+            list[count - 1] = 0;
+        }
+        OutboxPanel(uint8_t(side), 7);
+        return;
+    }
+}
+
+void PanelBuildListAdd(int side, int buildingType) {
+    if (side < 0 || side >= 8 || buildingType <= 0) return;
+    for (int32_t t : gPanelBuildLists[side]) if (t == buildingType) return;
+    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, 0, buildingType);
+}
+
+void PanelBuildListRemove(int side, int buildingType) {
+    if (side < 0 || side >= 8 || buildingType <= 0) return;
+    PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, buildingType, 0);
+}
+
+// The project's laboratory list; every project keeps to list 0 until the definitions say more.
+static int ProjectList(int) { return 0; }
+
+void PanelProjectListAdd(int side, int project) {
+    if (side < 0 || side >= 8 || project <= 0) return;
+    int32_t* list = gPanelProjectLists[side][ProjectList(project)];
+    for (int i = 0; i < PANEL_LIST_ENTRIES; i++) if (list[i] == project) return;
+    PanelIdListSet(list, PANEL_LIST_ENTRIES, side, 0, project);
+}
+
+void PanelProjectListRemove(int side, int project) {
+    if (side < 0 || side >= 8 || project <= 0) return;
+    PanelIdListSet(gPanelProjectLists[side][ProjectList(project)], PANEL_LIST_ENTRIES, side, project, 0);
+}
+
+void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProjectLists); }
+
+void PanelBuildListsClear() { memset(gPanelBuildLists, 0, sizeof gPanelBuildLists); }
+
+int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
