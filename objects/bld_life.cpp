@@ -310,7 +310,7 @@ void DockRepairUnits(int side, int slot) {
         Unit& u = gUnits[side][s];
         if (!u.type || u.type >= MAX_UNIT_TYPES) continue;
         const UnitType& t = gUnitTypes[u.type];
-        if (!(u.hitPoints < t.maxHitPoints) || !CanRepairUnit(side, s)) continue;
+        if (!(u.hitPoints < t.maxHitPoints) || CanRepairUnit(side, s) != 0) continue;   // 0: paid
         u.hitPoints += t.hitPointsPart;
         if (u.hitPoints > t.maxHitPoints) u.hitPoints = t.maxHitPoints;
         UnitUpdateDamageLevel(side, s);

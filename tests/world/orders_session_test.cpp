@@ -15,6 +15,7 @@
 #include "tests/support/session_runner.h"
 #include "world/fog.h"
 #include "world/geom.h"
+#include "world/issue_building.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/outbox.h"
@@ -180,7 +181,8 @@ TEST_F(OrdersSession, DamagedUnitDocksAtARepairDockAndLeaves)
     Building& b = gBuildings[0][slot];
     b.flags = 3;
     b.animSet = 2;
-    b.activity = 140;
+    b.activity = 119;   // finished and idle
+    b.progress = 0;
     int d = b.subSlot;
     ASSERT_GE(d, 1);
     const DockSlot& k = gDockSlots[0][d];
@@ -193,8 +195,18 @@ TEST_F(OrdersSession, DamagedUnitDocksAtARepairDockAndLeaves)
     ASSERT_EQ(gUnits[0][u].state, 31);
     EXPECT_EQ(k.unitCount, 1);
     EXPECT_EQ(k.units[0], u);
-    // The repair of docked units is the buildings' work cycle; it brings the unit back up.
-    gUnits[0][u].hitPoints = gUnitTypes[tank].maxHitPoints;
+    // The panel's resume starts the dock's repair cycle, which brings the unit back up.
+    for (int r = 0; r < 10; r++) gResourceStocks[0].amount[r] = 10000;
+    ASSERT_GT(BuildingCmdResumeCycle(0, slot), 0);
+    double before = gUnits[0][u].hitPoints;
+    for (int n = 0; n < 20000 && gUnits[0][u].hitPoints < gUnitTypes[tank].maxHitPoints; n++) {
+        SessionRunnerSteps(1);
+        // Staffed and powered in full, with the repair costs in store.
+        b.progressFraction = 1.0;
+        for (int r = 0; r < 10; r++) gResourceStocks[0].amount[r] = 1000;
+    }
+    EXPECT_GT(gUnits[0][u].hitPoints, before);
+    EXPECT_DOUBLE_EQ(gUnits[0][u].hitPoints, gUnitTypes[tank].maxHitPoints);
     gPopulation[0].free = 20;   // the crew is found at home
     DockUnitLeave(0, u);
     for (int n = 0; n < 3000 && gUnits[0][u].state != 1; n++) SessionRunnerSteps(1);
