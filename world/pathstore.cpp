@@ -246,3 +246,24 @@ int PathRequest(int x1, int y1, int x2, int y2)
     e[1] = {0, 0};
     return (nx == x2 && ny == y2) ? 1 : 0;
 }
+
+int PathStoreCheck(const PathSlot (*store)[PATH_SLOTS], const uint8_t (*used)[PATH_SLOTS], const int32_t* freeCounts,
+                   const char** why)
+{
+    auto fail = [&](const char* w) { if (why) *why = w; return -1; };
+    if (!store || !used || !freeCounts) return fail("path store blocks missing");
+    for (int s = 0; s < 8; s++) {
+        int unused = 0;
+        for (int k = 0; k < PATH_SLOTS; k++) {
+            if (used[s][k] > 1) return fail("path slot used flag not 0 or 1");
+            if (!used[s][k]) unused++;
+            for (int e = 0; e < PATH_ENTRIES; e++) {
+                // A run code 1..24 or 0 (end), or a track 0..23 or 0xFF (end): nothing else.
+                uint8_t c = store[s][k].entries[e].code;
+                if (c > 24 && c != PATH_END_TRACK) return fail("path entry neither a run nor a track");
+            }
+        }
+        if (freeCounts[s] != unused) return fail("free path slot count differs from the slots");
+    }
+    return 0;
+}

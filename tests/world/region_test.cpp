@@ -318,3 +318,24 @@ TEST(RouteSearch, PathRequestSearchesExploredGoalsAndRestoresTheGoal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathStore, CheckRefusesWhatNoWriterMakes)
+{
+    PathStoreClear();
+    const char* why = nullptr;
+    EXPECT_EQ(PathStoreCheck(gPathStore, gPathSlotUsed, gPathSlotsFree, &why), 0) << why;
+    gPathSlotUsed[2][5] = 1;
+    EXPECT_EQ(PathStoreCheck(gPathStore, gPathSlotUsed, gPathSlotsFree, &why), -1);   // count differs
+    gPathSlotsFree[2]--;
+    EXPECT_EQ(PathStoreCheck(gPathStore, gPathSlotUsed, gPathSlotsFree, &why), 0) << why;
+    gPathStore[2][5].entries[7].code = 40;
+    EXPECT_EQ(PathStoreCheck(gPathStore, gPathSlotUsed, gPathSlotsFree, &why), -1);
+    gPathStore[2][5].entries[7].code = 0xFF;
+    gPathSlotUsed[2][5] = 2;
+    EXPECT_EQ(PathStoreCheck(gPathStore, gPathSlotUsed, gPathSlotsFree, &why), -1);
+    PathStoreClear();
+}
+
+}  // namespace
