@@ -73,7 +73,9 @@ int DockSlotOpen(int side, int building)
     Building& b = gBuildings[side][building];
     if (!b.type || b.type >= MAX_BUILDING_TYPES || !DockClassOf(gBuildingTypes[b.type].typeClass)) return 0;
     const BuildingType& t = gBuildingTypes[b.type];
-    for (int d = 1; d < DOCK_RECORDS; d++) {
+    // A sub-slot the creator named is kept when its record is free; else the first free one.
+    int want = b.subSlot >= 1 && b.subSlot < DOCK_RECORDS && !gDockSlots[side][b.subSlot].building ? b.subSlot : 0;
+    for (int d = want ? want : 1; d < DOCK_RECORDS; d++) {
         DockSlot& k = gDockSlots[side][d];
         if (k.building) continue;
         k = DockSlot{};

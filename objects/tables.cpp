@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "defs/defs.h"
+#include "objects/projectiles.h"
+#include "objects/towers.h"
 #include "engine/fast.h"
 #include "objects/docking.h"
 #include "objects/squads.h"
@@ -27,6 +29,8 @@ void TablesClear() {
     memset(gBuildings, 0, sizeof gBuildings);
     memset(gControlGroups, 0, sizeof gControlGroups);
     memset(gPlayerLimits, 0, sizeof gPlayerLimits);
+    ProjectilesClear();
+    TowersClear();
     memset(gSquadMembers, 0, sizeof gSquadMembers);
     memset(gDockSlots, 0, sizeof gDockSlots);
 }

@@ -4,15 +4,3 @@
 #include "objects/handlers.h"
 #include "world/loop.h"
 
-void UnitStateAltitude() { gStepBudget = 0.0; }
-void UnitStateAttackBuilding() { gStepBudget = 0.0; }
-void UnitStateAttackUnit() { gStepBudget = 0.0; }
-void UnitStateClimbOut() { gStepBudget = 0.0; }
-void UnitStateClimbToCruise() { gStepBudget = 0.0; }
-void UnitStateDeploy() { gStepBudget = 0.0; }
-void UnitStateDescend() { gStepBudget = 0.0; }
-void UnitStateDestroyed() { gStepBudget = 0.0; }
-void UnitStateFading() { gStepBudget = 0.0; }
-void UnitStateLeaveToLine() { gStepBudget = 0.0; }
-void UnitStateRemoved() { gStepBudget = 0.0; }
-void UnitStateStartDeploy() { gStepBudget = 0.0; }

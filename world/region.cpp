@@ -108,10 +108,11 @@ void RegionGraphFree()
     gRegionAverage = 0;
 }
 
+// From the size, not the derived masks: a planet file commits the size before it derives them.
 static void RegionMasks()
 {
-    sMaskX = gCellMaskX & 0xFF;
-    sMaskY = gCellMaskY & 0xFF;
+    sMaskX = (gMapWidth - 1) & 0xFF;
+    sMaskY = (gMapHeight - 1) & 0xFF;
 }
 
 static void RegionClearance()
@@ -592,7 +593,7 @@ size_t RegionGraphSavePart(int part, uint8_t* out, size_t cap)
     switch (part) {
     case 0: PutI32(out, gRegionNextId); break;
     case 1: PutI32(out, gRegionAverage); break;
-    case 2: PutI32(out, (gCellMaskX & 0xFF) << 8 | (gCellMaskY & 0xFF)); break;
+    case 2: PutI32(out, ((gMapWidth - 1) & 0xFF) << 8 | ((gMapHeight - 1) & 0xFF)); break;
     case 3: PutI32(out, gRegionCount); break;
     case 4: {
         uint8_t* p = out;
@@ -638,7 +639,7 @@ int RegionGraphCheck(const uint8_t* const parts[REGION_PARTS], const size_t size
     int32_t nextId = RdI32(&r0), mask = RdI32(&r2), n = RdI32(&r3);
     if (n < 0 || n >= REGION_IDS) return CheckFail(why, "region count out of range");
     if (nextId < 1 || nextId > REGION_IDS - 1 + 1) return CheckFail(why, "next region id out of range");
-    if (mask != ((gCellMaskX & 0xFF) << 8 | (gCellMaskY & 0xFF))) return CheckFail(why, "region graph is for another map size");
+    if (mask != (((gMapWidth - 1) & 0xFF) << 8 | ((gMapHeight - 1) & 0xFF))) return CheckFail(why, "region graph is for another map size");
     if (sizes[4] != (size_t)n * REGION_RECORD_SIZE) return CheckFail(why, "region records block has the wrong size");
     if (sizes[5] != (size_t)MAP_CELLS * 4 || sizes[6] != MAP_CELLS) return CheckFail(why, "region cell block has the wrong size");
     static uint8_t seen[REGION_IDS];

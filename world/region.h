@@ -6,6 +6,7 @@
 #include <cstdint>
 
 enum {
+    MAP_CELLS_REGION  = 256 * 256,  // the grids cover the whole 256 x 256 map
     REGION_IDS        = 65536,      // ids 1..65535; every cell of the largest map can be one
     REGION_LINKS      = 128,        // a region with this many links links no more
     REGION_RECORD_SIZE = 1036,      // one saved record
@@ -69,6 +70,14 @@ size_t RegionGraphSavePart(int part, uint8_t* out, size_t cap);
 int  RegionGraphCheck(const uint8_t* const parts[REGION_PARTS], const size_t sizes[REGION_PARTS], const char** why);
 // Check, then free the old graph and load: 0 loaded, -1 refused (nothing changed).
 int  RegionGraphLoad(const uint8_t* const parts[REGION_PARTS], const size_t sizes[REGION_PARTS], const char** why);
+
+// The planet state file's blocks (world/region_file.cpp): save, staged check (0 good), load.
+#include <cstdio>
+int  RegionGraphSave(FILE* f);
+int  RegionGraphStagedCheck(const uint8_t* data, size_t size);
+int  RegionGraphLoad(FILE* f);
+// The docks, squads and path store on the live tables: 1 when they agree.
+int  OrderTablesCheck();
 
 // Digest of the graph by list position, so region ids (which a load may change for new
 // regions) carry no weight.
