@@ -7,6 +7,8 @@
 #include "defs/units.h"
 #include "objects/economy.h"
 #include "objects/flymove.h"
+#include "objects/transits.h"
+#include "objects/unit_remove.h"
 #include "objects/handlers.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
@@ -25,19 +27,25 @@
 DockSlot gDockSlots[8][DOCK_RECORDS];
 int32_t  gDockRefused;
 
-// The transits' operations that docks call (the economy's come from its header).
-int  TransitOpen(int side, int building);
-int  TransitLoadPeople(int side, int building, int amount);
-int  TransitUnloadPeople(int side, int building, int amount);
-void TransitRelease(int side, int building);
-void TransitArrivalRelease(int side, int planet);
-void TransitDiscardDocked(int side, int unit);
-void UnitDelete(int32_t side, int32_t slot);
-void CellStepForward(int32_t x, int32_t y, int32_t row, int32_t* outX, int32_t* outY);
+// The people and cargo a pad's transit carries.
+static int DockTransitPeople(int side, int building)
+{
+    int t = SlotValid(building) ? gBuildings[side][building].transit : 0;
+    return t >= 1 && t < TRANSIT_RECORDS ? gTransits[side][t].people : 0;
+}
 
-// The people and cargo a pad's transit carries come with the transit records.
-static int DockTransitPeople(int, int) { return 0; }
-static bool DockTransitEmpty(int, int) { return true; }
+static bool DockTransitEmpty(int side, int building)
+{
+    int t = SlotValid(building) ? gBuildings[side][building].transit : 0;
+    if (t < 1 || t >= TRANSIT_RECORDS) return true;
+    const TransitRecord& r = gTransits[side][t];
+    if (r.people) return false;
+    for (int k = 0; k < TRANSIT_RESOURCE_KINDS; k++)
+        if (r.resources[k]) return false;
+    for (int k = 0; k < TRANSIT_CARGO; k++)
+        if (r.cargo[k].typeGroup) return false;
+    return true;
+}
 
 static inline bool DockOk(int d) { return d >= 1 && d < DOCK_RECORDS; }
 static inline int BaseClass(int c) { return c > 20 ? c - 20 : c; }
@@ -772,16 +780,4 @@ int DockTableCheck(const DockSlot (*docks)[DOCK_RECORDS], const Building (*build
         if (docks[s][0].building != used) return fail("dock record count differs from the records");
     }
     return 0;
-}
-
-// Empty until its owner lands.
-[[gnu::weak]] int TransitOpen(int side, int building) { (void)side; (void)building; return 1; }
-[[gnu::weak]] int TransitLoadPeople(int side, int building, int amount) { (void)side; (void)building; (void)amount; return 0; }
-[[gnu::weak]] int TransitUnloadPeople(int side, int building, int amount) { (void)side; (void)building; (void)amount; return 0; }
-[[gnu::weak]] void TransitDiscardDocked(int side, int unit) { (void)side; (void)unit; }
-[[gnu::weak]] void CellStepForward(int32_t x, int32_t y, int32_t row, int32_t* outX, int32_t* outY)
-{
-    int r = row >= 0 && row < 24 ? gStepSuccessors[row][0] : 0;
-    *outX = (x + gNeighbourCycle[r].dx) & gCellMaskX;
-    *outY = (y + gNeighbourCycle[r].dy) & gCellMaskY;
 }

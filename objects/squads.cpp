@@ -259,7 +259,7 @@ void SquadUnitAbsorbed(int side, int slot)
     if (gPlayers[side].unitsOnPlanet[cp] > 0 && --gPlayers[side].unitsOnPlanet[cp] == 0) PlayerCheckDefeat(side, 0);
     u.state = 4;
     u.step = 0;
-    u.link = (uint16_t)slot;   // the member records now belong to the target's chain
+    u.link = 0;   // the member records now belong to the target's chain
     AiNoteUnitLost((uint16_t)(side | OWNER_UNIT), slot, 0);
 }
 

@@ -171,16 +171,3 @@ void RevealMap(int side)
     for (int x = 0; x < gMapWidth; x += 6)
         for (int y = 0; y < gMapHeight; y += 6) SightAdd(side, x, y, 10);
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] RulesTransit gTransits[8][10];
-[[gnu::weak]] void DamageUnit(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot)
-{
-    (void)ownerWord; (void)ownerSlot;
-    gUnits[side & 7][slot % SIDE_SLOTS].pendingDamage += damage;
-}
-[[gnu::weak]] void DamageBuilding(int32_t side, int32_t slot, double damage, uint16_t ownerWord, int32_t ownerSlot)
-{
-    (void)ownerWord; (void)ownerSlot;
-    gBuildings[side & 7][slot % SIDE_SLOTS].pendingDamage += damage;
-}
