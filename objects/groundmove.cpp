@@ -11,6 +11,7 @@
 #include "objects/tables.h"
 #include "objects/unittick.h"
 #include "objects/weapons.h"
+#include "objects/weapons.h"
 #include "world/fog.h"
 #include "world/geom.h"
 #include "world/issue_unit.h"
@@ -316,8 +317,16 @@ void UnitStateWalkGround()
         return;
     }
     if (!UnitPayOrGiveBack(u, t.turnSpeed[ps] * u.terrainFactor)) return;
+    int was = u.facing;
     u.facing = (uint8_t)UnitTurnStep(u.facing, d);
-    if (t.independent == 0 || (t.independent == 2 && u.order != 28)) u.wantedFacing = u.facing;
+    if (TurretFollowsBody(side, slot)) {
+        // The weapon facing turns one step the same way, not onto the body's facing.
+        int by = u.facing - was;
+        if (by > 12) by -= 24;
+        if (by < -12) by += 24;
+        int w = u.wantedFacing + by;
+        u.wantedFacing = (uint8_t)(w < 1 ? w + 24 : w > 24 ? w - 24 : w);
+    }
     if (t.squadSize > 0) SquadSetMemberFacings(side, slot, u.facing);
 }
 

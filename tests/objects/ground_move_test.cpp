@@ -2,6 +2,7 @@
 
 #include "create_fixture.h"
 #include "objects/groundmove.h"
+#include "world/rules.h"
 #include "world/geom.h"
 #include "tests/support/packed_value.h"
 
@@ -196,6 +197,36 @@ TEST(GroundMove, StepToCellAndOwnCellRules)
     EXPECT_EQ(Val(gUnits[0][a].state), 1);
     EXPECT_GE(gGameTime, 6.0);   // tries at 0, 2, 4 and 6 s
     EXPECT_EQ(Val(gUnits[0][a].blockedCount), 4);   // not reset after the give-up
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GroundMove, WeaponFacingTurnsAStepWithTheBody)
+{
+    FxWorld(32, 32);
+    gUnitTypes[FX_GROUND].independent = 2;   // a turret that follows the body
+    int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    Unit& u = gUnits[0][a];
+    PathSlotTake(0, a);
+    gPathStore[0][u.path].entries[0] = {7, 3};
+    gPathStore[0][u.path].entries[1] = {0, 0};
+    u.pathPos = 0;
+    u.state = 15;
+    u.order = 1;
+    u.facing = 1;
+    u.wantedFacing = 4;
+    gTickSide = 0;
+    gTickSlot = (uint16_t)a;
+    gTickUnit = &u;
+    gStepBudget = 0.011;   // one turn step
+    UnitStateWalkGround();
+    int moved = u.facing - 1;
+    EXPECT_NE(moved, 0);
+    EXPECT_EQ(Val(u.wantedFacing), 4 + moved);   // a step the same way, not onto the body
+    gTickUnit = nullptr;
+    gUnitTypes[FX_GROUND].independent = 0;
 }
 
 }  // namespace
