@@ -270,7 +270,7 @@ int PlanetAttackLand()
         if (s != h && (gPlayers[s].flags & PLAYER_PRESENT)) side = s;
     if (side < 0 || !Active(side)) return 0;
     int cp = CurPlanet();
-    if (StartPosCount() == 0 || PickStartPosition(side, cp) < 0) {
+    if (StartPosCount() == 0 || PickStartPosition(side, cp) == 0) {   // 0: none left
         // No start position left: the saved view cell of the campaign's one peer.
         gPlayers[side].startX[cp] = (gViewCellX - 15) & gCellMaskX;
         gPlayers[side].startY[cp] = (gViewCellY - 15) & gCellMaskY;
