@@ -278,7 +278,6 @@ void AppStartup() {
     LayoutGameView();
     AllocViewBuffers();
     gDisplayLayoutFn = LayoutGameView;
-    gAiDebugOverlayFn = AiDebugOverlay;
     DisplayInit(640, 480);
     KeyboardStart();
     TimerStart(100);

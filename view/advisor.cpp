@@ -174,12 +174,6 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
     if (!e) return 0;
     bool mine = e->side == local || e->side == OUTBOX_ALL_SIDES;
     switch (e->kind) {
-    case OUT_VISION_SHARE:
-        if (e->id == local) {
-            if (e->a) VisionShareAdd(e->side);
-            else VisionShareRemove(e->side);
-        }
-        return 1;
     case OUT_MESSAGE_PAIR:
         if (mine) MessagePair(e->id, e->a, e->b);
         return 1;

@@ -2,6 +2,7 @@
 // decorations, air shadows and air units) with the hover pick, the selection marks and the
 // drag rectangle.
 #include "view/view.h"
+#include "view/ai_overlay.h"
 #include "defs/anims.h"
 #include "defs/buildings.h"
 #include "defs/planets.h"
@@ -356,6 +357,7 @@ void DrawGameView() {
 
 void DrawAndPresentGameView() {
     DrawGameView();
+    AiOverlayDraw(gAiDebugSide, gBackBuffer, gScreenWidth, gScreenWidth, gScreenHeight);
     ScreenPresent();
 }
 

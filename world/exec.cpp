@@ -481,8 +481,8 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
     case 242: SpawnBuilding(side, Par(P0), Par(P4), Par(P5)); break;
     case 243: ProduceUnit(side, Par(P1)); break;
     case 244: AllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
-    case 245:   // the peer whose local side is P2 takes or drops the sight, in its drain
-        OutboxPost(OUT_VISION_SHARE, uint8_t(side), Par(P2), -1, -1, Par(P3) != 0 ? 1 : 0);
+    case 245:   // the fog a side is shown is its view's: the receiving side's drain opens it
+        OutboxPost(OUT_SIGHT_SHARE, uint8_t(Par(P2)), side, -1, -1, Par(P3) != 0 ? 1 : 0);
         break;
     case 246: UnitRestoreFull(Par(P2), Par(P3)); break;
     case 247: ObjectDamageHeavy(Par(P2), Par(P3)); break;

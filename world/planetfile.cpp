@@ -383,6 +383,7 @@ static int StageTrialCheck(const PlanetStage* st, const char** why) {
         else if (!CombatTablesCheck()) { bad = 1; *why = "the combat tables do not agree"; }
         else if (!OrderTablesCheck()) { bad = 1; *why = "the docks, squads or region tables do not agree"; }
         else if (RegionGraphStagedCheck(st->region, st->regionSize)) { bad = 1; *why = "the region graph does not fit the map"; }
+        else if (!AiTablesCheck(why)) bad = 1;
     }
     for (int n = 1; n <= PLANET_BLOCKS; n++)
         if (keep[n]) {

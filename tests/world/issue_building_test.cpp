@@ -145,11 +145,11 @@ TEST(IssueBuilding, ExecutorRunsTheSideActions)
     EXPECT_EQ(gBuildings[1][FACTORY].hitPoints, 500.0);
     EXPECT_EQ(gUnits[2][4].hitPoints, 80.0);
     EXPECT_EQ(gUnits[2][4].pendingDamage, 40.0);
-    // Shared sight is the view's business: an event for the peer of side 3.
+    // Shared sight is the view's business: an event for side 3, whose peer opens the fog.
     bool seen = false;
     for (int i = 0; i < OutboxCount(); i++) {
         const OutEvent* e = OutboxAt(i);
-        if (e->kind == OUT_VISION_SHARE && e->side == 1 && e->id == 3 && e->a == 1) seen = true;
+        if (e->kind == OUT_SIGHT_SHARE && e->side == 3 && e->id == 1 && e->a == 1) seen = true;
     }
     EXPECT_TRUE(seen);
 }
