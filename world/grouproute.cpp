@@ -349,6 +349,37 @@ bool GroupApproachWalk(RouteBuild* b, int maxReach)
     return false;
 }
 
+// The approach walk failed: within the member's region and its neighbours, the cell of the
+// square rings of radius min and max reach round the goal that is nearest by the corridor; the
+// way to it is appended. Without one the member keeps its route end.
+void ApproachByRings(RouteBuild* b, int lo, int hi)
+{
+    uint16_t here = Pack(b->x, b->y);
+    RegionCorridorClear();
+    RegionCorridorAddWithNeighbours(here);
+    RegionCorridorDistance(here, here);
+    uint32_t best = REGION_NO_DIST;
+    int bx = -1, by = -1;
+    for (int r : {lo, hi}) {
+        if (r < 1 || r > 64) continue;
+        for (int dx = -r; dx <= r; dx++)
+            for (int dy = -r; dy <= r; dy++) {
+                if (dx != -r && dx != r && dy != -r && dy != r) continue;   // the ring only
+                int x = MX(sGivenX + dx), y = MY(sGivenY + dy);
+                uint32_t d = Dist(x, y);
+                if (d && d < best && Open(x, y)) { best = d; bx = x; by = y; }
+            }
+    }
+    if (bx < 0) return;
+    // Distances from the chosen cell, read back from where the member stands.
+    RegionCorridorDistance(here, Pack(bx, by));
+    uint8_t runs[2 * 64];
+    int reached = RegionRouteReadBack(here, Pack(bx, by), runs, 64);
+    for (int k = 0; k < 64 && runs[2 * k + 1] && !b->full; k++)
+        for (int n = 0; n < runs[2 * k + 1] && !b->full; n++) GroupRunAppend(b, runs[2 * k]);
+    (void)reached;
+}
+
 void GroupApproachAll(int mask)
 {
     for (int i = 0; i < sCount; i++) {
@@ -378,7 +409,10 @@ void GroupApproachAll(int mask)
             continue;
         }
         RouteBuild keep = b;
-        if (!GroupApproachWalk(&b, hi)) b = keep;   // no way closer: the member keeps its route end
+        if (!GroupApproachWalk(&b, hi)) {
+            b = keep;
+            ApproachByRings(&b, lo, hi);
+        }
         BuildEnd(&b);
         gGroupGoals[i][0] = (uint8_t)b.x;
         gGroupGoals[i][1] = (uint8_t)b.y;

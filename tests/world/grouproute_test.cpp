@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -146,6 +147,26 @@ TEST(GroupRoute, AttackMoveStopsWhereTheWeaponReaches)
     ASSERT_TRUE(WalkRoute(s, &x, &y));
     EXPECT_LE(MapDistance(x, y, 30, 20), 4);
     EXPECT_GE(MapDistance(x, y, 30, 20), 3);
+}
+
+TEST(GroupRoute, AttackMemberBehindAWallApproachesByTheRings)
+{
+    OpenMap(64, 64);
+    for (int y = 17; y <= 23; y++) gPassability[MapIndex(3, y)] = 0;   // straight ahead is closed
+    RegionGraphBuild();
+    AllSeen(0);
+    memset(&gWeaponDefs[3], 0, sizeof gWeaponDefs[3]);
+    gWeaponDefs[3].targetMask = 1;
+    for (int k = 0; k < DEF_SIDES; k++) { gWeaponDefs[3].rangeMin[k] = 0; gWeaponDefs[3].rangeMax[k] = 8; }
+    int a = Member(0, 2, 20), b = Member(1, 12, 20);
+    gUnits[0][a].weapons[0].weaponDef = 3;
+    gUnits[0][b].weapons[0].weaponDef = 3;
+    GroupRouteStart(14, 20, 0, 2, 0, 0, 1);
+    int x, y;
+    ASSERT_TRUE(WalkRoute(a, &x, &y));
+    EXPECT_EQ(std::max(std::abs(x - 14), std::abs(y - 20)), 8) << x << "," << y;   // on the ring of max reach
+    ASSERT_TRUE(WalkRoute(b, &x, &y));
+    EXPECT_EQ(x, 12);   // already in reach: it stays
 }
 
 TEST(GroupRoute, HeadOnBlockerStepsAsideAndBothSidesBlockedAsksTheOther)
