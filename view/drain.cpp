@@ -12,6 +12,7 @@
 #include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
+#include "view/advisor.h"
 #include "view/frame.h"
 #include "view/sounds.h"
 #include "view/view.h"
@@ -205,7 +206,9 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
+    default:                                // buildings' kinds, then the battle rules' kinds
+        if (!DrainBuildingEvent(e)) DrainOrdersEvent(e);
+        break;
     }
 }
 
