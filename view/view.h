@@ -31,6 +31,8 @@ void AllocViewBuffers();            // at 1024 x 768, so they fit every mode; fa
 void FreeViewBuffers();
 int  SetDisplayMode(int mode);      // 0 640x480, 1 800x600, 2 1024x768; returns the mode in force
 extern int32_t gDisplayMode;
+extern int32_t gPanelBufferPitch;   // bytes per row of the side panel's image (320)
+extern int32_t gStatusBarPitch;     // bytes per row of the status bar's image
 
 // Drawing.
 void DrawGameView();
@@ -46,7 +48,17 @@ void CursorAnimate(int cursorType);
 
 const char16_t* IntToText(int32_t n);   // static buffer, overwritten by the next call
 int  IsCellOnScreen(int cellX, int cellY);
+// The screen shake: pending steps taken from the highest index down, one per frame of the
+// main mode; every pair cancels, so the view ends where it began, at zoom 1.
+enum { SHAKE_STEPS = 30 };
+struct ShakeStep {
+    int32_t dx, dy;
+};
+extern int32_t   gShakeCounter;
+extern ShakeStep gShakeSteps[SHAKE_STEPS];
+extern double    gShakeZooms[SHAKE_STEPS];
 void StartScreenShake(int strength);
+void StepScreenShake();
 void StopScreenShake();
 
 // Objects under the mouse, in drawing order, refilled by every frame of the view.
