@@ -162,7 +162,6 @@ extern char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
 extern double   gMsgLogTime[MSG_LOG_LINES];
 extern uint16_t gMsgLogColour[MSG_LOG_LINES];
 extern int32_t  gMsgBarMerge;              // 1: an equal line moves up instead of repeating
-extern int32_t  gMsgBarEnabled;            // 0: messages are switched off
 
 int  MsgBarAdd(int textId, const char16_t* text);  // 1 line added, 0 refreshed or off
 int  MsgBarAddText(const char16_t* text);
@@ -170,7 +169,9 @@ int  MsgBarAddTextId(int textId);
 int  MsgBarAddNotice(const char16_t* text);
 int  MsgBarAddChat(const char16_t* text);
 void ShowGameSpeed();
-void MsgLogClear();
+void MsgLogClear();                        // empties the texts; times and colours stay
+void DrawMessageList();                    // the lines of the last 25 s, from (10, 10) down
+enum { MSG_LOG_SHOW_SECONDS = 25, MSG_LOG_BLINK_SECONDS = 5 };
 
 // Chat recipients (session block bytes kept by the lobby and the alliance orders).
 extern uint8_t gChatRecipientMask;

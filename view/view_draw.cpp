@@ -348,6 +348,7 @@ void DrawGameView() {
             }
     }
     ScreenZoomApply();
+    DrawMessageList();
 }
 
 void DrawAndPresentGameView() {
