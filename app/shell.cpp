@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
@@ -327,6 +328,10 @@ static const FrameFn kFrameFns[] = {
 };
 
 int AppDispatchFrame() {
+    if (gAppBattle && gGameState == GS_GAME) {
+        AppBattleFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -379,6 +384,9 @@ void AppLoadStep() {
     if (gAppClosed || gGameState == GS_CLOSING) return;
     if (gLoadStep >= 0 && gLoadStep < int(sizeof kLoadSteps / sizeof kLoadSteps[0])) {
         if (kLoadSteps[gLoadStep]) kLoadSteps[gLoadStep]();
+    } else if (AppBattleWanted()) {
+        // A headless battle on orders from a file instead of the menus.
+        if (AppBattleStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+double   gNetVoteTime = -1.0;
+
 void (*gNetShowNotice)(const char16_t* line);
 void (*gNetShowChat)(const char16_t* line);
 void (*gNetWaitLeave)();

@@ -35,6 +35,7 @@ extern int32_t  gNetLateNotices;
 extern int32_t  gNetLateStreak;
 extern int32_t  gNetResyncCalls;      // kept in the session block
 extern int32_t  gNetResyncPause;
+extern double   gNetVoteTime;         // the drop vote's clock, -1.0 when no vote runs
 
 void    NetReset();
 // Net's drain of the orders proposed here: each into the incoming list and out to the peers.

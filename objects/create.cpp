@@ -88,9 +88,11 @@ void InitSteppingUnitRecord(int slot, int unitType, int side)
     CountCreated(side);
 }
 
+// The crew joins the people first, then serves in the unit: the total counts it.
 static void CrewBoard(int side, int crew)
 {
     if (crew == 0) return;
+    PopulationAdd(side, crew);
     gPopulation[side].free -= crew;
     gPopulation[side].inUnits += crew;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/fast.h"
 #include "engine/sound.h"
+#include "view/frame.h"
 #include "view/sounds.h"
 #include "engine/tiles.h"
 #include "objects/tables.h"

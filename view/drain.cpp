@@ -39,6 +39,12 @@ void DrainSound(const OutEvent& e) {
     if (volume > 0) SndPlayEffect(e.id, volume);
 }
 
+// A colour other than 0 is the line's own; a refreshed line keeps the colour it has.
+void DrainMessage(const OutEvent& e) {
+    if (!ForLocal(e)) return;
+    if (MsgBarAddTextId(e.id) && e.a) gMsgLogColour[0] = uint16_t(e.a);
+}
+
 void DrainRefusal(const OutEvent& e) {
     if (!ForLocal(e)) return;
     char16_t line[160];
@@ -115,7 +121,7 @@ void DrainEvent(const OutEvent& e) {
                       e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY;
     if (e.muted && !structural) return;
     switch (e.kind) {
-    case OUT_MESSAGE:       if (ForLocal(e)) MsgBarAddTextId(e.id); break;
+    case OUT_MESSAGE:       DrainMessage(e); break;
     case OUT_SOUND:         DrainSound(e); break;
     case OUT_PANEL:         if (ForLocal(e)) PanelCommand(e.a); break;
     case OUT_REFUSAL:       DrainRefusal(e); break;

@@ -4,6 +4,7 @@
 #include "defs/defs.h"
 #include "engine/text.h"
 #include "objects/tables.h"
+#include "platform/plat.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/outbox.h"
@@ -15,7 +16,10 @@ bool Local(const OutEvent& e) {
     return e.side == OUTBOX_ALL_SIDES || (gLocalSide >= 0 && gLocalSide < 8 && e.side == gLocalSide);
 }
 
+int sBuildingsDone;   // the trace's count of the local side's completed buildings
+
 void NamedMessage(const OutEvent& e) {
+    PlatTrace("named_line", e.id);
     char16_t line[MSG_LOG_CHARS];
     if (e.b > 0) U16Format(line, MSG_LOG_CHARS, u"%s: %s (%s)", GameText(e.a), GameText(e.id), GameText(e.b));
     else if (e.b < 0) U16Format(line, MSG_LOG_CHARS, u"%s (%s)", GameText(e.id), GameText(e.a));
@@ -84,6 +88,7 @@ int DrainBuildingEvent(const OutEvent& e) {
     case OUT_BOOKMARK:      if (Local(e)) gCameraBookmarks[0] = CameraBookmark{e.x, e.y}; return 1;
     case OUT_UPGRADE_DONE:  if (Local(e)) UpgradeMessage(e.id); return 1;
     case OUT_BUILDING_PANEL: if (e.a == 1) BuildingGone(e); return 1;
+    case OUT_BUILDING_DONE: if (e.side == gLocalSide) PlatTrace("building_done", ++sBuildingsDone); return 1;
     case OUT_BATTLE_LOST:   if (Local(e) && gGameType == GAME_CAMPAIGN) BattleEndScreen(e.id); return 1;
     case OUT_SHAKE:
         // A shake at a cell: its strength at full volume times the distance volume, over b.

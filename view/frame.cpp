@@ -19,6 +19,17 @@
 #include "world/session.h"
 #include "engine/tiles.h"
 
+double  gRealTime;
+double  gFrameWallTime;
+double  gFrameTimes[20];
+int32_t gFrameTimeIndex;
+double  gFrameRate;
+double  gMaxSinglePlayerStep = 10.0;
+
+int32_t gNetWaiting;
+int32_t gNetCountdown = 60;
+double  gNetWaitTime = 1.0;
+
 // The events a step posts that the lockstep must act on before the next step runs: the
 // synchronised pause stamps its proposal with the game time of the step that began it.
 static int64_t sStepEventsSeen;

@@ -3,6 +3,21 @@
 #pragma once
 #include <cstdint>
 
+// Local times, never fed to the simulation: the wall clock of the last frame and the twenty
+// frame times the frame rate is measured over.
+extern double  gRealTime;
+extern double  gFrameWallTime;
+extern double  gFrameTimes[20];
+extern int32_t gFrameTimeIndex;
+extern double  gFrameRate;
+// Longest step a single-player frame may make; a longer frame loses the excess.
+extern double  gMaxSinglePlayerStep;
+
+// The network wait of the lockstep hold (the vote's clock, gNetVoteTime, is net/net.h's).
+extern int32_t gNetWaiting;
+extern int32_t gNetCountdown;      // 60 at rest
+extern double  gNetWaitTime;       // 1.0 at rest
+
 void GameFrame();
 void GameFrameNoInput();
 void GameStepNoDraw();

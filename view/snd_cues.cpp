@@ -74,9 +74,7 @@ void SndCuesReset(double time) {
         gCueLastTime[i] = kCueNever;
         gCueRefused[i] = 0;
     }
-    for (int side = 0; side < 8; side++) {
-        UnitHeaderLastHit(side) = time - 60.0;
-        BuildingHeaderLastHit(side) = time - 60.0;
-        BuildingHeaderBaseWarn(side) = time - 20.0;
-    }
+    // The sides' warning times go with the cues; the simulation sets them itself at the start
+    // of a battle, so this writes what they already hold.
+    SideWarnTimesReset(time);
 }

@@ -18,22 +18,12 @@
 #include "world/session.h"
 
 double  gGameTime;
-double  gRealTime;
-double  gFrameWallTime;
 double  gTimeAccum;
 double  gStepTime;
 double  gNetStepLength = 0.1;
 double  gGameSpeed = 1.0;
 double  gSideSpeeds[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-double  gFrameTimes[20];
-int32_t gFrameTimeIndex;
-double  gFrameRate;
-double  gMaxSinglePlayerStep = 10.0;
 
-int32_t gNetWaiting;
-int32_t gNetCountdown = 60;
-double  gNetWaitTime = 1.0;
-double  gNetVoteTime = -1.0;
 
 uint16_t    gTickSide;
 uint16_t    gTickSlot;

@@ -8,26 +8,15 @@ struct Building;
 struct Projectile;
 struct MapEffect;
 
-// Time (seconds). gGameTime is the simulation's; the others are local and never feed it.
+// Time (seconds). gGameTime is the simulation's; gTimeAccum is the game time the frame driver
+// has handed over so far and gStepTime the length of the step that runs. The wall-clock times
+// and the network wait are the frame driver's (view/frame.h).
 extern double  gGameTime;
-extern double  gRealTime;
-extern double  gFrameWallTime;
 extern double  gTimeAccum;
 extern double  gStepTime;
 extern double  gNetStepLength;     // 0.1
 extern double  gGameSpeed;
 extern double  gSideSpeeds[8];
-extern double  gFrameTimes[20];
-extern int32_t gFrameTimeIndex;
-extern double  gFrameRate;
-// Longest step a single-player frame may make; a longer frame loses the excess.
-extern double  gMaxSinglePlayerStep;
-
-// The network wait of the lockstep hold.
-extern int32_t gNetWaiting;
-extern int32_t gNetCountdown;      // 60 at rest
-extern double  gNetWaitTime;       // 1.0 at rest
-extern double  gNetVoteTime;       // -1.0 when no vote runs
 
 // Tick context: the object being stepped and the game time it may still spend.
 extern uint16_t    gTickSide;

@@ -184,6 +184,14 @@ void ResetWorld() {
     PathStoreClear();
 }
 
+void SideWarnTimesReset(double time) {
+    for (int side = 0; side < 8; side++) {
+        UnitHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderLastHit(side) = time - 60.0;
+        BuildingHeaderBaseWarn(side) = time - 20.0;
+    }
+}
+
 void SessionSetLive(int live) {
     gPlanetLive = live;
     // Negative while catch-up steps run: what they post is not shown or played.
@@ -517,6 +525,7 @@ int SessionStartCampaign(int race, int mode, int setupSeed) {
         SetupPlayerSlot(s, PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_COMPUTER, computerRace, gGameTime, 1, name, -1);
     SetupAlliancesCampaign();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     for (int s = 0; s < 8; s++)
         if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))
             ResearchUpdateAvailable(s);
@@ -558,6 +567,7 @@ int StartNetworkGame(const LobbyGameRecord* lobby) {
     }
     SetupAlliances();
     SessionSetLive(0);
+    SideWarnTimesReset(0.0);
     // Every present human side, not only the local one: peers must agree.
     for (int s = 0; s < 8; s++)
         if ((gPlayers[s].flags & (PLAYER_PRESENT | PLAYER_HUMAN)) == (PLAYER_PRESENT | PLAYER_HUMAN))

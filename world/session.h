@@ -69,7 +69,8 @@ extern int32_t gMineEntryCount, gSpeedValue;
 extern int32_t gConsoleUses, gConsoleSwitch;
 extern int32_t gAiBuildingDone;
 extern int32_t gSessionCheats;      // network peers may use the console codes (0 unless the host allows)
-// Planet is live (announcements, transits): kept equal to option slot 10 by SessionSetLive.
+// Planet is live (announcements, transits); negative while catch-up steps run, which mutes
+// the outbox. The view keeps option slot 10 equal to it.
 extern int32_t gPlanetLive;
 extern char    gPlanetTileSet[32];  // tile-set name of the loaded map
 // Average colours per tile of the loaded tile set at 1x1, 2x2 and 4x4 blocks (minimap).
@@ -139,5 +140,7 @@ int  FilterChars(char* text, int mode, char a, char b);   // -1 when longer than
 void SyncTimesInit();
 void ResetResearch();
 void SessionSetLive(int live);
+// The sides' times of the last hit and the last base warning, "long ago" at time.
+void SideWarnTimesReset(double time);
 void ResetPlayers();
 void ResetWorld();

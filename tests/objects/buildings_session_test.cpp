@@ -10,6 +10,7 @@
 #include "objects/buildings.h"
 #include "objects/create.h"
 #include "objects/economy.h"
+#include "objects/panel_lists.h"
 #include "objects/research.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
@@ -122,6 +123,9 @@ void RunMilestone(Milestone* m) {
         int t = Type(kChain[i]);
         ASSERT_GT(t, 0) << kChain[i];
         EXPECT_TRUE(ResearchAvailable(side, gBuildingTypes[t].enablingNode)) << kChain[i];
+        bool listed = false;
+        for (int32_t e : gPanelBuildLists[side]) listed |= e == t;
+        EXPECT_TRUE(listed) << kChain[i] << " on the side's buildable list";
         int ore = gResourceStocks[side].amount[1];
         int cost = gBuildingTypes[t].cost[0].amount;
         slots[i] = BuildAndComplete(side, t, bx + 1, by + 1);

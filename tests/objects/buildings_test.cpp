@@ -200,3 +200,36 @@ TEST_F(Buildings, DamageShowsAsFireSpotsAndDestroysTheBuilding) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a save or planet file may carry: the check refuses each damaged record.
+TEST(BuildingTables, TheCheckRefusesWhatDoesNotFit) {
+    struct Case { const char* what; void (*damage)(int camp, int mine); };
+    const Case cases[] = {
+        {"an activity past the table", [](int camp, int) { gBuildings[0][camp].activity = 255; }},
+        {"a type without a class", [](int camp, int) { gBuildings[0][camp].type = 99; }},
+        {"a record that does not name its building", [](int camp, int) { gTrainingSlots[0][gBuildings[0][camp].subSlot].building = 7; }},
+        {"queue counts that miss their total", [](int camp, int) { BuildingTraining(0, camp)->queued[UX_SOLO] = 3; }},
+        {"a queue over 50", [](int camp, int) { TrainingSlot* t = BuildingTraining(0, camp); t->queued[UX_SOLO] = t->queued[0] = 51; }},
+        {"a mine kind of 8", [](int, int mine) { BuildingMine(0, mine)->entries[1].kind = 8; }},
+        {"a deposit block past the map", [](int, int mine) { BuildingMine(0, mine)->entries[0].blockX = 64; }},
+        {"a frame past the table", [](int camp, int) { gBuildings[0][camp].cycleFrames[3] = MAX_ANIM_FRAMES; }},
+        {"a fire level of 5", [](int camp, int) { gBuildings[0][camp].damageLevels[2] = 5; }},
+        {"a negative stock", [](int, int) { gResourceStocks[3].amount[4] = -1; }},
+        {"a negative population", [](int, int) { gPopulation[2].inUnits = -5; }},
+        {"a research byte of 2", [](int, int) { gResearchStates[5][17].done = 2; }},
+        {"a list entry past the types", [](int, int) { gPanelBuildLists[1][0] = 100; }},
+    };
+    for (const Case& c : cases) {
+        BxWorld();
+        int camp = BxPut(0, BX_CAMP, 10, 10), mine = BxPut(0, BX_MINE, 20, 20);
+        TrainingSlot* t = BuildingTraining(0, camp);
+        t->queued[UX_TANK] = t->queued[0] = 2;
+        ASSERT_EQ(BuildingTablesCheck(), 1) << "intact, before: " << c.what;
+        c.damage(camp, mine);
+        EXPECT_EQ(BuildingTablesCheck(), 0) << c.what;
+    }
+}
+
+}  // namespace

@@ -11,7 +11,8 @@ TEST(CreateUnits, CountsHeadersAndRefusals)
 {
     FxWorld(32, 32);
     gUnitTypes[FX_FLYER].human = 2;
-    gPopulation[1].free = 10;
+    gPopulation[1].free = gPopulation[1].total = 10;
+    gPopulation[1].exactTotal = 10;
     int a = SpawnAirUnit(4, 4, FX_FLYER, 1, CREATE_LIMIT_ORDERS);
     ASSERT_EQ(a, 1);
     const Unit& u = gUnits[1][a];
@@ -22,7 +23,8 @@ TEST(CreateUnits, CountsHeadersAndRefusals)
     EXPECT_EQ(UnitHeaderSlots(1), 1);
     EXPECT_EQ(UnitHeaderLimitCount(1), 1);
     EXPECT_DOUBLE_EQ(UnitHeaderLive(1), 1.0);
-    EXPECT_EQ(Val(gPopulation[1].free), 8);
+    EXPECT_EQ(Val(gPopulation[1].free), 10) << "the crew joins the people, then serves";
+    EXPECT_EQ(Val(gPopulation[1].total), 12);
     EXPECT_EQ(Val(gPopulation[1].inUnits), 2);
     EXPECT_EQ(Val(MapCellAt(4, 4).unitHead), ObjectId(1, a));
     EXPECT_EQ(Val(MapCellAt(4, 4).occupant), 0);  // flyers do not hold the cell
