@@ -8,6 +8,7 @@
 #include "engine/fonts.h"
 #include "engine/pixel.h"
 #include "engine/text.h"
+#include "view/frame.h"
 #include "world/loop.h"
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,7 @@ void MsgLogClear() { memset(gMsgLogText, 0, sizeof gMsgLogText); }
 
 void DrawMessageList() {
     int n = 0;
-    while (n < MSG_LOG_LINES && gMsgLogTime[n] + MSG_LOG_SHOW_SECONDS > gTimeAccum) n++;
+    while (n < MSG_LOG_LINES && gMsgLogTime[n] + double(MSG_LOG_SHOW_SECONDS) > gTimeAccum) n++;
     bool blinkPhase = int64_t(gRealTime * 100) % 100 > 70;
     int h = 0, m = 0;
     for (int k = n - 1; k >= 0; k--) {
@@ -82,7 +83,7 @@ void DrawMessageList() {
         uint16_t colour = gMsgLogColour[k];
         // The own chat line is stored black and shown light blue.
         if (colour == PixFromRgb(1, 1, 1)) colour = ChatBlue();
-        else if (gMsgLogTime[k] + MSG_LOG_BLINK_SECONDS > gTimeAccum && blinkPhase)
+        else if (gMsgLogTime[k] + double(MSG_LOG_BLINK_SECONDS) > gTimeAccum && blinkPhase)
             colour = colour == NoticeRed() ? 0xFFE0 : NoticeRed();
         TextDrawShadowedSized(10, 10 + m * h, gMsgLogText[k], colour, gScreenWidth);
         if (m == 0) h = FontHeight() - 1;

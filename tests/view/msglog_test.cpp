@@ -12,6 +12,7 @@
 #include "engine/pixel.h"
 #include "engine/tiles.h"
 #include "view/view.h"
+#include "view/frame.h"
 #include "world/loop.h"
 
 namespace {
