@@ -723,12 +723,8 @@ DbBytes DbFontLayout()
 {
     DbBytes b;
     DbPutU16(b, 0xFEFF);
-    for (int c = 33; c <= 126; c++) {
-        DbPutU16(b, c);
-        if ((c - 32) % 32 == 0) { DbPutU16(b, '\r'); DbPutU16(b, '\n'); }
-    }
-    DbPutU16(b, '\r');
-    DbPutU16(b, '\n');
+    // Every code unit is a glyph's place, line breaks too: the characters run on in one line.
+    for (int c = 33; c <= 126; c++) DbPutU16(b, c);
     return b;
 }
 
