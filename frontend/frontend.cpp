@@ -179,7 +179,6 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void GlobeLoad() {}
 void StratScreenStart() {}
 void IngameMenuClearSavedText() {}
 

@@ -168,7 +168,6 @@ int  NewGameFilmEnd();
 int  CampaignStartAfterFilm();
 int  GameRedrawFull();
 int  QuitToMainMenu();
-void GlobeLoad();
 void StratScreenStart();
 void IngameMenuClearSavedText();
 

@@ -12,6 +12,7 @@
 #include "net/net.h"
 #include "objects/tables.h"
 #include "view/frame.h"
+#include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -128,7 +129,10 @@ void DrainEvent(const OutEvent& e) {
     case OUT_GAME_SPEED:    DrainGameSpeed(e); break;
     case OUT_ALLIANCE:      ChatRecipientsFromAllies(0); break;
     case OUT_WORLD_RESET:   DrainWorldReset(); break;
-    case OUT_PLANET_LOADED: TileColorsBuild(); break;
+    case OUT_PLANET_LOADED:
+        TileColorsBuild();
+        MinimapZoomCheck();
+        break;
     case OUT_SESSION_START: DrainSessionStart(e); break;
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
     case OUT_START_UNIT:    DrainStartUnit(e); break;

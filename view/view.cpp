@@ -40,7 +40,6 @@ void PanelListLayout(int) {
     gClipBottom = gScreenHeight;
 }
 
-void TileColorsBuild() {}
 
 static int32_t sLastCursorType = -1;
 

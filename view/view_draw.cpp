@@ -2,6 +2,7 @@
 // decorations, air shadows and air units) with the hover pick, the selection marks and the
 // drag rectangle.
 #include "view/view.h"
+#include "view/minimap.h"
 #include "defs/anims.h"
 #include "defs/buildings.h"
 #include "defs/planets.h"
@@ -313,6 +314,7 @@ void DrawGameView() {
     gHoverPrevCount = gHoverCount;
     gHoverCount = 0;
     TerrainDrawView();
+    MinimapViewUpdate();
     int vc = gViewWidth / 32, vr = gViewHeight / 32;
     if (gMapWidth > 0 && gMapHeight > 0) {
         DrawUnitOverlays(1);
