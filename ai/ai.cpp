@@ -2,7 +2,7 @@
 // scheduler and the strategy come with the computer player itself; until then the records
 // are kept, saved and loaded, and the hooks keep their bookkeeping.
 #include "ai/ai.h"
-#include "world/setup.h"
+#include "world/block.h"
 #include <algorithm>
 #include <cstring>
 
@@ -73,16 +73,16 @@ void AiInitObserver(int side, int) {
 }
 
 int AiSaveState(FILE* f) {
-    int r = SetupWriteBlock(&gAiPlayerCount, sizeof gAiPlayerCount, f);
-    return r + SetupWriteBlock(gAiPlayers, sizeof gAiPlayers, f);
+    int r = WriteBlock(&gAiPlayerCount, sizeof gAiPlayerCount, f);
+    return r + WriteBlock(gAiPlayers, sizeof gAiPlayers, f);
 }
 
 int AiLoadState(FILE* f) {
     int32_t count = 0;
-    int r = SetupReadBlock(&count, sizeof count, f);
+    int r = ReadBlock(&count, sizeof count, f);
     if (r == 0 && (count < 0 || count > AI_SIDES)) r = 1;
     if (r == 0) gAiPlayerCount = count;
-    return r + SetupReadBlock(gAiPlayers, sizeof gAiPlayers, f);
+    return r + ReadBlock(gAiPlayers, sizeof gAiPlayers, f);
 }
 
 void AiShutdown() {}

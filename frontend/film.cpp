@@ -33,6 +33,14 @@ namespace {
 enum : uint32_t { VIDEO_CLOCK_END = 0xFFFFFFFFu };
 enum : uint64_t { VIDEO_NO_PUBLISH = ~uint64_t(0) };
 enum { VIDEO_SUB_FONT = 3, VIDEO_SUB_SLOT = 3, VIDEO_WAIT_SLICE_MS = 50 };
+// Waiting for the next picture: at most this long in one step of the menus, then the message
+// loop runs; while subtitles may fade, the picture is looked at each fade step.
+enum { VIDEO_WAIT_MAX_MS = 250, VIDEO_SUB_STEP_MS = 10, VIDEO_NOTHING_SHOWN = -2 };
+
+// The picture as shown: the film frame (-1 none), the subtitle entry (-1 none) and its brightness.
+struct VideoPicture {
+    int32_t frame, entry, brightness;
+};
 
 // The player's own record and settings of the current film. The thread, its lock and the values
 // it publishes live outside the record, which is cleared for every film.
@@ -48,6 +56,7 @@ VideoEndFn    gVideoEnd;
 SubtitleText  gVideoSub;
 SubtitleCursor gVideoSubCursor;
 int32_t       gVideoSubShown;     // entry shown last frame, -1 none
+VideoPicture  gVideoShown;        // the picture last drawn; frame VIDEO_NOTHING_SHOWN before the first
 uint32_t      gVideoSerial;       // counts film starts: an end handler may start the next one
 
 std::mutex            gVideoLock;                     // the sound decoding and the stop flag
@@ -216,6 +225,80 @@ void VideoFilmError(int textSlot, const char* name) {
 
 int VideoEndedStep() { return 1; }
 
+// The clock: the sound thread's last position, run on by the wall clock. Returns the length the
+// film ends at.
+uint32_t VideoClockAdvance() {
+    AviPlayer* p = &gAvi;
+    uint64_t pub = gVideoAudioClock.exchange(VIDEO_NO_PUBLISH);
+    if (pub != VIDEO_NO_PUBLISH) {
+        gVideoClock = uint32_t(pub >> 32);
+        gVideoTick = uint32_t(pub);
+    }
+    uint32_t now = PlatTicks();
+    if (gVideoClock != VIDEO_CLOCK_END) gVideoClock += now - gVideoTick;
+    gVideoTick = now;
+    uint32_t length = p->video.slot >= 0 ? p->video.lengthMs : p->audio.lengthMs;
+    if (p->audio.slot >= 0 && gVideoClock >= p->audio.lengthMs)
+        gVideoClock = p->audio.lengthMs > length ? p->audio.lengthMs : length;
+    if (gVideoClock > length) gVideoClock = length;
+    return length;
+}
+
+// The last frame stays up at the end rather than the first one flashing.
+uint32_t VideoFrameClock(uint32_t length) {
+    return gVideoClock < length ? gVideoClock : (length ? length - 1 : 0);
+}
+
+// The frame the clock asks for. The sound thread's clock may step back a little; the picture
+// does not, so no frame is shown twice.
+int VideoTargetFrame(uint32_t length) {
+    int f = AviFrameAt(&gAvi, VideoFrameClock(length), 1);
+    return f < gAvi.current ? gAvi.current : f;
+}
+
+// What the picture at the clock is made of: the film frame and the subtitle step.
+VideoPicture VideoPictureAt(uint32_t length) {
+    VideoPicture v = {-1, -1, 0};
+    if (gAvi.video.slot >= 0) v.frame = VideoTargetFrame(length);
+    if (gVideoSub.count) {
+        SubtitleCursor probe = gVideoSubCursor;
+        v.entry = SubtitleAt(&gVideoSub, &probe, gVideoClock, &v.brightness);
+    }
+    return v;
+}
+
+int VideoPictureNew(const VideoPicture& v) {
+    return v.frame != gVideoShown.frame || v.entry != gVideoShown.entry || v.brightness != gVideoShown.brightness;
+}
+
+// Sleeps until the picture differs from the one shown or the film ends; a sleep is at most
+// one slice, so the sound thread's clock is followed, and all of them together at most a
+// few, so the message loop still runs. 1 when a key or button press cut it short.
+int VideoWaitForPicture(uint32_t length) {
+    AviPlayer* p = &gAvi;
+    uint32_t began = PlatTicks();
+    for (;;) {
+        if (gVideoClock >= length) return 0;
+        VideoPicture now = VideoPictureAt(length);
+        if (VideoPictureNew(now)) return 0;
+        uint32_t waited = PlatTicks() - began;
+        if (waited >= VIDEO_WAIT_MAX_MS) return 0;
+        uint32_t ms = VIDEO_WAIT_SLICE_MS;
+        if (p->video.slot >= 0 && p->videoInfo.rateNum > 0) {
+            // The next frame starts at the first millisecond the frame number moves on.
+            int64_t next = int64_t(now.frame + 1) * 1000 * p->videoInfo.rateDen;
+            int64_t at = (next + p->videoInfo.rateNum - 1) / p->videoInfo.rateNum;
+            if (at > gVideoClock && at - gVideoClock < ms) ms = uint32_t(at - gVideoClock);
+        }
+        if (length - gVideoClock < ms) ms = length - gVideoClock;
+        if (gVideoSub.count && ms > VIDEO_SUB_STEP_MS) ms = VIDEO_SUB_STEP_MS;   // a fade steps each 10 ms
+        if (ms > VIDEO_WAIT_MAX_MS - waited) ms = VIDEO_WAIT_MAX_MS - waited;
+        if (ms == 0) ms = 1;
+        if (PlatWaitInput(ms)) return 1;
+        VideoClockAdvance();
+    }
+}
+
 }  // namespace
 
 void AviLibExit() {
@@ -288,6 +371,7 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
     }
     gVideoSubCursor = SubtitleCursor{};
     gVideoSubShown = -1;
+    gVideoShown = VideoPicture{VIDEO_NOTHING_SHOWN, -1, 0};
 
     ScreenClearBoth();
     InputFlush();
@@ -310,38 +394,30 @@ int VideoPlayFile(const char* name, const char* subtitle, int letterbox, int ski
 int VideoFrameLoop() {
     if (!gVideoPlaying) return 1;
     AviPlayer* p = &gAvi;
-    uint64_t pub = gVideoAudioClock.exchange(VIDEO_NO_PUBLISH);
-    if (pub != VIDEO_NO_PUBLISH) {
-        gVideoClock = uint32_t(pub >> 32);
-        gVideoTick = uint32_t(pub);
-    }
-    uint32_t now = PlatTicks();
-    if (gVideoClock != VIDEO_CLOCK_END) gVideoClock += now - gVideoTick;
-    gVideoTick = now;
-    uint32_t length = p->video.slot >= 0 ? p->video.lengthMs : p->audio.lengthMs;
-    if (p->audio.slot >= 0 && gVideoClock >= p->audio.lengthMs)
-        gVideoClock = p->audio.lengthMs > length ? p->audio.lengthMs : length;
-    if (gVideoClock > length) gVideoClock = length;
-
+    uint32_t length = VideoClockAdvance();
     if (gVideoSkippable && VideoSkipPressed()) return VideoFinish();
     if (gVideoAudioDamaged.load()) {
         VideoFilmError(11, gVideoName);
         return VideoFinish();
     }
-    if (p->video.slot >= 0) {
-        // The last frame stays up at the end rather than the first one flashing.
-        uint32_t at = gVideoClock < length ? gVideoClock : (length ? length - 1 : 0);
-        if (AviVideoDecompress(p, at) != AVIERR_OK) {
+    // A picture already shown is not shown again: sleep until the next one is due. A press
+    // cuts the sleep short, so the loop hands it to the input before the next step.
+    if (gVideoShown.frame != VIDEO_NOTHING_SHOWN) VideoWaitForPicture(length);
+    if (p->video.slot >= 0 && VideoTargetFrame(length) != p->current) {
+        if (AviVideoDecompress(p, VideoFrameClock(length)) != AVIERR_OK) {
             VideoFilmError(11, gVideoName);
             return VideoFinish();
         }
     }
     VideoDrawSubtitle(gVideoClock);
+    VideoPicture drawn = VideoPictureAt(length);
+    int fresh = VideoPictureNew(drawn);
+    gVideoShown = drawn;
     if (p->video.slot >= 0) {
         VideoDrawFrame();
         // The menu frame presents what the menus show; the start-up's logo frame has no
         // presentation of its own (there is no overlay here to carry the picture).
-        if (gGameState != GS_MENU) ScreenFlip();
+        if (gGameState != GS_MENU && fresh) ScreenFlip();
     }
     if (gVideoClock >= length) return VideoFinish();
     return 0;

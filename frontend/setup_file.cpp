@@ -8,6 +8,7 @@
 #include "engine/settings.h"
 #include "frontend/frontend.h"
 #include "platform/plat_files.h"
+#include "world/block.h"
 #include "world/setup.h"
 
 void SetupDefaults() {
@@ -36,7 +37,7 @@ int SetupSave() {
     uint8_t tag[VERSION_TAG_SIZE];
     VersionTagMake(5, tag);
     int bad = fwrite(tag, 1, sizeof tag, mem) != sizeof tag;
-    bad |= SetupWriteBlock(&gSetup, sizeof gSetup, mem);
+    bad |= WriteBlock(&gSetup, sizeof gSetup, mem);
     bad |= LobbySaveNameLists(mem);
     bad |= fclose(mem) != 0;
     int ok = !bad && PlatWriteFileAtomic("setup.dat", buf, len) == 0;
@@ -55,7 +56,7 @@ int SetupLoad() {
     uint8_t tag[VERSION_TAG_SIZE];
     int bad = fread(tag, 1, sizeof tag, f) != sizeof tag;
     SetupBlock block;
-    if (!bad) bad = SetupReadBlock(&block, sizeof block, f);
+    if (!bad) bad = ReadBlock(&block, sizeof block, f);
     if (!bad) LobbyLoadNameLists(f);
     fclose(f);
     if (bad) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/outbox.h"
+#include "world/block.h"
 #include "world/setup.h"
 
 int32_t gPanelBuildLists[8][PANEL_LIST_ENTRIES];
@@ -56,5 +57,5 @@ void PanelClearProjectLists() { memset(gPanelProjectLists, 0, sizeof gPanelProje
 
 void PanelBuildListsClear() { memset(gPanelBuildLists, 0, sizeof gPanelBuildLists); }
 
-int PanelSaveProjectLists(FILE* f) { return SetupWriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
-int PanelLoadProjectLists(FILE* f) { return SetupReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelSaveProjectLists(FILE* f) { return WriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+int PanelLoadProjectLists(FILE* f) { return ReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }

@@ -63,6 +63,9 @@ void PlatCursorShow(int show);
 int  PlatPeekMessage(PlatMsg* msg);        // 1 and removes the next message, 0 when none waits
 intptr_t PlatDispatchMessage(const PlatMsg* msg);
 void PlatWaitMessage();                    // returns at once when a paint is pending
+// Sleeps up to ms while input is queued as messages; 1 early when a key or button was pressed
+// or the window asked to close, 0 when the time ran out.
+int  PlatWaitInput(uint32_t ms);
 void PlatInvalidate();                     // makes one WM_PAINT pending
 void PlatPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PlatPostQuit(int code);

@@ -26,6 +26,7 @@ static PlatWndProc  sProc;
 static int          sHeadless;
 static int          sInitDone;
 static uint32_t     sPaintCount;
+static uint32_t     sPressCount;    // key and button presses and closes translated so far
 
 SDL_Window* PlatSdlWindow() { return sWindow; }
 uint32_t PlatPaintCount() { return sPaintCount; }
@@ -242,6 +243,7 @@ static void InstancePoll();
 void PlatEventDispatch(SDL_Event* ev) {
     switch (ev->type) {
     case SDL_QUIT:
+        sPressCount++;
         PlatPostMessage(WM_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -249,12 +251,17 @@ void PlatEventDispatch(SDL_Event* ev) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: PlatPostMessage(WM_ACTIVATE, 1, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:   PlatPostMessage(WM_ACTIVATE, 0, 0); break;
         case SDL_WINDOWEVENT_MINIMIZED:    PlatPostMessage(WM_ACTIVATE, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE:        PlatPostMessage(WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_CLOSE:        sPressCount++; PlatPostMessage(WM_CLOSE, 0, 0); break;
         default: break;
         }
         PlatDisplayOnEvent(ev);
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        sPressCount++;
+        PlatInputOnEvent(ev);
+        break;
     case SDL_KEYDOWN:
+        if (!ev->key.repeat) sPressCount++;
         if (ev->key.keysym.sym == SDLK_RETURN && (ev->key.keysym.mod & KMOD_ALT)) {
             if (!ev->key.repeat) PlatDisplaySetFullScreen(!PlatDisplayIsFullScreen());
             break;   // the toggle is the window's, not a key of the game
@@ -264,7 +271,6 @@ void PlatEventDispatch(SDL_Event* ev) {
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
         PlatInputOnEvent(ev);
@@ -326,6 +332,24 @@ void PlatWaitMessage() {
         InstancePoll();
     }
 }
+
+int PlatWaitEvents(uint32_t ms, int wakeOnPress) {
+    uint32_t start = SDL_GetTicks(), presses = sPressCount;
+    for (;;) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) PlatEventDispatch(&ev);
+        InstancePoll();
+        if (wakeOnPress && (sPressCount != presses || sQuitPosted)) return 1;
+        uint32_t gone = SDL_GetTicks() - start;
+        if (gone >= ms) return 0;
+        // The dummy driver has no input of its own (the script comes through the loop), and
+        // its event wait would only poll.
+        if (sHeadless) SDL_Delay(ms - gone);
+        else if (SDL_WaitEventTimeout(&ev, int(ms - gone))) PlatEventDispatch(&ev);
+    }
+}
+
+int PlatWaitInput(uint32_t ms) { return PlatWaitEvents(ms, 1); }
 
 // ---- Time ----
 

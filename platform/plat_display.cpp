@@ -1,7 +1,9 @@
-// The 16-bit back buffer presented through an SDL streaming texture.
+// The 16-bit back buffer presented through an SDL streaming texture, paced to the display.
 #include "platform/plat_display.h"
+#include "platform/plat.h"
 #include "platform/plat_local.h"
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,49 @@ static SDL_Texture*  sTexture;
 static SDL_Window*   sWindow;
 static int           sFullScreen;
 static uint32_t      sPresents;
+
+// Pacing. The game runs on the clock, so frames beyond the display's rate only burn the processor.
+// The "pace" trace values: unpaced, the renderer waits for the vertical blank (the beat behind
+// it only in case it does not), the beat alone.
+enum { PACE_OFF = 0, PACE_VSYNC = 1, PACE_CLOCK = 2 };
+enum { DEFAULT_REFRESH_HZ = 60 };
+static int      sLimit = -1;        // presents paced; -1 not read yet
+static int      sVsync;             // the renderer says it waits for the vertical blank
+static int      sRefreshHz = DEFAULT_REFRESH_HZ;
+static uint64_t sDue;               // performance-counter time of the next present, 0 none
+static uint16_t* sShown;            // the picture the renderer shows, while paced
+static int      sShownValid;
+
+int PlatDisplayFrameLimit()
+{
+    if (sLimit < 0) {
+        const char* v = SDL_getenv("VELMORA_FRAME_LIMIT");
+        if (v && (strcmp(v, "0") == 0 || strcmp(v, "1") == 0)) {
+            sLimit = v[0] == '1';
+        } else {
+            if (v && *v) fprintf(stderr, "velmora: VELMORA_FRAME_LIMIT=%s is neither 0 nor 1, ignored\n", v);
+            sLimit = PlatIsHeadless() ? 0 : 1;   // headless runs count frames, not time
+        }
+    }
+    return sLimit;
+}
+
+static void TracePace()
+{
+    PlatTrace("pace", !PlatDisplayFrameLimit() ? PACE_OFF : sVsync ? PACE_VSYNC : PACE_CLOCK);
+    PlatTrace("refresh", sRefreshHz);
+}
+
+static void ReadRefreshRate()
+{
+    SDL_DisplayMode m;
+    int i = sWindow ? SDL_GetWindowDisplayIndex(sWindow) : 0;
+    if (i < 0) i = 0;
+    sRefreshHz = SDL_GetCurrentDisplayMode(i, &m) == 0 && m.refresh_rate > 0 ? m.refresh_rate
+                                                                          : DEFAULT_REFRESH_HZ;
+}
+
+int PlatDisplayRefreshHz() { return sRefreshHz; }
 
 int PlatDisplayWants555()
 {
@@ -26,6 +71,7 @@ static void DropRenderer()
     sTexture = nullptr;
     sRenderer = nullptr;
     sWindow = nullptr;
+    sVsync = 0;
 }
 
 // The window may come later than the buffer (or go away); follow it.
@@ -36,10 +82,16 @@ static void AttachWindow()
     DropRenderer();
     if (!w) return;
     sWindow = w;
+    int limit = PlatDisplayFrameLimit();
     sRenderer = SDL_GetRenderer(w);
+    if (!sRenderer && limit) sRenderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!sRenderer) sRenderer = SDL_CreateRenderer(w, -1, 0);
     if (!sRenderer) sRenderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!sRenderer) { sWindow = nullptr; return; }
+    SDL_RendererInfo info;
+    sVsync = limit && SDL_GetRendererInfo(sRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    sShownValid = 0;
+    ReadRefreshRate();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(sRenderer, sWidth, sHeight);   // letterboxed, aspect kept
     sTexture = SDL_CreateTexture(sRenderer,
@@ -59,6 +111,8 @@ int PlatDisplayOpen(int width, int height, int force555, PlatDisplayInfo* out)
     // One spare pixel after the frame for readers that look one pixel ahead.
     sPixels = static_cast<uint16_t*>(calloc(size_t(width) * height + 2, 2));
     if (!sPixels) return -1;
+    sShown = static_cast<uint16_t*>(calloc(size_t(width) * height, 2));   // none: every frame is drawn
+    sShownValid = 0;
     sWidth = width;
     sHeight = height;
     sIs555 = force555 || PlatDisplayWants555();
@@ -81,24 +135,63 @@ void PlatDisplayClose()
     if (!sOpen) return;
     DropRenderer();
     free(sPixels);
+    free(sShown);
     sPixels = nullptr;
+    sShown = nullptr;
+    sShownValid = 0;
     sOpen = 0;
 }
 
 int PlatDisplayIsOpen() { return sOpen; }
 
+// Sleeps to the next beat of the refresh. Where the renderer waits for the vertical blank, its
+// present has already taken up the time and the beat is due at once; where it only says so, or
+// has no such wait, the beat paces.
+static void PaceBeforePresent()
+{
+    uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t period = freq / uint64_t(sRefreshHz);
+    uint64_t now = SDL_GetPerformanceCounter();
+    // Late by more than a frame (a loading step, a mode change): the beat starts again rather
+    // than catch up with a burst.
+    if (!sDue || now > sDue + period) sDue = now;
+    uint64_t due = sDue;
+    sDue += period;
+    while (now < due) {
+        uint32_t ms = uint32_t((due - now) * 1000 / freq);
+        if (ms == 0) break;
+        PlatWaitEvents(ms, 0);
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
 int PlatDisplayPresent()
 {
     if (!sOpen) return 0;
     AttachWindow();
-    if (sTexture) {
-        if (SDL_UpdateTexture(sTexture, nullptr, sPixels, sWidth * 2) == 0) {
-            SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
-            SDL_RenderClear(sRenderer);
-            SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
-            SDL_RenderPresent(sRenderer);
+    int limit = PlatDisplayFrameLimit();
+    size_t bytes = size_t(sWidth) * sHeight * 2;
+    // Paced, a picture the window already shows is not handed to the renderer again: without
+    // a graphics card that is most of a frame's cost, and a still menu is all such frames.
+    int render = sTexture && !(limit && sShownValid && memcmp(sShown, sPixels, bytes) == 0);
+    if (limit) PaceBeforePresent();
+    if (render && SDL_UpdateTexture(sTexture, nullptr, sPixels, sWidth * 2) == 0) {
+        // One pixel to one pixel, the nearest texel is the same picture as the smoothed one
+        // and costs less to draw.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(sRenderer, &ow, &oh);
+        SDL_SetTextureScaleMode(sTexture, ow == sWidth && oh == sHeight ? SDL_ScaleModeNearest
+                                                                        : SDL_ScaleModeLinear);
+        SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(sRenderer);
+        SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
+        SDL_RenderPresent(sRenderer);
+        if (limit && sShown) {
+            memcpy(sShown, sPixels, bytes);
+            sShownValid = 1;
         }
     }
+    TracePace();
     PlatHeadlessOnPresent(sPixels, sWidth, sHeight, sWidth * 2, sIs555);
     sPresents++;
     return 1;
@@ -119,6 +212,10 @@ void PlatDisplayOnEvent(const SDL_Event* ev)
 {
     if (!ev || ev->type != SDL_WINDOWEVENT || !sOpen) return;
     switch (ev->window.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        if (sWindow) ReadRefreshRate();
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Show the last frame again at the new size; the game draws the next one as usual.

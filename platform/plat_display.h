@@ -16,8 +16,14 @@ struct PlatDisplayInfo {
 int  PlatDisplayOpen(int width, int height, int force555, PlatDisplayInfo* out);
 void PlatDisplayClose();
 int  PlatDisplayIsOpen();
-// Shows the buffer (window and headless driver); 0 when no display is open.
+// Shows the buffer (window and headless driver); 0 when no display is open. With the frame
+// limit on it returns at the display's rate: the renderer's vertical-blank wait where the driver
+// has one, else a sleep to the refresh rate (60 Hz when the display names none) during which
+// input is still taken in.
 int  PlatDisplayPresent();
+// The limit: VELMORA_FRAME_LIMIT=0|1, else on with a window and off under the dummy driver.
+int  PlatDisplayFrameLimit();
+int  PlatDisplayRefreshHz();
 int  PlatDisplayWants555();               // the environment setting
 void PlatDisplaySetFullScreen(int on);
 int  PlatDisplayIsFullScreen();

@@ -16,6 +16,9 @@ void PlatHeadlessOnPresent(const uint16_t* pixels, int width, int height, int pi
 void PlatEventDispatch(SDL_Event* ev);
 // Paints delivered so far (the headless script counts in them).
 uint32_t PlatPaintCount();
+// Sleeps up to ms, translating window events into messages as they come. With wakeOnPress it
+// returns 1 as soon as a key or button press or a close came in; otherwise 0.
+int  PlatWaitEvents(uint32_t ms, int wakeOnPress);
 
 // Headless driver (plat_headless.cpp).
 void PlatHeadlessInit();                         // reads the environment; from PlatInit

@@ -87,6 +87,8 @@ int DbBuildAll(const char* dir, const char* seedDir);
 // Prints every entry that cannot be read, with its name. Returns the count of failures (a
 // missing "vl" counts as one).
 int DbCheck(const char* dir);
+// The saves, planet state files and "setup.dat" in the folder (banks open).
+int DbCheckSaves(const char* dir);
 // A format check for the entries whose names end in suffix (ASCII case ignored, e.g. ".gfx"):
 // returns 0 when the data reads, else non-zero with a reason in why. Other writers register
 // theirs from a static initialiser in the file of their DbBuildXxx (so that it is linked):

@@ -15,6 +15,7 @@
 #include "platform/plat.h"
 #include "platform/plat_media.h"
 #include "world/map.h"
+#include "world/block.h"
 #include "world/setup.h"
 #include <cstdio>
 #include <cstring>
@@ -267,7 +268,7 @@ static int DbCheckLoose(const char* dir) {
             FILE* f = PlatHostFileOpen(p.c_str());
             uint8_t tag[VERSION_TAG_SIZE];
             SetupBlock block;
-            int bad = !f || fread(tag, 1, sizeof tag, f) != sizeof tag || SetupReadBlock(&block, sizeof block, f) != 0;
+            int bad = !f || fread(tag, 1, sizeof tag, f) != sizeof tag || ReadBlock(&block, sizeof block, f) != 0;
             if (f) fclose(f);
             if (bad) failed += DbFail(rel, "damaged (the game keeps it as setup.dat.bad and uses the defaults)");
         } else if (!DbNameEndsNoCase(name, ".nam") && !DbNameEndsNoCase(name, ".rsr") &&
@@ -327,6 +328,7 @@ int DbCheck(const char* dir) {
     }
     failed += DbCheckLoose(dir);
     printf("%s: %ld entries in %d banks, %d failed\n", dir, entries, gResBankCount, failed);
+    failed += DbCheckSaves(dir);
     ResBankCloseAll();
     return failed;
 }

@@ -39,6 +39,13 @@ void DrawGameView();
 void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
+// Projectiles, map effects and the placement preview (view_effects.cpp).
+int  ProjectileDraw(int projectile);                 // 1 when drawn
+void EffectDraw(int effect, int layer);
+void DrawMapEffects(int layer);                      // layer 0 also draws the placement markers
+void DrawProjectiles();
+int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
+void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void PanelListLayout(int list);
 void TileColorsBuild();
@@ -148,6 +155,14 @@ void SelectionRemove(int unitSlot);
 void PanelCommand(int type);
 extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
 void PanelInit();
+// The view's blocks of the save game and the planet state files (selection, focus, mouse,
+// panel lists, bookmarks, message log), installed with the panel.
+void ViewSaveBlocksInstall();
+// F5, F9 and F8 until the save, load and travel screens exist: save "quick", load it, travel
+// to the next planet of the star system.
+void ViewQuickSave();
+void ViewQuickLoad();
+void ViewTravelNextPlanet();
 void PanelShutdown();
 void PanelReset();
 // The view's part of PanelReset: bookmarks and the panel mode (the lists are objects/'s).

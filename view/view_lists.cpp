@@ -6,6 +6,7 @@
 #include "engine/gamestate.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
+#include "world/block.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -93,6 +94,7 @@ void PanelInit() {
     for (int32_t& r : sPanelRing) r = -1;
     sPanelRingNewest = 0;
     sPanelMode = 1;
+    ViewSaveBlocksInstall();
 }
 
 void PanelShutdown() {}
@@ -111,14 +113,14 @@ void PanelReset() {
 static_assert(sizeof gCameraBookmarks == 64);
 
 int PanelSaveState(FILE* f) {
-    return SetupWriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
-           SetupWriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+    return WriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
+           WriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
 }
 
 int PanelLoadState(FILE* f) {
     PanelReset();
-    int r = SetupReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
-    r += SetupReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
+    int r = ReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
+    r += ReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
     return r;
 }
 

@@ -2,6 +2,7 @@
 // game, from peers: every side, slot, type and parameter is range-checked before it is
 // used, and an order that fails a check is refused (counted) instead of applied.
 #include "world/exec.h"
+#include "objects/transits.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "objects/create.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
+#include "world/outbox.h"
 #include "objects/unittick.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -122,10 +125,22 @@ static void UnitApplyGeneral(int side, int slot, const OrderRecord& o, bool setS
 
 enum { DONE, KEEP, DROP };
 
+// An attack names a live unit or building; a dead or free one is refused.
+static bool AttackTargetLive(int owner, int slot) {
+    int ts = owner & OWNER_SIDE_MASK;
+    if (ts >= SIDES || !SlotValid(slot)) return false;
+    if (owner & OWNER_BUILDING) return gBuildings[ts][slot].type != 0 && gBuildings[ts][slot].hitPoints > 0;
+    return gUnits[ts][slot].type != 0 && gUnits[ts][slot].hitPoints > 0;
+}
+
 static int ExecUnitOrder(int side, int slot, const OrderRecord& o) {
     Unit& u = gUnits[side][slot];
     if (u.type == 0 || u.type >= MAX_UNIT_TYPES || !(u.hitPoints > 0)) return DROP;
     if (o.codeB >= STATE_HANDLER_COUNT || !UnitParamsOk(o)) { gOrderRefused++; return DROP; }
+    if ((o.codeA == 26 || o.codeA == 27 || o.codeA == 28) && Given(P5) && !AttackTargetLive(Par(P5), Par(P6))) {
+        gOrderRefused++;
+        return DROP;
+    }
     if (o.codeB == 29 || o.codeB == 30) {
         if (IsDocked(u.state)) return DROP;
         u.followOwner = 0;
@@ -186,6 +201,25 @@ static bool BuildingParamsOk(const OrderRecord& o) {
 static void BuildingStart(Building& b, int activity) {
     b.activity = uint16_t(activity);
     b.progress = 0;
+}
+
+int CanLaunchTransit(int32_t side, int32_t building, int32_t destination);
+int TransitRefundFlight(int32_t side, int32_t building, int32_t destination);
+
+// Orders 210 and 212: the cost check, then the record, the arrival claim for another planet,
+// and the loading of the dock (210) or the launch (212).
+static void ExecTransitLaunch(int side, int slot, int planet, bool docked) {
+    Building& b = gBuildings[side][slot];
+    int refusal = CanLaunchTransit(side, slot, planet);
+    if (refusal) {
+        if (!docked) ExecRefusal(side, b, refusal);
+        return;
+    }
+    TransitRefundFlight(side, slot, planet);
+    if (!b.transit && TransitOpen(side, slot) <= 0) return;
+    if (planet != gCurrentPlanet && !TransitClaimArrival(side, gCurrentPlanet, b.transit)) return;
+    if (docked) TransitLoadDocked(side, slot, planet);
+    else TransitLaunch(side, slot, planet);
 }
 
 static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
@@ -261,11 +295,10 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     case 123: {                                 // tower: attack P5/P6
         if (!ready) break;
-        int ts = OwnerSide(uint16_t(Par(P5))), tslot = Par(P6);
-        bool unit = (Par(P5) & OWNER_UNIT) != 0;
-        bool exists = unit ? gUnits[ts][tslot].type && gUnits[ts][tslot].hitPoints > 0
-                           : gBuildings[ts][tslot].type && gBuildings[ts][tslot].hitPoints > 0;
-        if (exists) b.activity = 123;
+        if (TowerSetTarget(side, slot, uint16_t(Par(P5)), Par(P6))) {
+            b.activity = 123;
+            OutboxPanel(uint8_t(side), 8);
+        }
         break;
     }
     case 126:                                   // add workers
@@ -314,18 +347,41 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     }
     case 210:                                   // launch with docked units to P6
         if (!ready || (cls != 13 && cls != 33)) break;
+        if (Par(P6) != gCurrentPlanet && (!type || !type->ability)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
-        if (type && b.hitPoints < type->maxHitPoints) ExecRefusal(side, b, 136);
+        if (type && b.hitPoints < type->maxHitPoints) { ExecRefusal(side, b, 136); break; }
+        ExecTransitLaunch(side, slot, Par(P6), true);
         break;
     case 211:                                   // launch to P6, as the issuers send it
     case 212:                                   // launch to P6
         if (!ready || !(cls == 12 || cls == 32 || cls == 6 || cls == 26)) break;
         if (Par(P6) != gCurrentPlanet && gGameType != GAME_CAMPAIGN) break;
-        if ((cls == 6 || cls == 26) && type && b.hitPoints < type->maxHitPoints)
+        if ((cls == 6 || cls == 26) && type && b.hitPoints < type->maxHitPoints) {
             ExecRefusal(side, b, 136);
+            break;
+        }
+        ExecTransitLaunch(side, slot, Par(P6), false);
         break;
-    case 214: case 219: case 220: case 221: case 222: case 223:
-        break;                                  // transits between planets are not built yet
+    case 214:                                   // open a transit
+        if (!b.transit) TransitOpen(side, slot);
+        break;
+    case 219:                                   // load P1 people
+        if (!b.transit) TransitOpen(side, slot);
+        TransitLoadPeople(side, slot, Par(P1));
+        break;
+    case 220:                                   // unload P1 people
+        if (b.transit) TransitUnloadPeople(side, slot, Par(P1));
+        break;
+    case 221:                                   // load P2 of resource kind P3
+        if (!b.transit) TransitOpen(side, slot);
+        TransitLoadResource(side, slot, Par(P3), Par(P2));
+        break;
+    case 222:                                   // unload P2 of resource kind P3
+        if (b.transit) TransitUnloadResource(side, slot, Par(P3), Par(P2));
+        break;
+    case 223:                                   // release the transit
+        if (b.transit) TransitRelease(side, slot);
+        break;
     case 230:                                   // re-link docked units: docks are not built yet
         break;
     case 234: {                                 // place a building
@@ -519,3 +575,4 @@ void OrderApplyToUnit(int side, int slot, int index) {
     for (int i = index; i + 1 < gOrderCount; i++) gOrderQueue[i] = gOrderQueue[i + 1];
     gOrderCount--;
 }
+

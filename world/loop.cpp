@@ -2,15 +2,18 @@
 // turns wall time into game time and decides how many steps run now is the view's
 // (view/frame.cpp); a step reads no clock.
 #include "world/loop.h"
+#include "objects/transits.h"
 
 #include <cstring>
 
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/text.h"
+#include "objects/projectiles.h"
 #include "objects/buildings.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "objects/unittick.h"
 #include "world/exec.h"
 #include "world/orders.h"
@@ -84,9 +87,7 @@ static void SideStep(int side) {
         sto.checkTime += 5.0;
         PlayerResourceCheck(side);
     }
-    if (gPlanetLive) {
-        while (gGameTime - gPlayers[side].transitClock >= 1.0) gPlayers[side].transitClock += 1.0;
-    }
+    if (gPlanetLive) TransitClockStep(side);
     pow.supplied = 0;
     pow.demanded = 0;
     pop.capacityGathered = 0;
@@ -124,6 +125,8 @@ void GameTick() {
     if (gOrderCount > 0) OrderQueueExecute();
     for (int side = 0; side < SIDES; side++)
         if (gPlayers[side].flags & PLAYER_ACTIVE) SideStep(side);
+    ProjectilesStep();
+    EffectsStep();
     gTickUnit = nullptr;
     gTickBuilding = nullptr;
     gStepsRun++;

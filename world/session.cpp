@@ -17,6 +17,7 @@
 #include "objects/create.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -216,6 +217,7 @@ void ResetGameSession(int mode) {
     gNetStepLength = 0.1;
     gStepTime = gTimeAccum = gGameTime = 0.0;
     gViewMarkX = -1;
+    TransitResetAll();   // a new game or a new star system: no transit and no arrival claim
     if (mode == 0 || mode == 2) {
         gGameSpeed = 1.0;
         gConsoleUses = 0;

@@ -1,5 +1,4 @@
-// The settings file "setup.dat" (version tag, the packed settings block, the lobby's name
-// histories) and the save folders.
+// The version tag of "setup.dat" and the save games, and the save folders.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +13,7 @@ enum { VERSION_TAG_SIZE = 40 };
 // The 40-byte tag of version 1..5 (5 is current).
 void VersionTagMake(int version, uint8_t out[VERSION_TAG_SIZE]);
 
-// One packed block: u32 packed size, u32 raw size, the stream. 0 on success, 1 on failure.
-int  SetupWriteBlock(const void* data, uint32_t rawSize, FILE* f);
-int  SetupReadBlock(void* data, uint32_t expectedSize, FILE* f);
+// The packed blocks themselves: world/block.h (WriteBlock, ReadBlock).
 
 void SaveFoldersCreate();
 void TempFolderClear();

@@ -104,6 +104,7 @@ public:
     void Signal(int sig);
     ProgResult Wait();
     ProgResult TraceNow() const;   // the trace so far (for a running program)
+    pid_t Pid() const { return pid_; }   // the running program, -1 when none
 
 private:
     std::string dir_, data_, tracePath_;
