@@ -15,6 +15,7 @@
 #include "objects/handlers.h"
 #include "objects/projectiles.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "objects/unit_remove.h"
 #include "objects/unittick.h"
 #include "objects/weapons.h"
@@ -34,7 +35,6 @@ void    DockClearReservation(int32_t side, int32_t unit);
 void    DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock);
 void    DockSlotAddUnit(int32_t side, int32_t unit, int32_t dock);
 int32_t UnitDockUsable();
-void    TransitArrivalRelease(int32_t side, int32_t planet);
 
 int32_t gUnitDyingFromState;
 
@@ -295,6 +295,14 @@ void UnitStateDeploy()
         if (t.maxHitPoints > 0.0) bd.hitPoints = u.hitPoints / t.maxHitPoints * bdt.maxHitPoints;
         BuildingUpdateDamageFires(side, b);
         bd.transit = u.transit;
+        if (u.transit >= 1 && u.transit < TRANSIT_RECORDS) {
+            // The carrier's record now belongs to the building it became.
+            TransitRecord& r = gTransits[side][u.transit];
+            r.state = TRANSIT_LOADING;
+            r.building = uint16_t(b);
+            r.carrierType = uint16_t(btype);
+            r.buildingClass = uint16_t(bdt.typeClass);
+        }
         if ((t.typeClass == 19 || t.typeClass == 20) && PlanetOk()) {
             PlayerRecord& p = gPlayers[side];
             if (p.presence[gCurrentPlanet] == 0) p.presence[gCurrentPlanet] = b;
@@ -429,8 +437,10 @@ void UnitStateClimbOut()
         u.altitude = t.airHeight + 300;
         u.state = 205;
         if (PlanetOk()) TransitArrivalRelease(side, gCurrentPlanet);
-        // The view shows the local side's departures only; b names the transit.
-        OutboxPost(OUT_MESSAGE, uint8_t(side), 28, -1, -1, 0, u.transit);
+        // "Transport launched (planet)": the view shows the local side's departures only.
+        int dest = u.transit >= 1 && u.transit < TRANSIT_RECORDS ? gTransits[side][u.transit].destination : 0;
+        if (dest >= 1 && dest < MAX_PLANETS) OutboxPost(OUT_NAMED_MESSAGE, uint8_t(side), 28, -1, -1, gPlanets[dest].nameText, -1);
+        else OutboxMessage(uint8_t(side), 28);
     }
 }
 
@@ -444,6 +454,11 @@ void UnitStateLeaveToLine()
     if (t.human > 0) {
         CrewHome(side, t.human);
         PopulationRemove(side, t.human);
+    }
+    if (u.transit >= 1 && u.transit < TRANSIT_RECORDS) {
+        TransitRecord& r = gTransits[side][u.transit];
+        if (t.typeClass == 19 || t.typeClass == 20) r.carrierType = u.type;   // it carries the start unit
+        r.state = TRANSIT_IN_FLIGHT;
     }
     UnitDelete(side, slot);
     OutboxPanel(uint8_t(side), 6);

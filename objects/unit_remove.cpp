@@ -6,6 +6,7 @@
 #include "objects/economy.h"
 #include "objects/flymove.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -15,8 +16,6 @@
 
 void    SquadDropLastMember(int32_t side, int32_t slot);
 void    PlayerCheckDefeat(int32_t side, int32_t forced);
-void    TransitArrivalRelease(int32_t side, int32_t planet);
-void    ResetTransitSlot(int32_t side, int32_t index);
 
 static inline const UnitType* TypeOf(const Unit& u)
 {
@@ -205,5 +204,3 @@ void CellStepBack(int x, int y, int row, int* outX, int* outY)
 // Empty until its owner lands.
 [[gnu::weak]] void SquadDropLastMember(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void PlayerCheckDefeat(int32_t side, int32_t forced) { (void)side; (void)forced; }
-[[gnu::weak]] void TransitArrivalRelease(int32_t side, int32_t planet) { (void)side; (void)planet; }
-[[gnu::weak]] void ResetTransitSlot(int32_t side, int32_t index) { (void)side; (void)index; }

@@ -12,6 +12,7 @@
 #include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
+#include "objects/transits.h"
 #include "objects/unit_remove.h"
 #include "objects/unittick.h"
 #include "objects/weapons.h"
@@ -162,6 +163,31 @@ TEST_F(Combat, BuilderDeploysIntoItsBuilding)
     EXPECT_DOUBLE_EQ(Val(gBuildings[0][found].hitPoints), gBuildingTypes[base].maxHitPoints / 2);
     ASSERT_TRUE(Steps(300));
     EXPECT_EQ(Val(gUnits[0][lander].type), 0);
+}
+
+TEST_F(Combat, TransitRecordsFollowTheDeployAndTheDeparture)
+{
+    int lander = Unit0("U_H_LANDER", 0, 15, 15);
+    ASSERT_GT(lander, 0);
+    gUnits[0][lander].transit = 3;
+    gTransits[0][3].state = TRANSIT_LANDING;
+    gTransits[0][3].carrierType = gUnits[0][lander].type;
+    ASSERT_TRUE(UnitCmdGotoDirect(0, lander, 22, 22));
+    for (int i = 0; i < 4000 && gUnits[0][lander].state != 4; i++) ASSERT_TRUE(Steps(1));
+    int b = gTransits[0][3].building;
+    ASSERT_TRUE(SlotValid(b));
+    EXPECT_EQ(Val(gTransits[0][3].state), TRANSIT_LOADING);
+    EXPECT_EQ(Val(gBuildings[0][b].transit), 3);
+    EXPECT_EQ(Val(gTransits[0][3].carrierType), gBuildings[0][b].type);
+
+    int gun = Unit0("U_H_GUNSHIP", 0, 30, 30);
+    ASSERT_GT(gun, 0);
+    gUnits[0][gun].transit = 4;
+    gTransits[0][4].state = TRANSIT_TAKE_OFF;
+    gUnits[0][gun].state = 205;
+    ASSERT_TRUE(Steps(1));
+    EXPECT_EQ(Val(gTransits[0][4].state), TRANSIT_IN_FLIGHT);
+    EXPECT_EQ(Val(gUnits[0][gun].state), 4);
 }
 
 // ---- Tables ----
