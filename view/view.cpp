@@ -22,7 +22,6 @@ FocusObject    gFocusObject;
 CameraBookmark gCameraBookmarks[CAMERA_BOOKMARKS];
 int32_t        gOptionSlots[OPTION_SLOTS];
 
-void DrawDepositOverlay() {}
 
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour) {
     if (left > right) { int t = left; left = right; right = t; }

@@ -39,6 +39,10 @@ void DrawGameView();
 void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
+void DrawPlacementPreview(int cellX, int cellY, int buildingType);   // markers 40 and 41
+int  IsDockCellOfNeighbour(int cellX, int cellY);
+const uint8_t* BarSpriteBytes(int32_t* size);   // the bar sprite last built
+extern int32_t gShowSideColours;    // options: side-colour markers on the map objects
 // Projectiles, map effects and the placement preview (view_effects.cpp).
 int  ProjectileDraw(int projectile);                 // 1 when drawn
 void EffectDraw(int effect, int layer);
