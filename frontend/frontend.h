@@ -91,6 +91,9 @@ extern uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
 extern int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];
 extern int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
 
+extern int32_t gMenuDisplayMode;     // the settings' display mode, copied by MenuInit
+int  MenuRestoreView();
+
 void MenuFrame();
 int  MenuInit();                      // 1 on success, 0 when a menu file is missing
 int  MenuStartMain();

@@ -111,6 +111,8 @@ static void LoadFontLayout() {
 }
 
 int MenuInit() {
+    // The options screen and the battle's view work on a copy of the settings' display mode.
+    gMenuDisplayMode = gSetup.displayMode;
     for (int i = 0; i < 32; i++) {
         MemFree(gMenuImages[i]);
         gMenuImages[i] = MenuImageIfPresent(kMenuImageNames[i]);
