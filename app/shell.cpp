@@ -279,7 +279,6 @@ void AppStartup() {
     LayoutGameView();
     AllocViewBuffers();
     gDisplayLayoutFn = LayoutGameView;
-    gAiDebugOverlayFn = AiDebugOverlay;
     DisplayInit(640, 480);
     KeyboardStart();
     TimerStart(100);

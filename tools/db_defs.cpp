@@ -103,6 +103,28 @@ const DemoBuilding kBuildings[] = {
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
 
+// The computer player's role key of a building class (by the alien number): base 1, housing 2,
+// power plant 3, store 4, relay 5, training 16, docks 32-35, laboratory 49, mine 80, tower 64;
+// the others get a key of no role.
+static int AiRoleKey(int cls) {
+    switch (cls) {
+    case 6: return 1;
+    case 4: return 2;
+    case 3: return 3;
+    case 16: return 4;
+    case 15: return 5;
+    case 1: return 16;
+    case 8: return 32;
+    case 7: return 33;
+    case 10: return 34;
+    case 9: return 35;
+    case 11: return 49;
+    case 2: return 80;
+    case 5: return 64;
+    default: return 100 + cls;
+    }
+}
+
 // Classes whose doors open for units (docks and pads of both races, by the alien number).
 static bool DockClass(int cls) { return (cls >= 7 && cls <= 10) || cls == 12 || cls == 13; }
 
@@ -348,6 +370,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SND_HIT\" 27");
     P("DEFINE \"SND_COLLAPSE\" 28");
     for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
+    for (int k : {1, 2, 3, 4, 5, 16, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
+    for (int c = 1; c <= 19; c++) P("DEFINE \"AIB_%d\" %d", 100 + c, 100 + c);
     P("");
     P("; names: every DEFINE below is the text number of an object's name");
     for (const DemoWeapon& d : kWeapons) w.Named(d.id, d.name);
@@ -602,10 +626,12 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  SOUND_EXPLO \"SND_EXPLO\"");
         P("  SOUND_MOVE \"%s\"", u.sound);
         if (u.cls <= 14) P("  TRACE %d", u.cls <= 10 ? 1 : u.cls <= 12 ? 2 : 3);
-        int ai = u.cls <= 10 ? 1 : u.cls == 11 ? 2 : u.cls <= 14 ? 3 : u.cls <= 16 ? 5
-               : u.cls <= 18 ? 6 : u.cls <= 20 ? 8 : 7;
+        // The computer player's kinds by category: 1 infantry, 2-5 ground vehicles,
+        // 6 helicopters, 7 and 8 aircraft; start units and carriers are never produced.
+        int ai = u.cls <= 10 ? 1 : u.cls <= 14 ? u.cls - 9 : u.cls <= 16 ? 6 : u.cls <= 18 ? 7 : 8;
+        bool never = u.cls == 19 || u.cls == 20 || u.cls == 23 || u.cls == 24;
         P("  AIUNIT \"AIU_%d\"", ai);
-        P("  AILEVEL %d", u.cls <= 11 ? 1 : 2);
+        P("  AILEVEL %d", never ? -1 : u.cls <= 11 ? 1 : 2);
         if (u.cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
         P("END");
     }
@@ -651,7 +677,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             }
             P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
             if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
-            P("  AIBLD \"CLASS_%d\"", b.cls);
+            P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
             P("  ENERGY %d", b.energy);
             P("  ELECTRIC_POWER %d", b.power);
             P("  HUMAN %d", b.human);

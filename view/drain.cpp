@@ -16,6 +16,7 @@
 #include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
+#include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/outbox.h"
@@ -160,11 +161,14 @@ void DrainGroupReturn(const OutEvent& e) {
 }
 
 void DrainEvent(const OutEvent& e) {
-    // Catch-up steps tell the player nothing; what starts or resets the view still applies.
-    bool structural = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
-                      e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
-                      e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT;
-    if (e.muted && !structural) return;
+    // Catch-up steps tell the player nothing; what the view keeps (its resets, the start, the
+    // selection, the shown fog, the chat recipients, the panel's entries) still follows them.
+    bool state = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
+                 e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
+                 e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT ||
+                 e.kind == OUT_GROUP_RETURN || e.kind == OUT_ALLIANCE || e.kind == OUT_SIGHT_SHARE ||
+                 e.kind == OUT_BUILDING_PANEL;
+    if (e.muted && !state) return;
     switch (e.kind) {
     case OUT_MESSAGE:       DrainMessage(e); break;
     case OUT_SOUND:         DrainSound(e); break;
@@ -187,6 +191,12 @@ void DrainEvent(const OutEvent& e) {
     case OUT_GROUP_RETURN:  DrainGroupReturn(e); break;
     case OUT_VIEW_MARK:
         if (ForLocal(e)) { gViewMarkX = e.x; gViewMarkY = e.y; }
+        break;
+    case OUT_SIGHT_SHARE:
+        if (e.side == gLocalSide) {
+            if (e.a) VisionShareAdd(e.id);
+            else VisionShareRemove(e.id);
+        }
         break;
     case OUT_CAMERA:
         if (ForLocal(e)) {

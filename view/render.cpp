@@ -2,6 +2,7 @@
 // effects, the selection and focus marks with their bars, the drag rectangle, the placement
 // preview, the deposit overlay, the zoom and the message lines; and the hover list.
 #include "view/view.h"
+#include "view/ai_overlay.h"
 #include "view/minimap.h"
 #include "defs/anims.h"
 #include "defs/buildings.h"
@@ -367,5 +368,6 @@ void DrawGameView() {
 
 void DrawAndPresentGameView() {
     DrawGameView();
+    AiOverlayDraw(gAiDebugSide, gBackBuffer, gScreenWidth, gScreenWidth, gScreenHeight);
     ScreenPresent();
 }

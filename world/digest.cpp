@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/ai.h"
 #include "engine/fast.h"
 #include "defs/defs.h"
 #include "objects/buildings.h"
@@ -115,6 +116,18 @@ static uint64_t DigestOrders() {
     return h;
 }
 
+// The computer player: its records, their count, its random stream, its parameters and
+// whether it runs.
+static uint64_t DigestAi() {
+    uint64_t h = Fnv(kFnvBasis, gAiPlayers, sizeof gAiPlayers);
+    h = FnvOf(h, gAiPlayerCount);
+    h = FnvOf(h, gRandomSeeds[2]);
+    uint8_t params[AI_PARAM_COUNT * 4];
+    AiParamsBytes(params);
+    h = Fnv(h, params, sizeof params);
+    return FnvOf(h, gAiEnabled);
+}
+
 void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_UNITS] = DigestUnits();
     uint64_t hb = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
@@ -135,6 +148,7 @@ void WorldDigestCompute(WorldDigestParts* out) {
     uint64_t hc = Fnv(kFnvBasis, gProjectiles, sizeof gProjectiles);
     hc = Fnv(hc, gMapEffects, sizeof gMapEffects);
     out->part[DIGEST_COMBAT] = Fnv(hc, gTowerSlots, sizeof gTowerSlots);
+    out->part[DIGEST_AI] = DigestAi();
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -149,7 +163,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
-        "session", "combat",
+        "session", "combat", "ai",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }

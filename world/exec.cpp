@@ -476,11 +476,8 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
     case 242: SpawnBuilding(side, Par(P0), Par(P4), Par(P5)); break;
     case 243: ProduceUnit(side, Par(P1)); break;
     case 244: SessionAllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
-    case 245:
-        if (Par(P2) == gLocalSide) {
-            if (Par(P3) != 0) VisionShareAdd(side);
-            else VisionShareRemove(side);
-        }
+    case 245:   // the fog a side is shown is its view's: the receiving side's drain opens it
+        OutboxPost(OUT_SIGHT_SHARE, uint8_t(Par(P2)), side, -1, -1, Par(P3) != 0 ? 1 : 0);
         break;
     case 246: case 247: case 248: {
         bool unit;

@@ -35,6 +35,7 @@ enum OutboxKind : uint8_t {
     OUT_BASE_LOST,      // a campaign's start unit was lost: the battle ends with end type a
     OUT_TRANSIT_ARRIVED,// a transit arrived: id = record, a = planet, b = 1 when it is the current one
     OUT_GROUP_RETURN,   // a unit came back from a transit: id = unit slot, a = its control group (0: select it)
+    OUT_SIGHT_SHARE,    // side id shares its sight with this side (a = 1) or stops (a = 0)
     OUT_KINDS
 };
 

@@ -382,6 +382,7 @@ static int StageTrialCheck(const PlanetStage* st, const char** why) {
         if (!BuildingTablesCheck()) { bad = 1; *why = "the buildings, their records, stocks or people do not agree"; }
         else if (!CombatTablesCheck()) { bad = 1; *why = "the combat tables do not agree"; }
         else if (!OrderTablesCheck()) { bad = 1; *why = "the docks, squads or region tables do not agree"; }
+        else if (!AiTablesCheck(why)) bad = 1;
     }
     for (int n = 1; n <= PLANET_BLOCKS; n++)
         if (keep[n]) {

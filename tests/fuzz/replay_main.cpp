@@ -11,12 +11,15 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A harness that sets up a scratch folder first has it called once, as the fuzzer does.
+extern "C" [[gnu::weak]] int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: %s SEEDS [FOUND...]\n", argv[0]);
         return 2;
     }
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     int total = 0;
     for (int a = 1; a < argc; a++) {
         std::error_code ec;

@@ -1,7 +1,9 @@
 // vm_fuzzseeds DIR: writes the seed corpus of every fuzz target into DIR/<target>/, the one
 // kept in tests/fuzz/seeds. Everything comes from the data builder's writers: the seeds it
 // keeps while writing the demo data (the smallest few of each target), cut-down copies of the
-// two large text files, and a few path-tracer and building-table inputs built here.
+// two large text files, a few path-tracer and building-table inputs built here, and what the
+// game itself writes in a headless session on the demo data: a save game, a planet state file
+// and "setup.dat" (the LZSS block comes from the tests' packer: the game never writes one).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
 #include "objects/buildings.h"
 #include "objects/tables.h"
+#include "tests/support/lzss_pack.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
 #include "tools/databuild.h"
 #include "world/loop.h"
+#include "world/save.h"
+#include "world/session.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +115,19 @@ DbBytes BuildingsSeed(int type) {
     return d;
 }
 
+// A battle input for fuzz_combat: weapon and unit values, record bytes and the cells of the
+// units, from a small fixed generator (no records for seed 0, whose battle runs as defined).
+DbBytes CombatSeed(uint32_t seed, size_t size) {
+    DbBytes b(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& v : b) {
+        x = x * 1103515245u + 12345u;
+        v = uint8_t(x >> 16);
+    }
+    if (seed == 0) b[60] = b[61] = 0;
+    return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +135,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: vm_fuzzseeds DIR\n");
         return 2;
     }
-    fs::path out = argv[1];
+    fs::path out = fs::absolute(argv[1]);
+    // The game's own files are written into a data folder of this run (read once per process).
+    const std::string game = TestDataDirMake("fuzzseeds");
     fs::path tmp = fs::temp_directory_path() / ("vm_fuzzseeds." + std::to_string(getpid()));
     std::error_code ec;
     fs::create_directories(tmp / "data", ec);
@@ -134,7 +157,9 @@ int main(int argc, char** argv) {
         for (const auto& s : seeds) {
             DbBytes b = ReadAll(s.second);
             std::string file = s.second.filename().string();
-            if (b.size() > SEED_MAX) {
+            // A save game and a planet file are whole or nothing: they are kept as they are.
+            bool whole = name == "fuzz_save" || name == "fuzz_planet";
+            if (b.size() > SEED_MAX && !whole) {
                 // The two large text files are kept as their heads.
                 if (name == "fuzz_sndcfg") b = TextHead(b, TEXT_CUT);
                 else if (name == "fuzz_defs") {
@@ -157,6 +182,41 @@ int main(int argc, char** argv) {
     bad += Write(buildings, "plain", BuildingsSeed(1));
     bad += Write(buildings, "training", BuildingsSeed(5));
     bad += Write(buildings, "mine", BuildingsSeed(4));
+    const char* text = "The older block packing: runs of runs of runs, and a few literals.";
+    bad += Write(out / "fuzz_lzss", "text", LzssPackForTest(text, strlen(text)));
+    DbBytes zeros(600, 0);
+    bad += Write(out / "fuzz_lzss", "zeros", LzssPackForTest(zeros.data(), zeros.size()));
+
+    SetupDefaults();
+    if (SetupSave() != 1) bad++;
+    else bad += Write(out / "fuzz_setup", "setup.dat", ReadAll(fs::path(game) / "setup.dat"));
+    SessionRunConfig cfg;
+    if (SessionRunnerInit() != 0 || SessionRunnerStart(cfg) != 0) {
+        fprintf(stderr, "vm_fuzzseeds: no session on the demo data: %s\n", gSessionError);
+        bad++;
+    } else {
+        SessionRunnerSteps(30);
+        if (SavePlanetState(gCurrentPlanet) != 1 || SaveGame("seed") != 1) {
+            fprintf(stderr, "vm_fuzzseeds: cannot save: %s\n", gSaveError);
+            bad++;
+        } else {
+            bad += Write(out / "fuzz_planet", "planet.dat",
+                         ReadAll(fs::path(game) / "save" / "temp" / ("save0" + std::to_string(gCurrentPlanet) + ".dat")));
+            bad += Write(out / "fuzz_save", "seed.sav", ReadAll(fs::path(game) / "save" / "seed.sav"));
+        }
+    }
+    // The combat harness reads definitions and records from the input: a few patterned ones.
+    const fs::path combat = out / "fuzz_combat";
+    for (int k = 0; k < 3; k++) {
+        DbBytes c;
+        for (int i = 0; i < 512; i++) c.push_back(uint8_t((i * (k + 3) + k * 17) & 0xFF));
+        bad += Write(combat, "pattern" + std::to_string(k), c);
+    }
+    // And battles from a small fixed generator: a plain one, one with records, a long one.
+    bad += Write(combat, "battle", CombatSeed(0, 400));
+    bad += Write(combat, "records", CombatSeed(1, 900));
+    bad += Write(combat, "long", CombatSeed(2, 2000));
     fs::remove_all(tmp, ec);
+    fs::remove_all(game, ec);
     return bad ? 1 : 0;
 }
