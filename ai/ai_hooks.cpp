@@ -6,13 +6,12 @@
 #include "defs/units.h"
 #include "engine/fast.h"
 #include "objects/tables.h"
+#include "world/issue_building.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
 #include <cstring>
 
 int32_t gAiStepCounts[AI_SIDES][4];
-
-int PlayerCmdPopulationAddDirect(int side, int count);
 
 static bool SideOk(int s) { return s >= 0 && s < AI_SIDES; }
 static bool Active(int s) { return SideOk(s) && gAiPlayers[s].nActive; }
@@ -336,6 +335,3 @@ int AiSetRelation(int s, int other, int value) {
 
 void AiNoteResearch(int, int) {}
 void AiDebugDrawUnit(int, int, int, int) {}
-
-// Empty until its owner lands.
-[[gnu::weak]] int PlayerCmdPopulationAddDirect(int side, int count) { (void)side; (void)count; return 0; }

@@ -12,6 +12,7 @@
 #include "defs/buildings.h"
 #include "defs/defs.h"
 #include "engine/res.h"
+#include "objects/create.h"
 #include "objects/tables.h"
 #include "world/issue_unit.h"
 #include "world/loop.h"
@@ -49,8 +50,8 @@ bool EightComputerSides() {
             if (!housing && gBuildingTypes[t].typeClass == 4 + off) housing = t;
         }
         int x = gPlayers[s].startX[2], y = gPlayers[s].startY[2];
-        PlayerCmdCreateBuildingDirect(x + 3, y + 3, tower, s);
-        PlayerCmdCreateBuildingDirect(x - 5, y + 2, housing, s);
+        SpawnBuilding(s, tower, x + 3, y + 3);
+        SpawnBuilding(s, housing, x - 5, y + 2);
     }
     gAiEnabled = 0;
     for (int i = 0; i < 5; i++) { gStepTime = 0.1; gGameTime += gStepTime; GameTick(); }

@@ -16,6 +16,7 @@
 #include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/tiles.h"
+#include "objects/create.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
@@ -81,7 +82,8 @@ std::string Invariants() {
     return "";
 }
 
-// Side 0's units, created at its start, attack the computer sides' objects in turn.
+// Units and buildings for every side come from the creation calls the console orders use (a
+// network game refuses those orders); side 0's units then attack the computer sides in turn.
 void Orders(int64_t step) {
     const int planet = NETGAME_PLANET;
     if (step == 5) {
@@ -89,16 +91,16 @@ void Orders(int64_t step) {
             int race = gPlayers[s].race;
             int tank = UnitTypeOfClass(12, race == 1), infantry = UnitTypeOfClass(race == 1 ? 8 : 3, false);
             int x = gPlayers[s].startX[planet], y = gPlayers[s].startY[planet];
-            for (int k = 0; k < 4; k++) PlayerCmdCreateUnitDirect(x + 3 + k, y - 3, k % 2 ? tank : infantry, s);
+            for (int k = 0; k < 4; k++) UnitSpawnByClass(x + 3 + k, y - 3, k % 2 ? tank : infantry, s);
         }
     }
     if (step == 15) {
         for (int s = 0; s < 3; s++) {
             int race = gPlayers[s].race, off = race == 1 ? 20 : 0;
             int x = gPlayers[s].startX[planet], y = gPlayers[s].startY[planet];
-            PlayerCmdCreateBuildingDirect(x - 6, y + 4, BuildingTypeOfClass(4 + off), s);
-            PlayerCmdCreateBuildingDirect(x + 4, y + 5, BuildingTypeOfClass(3 + off), s);
-            if (s == 0) PlayerCmdCreateBuildingDirect(x + 2, y + 2, BuildingTypeOfClass(25), s);
+            SpawnBuilding(s, BuildingTypeOfClass(4 + off), x - 6, y + 4);
+            SpawnBuilding(s, BuildingTypeOfClass(3 + off), x + 4, y + 5);
+            if (s == 0) SpawnBuilding(s, BuildingTypeOfClass(25), x + 2, y + 2);
         }
     }
     if (step >= 100 && step % 200 == 0) {
