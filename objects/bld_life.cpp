@@ -110,7 +110,8 @@ void BuildingNextState(int side, int slot, double t0) {
         int u = ts ? ts->unitType : 0;
         if (u <= 0 || u >= MAX_UNIT_TYPES) break;
         const UnitType& ut = gUnitTypes[u];
-        int made = ut.moveCodeA == 15 ? ProduceGroundUnit(u, side, slot) : ProduceSteppingUnit(u, side, slot);
+        // The camp is no dock: the unit goes to any site that serves it.
+        int made = ut.moveCodeA == 15 ? ProduceGroundUnit(u, side, 0) : ProduceSteppingUnit(u, side, 0);
         if (made) {
             AiNoteUnitCreated(side, u, made, 1);
         } else {
