@@ -12,6 +12,7 @@
 #include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
+#include "view/advisor.h"
 #include "view/frame.h"
 #include "view/minimap.h"
 #include "view/sounds.h"
@@ -209,7 +210,9 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
+    default:                                // buildings' kinds, then the battle rules' kinds
+        if (!DrainBuildingEvent(e)) DrainOrdersEvent(e);
+        break;
     }
 }
 
