@@ -8,6 +8,7 @@
 #include "defs/units.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "world/geom.h"
 #include "world/map.h"
@@ -15,6 +16,10 @@
 #include "world/session.h"
 
 int32_t gShowSideColours;
+
+// The squad members' walk counters: the view's own, one byte per member record, advanced per
+// drawn frame while the member walks (the simulation's records stay as the steps left them).
+static uint8_t sSquadWalk[8][SQUAD_RECORDS];
 
 static bool CellVisible(int x, int y) { return MapCellAt(x & gCellMaskX, y & gCellMaskY).seenBy != 0; }
 static bool SpriteOk(int n) { return n > 0 && n < SPRITE_CAPACITY; }
@@ -67,7 +72,21 @@ static void DrawGroundOccupant(int side, int slot, int dx, int dy) {
     int f = u.facing <= 24 ? u.facing : 0;
     int s = 31 - u.step;
     int cx = dx * 32 + gFacingBackOffsets[f].dx * s + 16, cy = dy * 32 + gFacingBackOffsets[f].dy * s + 16;
-    DrawGroundUnit(side, slot, cx, cy);
+    if (t.squadSize > 0) {
+        // Member by member along the chain; a link outside the table or a cycle ends it.
+        int step = u.step >= 0 && u.step < STEP_SUBSTEPS ? u.step : 31;
+        for (int m = u.link, guard = 0; m >= 1 && m < SQUAD_RECORDS && guard < SQUAD_RECORDS; guard++) {
+            const SquadMember& sm = gSquadMembers[side][m];
+            int frame = ((sSquadWalk[side][m] + step) / 2) % 8 + ((sm.facing % 24) / 3) * 8;
+            if (sm.walkLength != 0) sSquadWalk[side][m]++;
+            int sprite = t.sprite + frame;
+            if (SpriteOk(sprite))
+                SpriteAtAnchor(sprite, cx - 16 + int8_t(sm.posX), cy - 16 + int8_t(sm.posY));
+            m = sm.next;
+        }
+    } else {
+        DrawGroundUnit(side, slot, cx, cy);
+    }
     if (gPickHit) HoverListAdd(uint16_t(side | 0x80), slot);
     if (u.animActive && t.vehicleFlag) SpriteAtAnchor(FrameSprite(u.animFrame), cx, cy);
     if (gShowSideColours) SpriteAtAnchor(SideMarker(side), cx, cy);

@@ -11,6 +11,7 @@
 #include "defs/units.h"
 #include "engine/display.h"
 #include "engine/tiles.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -237,4 +238,40 @@ TEST_F(MapObjects, PlacementMarksABlockedCellAndAMineShowsItsDeposits) {
     gDrawn.clear();
     DrawGameView();
     EXPECT_EQ(CountOf(43), 0);
+}
+
+TEST_F(MapObjects, SquadMembersDrawnOneByOneAndOnlyWalkersAdvance) {
+    UnitType& g = gUnitTypes[UT_GROUND];
+    g.squadSize = 3;
+    Ground(1, 3, 6, 6);
+    See(6, 6);
+    SquadMember saved[3];
+    memcpy(saved, &gSquadMembers[1][10], sizeof saved);
+    gUnits[1][3].link = 10;
+    gSquadMembers[1][10] = {};
+    gSquadMembers[1][10].owner = 3;
+    gSquadMembers[1][10].next = 11;
+    gSquadMembers[1][10].facing = 7;          // (7 / 3) x 8 = 16
+    gSquadMembers[1][10].walkLength = 2.0;    // walking
+    gSquadMembers[1][11] = {};
+    gSquadMembers[1][11].owner = 3;
+    gSquadMembers[1][11].facing = 1;
+    gSquadMembers[1][11].posX = 4;
+    std::vector<int> first, second;
+    DrawCells();
+    for (const Drawn& d : gDrawn) first.push_back(d.n);
+    gDrawn.clear();
+    DrawCells();
+    for (const Drawn& d : gDrawn) second.push_back(d.n);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NE(first[0], second[0]);             // the walker's frame moved on
+    EXPECT_GE(first[0], 400 + 16);
+    EXPECT_LT(first[0], 400 + 24);
+    EXPECT_EQ(first[1], second[1]);             // the one standing keeps its frame
+    gSquadMembers[1][11].next = 10;             // a cycle ends after the table's size
+    gDrawn.clear();
+    DrawCells();
+    EXPECT_LE(int(gDrawn.size()), SQUAD_RECORDS);
+    memcpy(&gSquadMembers[1][10], saved, sizeof saved);
 }
