@@ -11,6 +11,7 @@
 #include "defs/units.h"
 #include "engine/display.h"
 #include "engine/tiles.h"
+#include "objects/docking.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
 #include "view/view.h"
@@ -274,4 +275,31 @@ TEST_F(MapObjects, SquadMembersDrawnOneByOneAndOnlyWalkersAdvance) {
     DrawCells();
     EXPECT_LE(int(gDrawn.size()), SQUAD_RECORDS);
     memcpy(&gSquadMembers[1][10], saved, sizeof saved);
+}
+
+TEST_F(MapObjects, DockedAirUnitDrawnAtTheDockWithItsShadow) {
+    Building(0, 6, BT_HOUSE, 8, 8);
+    DockSlot saved = gDockSlots[0][2];
+    gDockSlots[0][2] = {};
+    gDockSlots[0][2].building = 6;
+    gBuildings[0][6].subSlot = 2;
+    gBuildingTypes[BT_HOUSE].dockDrawX = 10;
+    gBuildingTypes[BT_HOUSE].dockDrawY = 4;
+    gUnitTypes[UT_AIR].airHeight = 96;
+    Unit(0, 3, UT_AIR, 8, 8, 5);
+    gUnits[0][3].state = 21;
+    gUnits[0][3].dock = 2;
+    gUnits[0][3].altitude = 0;                 // landed: the whole landing offset
+    gAltFrameNext = 0;
+    EXPECT_EQ(DrawUnit(0, 3, 1), 0);           // in fog: nothing of the body
+    for (int x = 7; x < 11; x++)
+        for (int y = 7; y < 11; y++) See(x, y);
+    gDrawn.clear();
+    gAltFrameNext = 0;
+    EXPECT_EQ(DrawUnit(0, 3, 1), 1);
+    EXPECT_EQ(CountOf(600 + 4), 1);            // the shadow
+    EXPECT_EQ(CountOf(500 + 4), 1);            // the body, first set
+    DrawAirShadow(0, 3);                       // states 21 and 22 leave the shadow to the dock
+    EXPECT_EQ(CountOf(600 + 4), 1);
+    gDockSlots[0][2] = saved;
 }
