@@ -78,6 +78,10 @@ int DbBuildGfx();       // sprite banks, tile sets, fonts, blend tables
 int DbBuildMaps();      // planet and network maps
 int DbBuildSound();     // sound.cfg, samples, menu sounds, ambient sets
 int DbBuildFilms();     // films, subtitles, FLC animations, music tracks
+int DbBuildTactical();  // assault scenarios, interior maps and tile set, portraits
+// The demo interior map (296960 bytes) and the text of a demo scenario.
+DbBytes DbTacInteriorMap();
+std::string DbTacScenario(int system, bool humanAssault);
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);
