@@ -60,6 +60,21 @@ static int DefsLinkAnims() {
     return 0;
 }
 
+// The weapon values that the firing code divides by, draws with or indexes with. A weapon
+// without a TYPE (kind 0) never fires. The direction runs of its sequences are bounded where
+// they are used.
+static const char* WeaponValuesBad(const WeaponDef& w) {
+    if (w.projectileKind > 8) return "TYPE must name a projectile kind 1 to 8";
+    if (w.length <= 0) return "LENGTH must be above 0";
+    if (w.speed < 0) return "SPEED must not be negative";
+    if (w.missing[8] < 0) return "MISSING must not be negative";
+    if (w.fireRange[8] < 0) return "FIRE_RANGE must not be negative";
+    if (w.blastRings < 0) return "EXPLO_TIME must not be negative";
+    if (w.ammo < -1 || w.pocket < -1) return "AMMO and POCKET must be -1 or more";
+    if (w.targetMask & ~3) return "TARGET must be 1 (ground), 2 (air) or 3";
+    return nullptr;
+}
+
 static int DefsLinkWeapons() {
     enum { KIND = CFG_WEAPON };
     const DefsModifiers& m = gDefsModifiers;
@@ -103,6 +118,10 @@ static int DefsLinkWeapons() {
         w->aimFlag = 0;
         w->fireSound = LinkSoft(KIND, h, "SOUND_FIRE", s->soundFire, DefsFindDefine(s->soundFire));
         w->hitSound = LinkSoft(KIND, h, "SOUND_TARGET", s->soundTarget, DefsFindDefine(s->soundTarget));
+        if (const char* bad = WeaponValuesBad(*w)) {
+            DefsFail("%s line %d: WEAPON \"%s\": %s", kCfgFileNames[h->file & 1], h->line, h->name, bad);
+            return i;
+        }
     }
     gWeaponDefCount = gCfg[KIND].filled;
     return 0;
@@ -161,6 +180,11 @@ static int DefsLinkUnits() {
         int32_t energy = DefsTrunc(double(s->energy) * m.unitEnergyMul + m.unitEnergyAdd);
         int32_t sight = DefsTrunc(double(s->sight) * m.unitSightMul + m.unitSightAdd);
         double buildTime = s->buildTime * m.unitBuildTimeMul + m.unitBuildTimeAdd;
+        if (s->trace < 0 || s->trace > 5) {
+            DefsFail("%s line %d: UNIT \"%s\": TRACE must be a ground-mark set 0 to 5",
+                     kCfgFileNames[h->file & 1], h->line, h->name);
+            return i;
+        }
         DefineUnitType(name, i, node, sprite, shadow, spriteType, frame, frame2, explo, s->trace,
                        s->infoTxt, s->infoFlc, step, turn, energy, buildTime, kinds, amounts,
                        weapons, armed, independent, typeClass, sight, icon, s->human, soldier,

@@ -9,6 +9,7 @@
 
 #include "defs/defs_local.h"
 #include "engine/base.h"
+#include "objects/projectiles.h"
 #include "engine/res.h"
 
 CfgTable      gCfg[CFG_KINDS];
@@ -899,8 +900,7 @@ int DefsLoadImages(const void* initCfg, size_t initSize, const void* langCfg, si
 
     DefsLink();
     if (!gDefsFailed) BuildingChainCount();
-
-    // LoadPlacementMarkers follows here once the projectile code exists.
+    if (!gDefsFailed) LoadPlacementMarkers();
     return gDefsFailed ? -1 : 0;
 }
 

@@ -178,6 +178,8 @@ int FlcOpen(const uint8_t* image, uint32_t imageSize, FlcPlayer* p) {
     if (magic != 0xAF11 && magic != 0xAF12) return FLC_BAD_MAGIC;
     if (depth != 8) return FLC_BAD_DEPTH;
     if (frames == 0 || width == 0 || height == 0) return FLC_BAD_HEADER;
+    // Two 16-bit sides can multiply past what the pixel count holds.
+    if (int64_t(width) * height > INT32_MAX) return FLC_BAD_HEADER;
     p->image = image;
     p->imageSize = imageSize;
     p->width = width;

@@ -19,7 +19,7 @@ enum {
     FLC_OK          = 0,
     FLC_BAD_MAGIC   = -2,
     FLC_BAD_DEPTH   = -3,
-    FLC_BAD_HEADER  = -4,   // header cut short or a size of 0
+    FLC_BAD_HEADER  = -4,   // header cut short, a size of 0, or more pixels than an int32 counts
     FLC_BAD_FRAME   = -5,   // a frame or chunk does not fit the file, or writes past the frame
 };
 

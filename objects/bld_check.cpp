@@ -1,5 +1,6 @@
 // The reset and the consistency check of the building tables, their sub-slot records and the
 // economy records (a save or planet file passes the check before it is taken).
+#include <cmath>
 #include <cstring>
 
 #include "defs/defs.h"
@@ -31,6 +32,14 @@ static bool SubSlotOk(int side, int slot, const Building& b) {
 static bool BuildingOk(int side, int slot) {
     const Building& b = gBuildings[side][slot];
     if (b.type == 0) return true;
+    // Times and amounts that are not numbers never come from a step.
+    const double values[] = {b.stepTime, b.progress, b.hitPoints, b.pendingDamage, b.progressFraction};
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    for (int i = 0; i < 12; i++)
+        if (!std::isfinite(b.cycleTimers[i])) return false;
+    for (int i = 0; i < 4; i++)
+        if (!std::isfinite(b.damageTimes[i])) return false;
     if (b.type >= MAX_BUILDING_TYPES || gBuildingTypes[b.type].typeClass == 0) return false;
     if (b.activity >= STATE_HANDLER_COUNT) return false;
     if (b.activity != 4 && b.activity != 2 && !SubSlotOk(side, slot, b)) return false;
@@ -71,7 +80,7 @@ int BuildingTablesCheck() {
         for (int k = 0; k < 10; k++)
             if (gResourceStocks[s].amount[k] < 0) return 0;
         const Population& p = gPopulation[s];
-        if (p.total < 0 || p.inBuildings < 0 || p.inUnits < 0 || p.capacity < 0 || !(p.exactTotal >= 0) ||
+        if (p.total < 0 || p.inBuildings < 0 || p.inUnits < 0 || p.capacity < 0 || !(p.exactTotal >= 0 && p.exactTotal <= 2.0e9) ||
             p.workerCursor < 0 || p.workerCursor >= SIDE_SLOTS || !(p.levelClock == p.levelClock))
             return 0;
         if (!(gPowerBalance[s].ratio >= 0 && gPowerBalance[s].ratio <= 1.0)) return 0;

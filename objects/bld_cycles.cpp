@@ -42,7 +42,7 @@ static int32_t EndRestart(int layer) {
 }
 
 // Steps one layer by the time since its timer, scaled by `rate`.
-static void StepLayer(int32_t* frame, double* timer, double rate, LayerEndRule rule, int layer) {
+static void StepLayerAligned(int32_t* frame, double* timer, double rate, LayerEndRule rule, int layer) {
     double e = (gGameTime - *timer) * rate;
     *timer = gGameTime;
     // A frame left without spending time: coming back to it in this call holds the layer, so a
@@ -71,6 +71,17 @@ static void StepLayer(int32_t* frame, double* timer, double rate, LayerEndRule r
             e = 0;
         }
     }
+}
+
+// The frame and timer sit in packed records at any address: stepped through aligned copies.
+static void StepLayer(int32_t* frameAt, double* timerAt, double rate, LayerEndRule rule, int layer) {
+    int32_t frame;
+    double timer;
+    memcpy(&frame, frameAt, sizeof frame);
+    memcpy(&timer, timerAt, sizeof timer);
+    StepLayerAligned(&frame, &timer, rate, rule, layer);
+    memcpy(frameAt, &frame, sizeof frame);
+    memcpy(timerAt, &timer, sizeof timer);
 }
 
 static void StepTickLayer(int i, LayerEndRule rule) {

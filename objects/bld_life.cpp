@@ -13,6 +13,7 @@
 #include "objects/handlers.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -250,8 +251,9 @@ void BuildingUpdateDamageFires(int side, int slot) {
     int s = t.overlayCount < 1 ? 1 : t.overlayCount > 4 ? 4 : t.overlayCount;
     double max = t.maxHitPoints > 0 ? t.maxHitPoints : 1.0;
     double hp = b.hitPoints < 0 ? 0 : b.hitPoints;
-    int target = int((max - hp) * s * 4.0 / max);
-    if (target < 0) target = 0;
+    // At most 16 marks; a hit point value far past the type's maximum gives none.
+    double share = (max - hp) * s * 4.0 / max;
+    int target = share > 0 ? int(share < 16 ? share : 16) : 0;
     while (b.damageMarks < target) {
         int i = PickSpot(b, s, true);
         if (i < 0) break;
@@ -314,6 +316,8 @@ static void SubSlotRelease(int side, int slot) {
     } else if (c == 11 && r >= 1 && r < LAB_RECORDS && gLabSlots[side][r].building == slot) {
         gLabSlots[side][r].building = 0;
         if (gLabSlots[side][0].building > 0) gLabSlots[side][0].building--;
+    } else if (c == 5 && r >= 1 && r < TOWER_SLOTS && gTowerSlots[side][r].building == slot) {
+        TowerSlotFree(side, r);
     }
 }
 
@@ -391,9 +395,8 @@ int BuildingSubSlotFind(int side, int cls, int limit) {
     case 1: return first(gTrainingSlots[side], TRAINING_RECORDS);
     case 2: return first(gMineSlots[side], MINE_RECORDS);
     case 11: return first(gLabSlots[side], LAB_RECORDS);
-    // Towers keep a weapon record that comes with combat: not placed until then. Docks keep a
-    // dock record that comes with docking: placed with none (sub-slot 0) until then.
-    case 5: return 0;
+    case 5: return TowerSlotFind(side);
+    // Docks keep a dock record that comes with docking: placed with none (sub-slot 0) until then.
     case 7: case 8: case 9: case 10: case 12: case 13: return -1;
     default: return 1;
     }
@@ -422,18 +425,9 @@ void BuildingSubSlotInit(int side, int slot, int cls, int r) {
 [[gnu::weak]] void PlayerUnitsPurgeStray(int32_t side) { (void)side; }
 [[gnu::weak]] int EnemyHqGone() { return 0; }
 [[gnu::weak]] int PlanetAttackRoll(int32_t mode) { (void)mode; return 0; }
-[[gnu::weak]] void ApplyAreaDamage(int32_t x, int32_t y, int32_t mode, double damage, int32_t rings, int32_t flag,
-                                   uint16_t ownerWord, int32_t ownerSlot) {
-    (void)x; (void)y; (void)mode; (void)damage; (void)rings; (void)flag; (void)ownerWord; (void)ownerSlot;
-}
-[[gnu::weak]] int AddMapEffect(int32_t x, int32_t y, int32_t firstFrame, double startTime, int32_t layer) {
-    (void)x; (void)y; (void)firstFrame; (void)startTime; (void)layer;
-    return 0;
-}
 [[gnu::weak]] void UnitUpdateDamageLevel(int32_t side, int32_t slot) { (void)side; (void)slot; }
 [[gnu::weak]] void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
 [[gnu::weak]] void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
-[[gnu::weak]] void TowerReloadTick(int32_t side, int32_t slot, double budget) { (void)side; (void)slot; (void)budget; }
 [[gnu::weak]] void TransitArrivalRelease(int32_t side, int32_t planet) { (void)side; (void)planet; }
 [[gnu::weak]] void ResetTransitSlot(int32_t side, int32_t index) { (void)side; (void)index; }
 [[gnu::weak]] void TransitRelease(int32_t side, int32_t slot) { (void)side; (void)slot; }

@@ -8,6 +8,7 @@
 #include "objects/economy.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
@@ -209,6 +210,7 @@ void BuildingStateTakeOff() {
     const UnitType& ct = gUnitTypes[carrier];
     PopulationRemove(side, ct.human);
     int u = SpawnAirUnit(lx, ly, carrier, side, 2);
+    TransitRecord* rec = b.transit > 0 && b.transit < TRANSIT_RECORDS ? &gTransits[side][b.transit] : nullptr;
     if (u) {
         Unit& un = gUnits[side][u];
         un.transit = b.transit;
@@ -218,10 +220,16 @@ void BuildingStateTakeOff() {
         un.facing = un.wantedFacing = gStepTable[row][31].facing;
         un.altitude = ct.heightOffset;
         un.state = 124;
-        un.order = b.transit ? 49 : 19;   // the transit record names the destination
+        un.order = !rec || rec->destination == gCurrentPlanet ? 19 : 49;
+        if (rec) {
+            rec->carrierSlot = u;
+            rec->carrierType = uint16_t(un.type);
+            rec->state = TRANSIT_TAKE_OFF;
+        }
     } else {
         if (gPlanetLive) OutboxSound(OUTBOX_ALL_SIDES, ct.exploSound, lx, ly);
         AddMapEffect(lx * 32 + 16, ly * 32 + 16, ct.exploAnim, gGameTime, 1);
+        if (rec) rec->carrierType = 0;   // the record is free, with what it carried
     }
     int cls = t.typeClass;
     if ((cls == 6 || cls == 26) && PlanetOk()) {

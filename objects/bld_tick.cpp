@@ -8,6 +8,7 @@
 #include "objects/economy.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/outbox.h"
@@ -353,14 +354,24 @@ static void AddPowerSupply() {
     gPowerBalance[S()].supplied += int32_t(T(B()).power * B().progressFraction);
 }
 static void AddPowerDemand() { gPowerBalance[S()].demanded += T(B()).power; }
+static const TransitRecord* Loaded() {
+    int r = B().transit;
+    return r > 0 && r < TRANSIT_RECORDS ? &gTransits[S()][r] : nullptr;
+}
+
+// Places and storage that a transit record's load takes up are not the side's to use.
 static void AddHousing() {
     Population& p = gPopulation[S()];
     p.capacityGathered += T(B()).human;
+    int cls = T(B()).typeClass;
+    if (const TransitRecord* t = Loaded())
+        if (cls != 13 && cls != 33) p.capacityGathered -= t->people;
     p.healthGathered += int32_t(B().hitPoints);
     p.maxHealthGathered += int32_t(T(B()).maxHitPoints);
 }
 static void AddStorage() {
-    for (int k = 0; k < 10; k++) gStorageLimits[S()].gathered[k] += T(B()).capacity[k];
+    const TransitRecord* t = Loaded();
+    for (int k = 0; k < 10; k++) gStorageLimits[S()].gathered[k] += T(B()).capacity[k] - (t ? t->resources[k] : 0);
 }
 static void AddLimit(int cat) { gPlayerLimits[S()].contributions[cat] += T(B()).workParam; }
 static bool Working() { return B().animSet != 0; }

@@ -8,6 +8,7 @@
 #include "objects/flymove.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -316,6 +317,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
             gPassability[MapIndex(cx, cy)] = 0;
         }
     SightAddFootprint(side, b.cellX, b.cellY, type, bt.sight);
+    if (TowerClass(bt.typeClass)) TowerSlotInit(side, subSlot, slot, type);
     RegionBlockFootprint(b.cellX, b.cellY, type);
     for (int i = 0; i < 12; i++) b.cycleTimers[i] = gGameTime;
     b.cycleFrames[0] = bt.anims[0] > 0 && bt.anims[0] < MAX_ANIM_FRAMES ? bt.anims[0] : 0;

@@ -7,6 +7,7 @@
 #include "objects/buildings.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/loop.h"
 #include "world/fog.h"
 #include "world/map.h"
@@ -445,6 +446,51 @@ int TransitFlightCostOf(int type, int kind) {
     for (const DefCost& c : gBuildingTypes[type].cargo)
         if (c.kind == kind) n += c.amount;
     return n;
+}
+
+static TransitRecord* TransitOf(int side, int slot) {
+    int r = gBuildings[side][slot].transit;
+    return r > 0 && r < TRANSIT_RECORDS ? &gTransits[side][r] : nullptr;
+}
+
+int CanLaunchTransit(int32_t side, int32_t building, int32_t destination) {
+    if (destination == gCurrentPlanet) return 0;
+    if (!SideValid(side) || !SlotValid(building)) return 0;
+    const BuildingType* t = BType(side, building);
+    if (!t) return 0;
+    TransitRecord* rec = TransitOf(side, building);
+    const int pairs = int(sizeof t->cargo / sizeof t->cargo[0]);
+    int r = 0;
+    for (int i = 0; i < pairs && t->cargo[i].kind != 0; i++) {
+        int k = t->cargo[i].kind;
+        if (k < 1 || k > 9) continue;
+        int64_t have = int64_t(gResourceStocks[side].amount[k]) + (rec ? rec->resources[k] : 0);
+        if (have < t->cargo[i].amount) r = r == 0 ? REFUSE_SHORT + k : REFUSE_SHORT;
+    }
+    if (r) return r;
+    // What the stock lacks comes out of the load first.
+    for (int i = 0; i < pairs && t->cargo[i].kind != 0; i++) {
+        int k = t->cargo[i].kind, amount = t->cargo[i].amount;
+        if (k < 1 || k > 9) continue;
+        int missing = amount - gResourceStocks[side].amount[k];
+        if (missing > 0 && rec) {
+            rec->resources[k] -= missing;
+            PlayerResourceAdd(side, k, missing);
+        }
+        PlayerResourceTake(side, k, amount);
+    }
+    return 0;
+}
+
+int TransitRefundFlight(int32_t side, int32_t building, int32_t destination) {
+    if (destination == gCurrentPlanet || !SideValid(side) || !SlotValid(building)) return 0;
+    const BuildingType* t = BType(side, building);
+    if (t) {
+        DefCost list[COST_PAIRS] = {};
+        for (int i = 0; i < 4 && i < COST_PAIRS; i++) list[i] = t->cargo[i];
+        CostRefund(side, list, 1.0);
+    }
+    return 0;
 }
 
 // ---- Footprints ----

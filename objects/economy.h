@@ -63,6 +63,8 @@ int  CanRepairBuilding(int side, int slot);
 int  BuildingRepairCostTotal(int side, int slot, int kind);
 int  CanRepairUnit(int side, int unitSlot);
 int  TransitFlightCostOf(int buildingType, int kind);
+int  CanLaunchTransit(int32_t side, int32_t building, int32_t destination);
+int  TransitRefundFlight(int32_t side, int32_t building, int32_t destination);
 
 // Side 8 skips the visibility test; simulation code always passes 8.
 int  FootprintIsFree(int x, int y, int buildingType, int side);

@@ -5,6 +5,7 @@
 #include "objects/groundmove.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
+#include "objects/weapons.h"
 #include "objects/unittick.h"
 #include "world/exec.h"
 #include "world/fog.h"
@@ -248,6 +249,18 @@ int UnitPlanGroupMove()
         L.targetPixelY = py;
         L.targetCellX = (uint8_t)(px / 32);
         L.targetCellY = (uint8_t)(py / 32);
+        int cls = TypeOf(L).typeClass;
+        if (cls != 17 && cls != 18) {
+            int cx = L.targetCellX, cy = L.targetCellY;
+            if (!UnitWeaponForRange(&cx, &cy)) {
+                DropTarget(side, lead);
+                int idle = TypeOf(L).defaultCode;
+                CurUnitSetOrderState(idle, idle);
+                return 0;
+            }
+            L.targetCellX = (uint8_t)cx;
+            L.targetCellY = (uint8_t)cy;
+        }
         if (L.cellX == L.targetCellX && L.cellY == L.targetCellY) {
             CurUnitSetState(46);
             return 0;
@@ -309,7 +322,7 @@ int UnitStateCheckTarget()
         return 0;
     }
     if (TargetAlive(u)) {
-        if (TypeOf(u).moveCodeA == 18 && u.state != 46) u.state = 46;
+        UnitChaseAndFire(2);
     } else {
         DropTarget(gTickSide, gTickSlot);
         if (u.state == 46) u.state = 47;

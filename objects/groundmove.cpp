@@ -5,6 +5,7 @@
 #include "objects/handlers.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
+#include "objects/weapons.h"
 #include "world/fog.h"
 #include "world/geom.h"
 #include "world/issue_unit.h"
@@ -211,6 +212,7 @@ static void WalkArrived(int side, int slot, Unit& u, const UnitType& t)
             u.state = u.order = 1;
         } else if (UnitWeaponCanReach(side, slot, u.targetPixelX / 32, u.targetPixelY / 32,
                                       TargetKind((uint8_t)u.targetOwner, u.targetSlot))) {
+            UnitChaseAndFire(0);
             u.state = u.order;
             u.order = 1;
             AiNoteUnitState(side, slot, 102);
@@ -233,6 +235,7 @@ static void WalkArrived(int side, int slot, Unit& u, const UnitType& t)
             u.state = u.order = 1;
             AiNoteUnitState(side, slot, 102);
         } else if (UnitWeaponCanReach(side, slot, u.targetPixelX / 32, u.targetPixelY / 32, 1)) {
+            UnitChaseAndFire(0);
             u.state = 28;
             u.order = 1;
             AiNoteUnitState(side, slot, 102);

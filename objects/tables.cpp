@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "defs/defs.h"
+#include "objects/projectiles.h"
+#include "objects/towers.h"
 #include "engine/fast.h"
 #include "world/geom.h"
 #include "world/loop.h"
@@ -24,6 +26,8 @@ void TablesClear() {
     memset(gBuildings, 0, sizeof gBuildings);
     memset(gControlGroups, 0, sizeof gControlGroups);
     memset(gPlayerLimits, 0, sizeof gPlayerLimits);
+    ProjectilesClear();
+    TowersClear();
 }
 
 static inline bool UnitRefOk(int side, int slot) { return side >= 0 && side < SIDES && slot >= 0 && slot < SIDE_SLOTS; }

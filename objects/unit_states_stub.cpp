@@ -4,14 +4,6 @@
 #include "objects/handlers.h"
 #include "world/loop.h"
 
-void UnitStateAltitude() { gStepBudget = 0.0; }
-void UnitStateAttackBuilding() { gStepBudget = 0.0; }
-void UnitStateAttackUnit() { gStepBudget = 0.0; }
-void UnitStateClimbOut() { gStepBudget = 0.0; }
-void UnitStateClimbToCruise() { gStepBudget = 0.0; }
-void UnitStateDeploy() { gStepBudget = 0.0; }
-void UnitStateDescend() { gStepBudget = 0.0; }
-void UnitStateDestroyed() { gStepBudget = 0.0; }
 void UnitStateDockApproach() { gStepBudget = 0.0; }
 void UnitStateDockCheck() { gStepBudget = 0.0; }
 void UnitStateDockEnter() { gStepBudget = 0.0; }
@@ -23,8 +15,4 @@ void UnitStateDockFlyOut() { gStepBudget = 0.0; }
 void UnitStateDockQueue() { gStepBudget = 0.0; }
 void UnitStateDockRollIn() { gStepBudget = 0.0; }
 void UnitStateDockRollOut() { gStepBudget = 0.0; }
-void UnitStateFading() { gStepBudget = 0.0; }
 void UnitStateJoinSquad() { gStepBudget = 0.0; }
-void UnitStateLeaveToLine() { gStepBudget = 0.0; }
-void UnitStateRemoved() { gStepBudget = 0.0; }
-void UnitStateStartDeploy() { gStepBudget = 0.0; }

@@ -6,6 +6,7 @@
 #include "defs/units.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
+#include "objects/weapons.h"
 #include "world/outbox.h"
 #include "world/geom.h"
 #include "world/loop.h"
@@ -167,16 +168,26 @@ void UnitTurnTick()
     int d;
     switch (st) {
     case 15:
-        if (u.followOwner) d = DirectionTo(px, py, u.followOffsetX, u.followOffsetY);
-        else if (u.order == 26 || u.order == 27 || u.order == 28) d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
-        else d = u.facing;
+        if (u.followOwner) {
+            if (OwnerIsUnit(u.followOwner)) WeaponTrackTarget(gTickSide, gTickSlot);
+            d = DirectionTo(px, py, u.followOffsetX, u.followOffsetY);
+        } else if (u.order == 28) {
+            d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
+        } else if (u.order == 26 || u.order == 27) {
+            WeaponFireAt(gTickSide, gTickSlot);
+            d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
+        } else {
+            d = u.facing;
+        }
         break;
     case 1:
     case 10:
         if (!u.followOwner) return;
+        if (OwnerIsUnit(u.followOwner)) WeaponTrackTarget(gTickSide, gTickSlot);
         d = DirectionTo(px, py, u.followOffsetX, u.followOffsetY);
         break;
     case 46:
+        if (u.order == 26 || u.order == 27) WeaponFireAt(gTickSide, gTickSlot);
         if (u.order == 26 || u.order == 27 || u.order == 28) d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
         else d = u.facing;
         break;
@@ -186,6 +197,9 @@ void UnitTurnTick()
         break;
     case 26:
     case 27:
+        WeaponFireAt(gTickSide, gTickSlot);
+        d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
+        break;
     case 28:
         d = DirectionTo(px, py, u.targetPixelX, u.targetPixelY);
         break;
@@ -218,9 +232,14 @@ void UnitFollowTarget()
         else if (u.followOwner & OWNER_UNIT_BITS) alive = gUnits[os][u.followSlot].hitPoints > 0.0;
     }
     if (alive) {
+        if (OwnerIsUnit(u.followOwner) && !(u.followOwner & OWNER_BUILDING) &&
+            !WeaponTrackTarget(gTickSide, gTickSlot))
+            return;   // dropped, with its note
         int kind = TargetKind((uint8_t)u.followOwner, u.followSlot);
-        if (UnitWeaponCanReach(gTickSide, gTickSlot, u.followOffsetX / 32, u.followOffsetY / 32, kind))
-            return;  // the weapons take it from here
+        if (UnitWeaponCanReach(gTickSide, gTickSlot, u.followOffsetX / 32, u.followOffsetY / 32, kind)) {
+            UnitChaseAndFire(1);
+            return;
+        }
     }
     AiNoteTargetFirepower(gTickSide, gTickSlot, 3);
     u.followOwner = 0;
@@ -235,6 +254,8 @@ void UnitApplyDamage()
     if (u.hitPoints <= 0.0) {
         u.hitPoints = 0.0;
         UnitHeaderLive(gTickSide) -= 1.0;
+        gUnitDyingFromState = u.state;
+        if (u.state == 23) DeploySiteRelease(gTickSide, gTickSlot);
         CurUnitSetState(2);
         AiNoteUnitLost((uint16_t)(gTickSide | OWNER_UNIT), gTickSlot, 0);
         UnitStateDestroyed();

@@ -27,6 +27,10 @@ void UnitAnimTick();
 void UnitWeaponReloadTick(int index, double budget);
 void UnitFollowTarget();
 void UnitApplyDamage();
+// The state a dying unit was in before state 2 (its death handler reads it once).
+extern int32_t gUnitDyingFromState;
+// A builder that dies while deploying gives its claimed site back (unit_combat.cpp).
+void DeploySiteRelease(int side, int slot);
 void UnitUpdateDamageLevel(int side, int slot);
 void UnitRefreshIfSelected(int side, int slot);
 // One facing step from `facing` towards `target` by the turning rule (1..24, wrapping).

@@ -19,7 +19,8 @@
 //                S_SLAD_11A..S_SLAD_44D [1 each, 20] 980..999, S_NIE_MOZNA 1000, S_MOZNA 1001,
 //                selection frames S_RAMKA11, S_RAMKA11w, S_RAMKA22, S_RAMKA22w, S_RAMKA32,
 //                S_RAMKA32w, S_RAMKA33, S_RAMKA33w 1002..1009, S_STONE1..2 1010..1011,
-//                S_TREE1..2 1012..1013
+//                S_TREE1..2 1012..1013, S_SHOT [24] 1014..1037 (one per direction), S_PLASMA
+//                [128] 1038..1165 (one per 128th of a turn)
 //
 // Icons are numbered 1 up in the order units, buildings, projects, planets, star systems
 // (I_<name>). Sound numbers: 20 explosion, 21 infantry move, 22 vehicle move, 23 aircraft,
@@ -55,7 +56,7 @@ const DemoUnit kUnits[] = {
     {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_PLASMA", "A_BARRACKS", "SND_MOVE_INF"},
     {"A_CRAWLER", "Crawler worker", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "A_FACTORY", "SND_MOVE_VEH"},
     {"A_SKIMMER", "Skimmer", 12, 200, 6, 2, 0.025, 0.05, 12.0, 80, 20, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
-    {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.05, 0.1, 18.0, 120, 40, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
+    {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.05, 0.1, 18.0, 120, 40, "W_FLAMER", "A_FACTORY", "SND_MOVE_VEH"},
     {"A_HOVERER", "Hoverer", 15, 180, 7, 2, 0.02, 0.04, 14.0, 90, 30, "W_ROCKET", "A_HELIPAD", "SND_MOVE_AIR"},
     {"A_SPORER", "Spore bomber", 17, 260, 6, 2, 0.022, 0.05, 20.0, 140, 60, "W_BOMB", "A_AIRFIELD", "SND_MOVE_AIR"},
     {"A_DART", "Dart fighter", 18, 160, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "A_AIRFIELD", "SND_MOVE_AIR"},
@@ -64,8 +65,8 @@ const DemoUnit kUnits[] = {
     {"H_MARINES", "Marine squad", 8, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_RIFLE", "H_BARRACKS", "SND_MOVE_INF"},
     {"H_ENGINEER", "Engineer truck", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "H_FACTORY", "SND_MOVE_VEH"},
     {"H_TANK", "Battle tank", 12, 220, 6, 2, 0.025, 0.05, 12.0, 90, 20, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
-    {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.05, 0.1, 18.0, 130, 40, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
-    {"H_GUNSHIP", "Gunship", 16, 180, 7, 2, 0.02, 0.04, 14.0, 90, 30, "W_ROCKET", "H_HELIPAD", "SND_MOVE_AIR"},
+    {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.05, 0.1, 18.0, 130, 40, "W_MORTAR", "H_FACTORY", "SND_MOVE_VEH"},
+    {"H_GUNSHIP", "Gunship", 16, 180, 7, 2, 0.02, 0.04, 14.0, 90, 30, "W_LASER", "H_HELIPAD", "SND_MOVE_AIR"},
     {"H_BOMBER", "Heavy bomber", 17, 280, 6, 2, 0.022, 0.05, 20.0, 150, 60, "W_BOMB", "H_AIRFIELD", "SND_MOVE_AIR"},
     {"H_INTERCEPTOR", "Interceptor", 18, 150, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "H_AIRFIELD", "SND_MOVE_AIR"},
     {"H_FREIGHTER", "Star freighter", 24, 500, 5, 0, 0.025, 0.06, 25.0, 200, 80, "", "H_DOCK", "SND_MOVE_AIR"},
@@ -114,15 +115,24 @@ struct DemoWeapon {
     const char* sound;
     int power, rangeMin, rangeMax, ammo;
     double shortTime, longTime, speed, fireRange, exploTime;   // speed: flight time per 200 pixels
+    const char* homing;    // HM_DIRECT, HM_HOMING or HM_LEAD
+    bool trail;
 };
 
+// One weapon of every firing kind: single and double projectiles (24 directions and the
+// 128-sector kinds), instant hits with and without a separate flash, a dud and the mortar
+// that fires straight ahead.
 const DemoWeapon kWeapons[] = {
-    {"W_RIFLE", "Assault rifle", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 6, 1, 5, 30, 0.5, 3.0, 0.5, 1.0, 0.0},
-    {"W_PLASMA", "Plasma spitter", "PK_BULLET", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 7, 1, 4, 20, 0.6, 3.0, 0.6, 1.0, 0.0},
-    {"W_CANNON", "Cannon", "PK_SHELL", "TG_GROUND", "A_BULLET", "SND_FIRE_GUN", 25, 1, 7, 8, 1.5, 5.0, 1.0, 1.0, 0.0},
-    {"W_ROCKET", "Rockets", "PK_ROCKET", "TG_ALL", "A_ROCKET", "SND_FIRE_ROCKET", 18, 1, 8, 6, 1.0, 6.0, 1.2, 1.0, 0.0},
-    {"W_BOMB", "Bombs", "PK_BOMB", "TG_GROUND", "A_BOMB", "SND_FIRE_ROCKET", 60, 0, 1, 4, 2.0, 8.0, 2.0, 2.0, 1.0},
-    {"W_TOWER", "Tower gun", "PK_SHELL", "TG_ALL", "A_BULLET", "SND_FIRE_GUN", 20, 1, 9, 10, 1.2, 4.0, 1.0, 1.0, 0.0},
+    {"W_RIFLE", "Assault rifle", "PK_BULLET", "TG_GROUND", "A_SHOT", "SND_FIRE_GUN", 6, 1, 5, 30, 0.5, 3.0, 0.5, 1.0, 0.0, "HM_DIRECT", false},
+    {"W_PLASMA", "Plasma spitter", "PK_PLASMA", "TG_GROUND", "A_PLASMA", "SND_FIRE_GUN", 7, 1, 4, 20, 0.6, 3.0, 0.6, 1.0, 0.0, "HM_LEAD", false},
+    {"W_CANNON", "Cannon", "PK_SHELL", "TG_GROUND", "A_SHOT", "SND_FIRE_GUN", 25, 1, 7, 8, 1.5, 5.0, 1.0, 1.0, 0.0, "HM_DIRECT", false},
+    {"W_ROCKET", "Rockets", "PK_TWIN", "TG_ALL", "A_PLASMA", "SND_FIRE_ROCKET", 18, 1, 8, 6, 1.0, 6.0, 1.2, 1.0, 0.0, "HM_HOMING", true},
+    {"W_BOMB", "Bombs", "PK_BULLET", "TG_GROUND", "A_SHOT", "SND_FIRE_ROCKET", 60, 0, 3, 4, 2.0, 8.0, 5.0, 2.0, 1.0, "HM_DIRECT", false},
+    {"W_TOWER", "Tower gun", "PK_BULLET", "TG_ALL", "A_SHOT", "SND_FIRE_GUN", 20, 1, 9, 10, 1.2, 4.0, 1.0, 1.0, 0.0, "HM_DIRECT", false},
+    {"W_LASER", "Laser", "PK_BEAM", "TG_ALL", "A_SHOT", "SND_FIRE_GUN", 12, 1, 6, 10, 0.8, 4.0, 1.0, 1.0, 0.0, "HM_DIRECT", false},
+    {"W_FLAMER", "Flamer", "PK_FLAME", "TG_GROUND", "A_SHOT", "SND_FIRE_ROCKET", 15, 1, 3, 12, 0.7, 4.0, 1.0, 1.0, 0.0, "HM_DIRECT", false},
+    {"W_MORTAR", "Mortar", "PK_MORTAR", "TG_GROUND", "A_SHOT", "SND_FIRE_ROCKET", 30, 2, 8, 6, 2.0, 6.0, 1.5, 2.0, 0.0, "HM_DIRECT", false},
+    {"W_DUD", "Signal gun", "PK_DUD", "TG_GROUND", "A_SHOT", "SND_FIRE_GUN", 1, 1, 4, 1, 1.0, 1.0, 1.0, 1.0, 0.0, "HM_DIRECT", false},
 };
 
 // Texts the game names by number; the other texts get a short wording of their own.
@@ -306,13 +316,18 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SOLDIERTYPE_CLAW\" 2");
     P("DEFINE \"PK_BULLET\" 1");
     P("DEFINE \"PK_SHELL\" 2");
-    P("DEFINE \"PK_ROCKET\" 3");
-    P("DEFINE \"PK_BOMB\" 4");
+    P("DEFINE \"PK_BEAM\" 3");
+    P("DEFINE \"PK_FLAME\" 4");
+    P("DEFINE \"PK_PLASMA\" 5");
+    P("DEFINE \"PK_TWIN\" 6");
+    P("DEFINE \"PK_DUD\" 7");
+    P("DEFINE \"PK_MORTAR\" 8");
     P("DEFINE \"TG_GROUND\" 1");
     P("DEFINE \"TG_AIR\" 2");
     P("DEFINE \"TG_ALL\" 3");
     P("DEFINE \"HM_DIRECT\" 0");
     P("DEFINE \"HM_HOMING\" 1");
+    P("DEFINE \"HM_LEAD\" 2");
     P("DEFINE \"IND_NO\" 0");
     P("DEFINE \"IND_YES\" 1");
     P("DEFINE \"NODE_BUILDING\" 1");
@@ -403,6 +418,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  SPRITE \"S_STONE2\" 1");
     P("  SPRITE \"S_TREE1\" 1");
     P("  SPRITE \"S_TREE2\" 1");
+    P("  SPRITE \"S_SHOT\" 24");
+    P("  SPRITE \"S_PLASMA\" 128");
     P("END");
     P("");
     P("; animations");
@@ -423,6 +440,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     Anim("A_ROCKET", "S_ROCKET", 4, "0.05", 1, true);
     Anim("A_BOMB", "S_BOMB", 4, "0.1", 1, true);
     Anim("A_SMOKE", "S_SMOKE", 4, "0.2", 1, false);
+    Anim("A_SHOT", "S_SHOT", 1, "0.1", 24, false);        // one frame per direction
+    Anim("A_PLASMA", "S_PLASMA", 1, "0.1", 128, false);   // one frame per 128th of a turn
     for (int k = 1; k <= 4; k++) {
         char a[32], sp[32];
         snprintf(a, sizeof a, "A_OGIEN%d", k);
@@ -481,7 +500,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("WEAPON \"%s\"", d.id);
         P("  TYPE \"%s\"", d.kind);
         P("  AMMO %d", d.ammo);
-        P("  POCKET 1");
+        P("  POCKET %d", strcmp(d.id, "W_MORTAR") == 0 ? 3 : -1);   // magazines; -1 never runs out
         P("  SHORT_TIME %g", d.shortTime);
         P("  LONG_TIME %g", d.longTime);
         P("  RANGE_MIN %d", d.rangeMin);
@@ -494,8 +513,11 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  BULLET_ANIM 0 \"%s\"", d.bullet);
         P("  FIRE_RANGE %g", d.fireRange);
         if (d.exploTime > 0) P("  EXPLO_TIME %g", d.exploTime);
-        if (strcmp(d.kind, "PK_ROCKET") == 0) P("  SMOKE_SPRITE \"A_SMOKE\"");
-        P("  HOMING \"%s\"", strcmp(d.kind, "PK_ROCKET") == 0 ? "HM_HOMING" : "HM_DIRECT");
+        if (d.trail) {
+            P("  SMOKE_TIME 0.1");
+            P("  SMOKE_SPRITE \"A_SMOKE\"");
+        }
+        P("  HOMING \"%s\"", d.homing);
         P("  TARGET \"%s\"", d.target);
         P("  SOUND_FIRE \"%s\"", d.sound);
         P("  SOUND_TARGET \"SND_HIT\"");
@@ -579,6 +601,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  ICON \"I_%s\"", u.id);
         P("  SOUND_EXPLO \"SND_EXPLO\"");
         P("  SOUND_MOVE \"%s\"", u.sound);
+        if (u.cls <= 14) P("  TRACE %d", u.cls <= 10 ? 1 : u.cls <= 12 ? 2 : 3);
         int ai = u.cls <= 10 ? 1 : u.cls == 11 ? 2 : u.cls <= 14 ? 3 : u.cls <= 16 ? 5
                : u.cls <= 18 ? 6 : u.cls <= 20 ? 8 : 7;
         P("  AIUNIT \"AIU_%d\"", ai);

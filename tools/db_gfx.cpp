@@ -434,7 +434,13 @@ static std::vector<DbSpriteDef> BuildingBank(int first)
                 for (int d = -1; d <= 1; d++)
                     c.put(int(16 + sin(a) * t + cos(a) * d), int(16 - cos(a) * t + sin(a) * d), PAL_GREY + 7);
             Outline(c, true);
-            v.push_back(CenteredDef(Rle(c), 32, 32));
+            DbSpriteDef d = CenteredDef(Rle(c), 32, 32);
+            // Muzzles at the barrel's end and beside it (the second gun of a double shot).
+            d.points[2] = int16_t(16 + sin(a) * 15);
+            d.points[3] = int16_t(16 - cos(a) * 15);
+            d.points[4] = int16_t(16 + sin(a) * 13 + cos(a) * 3);
+            d.points[5] = int16_t(16 - cos(a) * 13 + sin(a) * 3);
+            v.push_back(d);
         }
     return v;
 }
@@ -492,7 +498,8 @@ static std::vector<DbSpriteDef> EffectBank()
                 else { c.put(t + d, t, col); c.put(31 - t + d, t, col); }
             }
         Outline(c, false);
-        v.push_back(CenteredDef(Rle(c), 32, 32));
+        // Anchored at the top left: a marker is placed at its cell's corner.
+        v.push_back(CenteredDef(Rle(c), 0, 0));
     }
     static const int kFrames[4][2] = {{1, 1}, {2, 2}, {3, 2}, {3, 3}};                                      // S_RAMKA..
     for (int k = 0; k < 8; k++) {
@@ -508,6 +515,18 @@ static std::vector<DbSpriteDef> EffectBank()
     }
     for (int i = 0; i < 2; i++) v.push_back(DecorationSprite(1010 + i, 1 + 2 * i));                        // S_STONE1..2
     for (int i = 0; i < 2; i++) v.push_back(DecorationSprite(1012 + i, 2 * i));                            // S_TREE1..2
+    // S_SHOT: a tracer pointing in each of the 24 directions; S_PLASMA: a glowing bolt in each
+    // of 128 sectors.
+    for (int k = 0; k < 24 + 128; k++) {
+        bool plasma = k >= 24;
+        double a = plasma ? (k - 24) * 2 * M_PI / 128 : k * M_PI / 12;
+        Canvas c(16, 16);
+        for (int t = -5; t <= 5; t++)
+            FillDisc(c, 8 + sin(a) * t * 0.8, 8 - cos(a) * t * 0.8, plasma ? 2.2 - std::abs(t) * 0.2 : 1.2,
+                     plasma ? PAL_SIDE + 8 * 2 + 7 : kYellow + 7);
+        Outline(c, false);
+        v.push_back(CenteredDef(Rle(c), 16, 16));
+    }
     return v;
 }
 

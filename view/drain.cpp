@@ -9,6 +9,7 @@
 #include "engine/sound.h"
 #include "engine/tiles.h"
 #include "defs/texts.h"
+#include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
 #include "view/frame.h"
@@ -114,6 +115,27 @@ void DrainUnitRefresh(const OutEvent& e) {
     if (e.side == gLocalSide || focused) PanelCommand(6);
 }
 
+// A unit left the map or became a building: out of the local selection, or out of the
+// panel's focus when it showed another side's unit.
+void DrainDeselect(const OutEvent& e) {
+    if (e.side == gLocalSide) {
+        // A builder that landed on its site (or was lost on the way) takes its preview along.
+        if (SlotValid(e.id)) {
+            const Unit& u = gUnits[gLocalSide][e.id];
+            if (u.type > 0 && u.type < MAX_UNIT_TYPES && gUnitTypes[u.type].equivalentBuilding > 0) PlacementMarksClear();
+        }
+        SelectionRemove(e.id);
+        if (e.a) PanelCommand(6);
+        return;
+    }
+    int kind = gFocusObject.owner & 0xF0;
+    if ((gFocusObject.owner & 0x0F) == e.side && (kind == 0x80 || kind == 0x20) && gFocusObject.slot == e.id) {
+        gFocusObject.slot = 0;
+        gFocusObject.owner = 0;
+        PanelCommand(6);
+    }
+}
+
 // A transit arrived: text 29, and the planet's name when it landed elsewhere.
 void DrainTransitArrived(const OutEvent& e) {
     if (!ForLocal(e)) return;
@@ -140,7 +162,7 @@ void DrainEvent(const OutEvent& e) {
     // Catch-up steps tell the player nothing; what starts or resets the view still applies.
     bool structural = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
                       e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
-                      e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY;
+                      e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT;
     if (e.muted && !structural) return;
     switch (e.kind) {
     case OUT_MESSAGE:       DrainMessage(e); break;
@@ -155,6 +177,8 @@ void DrainEvent(const OutEvent& e) {
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
     case OUT_START_UNIT:    DrainStartUnit(e); break;
     case OUT_UNIT_REFRESH:  DrainUnitRefresh(e); break;
+    case OUT_DESELECT:      DrainDeselect(e); break;
+    case OUT_BASE_LOST:     if (e.side == gLocalSide) BattleEndScreen(e.a); break;
     case OUT_TRANSIT_ARRIVED: DrainTransitArrived(e); break;
     case OUT_GROUP_RETURN:  DrainGroupReturn(e); break;
     case OUT_VIEW_MARK:

@@ -37,6 +37,13 @@ void DrawGameView();
 void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
+// Projectiles, map effects and the placement preview (view_effects.cpp).
+int  ProjectileDraw(int projectile);                 // 1 when drawn
+void EffectDraw(int effect, int layer);
+void DrawMapEffects(int layer);                      // layer 0 also draws the placement markers
+void DrawProjectiles();
+int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
+void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void PanelListLayout(int list);
 void TileColorsBuild();

@@ -315,18 +315,22 @@ void DrawGameView() {
     TerrainDrawView();
     int vc = gViewWidth / 32, vr = gViewHeight / 32;
     if (gMapWidth > 0 && gMapHeight > 0) {
+        DrawMapEffects(0);
         DrawUnitOverlays(1);
         MousePickBegin();
         for (int dy = -1; dy <= vr; dy++)
             for (int dx = vc + 1; dx >= -1; dx--) DrawCellObjects(dx, dy);
         for (int dy = -3; dy <= vr + 4; dy++)
             for (int dx = vc + 5; dx >= -2; dx--) DrawCellAirShadows(dx, dy);
+        DrawProjectiles();
+        DrawMapEffects(1);
         DrawUnitOverlays(2);
         gAltFrameToggle ^= 1;
         gAltFrameNext = gAltFrameToggle;
         MousePickBegin();
         for (int dy = -3; dy <= vr + 4; dy++)
             for (int dx = vc + 2; dx >= -2; dx--) DrawCellAirUnits(dx, dy);
+        DrawMapEffects(2);
         if ((gViewMouseState.buttons & 1) && gDragMode == 2 && !gOptionSlots[12] &&
             (gViewMouseState.pressX != gViewMouseState.x || gViewMouseState.pressY != gViewMouseState.y))
             DrawDragRectangle();

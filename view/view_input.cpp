@@ -2,6 +2,7 @@
 // edges, selection by click and box on the wrapping map, and the right-click orders.
 #include "view/view.h"
 #include "view/view_local.h"
+#include <cstring>
 #include "defs/units.h"
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -10,7 +11,9 @@
 #include "engine/sound.h"
 #include "view/sounds.h"
 #include "engine/tiles.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
+#include "objects/unit_remove.h"
 #include "platform/plat.h"
 #include "world/geom.h"
 #include "world/issue_unit.h"
@@ -245,8 +248,12 @@ int OrderGoto(int x, int y) {
         if (!SlotValid(slot) || Carrier(slot)) continue;
         const Unit& u = gUnits[gLocalSide][slot];
         const UnitType& t = gUnitTypes[u.type < MAX_UNIT_TYPES ? u.type : 0];
-        if (t.equivalentBuilding > 0 && t.typeClass > 14) UnitCmdGoto(gLocalSide, slot, x, y);
-        else {
+        if (t.equivalentBuilding > 0 && t.typeClass > 14) {
+            UnitCmdGoto(gLocalSide, slot, x, y);
+            int ox, oy;
+            BuildFootprintOrigin(u.type, x, y, &ox, &oy);
+            if (MarkBuildingPlacement(ox, oy, t.equivalentBuilding)) SndPlayEffect(179, 100);
+        } else {
             UnitCmdMove(gLocalSide, slot, x, y, 0x4000 | gGroupTagCounter[gLocalSide]);
             moved = 1;
         }
@@ -536,6 +543,12 @@ void GameInput() {
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
     CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);
+    // The local side's buildings and the map effects in play, for whoever follows the game
+    // from outside.
+    if (SideValid(gLocalSide)) PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
+    int32_t effects;
+    memcpy(&effects, &gMapEffects[0].inUse, sizeof effects);
+    PlatTrace("map_effects", effects > 0);
     // The first selected unit's cell, for whoever follows the game from outside.
     if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
         const Unit& u = gUnits[gLocalSide][gControlGroups[0].members[0]];

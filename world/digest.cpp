@@ -8,7 +8,9 @@
 #include "objects/buildings.h"
 #include "objects/research.h"
 #include "objects/panel_lists.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -130,6 +132,9 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
+    uint64_t hc = Fnv(kFnvBasis, gProjectiles, sizeof gProjectiles);
+    hc = Fnv(hc, gMapEffects, sizeof gMapEffects);
+    out->part[DIGEST_COMBAT] = Fnv(hc, gTowerSlots, sizeof gTowerSlots);
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -144,7 +149,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
-        "session",
+        "session", "combat",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }

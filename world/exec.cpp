@@ -15,6 +15,8 @@
 #include "objects/create.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
+#include "world/outbox.h"
 #include "objects/unittick.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -123,10 +125,22 @@ static void UnitApplyGeneral(int side, int slot, const OrderRecord& o, bool setS
 
 enum { DONE, KEEP, DROP };
 
+// An attack names a live unit or building; a dead or free one is refused.
+static bool AttackTargetLive(int owner, int slot) {
+    int ts = owner & OWNER_SIDE_MASK;
+    if (ts >= SIDES || !SlotValid(slot)) return false;
+    if (owner & OWNER_BUILDING) return gBuildings[ts][slot].type != 0 && gBuildings[ts][slot].hitPoints > 0;
+    return gUnits[ts][slot].type != 0 && gUnits[ts][slot].hitPoints > 0;
+}
+
 static int ExecUnitOrder(int side, int slot, const OrderRecord& o) {
     Unit& u = gUnits[side][slot];
     if (u.type == 0 || u.type >= MAX_UNIT_TYPES || !(u.hitPoints > 0)) return DROP;
     if (o.codeB >= STATE_HANDLER_COUNT || !UnitParamsOk(o)) { gOrderRefused++; return DROP; }
+    if ((o.codeA == 26 || o.codeA == 27 || o.codeA == 28) && Given(P5) && !AttackTargetLive(Par(P5), Par(P6))) {
+        gOrderRefused++;
+        return DROP;
+    }
     if (o.codeB == 29 || o.codeB == 30) {
         if (IsDocked(u.state)) return DROP;
         u.followOwner = 0;
@@ -281,11 +295,10 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
         break;
     case 123: {                                 // tower: attack P5/P6
         if (!ready) break;
-        int ts = OwnerSide(uint16_t(Par(P5))), tslot = Par(P6);
-        bool unit = (Par(P5) & OWNER_UNIT) != 0;
-        bool exists = unit ? gUnits[ts][tslot].type && gUnits[ts][tslot].hitPoints > 0
-                           : gBuildings[ts][tslot].type && gBuildings[ts][tslot].hitPoints > 0;
-        if (exists) b.activity = 123;
+        if (TowerSetTarget(side, slot, uint16_t(Par(P5)), Par(P6))) {
+            b.activity = 123;
+            OutboxPanel(uint8_t(side), 8);
+        }
         break;
     }
     case 126:                                   // add workers

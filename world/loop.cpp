@@ -9,9 +9,11 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/text.h"
+#include "objects/projectiles.h"
 #include "objects/buildings.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "objects/unittick.h"
 #include "world/exec.h"
 #include "world/orders.h"
@@ -123,6 +125,8 @@ void GameTick() {
     if (gOrderCount > 0) OrderQueueExecute();
     for (int side = 0; side < SIDES; side++)
         if (gPlayers[side].flags & PLAYER_ACTIVE) SideStep(side);
+    ProjectilesStep();
+    EffectsStep();
     gTickUnit = nullptr;
     gTickBuilding = nullptr;
     gStepsRun++;

@@ -31,6 +31,8 @@ enum OutboxKind : uint8_t {
     OUT_NAMED_MESSAGE,  // id = text, a = name text; b 0 "name: text", b > 0 "name: text (text b)", b -1 "text (name)"
     OUT_BUILDING_PANEL, // a building's panel entries changed: id = building slot, a = 1 also its list
     OUT_UPGRADE_DONE,   // an upgrade applied: id = upgrade number (the view words the changes)
+    OUT_DESELECT,       // a unit leaves the selection or the panel focus: id = unit slot, a = 1 also refresh the panel
+    OUT_BASE_LOST,      // a campaign's start unit was lost: the battle ends with end type a
     OUT_TRANSIT_ARRIVED,// a transit arrived: id = record, a = planet, b = 1 when it is the current one
     OUT_GROUP_RETURN,   // a unit came back from a transit: id = unit slot, a = its control group (0: select it)
     OUT_KINDS

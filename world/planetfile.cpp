@@ -18,6 +18,8 @@
 #include "objects/panel_lists.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "objects/projectiles.h"
+#include "objects/towers.h"
 #include "world/block.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -65,8 +67,8 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     set(4, 6, nullptr, SAVE_HOOK_SELECTED);
     set(5, 4, nullptr, SAVE_HOOK_FOCUS);
     set(6, 17, nullptr, SAVE_HOOK_MOUSE);
-    set(7, 210000, nullptr);                       // map effects
-    set(8, 181500, nullptr);                       // projectiles
+    set(7, sizeof gMapEffects, gMapEffects);
+    set(8, sizeof gProjectiles, gProjectiles);
     set(9, 8, &gGameTime);
     set(10, 4, &gViewCellX);
     set(11, 4, &gViewCellY);
@@ -87,7 +89,7 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     set(26, sizeof gTrainingSlots, gTrainingSlots);
     set(27, sizeof gMineSlots, gMineSlots);
     set(28, 48800, nullptr);                       // dock slots
-    set(29, 14080, nullptr);                       // tower weapon slots
+    set(29, sizeof gTowerSlots, gTowerSlots);
     set(30, sizeof gLabSlots, gLabSlots);
     set(31, sizeof gPowerBalance, gPowerBalance);
     set(32, sizeof gPopulation, gPopulation);
@@ -485,7 +487,6 @@ int LoadPlanetState(int planet) {
 }
 
 // Empty until its owner lands.
-[[gnu::weak]] int CombatTablesCheck() { return 1; }
 [[gnu::weak]] int OrderTablesCheck() { return 1; }
 [[gnu::weak]] int RegionGraphSave(FILE*) { return 0; }
 [[gnu::weak]] int RegionGraphLoad(FILE*) { return 0; }

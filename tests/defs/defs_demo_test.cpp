@@ -253,7 +253,7 @@ TEST_F(DemoDefs, ValuesLandAsWritten) {
     EXPECT_EQ(std::u16string(GameText(tank.nameText)), u"Battle tank");
 
     const WeaponDef& rocket = gWeaponDefs[DefsFindWeapon("W_ROCKET")];
-    EXPECT_EQ(Val(rocket.projectileKind), 3);
+    EXPECT_EQ(Val(rocket.projectileKind), 6);
     EXPECT_EQ(Val(rocket.targetMask), 3);
     EXPECT_EQ(Val(rocket.aimMode), 1);
     EXPECT_EQ(Val(rocket.ammo), 6);

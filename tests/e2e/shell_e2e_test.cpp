@@ -159,6 +159,7 @@ TEST(ShellE2e, CloseDuringAFilmEndsTheFilmFirst) {
         EXPECT_EQ(r.exitCode, 0) << r.stderrText;
         EXPECT_TRUE(r.Has("state", 0));
         EXPECT_TRUE(run.DataExists("setup.dat"));
+        // scripts/test runs this case in its thread-sanitizer tree too, where a race is reported here.
         EXPECT_EQ(r.stderrText.find("ThreadSanitizer"), std::string::npos) << r.stderrText;
     }
 }

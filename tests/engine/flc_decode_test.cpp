@@ -145,6 +145,13 @@ TEST(FlcDecode, HeaderChecks) {
     bad = file;
     bad[8] = 0; bad[9] = 0;
     EXPECT_EQ(FlcOpen(bad.data(), uint32_t(bad.size()), &pl), FLC_BAD_HEADER);
+    // Width x height past what the pixel count holds (a fuzz find, kept in found/fuzz_flc).
+    bad = file;
+    bad[8] = 0xD0; bad[9] = 0xFF; bad[10] = 0xCF; bad[11] = 0xFF;
+    EXPECT_EQ(FlcOpen(bad.data(), uint32_t(bad.size()), &pl), FLC_BAD_HEADER);
+    bad[10] = 0xFF; bad[11] = 0x7F;   // 65488 x 32767 still counts
+    EXPECT_EQ(FlcOpen(bad.data(), uint32_t(bad.size()), &pl), FLC_OK);
+    EXPECT_EQ(pl.pixelCount, 65488 * 32767);
 }
 
 // Damaged chunks: decoding stops inside the frame and the file, and reports the damage.

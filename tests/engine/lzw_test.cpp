@@ -153,12 +153,16 @@ TEST(Lzw, DamagedStreams) {
     BitWriter firstDict; firstDict.Put(256); firstDict.Put(258); firstDict.Put(257); firstDict.Put(0);
     BitWriter resets; resets.Put(256); resets.Put(256); resets.Put('a'); resets.Put(257); resets.Put(0);
     BitWriter noEnd; noEnd.Put(256); noEnd.Put('a'); noEnd.Put('b');
+    // 'a', 'b' defines 258; the next code defines 259, so 260 names a string not made yet
+    // (its slot holds whatever an earlier stream left there).
+    BitWriter twoAbove; twoAbove.Put(256); twoAbove.Put('a'); twoAbove.Put('b'); twoAbove.Put(260); twoAbove.Put(257); twoAbove.Put(0);
     BitWriter kwk; kwk.Put(256); kwk.Put('a'); kwk.Put(258); kwk.Put(257); kwk.Put(0);
     struct Case { const char* what; Bytes stream; size_t cap; int64_t want; } cases[] = {
         {"ends before its end code", truncated, 5000, LZW_BROKEN},
         {"more bytes than the header says", smallStated, 5000, LZW_BROKEN},
         {"more bytes than the caller's buffer", good, 4999, LZW_BROKEN},
         {"code above the next free code", above.Stream(10), 10, LZW_BROKEN},
+        {"code one above the one being defined", twoAbove.Stream(5000), 5000, LZW_BROKEN},
         {"dictionary code right after a reset", firstDict.Stream(10), 10, LZW_BROKEN},
         {"reset budget of one", resets.Stream(1, 1), 10, LZW_BROKEN},
         {"codes run out", noEnd.Stream(10), 10, LZW_BROKEN},

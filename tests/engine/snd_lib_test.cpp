@@ -166,14 +166,30 @@ void Churn(int rounds) {
 TEST(SndLibThreads, SharingWithAMixingThread) {
     ASSERT_EQ(SndInit(4, 0), 0);
     std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
+    std::atomic<int> blocks{0}, shortBlocks{0}, heardBlocks{0};
     std::thread mixer([&] {
         int16_t out[2 * 300];
-        while (!stop.load()) { SndMixFrames(out, 300); blocks.fetch_add(1); }
+        while (!stop.load()) {
+            memset(out, 0, sizeof out);
+            if (SndMixFrames(out, 300) != 300) shortBlocks.fetch_add(1);
+            bool heard = false;
+            for (int16_t v : out) heard |= v != 0;
+            heardBlocks.fetch_add(heard);
+            blocks.fetch_add(1);
+        }
     });
-    while (blocks.load() < 50) Churn(200);
+    for (int i = 0; i < 5000 && (blocks.load() < 50 || heardBlocks.load() == 0); i++) Churn(200);
     stop.store(true);
     mixer.join();
+    // Every block came out whole, and the samples the main thread started were heard.
+    EXPECT_EQ(shortBlocks.load(), 0);
+    EXPECT_GT(heardBlocks.load(), 0);
+    // Once every channel is stopped the mix falls silent from the next block on (the
+    // smoothing's shift may leave one step below zero).
+    for (int c = 0; c < 4; c++) SndStopChannel(c);
+    std::vector<int16_t> tail = Mix(3 * SND_BLOCK_FRAMES);
+    for (int f = 2 * SND_BLOCK_FRAMES; f < 3 * SND_BLOCK_FRAMES; f++) ASSERT_LE(std::abs(int(Left(tail, f))), 1) << f;
+    for (int c = 0; c < 4; c++) EXPECT_NE(SndChannelIdle(c), 0) << c;
     SndShutdown();
 }
 

@@ -68,7 +68,8 @@ TEST_F(Banks, DemoBanksLoadByGlobalNumber)
     ASSERT_NE(s, SpriteData(0));
     EXPECT_EQ(s[0] | s[1] << 8, 24);
     EXPECT_EQ(SpriteData(1013)[0], 48);   // the last effect, S_TREE2
-    EXPECT_EQ(SpriteData(1014), SpriteData(0));
+    EXPECT_NE(SpriteData(1165), SpriteData(0));   // the last effect, the last S_PLASMA sector
+    EXPECT_EQ(SpriteData(1166), SpriteData(0));
     // Sprite 0 and numbers nothing was loaded for are the empty placeholder.
     const uint8_t* z = SpriteData(0);
     EXPECT_EQ(z[0] | z[1] << 8, 1);

@@ -141,6 +141,27 @@ TEST(TilesBlit, MarksScreenTilesAndPicks)
     for (int r = 0; r < gTileRows; r++)
         for (int c = 0; c < gTileColumns; c++)
             EXPECT_EQ(gDirtyTiles[r * gTileColumns + c], (r >= 1 && r <= 2 && c >= 1 && c <= 2) ? 1 : 0) << r << "," << c;
+    // The marked tiles stay inside the clip and the screen whatever the rectangle: a sprite
+    // drawn (-1 = a rectangle marked) with the tile columns and rows it must mark.
+    struct Mark { int x, y, right, bottom; int c0, c1, r0, r1; const char* what; };
+    const Mark marks[] = {
+        {460, 100, -1, -1, 14, 14, 3, 4, "sprite cut at the view's right edge, not into the panel"},
+        {100, 430, -1, -1, 3, 4, 13, 13, "sprite cut at the view's bottom edge"},
+        {-20, -30, -1, -1, 0, 0, 0, 0, "sprite over the top left corner"},
+        {600, 400, 700, 500, 18, 19, 12, 14, "rectangle past the screen's right and bottom"},
+        {-100, 100, 10, 120, 0, 0, 3, 3, "rectangle past the screen's left"},
+        {-100, -100, 5000, 5000, 0, 19, 0, 14, "rectangle round the whole screen"},
+    };
+    for (const Mark& m : marks) {
+        memset(gDirtyTiles, 0, size_t(TILE_MAX_COLUMNS) * TILE_MAX_ROWS);
+        if (m.right < 0) SpriteBlit(s.data(), s.data() + s.size(), pal.data(), m.x, m.y, screen, 1280, &clip);
+        else TilesMarkRect(m.x, m.y, m.right, m.bottom);
+        for (int i = 0; i < TILE_MAX_COLUMNS * TILE_MAX_ROWS; i++) {
+            int r = i / gTileColumns, c = i % gTileColumns;
+            bool want = r >= m.r0 && r <= m.r1 && c >= m.c0 && c <= m.c1;
+            ASSERT_EQ(gDirtyTiles[i], want ? 1 : 0) << m.what << ": tile " << r << "," << c;
+        }
+    }
     // The picked pixel back at its value: no hit.
     screen[70 * 640 + 70] = 0x1234;
     MousePickBegin();

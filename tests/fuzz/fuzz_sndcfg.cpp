@@ -17,5 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p &= 0x7FFFFFFFu;
         if (hz ? (p < 1000 || p > 44100) : (p < 53 || p > 1712)) __builtin_trap();
     }
+    // The reader hands its samples to the mixer, which is off here; calling it also links it.
+    SndShutdown();
     return 0;
 }

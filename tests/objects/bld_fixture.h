@@ -11,6 +11,7 @@
 #include "objects/research.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
+#include "objects/transits.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"

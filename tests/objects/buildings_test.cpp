@@ -2,6 +2,8 @@
 // step, repair paid per time worked, and the fire spots of damage.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/objects/bld_fixture.h"
 
 namespace {
@@ -218,6 +220,9 @@ TEST(BuildingTables, TheCheckRefusesWhatDoesNotFit) {
         {"a fire level of 5", [](int camp, int) { gBuildings[0][camp].damageLevels[2] = 5; }},
         {"a negative stock", [](int, int) { gResourceStocks[3].amount[4] = -1; }},
         {"a negative population", [](int, int) { gPopulation[2].inUnits = -5; }},
+        {"a population past what the step's count holds", [](int, int) { gPopulation[4].exactTotal = 6.4e257; }},
+        {"hit points that are not a number", [](int camp, int) { gBuildings[0][camp].hitPoints = std::nan(""); }},
+        {"an endless cycle timer", [](int, int mine) { gBuildings[0][mine].cycleTimers[5] = INFINITY; }},
         {"a research byte of 2", [](int, int) { gResearchStates[5][17].done = 2; }},
         {"a list entry past the types", [](int, int) { gPanelBuildLists[1][0] = 100; }},
     };

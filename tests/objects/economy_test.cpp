@@ -146,3 +146,27 @@ TEST_F(Economy, PowerReachesFifteenCellsAndTheRatioFollowsTheSums) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EconomyTransit, AFlightIsPaidFromTheStockAndThenFromTheLoad) {
+    BxWorld();
+    BuildingType& base = gBuildingTypes[BX_BASE];
+    base.cargo[0] = DefCost{3, 50};
+    int b = BxPut(0, BX_BASE, 10, 10);
+    gBuildings[0][b].transit = 2;
+    gTransits[0][2].resources[3] = 30;
+    gResourceStocks[0].amount[3] = 10;
+    EXPECT_EQ(CanLaunchTransit(0, b, gCurrentPlanet), 0) << "to the current planet: free";
+    EXPECT_EQ(gResourceStocks[0].amount[3], 10);
+    EXPECT_EQ(CanLaunchTransit(0, b, 5), 140) << "10 in stock and 30 loaded are short of 50";
+    gTransits[0][2].resources[3] = 45;
+    EXPECT_EQ(CanLaunchTransit(0, b, 5), 0);
+    EXPECT_EQ(gResourceStocks[0].amount[3], 0);
+    EXPECT_EQ(gTransits[0][2].resources[3], 5) << "the 40 missing came out of the load";
+    TransitRefundFlight(0, b, 5);
+    EXPECT_EQ(gResourceStocks[0].amount[3], 50);
+    memset(gTransits, 0, sizeof gTransits);
+}
+
+}  // namespace

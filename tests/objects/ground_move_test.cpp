@@ -30,8 +30,8 @@ TEST(GroundMove, GroupReachesFormationOneUnitPerCell)
         slots[i] = SpawnUnitNear(5 + i % 3, 5 + i / 3, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
         ASSERT_GT(slots[i], 0);
     }
-    long oneCircle = SightSum(0) / 6;
-    (void)oneCircle;
+    long sixCircles = SightSum(0);
+    ASSERT_GT(sixCircles, 0);
     for (int i = 0; i < 6; i++) FxMove(0, slots[i], 30, 20, 7);
     for (int n = 0; n < 600 && !AllStanding(0); n++) {
         FxStep();
@@ -46,6 +46,8 @@ TEST(GroundMove, GroupReachesFormationOneUnitPerCell)
         EXPECT_EQ(Val(u.savedPassability), 1);
     }
     EXPECT_EQ(gPathSlotsFree[0], 100);
+    // Every unit's circle moved with it: as many counts as at the start, none left behind.
+    EXPECT_EQ(SightSum(0), sixCircles);
     // The fog opened along the way and closed behind; it counts to zero when the units go.
     EXPECT_TRUE(MapCellAt(15, 12).tile & MAP_TILE_EXPLORED);
     EXPECT_TRUE(MapCellAt(5, 5).tile & MAP_TILE_FOGGED);
@@ -65,19 +67,19 @@ TEST(GroundMove, LongWayRoundAWallAndShortWayAcrossTheWrap)
     int b = SpawnUnitNear(2, 50, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     FxMove(0, a, 40, 30, 0);
     FxMove(0, b, 61, 50, 0);
-    int minYa = 64, bCells = 0, lastBx = 2;
+    int gapY = -1, bCells = 0, lastBx = 2;
     for (int n = 0; n < 2000 && !AllStanding(0); n++) {
         FxStep();
         const Unit& ua = gUnits[0][a];
         const Unit& ub = gUnits[0][b];
-        if (ua.cellY >= 60 && ua.cellY < minYa) minYa = ua.cellY;
+        if (ua.cellX == 30) gapY = ua.cellY;   // the row where it crossed the wall's column
         if (ub.cellX != lastBx) { bCells++; lastBx = ub.cellX; }
         ASSERT_TRUE(ub.cellX <= 2 || ub.cellX >= 61) << "went the long way across the map";
     }
     ASSERT_TRUE(AllStanding(0));
     EXPECT_EQ(Val(gUnits[0][a].cellX), 40);
     EXPECT_EQ(Val(gUnits[0][a].cellY), 30);
-    EXPECT_GE(minYa, 60);  // it went round through the gap
+    EXPECT_GE(gapY, 60);  // it went round through the gap
     EXPECT_EQ(Val(gUnits[0][b].cellX), 61);
     EXPECT_EQ(bCells, 5);
 }

@@ -92,7 +92,9 @@ uint64_t Digest()
     return h;
 }
 
-uint64_t RunMixedScenario()
+struct RunResult { uint64_t before, after; int movedUnits; };
+
+RunResult RunMixedScenario()
 {
     FxWorld(64, 64);
     for (int y = 10; y < 50; y++) gPassability[MapIndex(32, y)] = 0;
@@ -103,15 +105,30 @@ uint64_t RunMixedScenario()
     for (int i = 0; i < 10; i++) FxMove(i % 2, units[i], 45, 25 + i, i % 2 ? 3 : 0);
     FxMove(0, units[10], 60, 40, 0);
     FxMove(1, units[11], 2, 3, 0);
+    RunResult r{Digest(), 0, 0};
+    int startX[12], startY[12];
+    for (int i = 0; i < 12; i++) {
+        startX[i] = gUnits[i < 10 ? i % 2 : i - 10][units[i]].cellX;
+        startY[i] = gUnits[i < 10 ? i % 2 : i - 10][units[i]].cellY;
+    }
     for (int n = 0; n < 400; n++) FxStep(0.07);
-    return Digest();
+    r.after = Digest();
+    for (int i = 0; i < 12; i++) {
+        const Unit& u = gUnits[i < 10 ? i % 2 : i - 10][units[i]];
+        r.movedUnits += u.cellX != startX[i] || u.cellY != startY[i];
+    }
+    return r;
 }
 
 TEST(TickUnit, TwoRunsGiveTheSameDigest)
 {
-    uint64_t a = RunMixedScenario();
-    uint64_t b = RunMixedScenario();
-    EXPECT_EQ(a, b);
+    RunResult a = RunMixedScenario();
+    // The run moved the state: a step that does nothing would agree with itself too.
+    EXPECT_NE(a.before, a.after);
+    EXPECT_EQ(a.movedUnits, 12);
+    RunResult b = RunMixedScenario();
+    EXPECT_EQ(a.before, b.before);
+    EXPECT_EQ(a.after, b.after);
 }
 
 
@@ -157,12 +174,13 @@ TEST(TickUnit, ReloadsDamageAndSmoke)
     FxStep(0.5);  // must come back despite the zero-length loop
     EXPECT_EQ(Val(u.animFrame), 102);
 
-    // Death: the live count drops and the destroyed state takes over; no more damage after.
+    // Death: the live count drops and the destroyed state runs at once, leaving the fading
+    // wreck; no more damage after.
     double live = UnitHeaderLive(0);
     u.pendingDamage = 100.0;
     FxStep(0.1);
     EXPECT_EQ(Val(u.hitPoints), 0.0);
-    EXPECT_EQ(Val(u.state), 2);
+    EXPECT_EQ(Val(u.state), 4);
     EXPECT_DOUBLE_EQ(UnitHeaderLive(0), live - 1.0);
     u.pendingDamage = 5.0;
     FxStep(0.1);

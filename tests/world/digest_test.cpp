@@ -1,9 +1,18 @@
 // State digest over whole runs of the session runner.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
+#include "ai/ai.h"
 #include "defs/defs.h"
+#include "engine/fast.h"
+#include "objects/buildings.h"
+#include "objects/groundmove.h"
+#include "objects/panel_lists.h"
+#include "objects/research.h"
+#include "world/issue_unit.h"
+#include "world/orders.h"
 #include "frontend/frontend.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
@@ -95,39 +104,176 @@ TEST(Digest, LocalViewStateIsLeftOut) {
 }
 
 
-// Every simulation table is in the digest: one byte changed anywhere in it changes the hash.
-TEST(Digest, EverySimulationTableCounts) {
+// Every simulation table is in the digest whole. A table is side-major (its first index is
+// the side), interleaved (one element per side after another), or shared; for each side of it
+// a byte at its first, a middle and its last offset is changed, and each change must show.
+enum Layout { SHARED, PER_SIDE, INTERLEAVED };
+struct DigestTable { const char* name; void* at; size_t size; Layout layout; };
+
+// A table added to the digest gets its row here; view state gets a row in the exceptions below.
+#define TABLE(v, layout) {#v, (void*)&(v), sizeof(v), layout}
+const DigestTable kDigestTables[] = {
+    TABLE(gUnits, PER_SIDE),
+    TABLE(gBuildings, PER_SIDE),
+    TABLE(gTrainingSlots, PER_SIDE),
+    TABLE(gLabSlots, PER_SIDE),
+    TABLE(gMineSlots, PER_SIDE),
+    TABLE(gMapCells, SHARED),
+    TABLE(gPassability, SHARED),
+    TABLE(gMapDecorations, SHARED),
+    TABLE(gMapObjectList, SHARED),
+    TABLE(gMapHalfLayer, SHARED),
+    TABLE(gStartPositions, SHARED),
+    TABLE(gMapWidth, SHARED),
+    TABLE(gMapHeight, SHARED),
+    TABLE(gDepositMap, SHARED),
+    TABLE(gPlayers, PER_SIDE),
+    TABLE(gPlayerLimits, PER_SIDE),
+    TABLE(gPopulation, PER_SIDE),
+    TABLE(gPowerBalance, PER_SIDE),
+    TABLE(gStorageLimits, PER_SIDE),
+    TABLE(gResourceStocks, PER_SIDE),
+    TABLE(gAlliances, PER_SIDE),
+    TABLE(gResearchStates, PER_SIDE),
+    TABLE(gPanelBuildLists, PER_SIDE),
+    TABLE(gPanelProjectLists, PER_SIDE),
+    TABLE(gUnitTypes, SHARED),
+    TABLE(gWeaponDefs, SHARED),
+    TABLE(gBuildingCreatedFlag, SHARED),
+    TABLE(gAiBuildingDone, SHARED),
+    TABLE(gOrderQueue, SHARED),          // with every slot in use, see below
+    {"gRandomSeeds[0]", &gRandomSeeds[0], sizeof gRandomSeeds[0], SHARED},
+    {"sight counts", gSightCounts, SIGHT_COUNTS_SIZE, INTERLEAVED},
+    {"ever seen", gSightCounts + SIGHT_COUNTS_SIZE, SIGHT_BLOCK_SIZE - SIGHT_COUNTS_SIZE, SHARED},
+    TABLE(gPathStore, PER_SIDE),
+    TABLE(gPathSlotUsed, PER_SIDE),
+    TABLE(gPathSlotsFree, PER_SIDE),
+    TABLE(gGameTime, SHARED),
+    TABLE(gPlanetState, SHARED),
+    TABLE(gPlanetLeaveTime, SHARED),
+    TABLE(gPlanetConquestTime, SHARED),
+    TABLE(gPlanetAttackTime, SHARED),
+    TABLE(gPlanetReserved, SHARED),
+    TABLE(gPlanetAttackScore, SHARED),
+    TABLE(gCurrentPlanet, SHARED),
+    TABLE(gCurrentSystem, SHARED),
+    TABLE(gGameType, SHARED),
+    TABLE(gDepositReduction, SHARED),
+    TABLE(gMapVersion, SHARED),
+    TABLE(gSideSpeeds, PER_SIDE),
+    TABLE(gPlanetLive, SHARED),
+    TABLE(gSessionCheats, SHARED),
+    TABLE(gTutorialStep, SHARED),
+};
+
+// Fields inside the records above that are view state, left out on purpose.
+struct LeftOutField { const void* table; size_t record, offset, size; uint32_t bits; const char* why; };
+const LeftOutField kLeftOutFields[] = {
+    {gUnits, sizeof(Unit), offsetof(Unit, group), sizeof(uint8_t), 0xFF,
+     "a unit's control group is the local player's"},
+    {gMapCells, sizeof(MapCell), offsetof(MapCell, tile), sizeof(uint16_t), MAP_TILE_FOGGED | MAP_TILE_EXPLORED,
+     "the fog bits show what the local side sees"},
+    {gMapCells, sizeof(MapCell), offsetof(MapCell, seenBy), sizeof(uint8_t), 0xFF,
+     "the seen-by bits are the shown sides' view"},
+};
+
+// Whole tables left out on purpose.
+#define LEFT_OUT(v, why) {#v, (void*)&(v), sizeof(v), why}
+struct LeftOutTable { const char* name; void* at; size_t size; const char* why; };
+const LeftOutTable kLeftOutTables[] = {
+    {"gOrderQueue past its count", &gOrderQueue[1], sizeof gOrderQueue - sizeof gOrderQueue[0],
+     "slots past the count hold orders already run, which each peer overwrites in its own time"},
+    LEFT_OUT(gOrderIncoming, "orders wait there as the network brings them; they count once merged"),
+    LEFT_OUT(gOrderProposals, "this peer's orders not yet sent"),
+    {"gRandomSeeds[1..]", &gRandomSeeds[1], sizeof gRandomSeeds - sizeof gRandomSeeds[0],
+     "streams above 0 belong to the view and the sounds"},
+    LEFT_OUT(gControlGroups, "the local player's selection and control groups"),
+    LEFT_OUT(gGroupTagCounter, "the local issuer's tag for the next group order"),
+    LEFT_OUT(gGroupList, "scratch of one group move, filled anew at each"),
+    LEFT_OUT(gAiPlayers, "the computer player's records: no step reads them yet"),
+    LEFT_OUT(gShownSides, "which sides the local view shows"),
+    LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
+    LEFT_OUT(gBuildingGuardTrips, "a fault counter for tests and the log"),
+    LEFT_OUT(gLocalSide, "each peer's own side"),
+    LEFT_OUT(gSessionSeed, "set at the start alike on every peer; the random stream carries it on"),
+};
+
+uint8_t LeftOutBits(const DigestTable& t, size_t off) {
+    uint8_t bits = 0;
+    for (const LeftOutField& f : kLeftOutFields) {
+        if (f.table != t.at) continue;
+        size_t r = off % f.record;
+        if (r >= f.offset && r < f.offset + f.size) bits |= uint8_t(f.bits >> (8 * (r - f.offset)));
+    }
+    return bits;
+}
+
+// The first, a middle and the last byte of one side's part (side -1: the whole table).
+std::vector<size_t> Offsets(const DigestTable& t, int side) {
+    if (t.layout == INTERLEAVED) {
+        size_t cells = t.size / SIDES;
+        return {size_t(side), (cells / 2) * SIDES + side, (cells - 1) * SIDES + side};
+    }
+    size_t base = 0, n = t.size;
+    if (t.layout == PER_SIDE) { n = t.size / SIDES; base = n * size_t(side); }
+    return {base, base + n / 2, base + n - 1};
+}
+
+uint8_t* Byte(void* at, size_t off) { return static_cast<uint8_t*>(at) + off; }
+
+TEST(Digest, EverySimulationTableCountsWhole) {
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
     ASSERT_EQ(SessionRunnerStart(cfg), 0);
-    const struct { const char* name; void* at; } kCases[] = {
-        {"unit", &gUnits[3][40].hitPoints},
-        {"building", &gBuildings[5][99].activity},
-        {"map cell", &gMapCells[MapIndex(7, 9)].occupant},
-        {"passability", &gPassability[MapIndex(2, 3)]},
-        {"deposits", &gDepositMap[17]},
-        {"side record", &gPlayers[6].presence[3]},
-        {"alliances", &gAlliances[2][5]},
-        {"resources", &gResourceStocks[4].amount[9]},
-        {"sight count", &SightCount(20, 21, 7)},
-        {"ever seen", &SightEverSeen(30, 31)},
-        {"path slot", &gPathStore[2][50]},
-        {"path slot used", &gPathSlotUsed[7][99]},
-        {"planet state", &gPlanetState[12]},
-        {"planet times", &gPlanetAttackTime[4]},
-        {"speed factor", &gSideSpeeds[3]},
-        {"deposit reduction", &gDepositReduction},
-        {"planet live", &gPlanetLive},
-        {"cheats allowed", &gSessionCheats},
-    };
-    for (const auto& c : kCases) {
-        const uint64_t before = WorldDigest();
-        uint8_t* b = static_cast<uint8_t*>(c.at);
-        *b ^= 0x40;
-        EXPECT_NE(WorldDigest(), before) << c.name;
-        *b ^= 0x40;
-        EXPECT_EQ(WorldDigest(), before) << c.name;
+    gOrderCount = ORDER_QUEUE_MAX;   // every queue slot in use
+    const uint64_t before = WorldDigest();
+    for (const DigestTable& t : kDigestTables) {
+        if (t.layout != SHARED) {
+            ASSERT_EQ(t.size % SIDES, 0u) << t.name;
+        }
+        for (int side = 0; side < (t.layout == SHARED ? 1 : SIDES); side++) {
+            std::vector<size_t> offs = Offsets(t, side);
+            for (size_t k = 0; k < offs.size(); k++) {
+                size_t off = offs[k];
+                // Step off a byte that is view state as a whole, towards the part's inside.
+                while (LeftOutBits(t, off) == 0xFF) off += k + 1 < offs.size() ? 1 : size_t(-1);
+                uint8_t flip = uint8_t(~LeftOutBits(t, off));
+                *Byte(t.at, off) ^= flip;
+                EXPECT_NE(WorldDigest(), before) << t.name << " side " << side << " byte " << off;
+                *Byte(t.at, off) ^= flip;
+            }
+        }
     }
+    ASSERT_EQ(WorldDigest(), before);
+    // The count of the queue is state of its own.
+    gOrderCount = ORDER_QUEUE_MAX - 1;
+    EXPECT_NE(WorldDigest(), before);
+    gOrderCount = 0;
+}
+
+TEST(Digest, ViewStateIsLeftOutOnPurpose) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    gOrderCount = 1;
+    const uint64_t before = WorldDigest();
+    for (const LeftOutField& f : kLeftOutFields) {
+        uint8_t* rec = static_cast<uint8_t*>(const_cast<void*>(f.table));
+        for (size_t at : {size_t(0), size_t(777) * f.record})
+            for (size_t j = 0; j < f.size; j++) {
+                uint8_t bits = uint8_t(f.bits >> (8 * j));
+                rec[at + f.offset + j] ^= bits;
+                EXPECT_EQ(WorldDigest(), before) << f.why;
+                rec[at + f.offset + j] ^= bits;
+            }
+    }
+    for (const LeftOutTable& t : kLeftOutTables)
+        for (size_t off : {size_t(0), t.size / 2, t.size - 1}) {
+            *Byte(t.at, off) ^= 0xFF;
+            EXPECT_EQ(WorldDigest(), before) << t.name << ": " << t.why;
+            *Byte(t.at, off) ^= 0xFF;
+        }
+    gOrderCount = 0;
 }
 
 

@@ -95,6 +95,17 @@ TEST(FogSight, BuildingCountsOnceAndCountersNeverWrap)
     EXPECT_EQ(gSightUnderflows, 0);
     EXPECT_TRUE(MapCellAt(45, 45).tile & MAP_TILE_FOGGED);
     EXPECT_TRUE(MapCellAt(45, 45).tile & MAP_TILE_EXPLORED);
+    // 300 circles over one cell: the counter stops at 255 instead of wrapping to 44, so the
+    // cell stays seen while the first removes come.
+    for (int i = 0; i < 300; i++) SightAdd(0, 45, 45, 3);
+    EXPECT_EQ(SightCount(45, 45, 0), 255);
+    for (int i = 0; i < 100; i++) SightRemove(0, 45, 45, 3);
+    EXPECT_EQ(SightCount(45, 45, 0), 155);
+    EXPECT_FALSE(MapCellAt(45, 45).tile & MAP_TILE_FOGGED);
+    for (int i = 0; i < 200; i++) SightRemove(0, 45, 45, 3);
+    EXPECT_EQ(CountedCells(0), 0);
+    EXPECT_TRUE(MapCellAt(45, 45).tile & MAP_TILE_FOGGED);
+    gSightUnderflows = 0;
     // On a map smaller than the shape, a circle still counts each cell once.
     FogWorld(8, 8, 1);
     SightAdd(0, 4, 4, 12);
@@ -110,7 +121,7 @@ TEST(FogSight, EdgeShapesFromTheNeighbours)
     FogWorld(16, 16, 1);
     uint8_t saved[256];
     std::memcpy(saved, gFogEdgeTable, sizeof saved);
-    for (int i = 0; i < 256; i++) gFogEdgeTable[i] = (uint8_t)(i % 15);
+    for (int i = 0; i < 256; i++) gFogEdgeTable[i] = (uint8_t)(i ^ 0x5A);   // one value per pattern
     SightAdd(0, 8, 8, 2);  // explores and unfogs 7..9 x 7..9
     SightRemove(0, 8, 8, 2);
     MapCellAt(8, 8).tile &= (uint16_t)~MAP_TILE_EXPLORED;  // one unexplored hole in the middle

@@ -44,6 +44,17 @@ TEST_F(OrderQueues, FullQueueRefusesOnlyTheNewOrder) {
     for (int i = 0; i < ORDER_INCOMING_MAX; i++) ASSERT_EQ(OrderIncomingAdd(Rec(1.0, 1, 0, 1, 1)), 1);
     EXPECT_EQ(OrderIncomingAdd(Rec(1.0, 1, 0, 1, 1)), 0);
     EXPECT_EQ(gIncomingCount, ORDER_INCOMING_MAX);
+    // Due orders meet the full queue: none is merged and none is lost.
+    EXPECT_EQ(OrderIncomingMerge(1.0), 0);
+    EXPECT_EQ(gOrderCount, ORDER_QUEUE_MAX);
+    EXPECT_EQ(gIncomingCount, ORDER_INCOMING_MAX);
+    EXPECT_EQ(Val(gOrderQueue[299].params[0]), 299);
+    // With the queue run, the merge fills it to its last slot and keeps the rest waiting.
+    gOrderCount = 0;
+    EXPECT_EQ(OrderIncomingMerge(1.0), 0);
+    EXPECT_EQ(gOrderCount, ORDER_QUEUE_MAX);
+    EXPECT_EQ(gIncomingCount, ORDER_INCOMING_MAX - ORDER_QUEUE_MAX);
+    EXPECT_EQ(Val(gOrderQueue[299].owner), 0);
 }
 
 TEST_F(OrderQueues, IssueQueuesLocallyOutsideANetworkGame) {

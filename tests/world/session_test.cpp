@@ -128,7 +128,9 @@ TEST(SessionCampaign, RaceZeroPlaysHumansAgainstAliensWithAStartUnit) {
     EXPECT_EQ(gAlliances[1][1], 1);
     // Computer sides get no start unit and no startUnit entry.
     EXPECT_EQ(Val(gPlayers[1].startUnit[cfg.planet]), 0);
-    EXPECT_NE(Val(gPlayers[0].startX[cfg.planet]), gPlayers[1].startX[cfg.planet] + 1000);
+    // The two sides start at different places.
+    EXPECT_TRUE(gPlayers[0].startX[cfg.planet] != gPlayers[1].startX[cfg.planet] ||
+                gPlayers[0].startY[cfg.planet] != gPlayers[1].startY[cfg.planet]);
 }
 
 TEST(SessionCampaign, NoStartUnitOffTheSystemsFirstPlanet) {

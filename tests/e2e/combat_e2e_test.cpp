@@ -1,0 +1,63 @@
+// Combat through the real program: the start unit sent to a site with Shift and a right
+// click shows the placement preview, lands and becomes the base.
+#include "tests/support/prog_run.h"
+#include <cstdlib>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+void MoveTo(ProgRun* run, const char* when, int x0, int y0, int x1, int y1) {
+    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
+    for (int i = 1; i <= steps; i++)
+        run->Script(std::string(when) + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+                    std::to_string(y0 + (y1 - y0) * i / steps));
+}
+
+int Differing(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < a.height && y < b.height; y++)
+        for (int x = x0; x < x1 && x < a.width && x < b.width; x++) {
+            size_t i = (size_t(y) * a.width + x) * 3;
+            n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
+    ProgRun run("deploy");
+    run.Script("@state=3+5 key Escape");
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+60 key Escape");
+    run.Script("@state=2+3 move 639 479");
+    run.Script("@state=2+3 move 0 0");
+    MoveTo(&run, "@state=2+3", 0, 0, 120, 60);
+    run.Script("@state=2+10 down 120 60 left");
+    MoveTo(&run, "@state=2+14", 120, 60, 360, 300);
+    run.Script("@state=2+18 up 360 300 left");
+    run.Script("@selected=1+2 shot before.ppm");
+    MoveTo(&run, "@selected=1+3", 360, 300, 240, 368);
+    run.Script("@selected=1+5 keydown 225");           // left Shift: the quick order, a goto
+    run.Script("@selected=1+6 down 240 368 right");
+    run.Script("@selected=1+8 up 240 368 right");
+    run.Script("@selected=1+9 keyup 225");
+    run.Script("@selected=1+12 shot preview.ppm");
+    run.Script("@local_buildings=1+5 shot base.ppm");
+    run.Script("@local_buildings=1+8 key Escape");
+    run.Script("@menu_return=1+10 key Q");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("selected", 1));
+    ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";
+    ProgImage before, preview, base;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/before.ppm", &before));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/preview.ppm", &preview));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/base.ppm", &base));
+    // The markers of the preview over the site round the clicked cell, then the site without
+    // the start unit (the base shows its sprites once the building cycles run).
+    EXPECT_GT(Differing(before, preview, 176, 304, 304, 432), 200);
+    EXPECT_GT(Differing(before, base, 176, 304, 304, 432), 2000);
+}
