@@ -262,9 +262,8 @@ int DbBuildTactical() {
             DbBankAdd(name, map, true);
         }
     }
-    // The map fuzzer takes the blocked cells and ground tiles first, then the layers' start.
-    DbBytes seed(map.begin() + 262144, map.end());
-    seed.insert(seed.end(), map.begin(), map.begin() + 16384);
+    // The map fuzzer takes the blocked cells and ground tiles first: the used rows suffice.
+    DbBytes seed(map.begin() + 262144, map.begin() + 262144 + 2048 + 8192);
     DbSeed("fuzz_tac_map", "interior", seed.data(), seed.size());
     DbBankAdd("Interior.tlo", DbTileSet(4), true);
     DbBankAdd("panelb\\ilp_typ.gfx", Portrait("MAR", DbRgb(60, 110, 60)), false);
