@@ -232,3 +232,95 @@ void    TacVisionSetup(int32_t x, int32_t y, int32_t facingAngle, int32_t sightA
 void    TacVisionCone();
 extern uint8_t gTacConeMask[64][64];        // (i, j): map cell (x + j - 31, y + i - 31)
 extern int32_t gTacConeEnemyX, gTacConeEnemyY, gTacConeNoiseX, gTacConeNoiseY;
+
+#pragma pack(push, 1)
+struct TacBullet {
+    uint8_t  gun;               // record; 32..63 an explosion
+    uint8_t  side;
+    double   x, y;
+    double   travelX, travelY;
+    uint8_t  cellX, cellY;
+    uint8_t  direction;
+    uint8_t  height;
+    double   lastMove;
+    int16_t  counter;
+    int16_t  frame;
+    double   targetX, targetY;
+    double   stepX, stepY;
+};
+#pragma pack(pop)
+extern TacBullet gTacBullets[TAC_BULLETS];
+
+extern int32_t gTacPathAsked;          // cleared before each soldier's update
+extern int32_t gTacHovered;            // soldier under the pointer, 0 none
+extern int32_t gTacShiftHeld;
+extern int32_t gTacCtrlHeld;
+
+// The soldiers' interpreter and its steps.
+void TacSoldierUpdate(int32_t slot);
+void TacOrderSelected(int32_t code, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+void TacSoldierAnimate(int32_t slot);
+void TacOctantOffset(int32_t facing, int32_t* dx, int32_t* dy);
+void TacSetAnimState(int32_t slot, int32_t state);
+void TacSoldierTurn(int32_t slot, int32_t wanted);
+void TacCmdKneel(int32_t slot);
+void TacCmdStand(int32_t slot);
+void TacSoldierRemove(int32_t slot);
+void TacSoldierRemoveExited(int32_t slot);
+void TacCmdMove(int32_t slot, TacCommand* entry, double step);
+void TacSoldierStep(int32_t slot, int32_t x, int32_t y, int32_t dx, int32_t dy);
+void TacStepTarget(int32_t slot, int32_t* x, int32_t* y);   // -1 when not between cells
+void TacSoldierFire(int32_t slot, int32_t g);
+void TacBulletSpread(int32_t slot, int32_t x0, int32_t y0, int32_t tx, int32_t ty, int32_t* dx, int32_t* dy, int32_t g);
+void TacMuzzlePoint(int32_t slot, int32_t* x, int32_t* y, int32_t g);
+
+// Bullets, doors, teleports.
+int  TacSpawnBullet(int32_t gun, int32_t side, int32_t x0, int32_t y0, int32_t tx, int32_t ty, int32_t height);
+void TacBulletsUpdate(int32_t slot);
+void TacExplosionDamage(int32_t x, int32_t y, int32_t w, int32_t power);
+void TacDoorTrigger(int32_t door);
+void TacDoorsUpdate();
+void TacDoorSetTiles(int32_t door);
+int  TacDoorClear(int32_t door);
+void TacTeleportsUpdate();
+void TacTeleportSoldier(int32_t pad, int32_t slot);
+int  TacTeleportTo(int32_t slot, int32_t x, int32_t y);
+void TacCmdTeleport(int32_t slot, TacCommand* entry);
+int  TacMapSpriteLayer(int n);
+
+// Reactions.
+void TacFogRefresh(int32_t side);
+void TacSideReact(int32_t side);
+int  TacTargetInRange(int32_t slot, int32_t x, int32_t y);
+int  TacFacingToNoise(int32_t slot, int32_t x, int32_t y);
+void TacSoldierVision(int32_t slot, int32_t* ex, int32_t* ey, int32_t* nx, int32_t* ny, int32_t* kneeling);
+
+// Services of the battle: the map area cleared and the scenario read, the view, route marks,
+// the selection, sounds; the outcome.
+int  TacScenarioStart(const char* name);
+void TacCenterView(int32_t x, int32_t y);
+void TacClearPathMarks();
+void TacMarkPath(int32_t x, int32_t y, int32_t pathSlot, int32_t* ox, int32_t* oy);
+void TacSelectNextSoldier();
+void TacStopSounds();
+void TacAmbientSound();
+void TacGunSound(int32_t gun, int32_t volume, int32_t pan);
+void TacSoldierSound(int32_t effect);
+void TacUpdateAll();
+void TacKillRemaining();
+void TacHealthPercents();
+void TacChargeDamage();
+void TacClearSelection();
+// The HUD's counts (living and selected player soldiers), recounted when a soldier changes.
+extern int32_t gTacLiving, gTacSelected;
+void TacPanelCounts();
+// A soldier's HUD values changed: counts now, the panel redraw when the HUD is up.
+void TacPanelChanged();
+extern void (*gTacPanelRedrawHook)();
+
+// Dirty cells of the 20 x 20 screen: bit 0 of the first map (drawn), the second map (redraw).
+extern uint8_t gTacDirty1[20][20], gTacDirty2[20][20];
+void TacMarkCellDirty(int32_t column, int32_t row);
+void TacMarkViewDirty();
+// The sounds go through this hook (effect, channel, volume percent, pan); null plays nothing.
+extern void (*gTacSoundHook)(int32_t effect, int32_t channel, int32_t volume, int32_t pan);

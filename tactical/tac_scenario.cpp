@@ -373,7 +373,7 @@ void TacBuildShadeTable() {
 }
 
 // The second byte of map-object sprite n: the layer its picture belongs to.
-static int TacMapSpriteLayer(int n) {
+int TacMapSpriteLayer(int n) {
     int s = gBankFirstSprite[20] + n;
     if (n < 0 || s < 0 || s >= SPRITE_CAPACITY) return 0;
     return reinterpret_cast<const uint8_t*>(&gSpritePoints[s][0])[1];

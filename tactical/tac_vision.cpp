@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/clock.h"
+
 static int32_t sConeX, sConeY, sConeFacing, sConeAngle, sConeDist;
 uint8_t gTacConeMask[64][64];
 int32_t gTacConeEnemyX, gTacConeEnemyY, gTacConeNoiseX, gTacConeNoiseY;
@@ -130,3 +132,95 @@ static void VisionApply(int32_t slot, int add) {
 
 void TacVisionAdd(int32_t slot) { VisionApply(slot, 1); }
 void TacVisionRemove(int32_t slot) { VisionApply(slot, 0); }
+
+// ---- Sight marks and reactions ----
+
+void TacFogRefresh(int32_t side) {
+    for (int x = 0; x < gTac.mapWidth && x < TAC_MAP_DIM; x++)
+        for (int y = 0; y < gTac.mapHeight && y < TAC_MAP_DIM; y++) TacCellByte(x, y, TCB_SIGHT) = 0;
+    for (int b = 1; b < TAC_BULLETS - 1; b++) {
+        const TacBullet& t = gTacBullets[b];
+        if (gTacBulletInUse[b] && t.gun && t.gun < 32 && t.side == side) TacCellByte(t.cellX, t.cellY, TCB_SIGHT) = t.direction;
+    }
+    // Every soldier slot is marked (1..128), not only the first 64.
+    for (int s = 1; s < TAC_SOLDIERS; s++) {
+        const TacSoldier& t = gTacSoldiers[s];
+        if (t.character >= 1 && t.character < TAC_EXIT_MARK && t.side == side && t.anim != TAS_DYING)
+            TacCellByte(t.x, t.y, TCB_SIGHT) |= 0x80;
+    }
+}
+
+void TacSoldierVision(int32_t slot, int32_t* ex, int32_t* ey, int32_t* nx, int32_t* ny, int32_t* kneeling) {
+    const TacSoldier& t = gTacSoldiers[slot];
+    TacVisionSetup(t.x, t.y, (t.facing - 1) * 15, t.angleSee, t.distanceSee);
+    *ex = gTacConeEnemyX; *ey = gTacConeEnemyY; *nx = gTacConeNoiseX; *ny = gTacConeNoiseY;
+    *kneeling = 0;
+    if (*ex > 0 && *ey > 0) {
+        int o = TacCellOccupant(*ex, *ey);
+        if (o >= 1 && o < TAC_SOLDIERS && (gTacSoldiers[o].anim == TAS_KNEEL_DOWN || gTacSoldiers[o].anim == TAS_KNEEL)) *kneeling = 1;
+    }
+}
+
+int TacTargetInRange(int32_t slot, int32_t x, int32_t y) {
+    const TacSoldier& t = gTacSoldiers[slot];
+    const TacGunDef& g = gTacGuns[gTacCharacters[t.character & 0x7F].gun[t.gunNow & 1] & 31];
+    double dx = x - (t.x * 32 + 16), dy = y - (t.y * 32 + 16);
+    int len = int(std::sqrt(dx * dx + dy * dy));
+    if (g.rangeMin > 0 && len < g.rangeMin) return 0;
+    if (g.rangeMax > 0 && len > g.rangeMax) return 0;
+    return 1;
+}
+
+int TacFacingToNoise(int32_t slot, int32_t x, int32_t y) {
+    static const int8_t kNoise[25][2] = {
+        {0, 0}, {0, -10}, {3, -9}, {5, -8}, {7, -7}, {8, -5}, {9, -3}, {10, 0}, {9, 3}, {8, 5}, {7, 7}, {5, 8}, {3, 9},
+        {0, 10}, {-3, 9}, {-5, 8}, {-7, 7}, {-8, 5}, {-9, 3}, {-10, 0}, {-9, -3}, {-8, -5}, {-7, -7}, {-5, -8}, {-3, -9},
+    };
+    const TacSoldier& t = gTacSoldiers[slot];
+    int c = TacCellByte(x, y, TCB_SIGHT) & 0x7F;
+    if (c < 1 || c > 24) c = 1;   // the noise index stays in 1..24
+    return TacDirectionTo(t.x, t.y, x + kNoise[c][0], y + kNoise[c][1]);
+}
+
+void TacSideReact(int32_t side) {
+    TacFogRefresh(side ^ 1);
+    double now = ClockSeconds();
+    for (int s = 1; s < TAC_SOLDIERS; s++) {
+        TacSoldier& t = gTacSoldiers[s];
+        if (!t.character || t.character >= TAC_EXIT_MARK || t.side != side) continue;
+        const TacCommand& cur = t.cmd[t.ring];
+        if ((t.flags & TSF_FIRED) || (cur.source == 0 && cur.code != 0 && t.waitCount == 0)) return;
+        if (t.defence == 0 || t.anim == TAS_DYING) continue;
+        int ex, ey, nx, ny, kneel;
+        TacSoldierVision(s, &ex, &ey, &nx, &ny, &kneel);
+        bool enemy = ex > 0 && ey > 0;
+        bool noise = nx > 0 && ny > 0;
+        const TacCharacterDef& c = gTacCharacters[t.character & 0x7F];
+        if (enemy) {
+            if (!TacTargetInRange(s, ex * 32 + 16, ey * 32 + 12)) continue;
+            if (t.defence == 1 || t.defence == 4) {
+                int f = TacDirectionTo(t.x * 32 + 16, t.y * 24 + 12, ex * 32 + 16, ey * 24 + 12);
+                int d = f - t.facing;
+                if (d < -1 || d > 1) continue;
+            }
+            bool kneeling = t.anim == TAS_KNEEL_DOWN || t.anim == TAS_KNEEL;
+            if (!kneeling && kneel) TacSoldierCommand(s, TC_KNEEL, 1, 0, 0, 0, 0);
+            else TacSoldierCommand(s, TC_FIRE, 1, 0, 0, ex * 32 + 16, ey * 24 + 12 - c.heightGun[t.gunNow & 1]);
+            continue;
+        }
+        if (t.defence == 1 || t.defence == 4) continue;
+        if (noise) {
+            if (cur.code == 0 || t.waitCount > 0) {
+                int f = TacFacingToNoise(s, nx, ny);
+                if (f != t.facing) TacSoldierCommand(s, TC_TURN, 1, f, 0, 0, 0);
+            }
+            continue;
+        }
+        if (t.defence == 3 && cur.code == 0 && t.fire.code == 0 && now - t.idleSince > 2.0) {
+            t.idleSince = now;
+            int k = TacRand() / 4096, dx, dy;
+            TacOctantOffset(3 * k + 1, &dx, &dy);
+            if (TacCellPass(t.x + dx, t.y + dy) != 0) TacSoldierCommand(s, TC_TURN, 1, 3 * k + 1, 0, 0, 0);
+        }
+    }
+}
