@@ -475,12 +475,13 @@ static void SecCharacter(const char* l, TacCharacterDef* c) {
         if (!ScrKeywordIs(l, kw)) c->kneelGun[g] = uint8_t(ScrInt(l, 100));
     }
     if (!ScrKeywordIs(l, "ENERGY")) c->energy = int16_t(ScrInt(l, 255));
-    struct { const char* kw; double* f; double max; } steps[] = {
-        {"SPEED", &c->speed, 10}, {"ROTATE", &c->rotate, 10}, {"KNEEL  ", &c->kneel, 10},
-        {"DEATH", &c->death, 10}, {"MINE", &c->mine, 10},     {"RUN", &c->run, 8},
-    };
-    for (auto& s : steps)
-        if (!ScrKeywordIs(l, s.kw)) *s.f = ScrReadNumber(l, s.max);
+    // The record is packed: each step time is stored by value, never through a pointer.
+    if (!ScrKeywordIs(l, "SPEED")) c->speed = ScrReadNumber(l, 10);
+    if (!ScrKeywordIs(l, "ROTATE")) c->rotate = ScrReadNumber(l, 10);
+    if (!ScrKeywordIs(l, "KNEEL  ")) c->kneel = ScrReadNumber(l, 10);
+    if (!ScrKeywordIs(l, "DEATH")) c->death = ScrReadNumber(l, 10);
+    if (!ScrKeywordIs(l, "MINE")) c->mine = ScrReadNumber(l, 10);
+    if (!ScrKeywordIs(l, "RUN")) c->run = ScrReadNumber(l, 8);
     if (!ScrKeywordIs(l, "FRAMES")) ScrReadFrames(l, c);
 }
 

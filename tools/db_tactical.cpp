@@ -10,6 +10,8 @@
 #include "tools/databuild.h"
 
 DbBytes DbTileSet(int variant);   // db_gfx.cpp
+DbBytes DbFogMasks(bool explored);
+DbBytes DbFogEdgeTable();
 
 namespace {
 
@@ -266,6 +268,13 @@ int DbBuildTactical() {
     DbBytes seed(map.begin() + 262144, map.begin() + 262144 + 2048 + 8192);
     DbSeed("fuzz_tac_map", "interior", seed.data(), seed.size());
     DbBankAdd("Interior.tlo", DbTileSet(4), true);
+    // The mode's own fog tables: four shade-mask sets and two edge tables.
+    DbBankAdd("polalfa1.dat", DbFogMasks(false), true);
+    DbBankAdd("polalfa2.dat", DbFogMasks(true), true);
+    DbBankAdd("polalfa3.dat", DbFogMasks(false), true);
+    DbBankAdd("polalfaX.dat", DbFogMasks(true), true);
+    DbBankAdd("tabprze1.dat", DbFogEdgeTable(), false);
+    DbBankAdd("tabprze2.dat", DbFogEdgeTable(), false);
     DbBankAdd("panelb\\ilp_typ.gfx", Portrait("MAR", DbRgb(60, 110, 60)), false);
     DbBankAdd("panelb\\ilp_srg.gfx", Portrait("SRG", DbRgb(90, 120, 60)), false);
     DbBankAdd("panelb\\ilp_grd.gfx", Portrait("GRD", DbRgb(140, 60, 60)), false);
