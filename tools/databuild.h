@@ -82,6 +82,8 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 // The demo interior map (296960 bytes) and the text of a demo scenario.
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
+int DbBuildAi();        // the computer player's tuning scripts
+std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);
