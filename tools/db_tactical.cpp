@@ -85,7 +85,7 @@ void Common(Text& t, const char* map, bool human) {
     t.L("TIME 600");
     t.L("MAP \"%s\"", map);
     t.L("GROUND \"Interior.tlo\"");
-    t.L("BANK 2");
+    t.L("BANK 6");
     const char* names[4][2] = {{"1 MARINE", "1 DRONE"}, {"2 SERGEANT", "2 WARRIOR"}, {"3 GUARD", "3 SENTRY"}, {"7 CLAW", "7 CLAW"}};
     const int nums[4] = {1, 2, 3, 7};
     for (int k = 0; k < 4; k++) {
@@ -95,7 +95,7 @@ void Common(Text& t, const char* map, bool human) {
         t.L("  WHO %d", k == 2 ? 1 : 0);
         t.L("  ANGLE SEE 90");
         t.L("  DISTANCE SEE %d", k == 2 ? 8 : 10);
-        t.L("  FIRST FRAME %d", k == 3 ? 600 : k * 200);
+        t.L("  FIRST FRAME %d", k * 80);
         t.L("  NUMBER GUN1 1");
         t.L("  NUMBER GUN2 2");
         t.L("  HEIGHT GUN1 40");
@@ -109,8 +109,9 @@ void Common(Text& t, const char* map, bool human) {
         t.L("  DEATH 0.01");
         t.L("  MINE 0.02");
         t.L("  RUN 2");
-        t.L("  FRAMES { 4, 4, 8, 4, 8, 8 }");
+        t.L("  FRAMES { 1, 1, 2, 1, 2, 2 }");
     }
+    t.L("BANK 7");
     t.L("GUN 1");
     t.L("  NAME \"1 RIFLE\"");
     t.L("  SPEED  0.002");
@@ -120,7 +121,7 @@ void Common(Text& t, const char* map, bool human) {
     t.L("  MAGAZINES 4");
     t.L("  PRECISE  12");
     t.L("  PRECISE KNEEL 6");
-    t.L("  FIRST FRAME 900");
+    t.L("  FIRST FRAME 0");
     t.L("  FRAMES 1");
     t.L("  DIRECT 0");
     t.L("  POWER 12");
@@ -138,7 +139,7 @@ void Common(Text& t, const char* map, bool human) {
     t.L("  MAGAZINES 6");
     t.L("  PRECISE  20");
     t.L("  PRECISE KNEEL 10");
-    t.L("  FIRST FRAME 900");
+    t.L("  FIRST FRAME 0");
     t.L("  FRAMES 1");
     t.L("  POWER 6");
     t.L("  COLISION1 1");
@@ -147,25 +148,25 @@ void Common(Text& t, const char* map, bool human) {
     t.L("  SOUND 41");
     t.L("EXPLOSION 1");
     t.L("  SPEED 0.05");
-    t.L("  FIRST FRAME 910");
+    t.L("  FIRST FRAME 10");
     t.L("  FRAMES 6");
     t.L("  SOUND 42");
     t.L("EXPLOSION 2");
     t.L("  SPEED 0.05");
-    t.L("  FIRST FRAME 920");
+    t.L("  FIRST FRAME 20");
     t.L("  FRAMES 6");
     t.L("DOOR 1");
     t.L("  DIRECT Normal");
     t.L("  SPEED 0.1");
-    t.L("  RIGHT {2, 2-7}");
+    t.L("  RIGHT {2, 2-5, 0, 0}");
     t.L("  X,Y {8,12}");
     t.L("DOOR 2");
     t.L("  DIRECT Normal");
     t.L("  SPEED 0.1");
-    t.L("  RIGHT {2, 2-7}");
+    t.L("  RIGHT {2, 2-5, 0, 0}");
     t.L("  X,Y {25,14}");
     t.L("DETONATION");
-    t.L("  FIRST FRAME 940");
+    t.L("  FIRST FRAME 30");
     t.L("  FRAMES 12");
     t.L("  TIMER 10");
     t.L("  SOUND 43");

@@ -4,14 +4,19 @@
 // line, and the transfer list is left so that nothing is lost.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/sprites.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
 #include "engine/res.h"
+#include "tactical/tac_draw.h"
 #include "tactical/tac_rules.h"
 #include "tactical/tactical.h"
 #include "tools/databuild.h"
@@ -75,6 +80,34 @@ TEST_F(TacMode, EnterPromptEnterEndsWithEveryoneLost) {
     for (int s = 1; s < TAC_SOLDIERS; s++) players += gTacSoldiers[s].character && gTacSoldiers[s].side == 0;
     EXPECT_EQ(players, 5);
     EXPECT_EQ(gTac.playerLines, 8);
+    // The interior as drawn: floor and walls in the view, the soldiers' rows in the HUD.
+    static uint16_t screen[480][640];
+    gBackBuffer = &screen[0][0];
+    gBackBufferPitch = 640 * 2;
+    LoadCommonBanks();
+    TacLoadBanks();
+    TacTablesInit();
+    for (int s = 1; s < TAC_SOLDIERS; s++) if (gTacSoldiers[s].side == 0) TacVisionAdd(s);
+    TacDrawView();
+    TacPanelRedraw();
+    int lit = 0, dark = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 480; x++) (screen[y][x] ? lit : dark)++;
+    EXPECT_GT(lit, 20000);
+    EXPECT_GT(dark, 1000);   // the unexplored rooms
+    if (const char* out = getenv("VM_TAC_SHOT")) {
+        FILE* f = fopen(out, "wb");
+        fprintf(f, "P6 640 480 255\n");
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                uint16_t p = screen[y][x];
+                uint8_t rgb[3] = {uint8_t((p >> 11) << 3), uint8_t(((p >> 5) & 63) << 2), uint8_t((p & 31) << 3)};
+                fwrite(rgb, 1, 3, f);
+            }
+        fclose(f);
+    }
+    gBackBuffer = nullptr;
+    BankFreeAll();
     PushKey(0x1C);   // Enter without the prompt does nothing
     for (int i = 0; i < 3; i++) { gTick += 2; TacFrame(); }
     EXPECT_EQ(gFinished, 0);
