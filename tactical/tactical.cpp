@@ -14,6 +14,7 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
+#include "platform/plat.h"
 #include "tactical/tac_draw.h"
 #include "tactical/tac_rules.h"
 #include "world/planetswitch.h"
@@ -50,7 +51,10 @@ static void BattleEnd() {
     TacKillRemaining();
     TacHealthPercents();
     TacChargeDamage();
-    fprintf(stderr, "velmora: assault over: building strength %d\n", gAssaultBuildingStrength);
+    int out = 0;
+    for (int s = 1; s < TAC_SOLDIERS; s++) out += gTacSoldiers[s].character >= TAC_EXIT_MARK;
+    PlatTrace("tac_out", out);
+    PlatTrace("tac_building", gAssaultBuildingStrength);
     sM.active = 0;
     if (gTacFinishHook) gTacFinishHook();
     else gGameState = GS_GAME;
@@ -77,10 +81,10 @@ void TacEnter() {
     TacTablesInit();
     int bad = TacScenarioStart(name);
     if (!bad && TacDrawLoad() != 0) bad = 1;
-    fprintf(stderr, "velmora: state 6: %s\n", name);
     if (bad) {
         // A damaged scenario or table refuses the assault: nothing is lost.
         fprintf(stderr, "velmora: assault refused: %s\n", TacErrorText());
+        PlatTrace("tac_refused", 1);
         memset(gTransferSlots, 0, sizeof(TransferSlot) * TRANSFER_SLOTS);
         sM.refused = 1;
         if (gTacRefusedHook) gTacRefusedHook(TacErrorText());
@@ -90,7 +94,7 @@ void TacEnter() {
     }
     int placed = 0;
     for (int s = 1; s < TAC_SOLDIERS; s++) placed += gTacSoldiers[s].character != 0;
-    fprintf(stderr, "velmora: soldiers placed: %d (%d defenders)\n", placed, gTac.defenders);
+    PlatTrace("tac_soldiers", placed);
     gTacPanelRedrawHook = TacPanelRedraw;
     TacPanelCounts();
     TacPanelRedraw();
@@ -140,7 +144,7 @@ static void Keys(int scan) {
         for (int s = 1; s < TAC_SOLDIERS; s++)
             if (gTacSoldiers[s].character && gTacSoldiers[s].character < TAC_EXIT_MARK && (gTacSoldiers[s].flags & TSF_SELECTED)) {
                 TacSoldierCommand(s, TC_CHARGE, 0, 0, 0, 0, 0);
-                fprintf(stderr, "velmora: charge ordered by soldier %d\n", s);
+                PlatTrace("tac_charge_order", s);
                 break;
             }
         break;
@@ -303,7 +307,7 @@ void TacFrame() {
             gTac.countdown = 0;
             gTac.chargeDeadline = 0;
             sM.prompt = 0;
-            fprintf(stderr, "velmora: the charge explodes at %d,%d\n", gTac.chargeX, gTac.chargeY);
+            PlatTrace("tac_explosion", 1);
             for (int i = 0; i < 16; i++) { TacFlashScreen(); TacMarkViewDirty(); TacPresent(); }
             TacMarkViewDirty();
             TacMarkAllDirty();

@@ -146,3 +146,11 @@ TEST_F(TacMode, DamagedScenarioRefusesTheAssault) {
 }
 
 }  // namespace
+
+TEST(TacDraw, CountdownText) {
+    char t[16];
+    TacCountdownText(75, t, sizeof t);
+    EXPECT_STREQ(t, "1:15");
+    TacCountdownText(9, t, sizeof t);
+    EXPECT_STREQ(t, "0:09");
+}
