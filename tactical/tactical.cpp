@@ -38,6 +38,11 @@ static const int32_t kTacBankBase[21] = {0, 30, 100, 190, 1200, 200, 600, 1000, 
                                          -1, -1, -1, -1, -1, 5000};
 static const int32_t kGameBankBase[16] = {0, 200, 500, 900, 1200, 1500, 2200, 2400, 2600, 2800, 3100, 3400, 3700, 4100, 4500, 4900};
 
+void TacSetBankBases() {
+    for (int i = 0; i < 21; i++)
+        if (kTacBankBase[i] >= 0) gBankFirstSprite[i] = kTacBankBase[i];
+}
+
 static bool Held(int scan) { return scan >= 0 && scan < 128 && (gKeyState[scan] & 3); }
 static bool ShiftDown() { return Held(0x2A) || Held(0x36); }
 static bool CtrlDown() { return Held(0x1D); }
@@ -71,8 +76,7 @@ void TacEnter() {
     char name[32];
     int race = TacDefenderRace();
     snprintf(name, sizeof name, "poz%d%c.dat", gCurrentSystem, race == 1 ? 'o' : 'l');
-    for (int i = 0; i < 21; i++)
-        if (kTacBankBase[i] >= 0) gBankFirstSprite[i] = kTacBankBase[i];
+    TacSetBankBases();
     TacLoadBanks();
     if (gScreenWidth != 640) DisplaySetResolution(640, 480);
     gScreenWidth = 640;

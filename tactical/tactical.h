@@ -8,6 +8,7 @@ void TacEnter();
 void TacTablesInit();
 void TacLeave();
 int  TacDefenderRace();
+void TacSetBankBases();   // the bank bases of the tactical numbering
 // The end of the battle (the program's AssaultFinish), and the message of a refused assault.
 extern int  (*gTacFinishHook)();
 extern void (*gTacRefusedHook)(const char* message);
