@@ -304,3 +304,14 @@ TEST_F(TacRules, EndOfBattle) {
 }
 
 }  // namespace
+
+namespace {
+TEST(TacServices, CentreViewClampsAtTheFarCorner) {
+    TacCenterView(127, 127);
+    EXPECT_EQ(gTacViewX, 111);
+    EXPECT_EQ(gTacViewY, 106);
+    TacCenterView(3, 4);
+    EXPECT_EQ(gTacViewX, 0);
+    EXPECT_EQ(gTacViewY, 0);
+}
+}  // namespace
