@@ -500,6 +500,7 @@ void GameMouseStep() {
             gDragMode = 1;
             sCursorType = 12;
             gCursorHold = 5;
+            PanelOnMinimap();
         }
         if (rightPress) {
             gRightPressMode = 1;
