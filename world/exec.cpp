@@ -446,13 +446,9 @@ static bool SideParamsOk(const OrderRecord& o) {
 
 static void ExecSideOrder(int side, const OrderRecord& o) {
     if (!SideParamsOk(o)) { gOrderRefused++; return; }
-    // The console codes (not the alliance and shared-sight ones) are refused in a network
-    // game, always: any peer could send them for any side.
-    bool console = o.codeA >= 235 && o.codeA <= 250 && o.codeA != 244 && o.codeA != 245;
-    if (console && gGameType != GAME_CAMPAIGN) {
-        gOrderRefused++;
-        return;
-    }
+    // Console codes of a network game never get here from the console or a peer: their
+    // issuers and the datagram reader refuse them. What does arrive was queued directly by
+    // the computer player, which every peer runs alike.
     switch (o.codeA) {
     case 52: SetUnitFlag(uint16_t(side), o.target, Par(P0)); break;
     case 53: ClearUnitFlag(uint16_t(side), o.target, Par(P0)); break;

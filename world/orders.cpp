@@ -87,6 +87,13 @@ int OrderVerifyBytes(OrderRecord order) {
 }
 
 
+int OrderIsConsole(const OrderRecord& o) {
+    int kind = OwnerKind(o.owner);
+    if (kind == OWNER_UNIT || kind == OWNER_UNIT_ALT || kind == OWNER_BUILDING || kind == OWNER_SPECIAL)
+        return 0;
+    return o.codeA >= 235 && o.codeA <= 250 && o.codeA != 244 && o.codeA != 245;
+}
+
 int OrderIncomingAdd(OrderRecord order) {
     // Refuse the one order that does not fit, alike on every peer; never empty the buffer.
     if (gIncomingCount >= ORDER_INCOMING_MAX) { gOrderDropped++; return 0; }
@@ -101,6 +108,8 @@ int OrderIncomingAdd(OrderRecord order) {
     if (object && order.target >= SIDE_SLOTS) { gOrderIncomingRefused++; return 0; }
     // A time that is not a number would never fall due either.
     if (!std::isfinite(order.time)) { gOrderIncomingRefused++; return 0; }
+    // Any peer could send a console order for any side: refused in a network game, always.
+    if (OrderIsConsole(order) && gGameType != GAME_CAMPAIGN) { gOrderIncomingRefused++; return 0; }
     gOrderIncoming[gIncomingCount++] = order;
     return 1;
 }

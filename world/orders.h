@@ -35,6 +35,8 @@ extern int32_t gOrderDropped, gOrderIncomingRefused;
 void OrderParamsClear();
 int  OrderParamSet(int index, int32_t value);
 // The new count, or 0 when refused (a full queue refuses the new order only).
+// A side order of the cheat and debug codes (not alliances or shared sight).
+int  OrderIsConsole(const OrderRecord& o);
 int  IssueOrder(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB);
 int  OrderQueueAdd(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB);
 int  OrderPropose(uint16_t target, uint16_t owner, uint16_t codeA, uint16_t codeB, double at);

@@ -9,6 +9,7 @@
 #include "engine/fast.h"
 #include "objects/tables.h"
 #include "world/exec.h"
+#include "world/issue_building.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
@@ -233,17 +234,32 @@ TEST_F(Exec, OutOfRangeOrdersAreRefused) {
         EXPECT_EQ(memcmp(&gUnits[1][3], &u0, sizeof u0), 0) << c.what;
         EXPECT_EQ(memcmp(&gBuildings[1][4], &b0, sizeof b0), 0) << c.what;
     }
-    // Console codes from a network game are refused, whatever the session allows.
+    // Console codes from a peer's datagram are refused in a network game, whatever the
+    // session allows; the same code queued directly (the computer player) is carried out.
     gGameType = GAME_NET;
     gResourceStocks[1].amount[1] = 0;
-    Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
-    OrderQueueExecute();
-    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
-    gSessionCheats = 1;   // no session option lets them through
-    Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
-    OrderQueueExecute();
-    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
+    for (int cheats = 0; cheats < 2; cheats++) {
+        gSessionCheats = cheats;   // no session option lets them through
+        OrderRecord in{};
+        in.time = 0.0;
+        in.owner = 0x01;
+        in.codeA = 237;
+        for (int& v : in.params) v = -1;
+        in.params[2] = 500;
+        in.params[3] = 1;
+        int refused = gOrderIncomingRefused;
+        EXPECT_EQ(OrderIncomingAdd(in), 0);
+        EXPECT_EQ(gOrderIncomingRefused, refused + 1);
+        EXPECT_EQ(gIncomingCount, 0);
+        in.codeA = 244;   // alliances are no console code
+        EXPECT_EQ(OrderIncomingAdd(in), 1);
+        gIncomingCount = 0;
+    }
     gSessionCheats = 0;
+    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
+    EXPECT_GT(PlayerCmdResourceChangeDirect(1, 1, 500), 0);
+    OrderQueueExecute();
+    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 500);
     Queue(0, 0x01, 244, 0, {{2, 3}, {3, 1}});       // alliances are no console code
     OrderQueueExecute();
     EXPECT_EQ(gAlliances[1][3], 1);
