@@ -287,6 +287,9 @@ static int CheckBuildings(const PlanetStage* st, const char** why) {
             if (x.subSlot == 0) continue;
             // A sub-slot record belongs to one building: two of the same kind naming it is a forgery.
             int kind = gBuildingTypes[x.type].typeClass % 20;
+            // Only training buildings, mines, towers and labs own a record; the others all
+            // carry sub-slot 1 (two housings of a side are no forgery).
+            if (kind != 1 && kind != 2 && kind != 5 && kind != 11) continue;
             for (int j = 1; j < i; j++) {
                 Building y = At<Building>(b, size_t(s) * SIDE_SLOTS + j);
                 if (y.type && y.type < MAX_BUILDING_TYPES && y.subSlot == x.subSlot && gBuildingTypes[y.type].typeClass % 20 == kind) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "ai/ai.h"
+#include "ai/ai_queue.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/pixel.h"
@@ -103,6 +104,12 @@ void Orders(int64_t step) {
             if (s == 0) SpawnBuilding(s, BuildingTypeOfClass(25), x + 2, y + 2);
         }
     }
+    // What the economy will ask for: a housing wherever the site search finds room.
+    if (step == 450)
+        for (int s = 1; s < 3; s++) {
+            for (int k = 0; k < 4; k++) gAiPlayers[s].budget[k] = 100000;
+            AiQueueAdd(s, gAiPlayers[s].typeIds[1], -1, 0);
+        }
     if (step >= 100 && step % 200 == 0) {
         int victim = 1 + int(step / 200) % 2;
         for (int u = 1; u < SIDE_SLOTS; u++) {
@@ -122,7 +129,15 @@ struct RunOut {
     std::vector<uint64_t> digests;
     std::string fault;
     int members = 0, units = 0;   // side 1's force members and live units at step 100
+    int housesBefore[3] = {}, housesAfter[3] = {};   // housings of sides 1 and 2 at steps 449 and 1200
 };
+
+int Housings(int s) {
+    int n = 0;
+    for (int b = 1; b < SIDE_SLOTS; b++)
+        n += gBuildings[s][b].type != 0 && gBuildings[s][b].type == gAiPlayers[s].typeIds[1] && gBuildings[s][b].hitPoints > 0;
+    return n;
+}
 
 void RunSkirmish(RunOut* out) {
     for (int64_t i = 0; i < STEPS; i++) {
@@ -131,9 +146,16 @@ void RunSkirmish(RunOut* out) {
         out->digests.push_back(SessionRunnerDigest());
         if (i == 100)
             for (int u = 1; u < SIDE_SLOTS; u++) {
-                out->units += gUnits[1][u].type != 0;
-                out->members += gUnits[1][u].type != 0 && gUnits[1][u].aiForce != AI_NO_FORCE;
+                // The start unit (class 19 or 20) joins no force.
+                int cls = gUnits[1][u].type ? gUnitTypes[gUnits[1][u].type].typeClass : 0;
+                if (cls == 0 || cls == 19 || cls == 20) continue;
+                out->units++;
+                out->members += gUnits[1][u].aiForce != AI_NO_FORCE;
             }
+        for (int s = 1; s < 3; s++) {
+            if (i == 449) out->housesBefore[s] = Housings(s);
+            if (i == 1200) out->housesAfter[s] = Housings(s);
+        }
         if (out->fault.empty()) {
             std::string f = Invariants();
             if (!f.empty()) out->fault = "step " + std::to_string(i) + ": " + f;
@@ -219,6 +241,13 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     EXPECT_GT(p1.attacksBy[0] + p2.attacksBy[0], 0);
     EXPECT_GT(mine.units, 0);
     EXPECT_EQ(mine.members, mine.units);
+    // The strategy step placed each computer side's start unit and ran its build queue: the
+    // queued housing found a site and stands.
+    for (int s = 1; s < 3; s++) {
+        EXPECT_EQ(gAiPlayers[s].nPlaced, 1);
+        EXPECT_GT(mine.housesAfter[s], mine.housesBefore[s]) << "side " << s;
+        EXPECT_EQ(gAiPlayers[s].relation[s], 1);
+    }
 
     // The other process's digests, step by step.
     size_t n = 0;
