@@ -24,6 +24,7 @@
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
+#include "view/globe.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"

@@ -376,6 +376,11 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("; names: every DEFINE below is the text number of an object's name");
     for (const DemoWeapon& d : kWeapons) w.Named(d.id, d.name);
     for (const DemoUnit& u : kUnits) w.Named(("U_" + std::string(u.id)).c_str(), u.name);
+    for (const DemoUnit& u : kUnits)
+        for (int k = 1; k <= 5 && u.cls <= 10; k++)
+            if (k != (u.cls - 1) % 5 + 1)
+                w.Named(("U_" + std::string(u.id) + "_" + std::to_string(k)).c_str(),
+                        (std::string(u.name) + " of " + std::to_string(k)).c_str());
     for (int race = 0; race < 2; race++)
         for (const DemoBuilding& b : kBuildings) {
             std::string id = std::string(race ? "B_H_" : "B_A_") + b.id;
@@ -597,24 +602,26 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("END");
     P("");
     P("; units");
-    for (const DemoUnit& u : kUnits) {
+    // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
+    // first; its kin share its pictures and texts.
+    auto writeUnit = [&](const DemoUnit& u, const char* id, int cls, int energy, bool kin) {
         bool human = u.id[0] == 'H';
-        P("UNIT \"U_%s\"", u.id);
-        P("  TYPE \"CLASS_%d\"", u.cls);
-        if (u.builtBy[0]) P("  INVENTION \"P_%s\"", u.id);
+        P("UNIT \"U_%s\"", id);
+        P("  TYPE \"CLASS_%d\"", cls);
+        if (u.builtBy[0] && !kin) P("  INVENTION \"P_%s\"", u.id);
         P("  SPRITE \"S_%s\"", u.id);
         P("  SPRITE_SHADOW \"S_%s_SH\"", u.id);
-        if (u.cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
+        if (cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
         P("  FRAME \"S_RAMKA11\"");
         P("  FRAME_2 \"S_RAMKA11w\"");
-        if (u.cls == 19 || u.cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
+        if (cls == 19 || cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
         // A carrier's flight factor after a redirection is its dock's.
-        if (u.cls == 23 || u.cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
-        P("  ANIM_EXPLO \"%s\"", u.cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
+        if (cls == 23 || cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
+        P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
         P("  STEP_SPEED %g", u.step);
         P("  TURN_SPEED %g", u.turn);
-        P("  ENERGY %d", u.energy);
+        P("  ENERGY %d", energy);
         P("  BUILD_TIME %g", u.buildTime);
         if (u.ore) P("  RESOURCE %d \"R_ORE\"", u.ore);
         if (u.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", u.crystal);
@@ -625,15 +632,23 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  ICON \"I_%s\"", u.id);
         P("  SOUND_EXPLO \"SND_EXPLO\"");
         P("  SOUND_MOVE \"%s\"", u.sound);
-        if (u.cls <= 14) P("  TRACE %d", u.cls <= 10 ? 1 : u.cls <= 12 ? 2 : 3);
+        if (cls <= 14) P("  TRACE %d", cls <= 10 ? 1 : cls <= 12 ? 2 : 3);
         // The computer player's kinds by category: 1 infantry, 2-5 ground vehicles,
         // 6 helicopters, 7 and 8 aircraft; start units and carriers are never produced.
-        int ai = u.cls <= 10 ? 1 : u.cls <= 14 ? u.cls - 9 : u.cls <= 16 ? 6 : u.cls <= 18 ? 7 : 8;
-        bool never = u.cls == 19 || u.cls == 20 || u.cls == 23 || u.cls == 24;
+        int ai = cls <= 10 ? 1 : cls <= 14 ? cls - 9 : cls <= 16 ? 6 : cls <= 18 ? 7 : 8;
+        bool never = cls == 19 || cls == 20 || cls == 23 || cls == 24;
         P("  AIUNIT \"AIU_%d\"", ai);
-        P("  AILEVEL %d", never ? -1 : u.cls <= 11 ? 1 : 2);
-        if (u.cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
+        P("  AILEVEL %d", never ? -1 : cls <= 11 ? 1 : 2);
+        if (cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
         P("END");
+    };
+    for (const DemoUnit& u : kUnits) {
+        if (u.cls > 10) { writeUnit(u, u.id, u.cls, u.energy, false); continue; }
+        int size = (u.cls - 1) % 5 + 1, one = u.cls - size + 1, per = u.energy / size;
+        for (int k = 1; k <= 5; k++) {
+            std::string id = k == size ? std::string(u.id) : std::string(u.id) + "_" + std::to_string(k);
+            writeUnit(u, id.c_str(), one + k - 1, per * k, k != size);
+        }
     }
     P("");
     P("; buildings: alien classes 1-19, their human counterparts 20 higher");
@@ -877,7 +892,9 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");
         return -1;
     }
-    const int units = int(sizeof kUnits / sizeof kUnits[0]);
+    int units = int(sizeof kUnits / sizeof kUnits[0]);
+    for (const DemoUnit& u : kUnits)
+        if (u.cls <= 10) units += 4;   // the squad's kin
     const int buildings = 2 * int(sizeof kBuildings / sizeof kBuildings[0]);
     if (gUnitTypeCount != units + 1 || gBuildingTypeCount != buildings + 1 ||
         FindStartUnitType(1) == 0 || FindStartUnitType(2) == 0 || gStarSystems[1].planets[1] == 0) {

@@ -12,7 +12,9 @@
 #include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
+#include "view/advisor.h"
 #include "view/frame.h"
+#include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/fog.h"
@@ -176,7 +178,10 @@ void DrainEvent(const OutEvent& e) {
     case OUT_GAME_SPEED:    DrainGameSpeed(e); break;
     case OUT_ALLIANCE:      ChatRecipientsFromAllies(0); break;
     case OUT_WORLD_RESET:   DrainWorldReset(); break;
-    case OUT_PLANET_LOADED: TileColorsBuild(); break;
+    case OUT_PLANET_LOADED:
+        TileColorsBuild();
+        MinimapZoomCheck();
+        break;
     case OUT_SESSION_START: DrainSessionStart(e); break;
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
     case OUT_START_UNIT:    DrainStartUnit(e); break;
@@ -205,7 +210,9 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
+    default:                                // buildings' kinds, then the battle rules' kinds
+        if (!DrainBuildingEvent(e)) DrainOrdersEvent(e);
+        break;
     }
 }
 

@@ -7,9 +7,11 @@
 #include "engine/fast.h"
 #include "defs/defs.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/research.h"
 #include "objects/panel_lists.h"
 #include "objects/projectiles.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
 #include "objects/transits.h"
@@ -18,6 +20,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
+#include "world/region.h"
 #include "world/session.h"
 
 static const uint64_t kFnvBasis = 1469598103934665603ull;
@@ -142,7 +145,11 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_SIGHT] = Fnv(kFnvBasis, gSightCounts, sizeof gSightCounts);
     uint64_t hp = Fnv(kFnvBasis, gPathStore, sizeof gPathStore);
     hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
-    out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    hp = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    out->part[DIGEST_PATHS] = RegionGraphDigest(hp);
+    // Squad members and docks ride with the units they belong to.
+    uint64_t hu = Fnv(out->part[DIGEST_UNITS], gSquadMembers, sizeof gSquadMembers);
+    out->part[DIGEST_UNITS] = Fnv(hu, gDockSlots, sizeof gDockSlots);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
     uint64_t hc = Fnv(kFnvBasis, gProjectiles, sizeof gProjectiles);

@@ -216,6 +216,18 @@ int main(int argc, char** argv) {
     bad += Write(combat, "battle", CombatSeed(0, 400));
     bad += Write(combat, "records", CombatSeed(1, 900));
     bad += Write(combat, "long", CombatSeed(2, 2000));
+    // The region harness builds its blocks from the input: a few patterned ones with a
+    // plausible header now and then (the low bit of byte 3).
+    const fs::path region = out / "fuzz_region";
+    for (int k = 0; k < 3; k++) {
+        DbBytes c;
+        for (int i = 0; i < 256; i++) c.push_back(uint8_t((i * (k + 5) + k * 29) & 0xFF));
+        c[0] = uint8_t(3 + k);
+        c[1] = uint8_t(2 + k);
+        c[2] = uint8_t(k + 1);
+        c[3] = uint8_t(k != 1 ? 1 : 3);
+        bad += Write(region, "pattern" + std::to_string(k), c);
+    }
     fs::remove_all(tmp, ec);
     fs::remove_all(game, ec);
     return bad ? 1 : 0;

@@ -40,7 +40,7 @@ protected:
         savedText = gTextTable[TEXT];
         gTextTable[TEXT] = u"Enemy spotted";
         MsgLogClear();
-        gMsgBarEnabled = 1;
+        gOptionSlots[10] = 0;   // lines are not muted
         gLocalSide = 0;
         SessionSetLive(1);
         OutboxClear();
