@@ -8,10 +8,12 @@
 #include "defs/defs.h"
 #include "engine/fast.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/groundmove.h"
 #include "objects/panel_lists.h"
 #include "objects/projectiles.h"
 #include "objects/research.h"
+#include "objects/squads.h"
 #include "objects/towers.h"
 #include "objects/transits.h"
 #include "world/issue_unit.h"
@@ -114,6 +116,8 @@ enum Layout { SHARED, PER_SIDE, INTERLEAVED };
 struct DigestTable { const char* name; void* at; size_t size; Layout layout; };
 
 // A table added to the digest gets its row here; view state gets a row in the exceptions below.
+// The region graph is hashed by its structure (RegionGraphDigest), not byte for byte, so it has
+// no row: its free slots and ids may differ between peers that built the same graph.
 #define TABLE(v, layout) {#v, (void*)&(v), sizeof(v), layout}
 const DigestTable kDigestTables[] = {
     TABLE(gUnits, PER_SIDE),
@@ -122,6 +126,8 @@ const DigestTable kDigestTables[] = {
     TABLE(gLabSlots, PER_SIDE),
     TABLE(gMineSlots, PER_SIDE),
     TABLE(gTransits, PER_SIDE),
+    TABLE(gSquadMembers, PER_SIDE),
+    TABLE(gDockSlots, PER_SIDE),
     TABLE(gProjectiles, SHARED),
     TABLE(gMapEffects, SHARED),
     TABLE(gTowerSlots, PER_SIDE),
