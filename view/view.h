@@ -90,6 +90,7 @@ void HoverListAdd(uint16_t owner, int32_t index);
 void DrawCellAirShadows(int viewCellX, int viewCellY);
 void DrawCellAirUnits(int viewCellX, int viewCellY);
 int  DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate);
+int  DrawDockedAirUnit(uint16_t side, uint16_t slot, uint8_t alternate);
 void DrawAirShadow(uint16_t side, uint16_t slot);
 int  BuildingAnyCellVisible(uint16_t side, uint16_t slot);
 void DrawUnitOverlays(uint8_t pass);

@@ -490,6 +490,7 @@ void GameMouseStep() {
             gDragMode = 1;
             sCursorType = 12;
             gCursorHold = 5;
+            PanelOnMinimap();
         }
         if (rightPress) {
             gRightPressMode = 1;
