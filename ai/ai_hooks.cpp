@@ -56,7 +56,7 @@ void AiUpdate(double dt) {
 
 // ---- Firepower and unit states ----
 
-// The field sits unaligned in its packed record: changed in place, never through a pointer.
+// The fields sit in packed records: they are changed in place, never through a pointer.
 static void IncomingFireAdd(int targetWord, int targetSlot, int delta) {
     int ts = targetWord & 0x0F;
     if (ts >= SIDES || !SlotOk(targetSlot)) return;
