@@ -73,6 +73,7 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
+int DbBuildPanel();     // the side panel's pictures
 int DbBuildDefs();      // definition files and texts
 int DbBuildGfx();       // sprite banks, tile sets, fonts, blend tables
 int DbBuildMaps();      // planet and network maps

@@ -94,11 +94,6 @@ void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour) 
     SelectionBoxDraw();
 }
 
-void PanelListLayout(int) {
-    gClipTop = 0;
-    gClipBottom = gScreenHeight;
-}
-
 void TileColorsBuild() {}
 
 static int32_t sLastCursorType = -1;
@@ -137,18 +132,6 @@ void CursorAnimate(int type) {
             e = 0;
         }
     }
-}
-
-const char16_t* IntToText(int32_t n) {
-    static char16_t sBuf[16];
-    char16_t* p = sBuf + 15;
-    *p = 0;
-    uint32_t v = n < 0 ? 0u : uint32_t(n);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v && p > sBuf);
-    return p;
 }
 
 // The short way round the wrapping map: an offset from the view's left or top cell.
@@ -198,8 +181,6 @@ void StopScreenShake() {
     sShakeCount = 0;
     ScreenZoomSet(1.0, 1.0);
 }
-
-void PanelOnMinimap() {}
 
 void ViewTablesRebuild() {
     LayoutGameView();
