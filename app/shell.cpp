@@ -24,6 +24,7 @@
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
+#include "view/globe.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -278,7 +279,6 @@ void AppStartup() {
     LayoutGameView();
     AllocViewBuffers();
     gDisplayLayoutFn = LayoutGameView;
-    gAiDebugOverlayFn = AiDebugOverlay;
     DisplayInit(640, 480);
     KeyboardStart();
     TimerStart(100);

@@ -1,12 +1,15 @@
-// The flying units' path tracer and the interim ground router against a textbook A* (octile
-// heuristic, binary heap), on the demo 256 x 256 map and on a generated maze, same pairs.
+// The flying units' path tracer and the group router against a textbook A* (octile heuristic,
+// binary heap), on the demo 256 x 256 map and on a generated maze, same pairs; the group router
+// for groups of 1, 20 and 100 units; and the region graph's build and footprint updates.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <queue>
 #include <string>
 #include <vector>
@@ -15,7 +18,12 @@
 #include "world/movetab.h"
 #include "world/pathstore.h"
 #include "world/pathtrace.h"
-#include "world/pathtrace_ground.h"
+#include "defs/units.h"
+#include "objects/groundmove.h"
+#include "objects/tables.h"
+#include "world/fog.h"
+#include "world/grouproute.h"
+#include "world/region.h"
 
 namespace {
 
@@ -90,7 +98,10 @@ void SetupGrid(int kind)
     if (kind == GRID_MAZE || !LoadDemoMap()) {
         if (kind == GRID_DEMO) std::fprintf(stderr, "demo map missing: using the maze\n");
         BuildMaze();
+        RegionGraphBuild();
     }
+    for (int x = 0; x < 256; x++)
+        for (int y = 0; y < 256; y++) SightEverSeen(x, y) = 0xFF;
     current = kind;
 }
 
@@ -162,14 +173,93 @@ void BM_PathTracer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (int64_t)pairs.size());
 }
 
-void BM_GroundRouteInterim(benchmark::State& state)
+// Members on the open cells nearest the start, breadth-first; the group is routed as the
+// ground planner does, cluster by cluster.
+int PlaceGroup(int x, int y, int n)
+{
+    static std::vector<uint8_t> seen(MAP_CELLS);
+    std::fill(seen.begin(), seen.end(), 0);
+    std::vector<int> q{MapIndex(x, y)};
+    seen[q[0]] = 1;
+    int count = 0;
+    for (size_t h = 0; h < q.size() && count < n; h++) {
+        int c = q[h], cx = c >> 8, cy = c & 0xFF;
+        if (gPassability[c]) {
+            int slot = count + 1;
+            Unit& u = gUnits[0][slot];
+            u.type = 1;
+            u.cellX = (uint8_t)cx;
+            u.cellY = (uint8_t)cy;
+            u.path = PATH_NONE;
+            gGroupList[count] = {cx, cy, 0, slot, gPassability[c]};
+            count++;
+        }
+        static const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& o : d) {
+            int m = MapIndex((cx + o[0]) & 255, (cy + o[1]) & 255);
+            if (!seen[m] && gPassability[m]) { seen[m] = 1; q.push_back(m); }
+        }
+    }
+    return count;
+}
+
+void BM_GroupRoute(benchmark::State& state)
 {
     std::vector<Pair> pairs = Pairs((int)state.range(0));
-    long cells = 0;
+    int size = (int)state.range(1);
     for (auto _ : state)
-        for (const Pair& p : pairs) cells += PathGroundRouteInterim(0, 0, p.x1, p.y1, p.x2, p.y2);
-    state.counters["cells/route"] = benchmark::Counter((double)cells / (double)(state.iterations() * pairs.size()));
+        for (const Pair& p : pairs) {
+            state.PauseTiming();
+            int n = PlaceGroup(p.x1, p.y1, size);
+            state.ResumeTiming();
+            int first = n > 1 ? GroupClusterPoints(n, p.x2, p.y2) : n;
+            int left = n;
+            while (left > 0) {
+                int k = first > 0 && first <= left ? first : left;
+                GroupRouteStart(p.x2, p.y2, 0, k, 1, 1, 1);
+                left -= k;
+                std::memmove(gGroupList, gGroupList + k, sizeof(GroupListEntry) * (size_t)left);
+                first = 0;
+                while (first < left && gGroupList[first].routeValue == gGroupList[0].routeValue) first++;
+            }
+            state.PauseTiming();
+            PathStoreClear();
+            TablesClear();
+            state.ResumeTiming();
+        }
     state.SetItemsProcessed(state.iterations() * (int64_t)pairs.size());
+}
+
+void BM_RegionGraphBuild(benchmark::State& state)
+{
+    SetupGrid(GRID_DEMO);
+    for (auto _ : state) RegionGraphBuild();
+    state.counters["regions"] = gRegionCount;
+}
+
+// One 4 x 4 footprint placed in open ground and taken away again.
+void BM_RegionFootprint(benchmark::State& state)
+{
+    SetupGrid(GRID_DEMO);
+    RegionGraphBuild();
+    uint8_t fp[100] = {};
+    for (int dx = 0; dx < 4; dx++)
+        for (int dy = 0; dy < 4; dy++) fp[dx * 10 + dy] = 1;
+    int x = 100, y = 100;
+    for (int guard = 0; guard < 256; guard++, x = (x + 7) & 255) {
+        bool open = true;
+        for (int dx = 0; dx < 4; dx++)
+            for (int dy = 0; dy < 4; dy++) open = open && gPassability[MapIndex(x + dx, y + dy)];
+        if (open) break;
+    }
+    for (auto _ : state) {
+        for (int dx = 0; dx < 4; dx++)
+            for (int dy = 0; dy < 4; dy++) gPassability[MapIndex(x + dx, y + dy)] = 0;
+        RegionBlockFootprint(x, y, fp);
+        for (int dx = 0; dx < 4; dx++)
+            for (int dy = 0; dy < 4; dy++) gPassability[MapIndex(x + dx, y + dy)] = 1;
+        RegionUnblockFootprint(x, y, fp);
+    }
 }
 
 void BM_TextbookAStar(benchmark::State& state)
@@ -185,5 +275,7 @@ void BM_TextbookAStar(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PathTracer)->Arg(GRID_DEMO)->Arg(GRID_MAZE)->ArgName("maze");
-BENCHMARK(BM_GroundRouteInterim)->Arg(GRID_DEMO)->Arg(GRID_MAZE)->ArgName("maze");
+BENCHMARK(BM_GroupRoute)->ArgsProduct({{GRID_DEMO, GRID_MAZE}, {1, 20, 100}})->ArgNames({"maze", "units"});
+BENCHMARK(BM_RegionGraphBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionFootprint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextbookAStar)->Arg(GRID_DEMO)->Arg(GRID_MAZE)->ArgName("maze");

@@ -11,8 +11,7 @@
 #include <cstdio>
 
 // The surface the drawing writes into, the screen size and the cursor are engine/surface.cpp's.
-int32_t   gAiDebugSide;
-void (*gAiDebugOverlayFn)(int, uint16_t*, int);
+int32_t   gAiDebugSide = -1;
 void (*gRouteOverlayFn)();
 void (*gDisplayLayoutFn)();
 
@@ -207,8 +206,6 @@ void ScreenFlip()
 
 void ScreenPresent()
 {
-    if (gAiDebugSide != -1 && gAiDebugOverlayFn && gBackBuffer)
-        gAiDebugOverlayFn(gAiDebugSide, gBackBuffer, gScreenWidth);
     CursorDraw();
     if (gRouteOverlayFn) gRouteOverlayFn();
     ScreenFlip();

@@ -14,11 +14,10 @@ extern const uint8_t*  gCursorSprite;
 extern const uint16_t* gCursorPalette;
 extern int32_t         gCursorHotX, gCursorHotY;
 
-extern int32_t gAiDebugSide;         // side whose AI overlay is drawn, -1 none
+extern int32_t gAiDebugSide;         // side whose computer-player picture the view draws, -1 none
 
-// Drawn by ScreenPresent before the cursor when set (the computer player's and the route
-// search's debug overlays live in their own folders).
-extern void (*gAiDebugOverlayFn)(int side, uint16_t* pixels, int pitchPixels);
+// Drawn by ScreenPresent before the cursor when set (the route search's debug overlay lives
+// in its own folder).
 extern void (*gRouteOverlayFn)();
 // Called by DisplayInit after the logical screen is known (the game view's layout).
 extern void (*gDisplayLayoutFn)();

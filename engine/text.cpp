@@ -244,3 +244,10 @@ size_t U16Format(char16_t* buf, size_t cap, const char16_t* fmt, ...) {
     va_end(ap);
     return n;
 }
+
+void TextUpperCase(char* text)
+{
+    if (!text) return;
+    for (; *text; text++)
+        if (*text >= 'a' && *text <= 'z') *text = char(*text - 'a' + 'A');
+}

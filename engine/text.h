@@ -49,3 +49,5 @@ int       U16Cmp(const char16_t* a, const char16_t* b);
 // Returns the length written (without the terminator).
 size_t U16Format(char16_t* buf, size_t cap, const char16_t* fmt, ...);
 size_t U16FormatV(char16_t* buf, size_t cap, const char16_t* fmt, va_list ap);
+// Upper-cases a..z in place (console input); other bytes stay as they are.
+void TextUpperCase(char* text);

@@ -31,7 +31,6 @@ uint8_t    gMenuStepState;
 uint8_t    gMenuMode;
 uint8_t    gMenuDisplayFlags;
 int32_t    gMenuHover[2];
-int32_t    GlyphIndexMap[GLYPH_MAP_SIZE];
 int32_t    gAppClosed;
 int32_t    gAppExitCode;
 int (*gAppWindowDestroy)();
@@ -52,10 +51,6 @@ MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES] = {
     {0, 0, 0, 'n'},   // network game
 };
 
-MenuColourSlot gMenuColourSlots[MENU_COLOUR_SLOTS] = {
-    {97, 225, 99, 0}, {216, 248, 87, 0}, {255, 84, 49, 0}, {255, 255, 255, 0},
-};
-MenuFont gMenuFonts[MENU_FONTS];
 
 char gPlayerName[PLAYER_NAME_MAX];
 char gGameName[PLAYER_NAME_MAX];
@@ -158,14 +153,6 @@ void AppClose() {
 
 // ---- Images ----
 
-GfxImage* GfxImageFromBlock(void* block, uint32_t size) {
-    if (!block || size < 4) return nullptr;
-    GfxImage* g = static_cast<GfxImage*>(block);
-    if (g->width <= 0 || g->height <= 0) return nullptr;
-    if (uint64_t(g->width) * uint64_t(g->height) * 2 + 4 > size) return nullptr;
-    return g;
-}
-
 GfxImage* MenuLoadImage(const char* name) {
     char path[RES_NAME_MAX + 1];
     int n = snprintf(path, sizeof path, "menu\\%s", name ? name : "");
@@ -184,24 +171,6 @@ GfxImage* MenuLoadImage(const char* name) {
     return g;
 }
 
-void ImageDrawClippedX(const GfxImage* image, int x, int y, int left, int right) {
-    if (!image || !gBackBuffer || right <= x) return;
-    int w = image->width, h = image->height;
-    if (right > gScreenWidth) right = gScreenWidth;
-    if (left < 0) left = 0;
-    int c0 = left - x > 0 ? left - x : 0;
-    int c1 = right - x < w ? right - x : w;
-    if (c0 >= c1) return;
-    int pitch = gBackBufferPitch / 2;
-    const uint16_t* src = GfxPixels(image);
-    for (int r = 0; r < h; r++) {
-        int sy = y + r;
-        if (sy < 0 || sy >= gScreenHeight) continue;
-        memcpy(gBackBuffer + size_t(sy) * pitch + x + c0, src + size_t(r) * w + c0,
-               size_t(c1 - c0) * 2);
-    }
-}
-
 void WidgetDraw(const MenuWidget* widget) {
     if (!widget || widget->image < 0 || widget->image >= MENU_IMAGES) return;
     const GfxImage* g = gMenuImages[widget->image];
@@ -210,13 +179,6 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void MenuFontSetColour(int, int slot) {
-    if (slot < 0 || slot >= MENU_COLOUR_SLOTS) return;
-    MenuColourSlot& s = gMenuColourSlots[slot];
-    s.pixel = PixFromRgb(s.r, s.g, s.b);
-}
-
-void GlobeLoad() {}
 void StratScreenStart() {}
 void IngameMenuClearSavedText() {}
 

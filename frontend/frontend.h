@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/gfximage.h"
+#include "engine/textlayout.h"
 #include "view/view.h"
 #include "world/session.h"
 
@@ -14,14 +16,7 @@ enum {
     MENU_IMAGE_BACKGROUND = 32,
     MENU_IMAGE_WAITTEXT   = 33,
     MAIN_MENU_ENTRIES = 7,
-    MENU_COLOUR_SLOTS = 4,
-    MENU_FONTS        = 6,
-    GLYPH_MAP_SIZE    = 65536,
     PLAYER_NAME_MAX   = 32,
-};
-
-struct MenuRect {
-    int32_t left, top, right, bottom;
 };
 
 // Start-up texts from "Msgs.dat": 0 dialog caption, 2 OK caption, 7 missing settings,
@@ -96,6 +91,9 @@ extern uint8_t*    gMenuHitMasks[MENU_HIT_MASKS];
 extern int32_t     gMenuHitMaskWidth[MENU_HIT_MASKS];
 extern int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
 
+extern int32_t gMenuDisplayMode;     // the settings' display mode, copied by MenuInit
+int  MenuRestoreView();
+
 void MenuFrame();
 int  MenuInit();                      // 1 on success, 0 when a menu file is missing
 int  MenuStartMain();
@@ -119,8 +117,6 @@ void InfoScreenFrame();
 void InfoScreenClose();
 void TxtUnescape(char16_t* text);
 
-// glyph number per UTF-16 code unit, 0 = not in the layout file
-extern int32_t GlyphIndexMap[GLYPH_MAP_SIZE];
 
 // The one-shot close path: releases the media and banks, writes "setup.dat", destroys the
 // window (through gAppWindowDestroy, the shell's, installed at start-up). A second call does
@@ -142,29 +138,12 @@ struct MsgDialogRecord {
 extern MsgDialogRecord gMsgDialog;
 
 
-// A .GFX picture as loaded: the file's bytes (i16 width, i16 height, RGB565 pixels, converted
-// in place for 555 displays). Allocated with MemAllocZeroed; free with MemFree.
-#pragma pack(push, 1)
-struct GfxImage {
-    int16_t width;
-    int16_t height;
-};
-#pragma pack(pop)
-static_assert(sizeof(GfxImage) == 4);
-inline uint16_t* GfxPixels(GfxImage* g) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(g) + 4); }
-inline const uint16_t* GfxPixels(const GfxImage* g) {
-    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(g) + 4);
-}
-
 extern GfxImage* gMenuImages[MENU_IMAGES];
 extern GfxImage* gLoadBarFull;        // LOADBAR.GFX
 extern GfxImage* gLoadBarEmpty;       // LOADBARE.GFX
 
 // "menu\" + name from the banks; null (after an error box) when missing or damaged.
 GfxImage* MenuLoadImage(const char* name);
-// Checks a loaded .GFX block; the image on success, null when its size does not match.
-GfxImage* GfxImageFromBlock(void* block, uint32_t size);
-void ImageDrawClippedX(const GfxImage* image, int x, int y, int left, int right);
 
 // Image widget: image of gMenuImages at x, y; x < 0 centres it on the screen.
 struct MenuWidget {
@@ -176,18 +155,6 @@ extern MenuWidget gLoadingWaitWidget;
 extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, load, credits, intro, network
 void WidgetDraw(const MenuWidget* widget);
 
-struct MenuColourSlot {
-    int32_t  r, g, b;                 // 0..255
-    uint16_t pixel;
-};
-struct MenuFont {
-    int32_t        height;
-    const uint8_t* glyphs;
-};
-extern MenuColourSlot gMenuColourSlots[MENU_COLOUR_SLOTS];
-extern MenuFont       gMenuFonts[MENU_FONTS];
-void MenuTextDraw(int font, int colourSlot, const char16_t* text, const MenuRect* rect, int flags);
-void MenuFontSetColour(int font, int slot);
 
 int  ScreenCrossFade();               // non-zero when finished
 
@@ -204,7 +171,6 @@ int  NewGameFilmEnd();
 int  CampaignStartAfterFilm();
 int  GameRedrawFull();
 int  QuitToMainMenu();
-void GlobeLoad();
 void StratScreenStart();
 void IngameMenuClearSavedText();
 

@@ -94,27 +94,25 @@ void MenuSoundPlayIndex(int sound) {
 
 // ---- Start ----
 
+// Records 0..3 are the item fonts, 4 the titles' font, 5 the small font of the tactical and
+// strategic screens.
 static void MenuFontsBind() {
     static const int kSlots[MENU_FONTS] = {2, 3, 4, 5, 6, 1};
-    for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
-    for (int r = 0; r < MENU_FONTS; r++) {
-        gMenuFonts[r].height = gFonts[kSlots[r]].height;
-        gMenuFonts[r].glyphs = gFonts[kSlots[r]].data;
-    }
+    for (int r = 0; r < MENU_FONTS; r++) MenuFontBind(r, kSlots[r]);
+    // The inline icons are the side panel's.
+    gTextIconSpriteBase = 18099;
 }
 
 static void LoadFontLayout() {
     uint32_t size = 0;
     void* block = ResLoad("fnt\\FontLay.txt", &size);
-    memset(GlyphIndexMap, 0, sizeof GlyphIndexMap);
-    if (!block) return;
-    ByteReader r = RdOpen(block, size & ~1u);
-    RdU16(&r);   // byte-order mark
-    for (int32_t k = 1; RdLeft(&r) >= 2; k++) GlyphIndexMap[RdU16(&r)] = k;
+    GlyphIndexMapBuild(static_cast<const uint8_t*>(block), block ? size : 0);
     MemFree(block);
 }
 
 int MenuInit() {
+    // The options screen and the battle's view work on a copy of the settings' display mode.
+    gMenuDisplayMode = gSetup.displayMode;
     for (int i = 0; i < 32; i++) {
         MemFree(gMenuImages[i]);
         gMenuImages[i] = MenuImageIfPresent(kMenuImageNames[i]);
@@ -591,64 +589,6 @@ int MenuHotkeyOf(const char16_t* text) {
             return c >= u'A' && c <= u'Z' ? c + 32 : c;
         }
     return 0;
-}
-
-// ---- Text in the menu fonts ----
-
-static const int kMenuFontSlots[MENU_FONTS] = {2, 3, 4, 5, 6, 1};
-
-static int MenuFontSlot(int font) { return font >= 0 && font < MENU_FONTS ? kMenuFontSlots[font] : 2; }
-
-// Width of one line: up to the end, a line feed; hot-key marks and colour codes take none.
-static int LineWidth(const char16_t* t, int slot, int literalAmp) {
-    int w = 0;
-    FontSelect(slot);
-    for (; *t && *t != u'\n'; t++) {
-        char16_t c = *t;
-        if (c == u'\r' || (c >= 1 && c <= 4)) continue;
-        if (c >= 5 && c <= 7) { FontSelect(MenuFontSlot(c - 4)); continue; }
-        if (c == u'&' && !literalAmp && t[1]) continue;
-        w += FontCharWidth(c);
-    }
-    return w;
-}
-
-void MenuTextDraw(int font, int colourSlot, const char16_t* text, const MenuRect* rect, int flags) {
-    if (!text || !rect || !gBackBuffer) return;
-    int keepSlot = gFontCurrentSlot, keepHeight = gFontHeight;
-    int slot = MenuFontSlot(font);
-    int literalAmp = (flags >> 24) & 0x04;
-    int align = flags & 0x18;
-    uint16_t start = colourSlot >= 0 && colourSlot < MENU_COLOUR_SLOTS ? gMenuColourSlots[colourSlot].pixel : 0xFFFF;
-    uint16_t colour = start;
-    uint16_t hot = gMenuColourSlots[1].pixel;
-    int y = rect->top;
-    const char16_t* line = text;
-    while (*line) {
-        FontSelect(slot);
-        int w = LineWidth(line, slot, literalAmp);
-        int boxW = rect->right - rect->left;
-        int x = rect->left + (align == 8 ? boxW - w : align == 0 ? (boxW - w) / 2 : 0);
-        FontSelect(slot);
-        int lineHeight = gFonts[gFontCurrentSlot].height;
-        const char16_t* t = line;
-        for (; *t && *t != u'\n'; t++) {
-            char16_t c = *t;
-            if (c == u'\r') continue;
-            if (c == 1) { colour = start; continue; }
-            if (c >= 2 && c <= 4) { colour = gMenuColourSlots[c - 1].pixel; continue; }
-            if (c >= 5 && c <= 7) { slot = MenuFontSlot(c - 4); FontSelect(slot); continue; }
-            uint16_t col = colour;
-            if (c == u'&' && !literalAmp && t[1]) { c = *++t; col = hot; }
-            char16_t one[2] = {c, 0};
-            TextDraw(x, y, one, col);
-            x += FontCharWidth(c);
-        }
-        y += lineHeight + 2;
-        line = *t ? t + 1 : t;
-    }
-    FontSelect(keepSlot);
-    gFontHeight = keepHeight;
 }
 
 int ScreenCrossFade() {

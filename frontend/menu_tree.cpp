@@ -16,6 +16,7 @@
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/view.h"
+#include "world/map.h"
 #include "world/session.h"
 #include "world/setup.h"
 #include "view/frame.h"
@@ -139,6 +140,20 @@ int MenuExitToGame() {
     gGameState = GS_GAME;
     gMenuHead = &MainMenuScreen;
     gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
+    MenuRestoreView();
+    return 1;
+}
+
+int32_t gMenuDisplayMode;
+
+// The battle is shown in the menus' copy of the display mode, the cell at the middle of the
+// view staying in the middle.
+int MenuRestoreView() {
+    int cx = (gViewCellX + gViewWidth / 64) & gCellMaskX, cy = (gViewCellY + gViewHeight / 64) & gCellMaskY;
+    gSetup.displayMode = SetDisplayMode(gMenuDisplayMode);
+    PanelCommand(10);
+    SetViewCellX((cx - gViewWidth / 64) & gCellMaskX);
+    SetViewCellY((cy - gViewHeight / 64) & gCellMaskY);
     GameRedrawFull();
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "objects/bld_local.h"
 #include "objects/buildings.h"
 #include "objects/create.h"
+#include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/handlers.h"
 #include "objects/research.h"
@@ -288,17 +289,34 @@ void BuildingRefundDismantled(int side, int slot) {
     CostRefund(side, t.cost, f);
 }
 
-// The docked units live in the dock records, which come with docking: until then a repair
-// dock finds no unit to repair.
+// The docked units are those of the building's dock record (objects/docking.h).
+static const DockSlot* DockOf(int side, int slot) {
+    int d = gBuildings[side][slot].subSlot;
+    if (d < 1 || d >= DOCK_RECORDS || gDockSlots[side][d].building != slot) return nullptr;
+    return &gDockSlots[side][d];
+}
+
 int DockHasDamagedUnit(int side, int slot) {
-    (void)side;
-    (void)slot;
+    const DockSlot* k = DockOf(side, slot);
+    for (int i = 0; k && i < k->unitCount && i < DOCK_UNITS; i++) {
+        const Unit& u = gUnits[side][k->units[i] % SIDE_SLOTS];
+        if (u.type && u.type < MAX_UNIT_TYPES && u.hitPoints < gUnitTypes[u.type].maxHitPoints) return 1;
+    }
     return 0;
 }
 
 void DockRepairUnits(int side, int slot) {
-    (void)side;
-    (void)slot;
+    const DockSlot* k = DockOf(side, slot);
+    for (int i = 0; k && i < k->unitCount && i < DOCK_UNITS; i++) {
+        int s = k->units[i] % SIDE_SLOTS;
+        Unit& u = gUnits[side][s];
+        if (!u.type || u.type >= MAX_UNIT_TYPES) continue;
+        const UnitType& t = gUnitTypes[u.type];
+        if (!(u.hitPoints < t.maxHitPoints) || CanRepairUnit(side, s) != 0) continue;   // 0: paid
+        u.hitPoints += t.hitPointsPart;
+        if (u.hitPoints > t.maxHitPoints) u.hitPoints = t.maxHitPoints;
+        UnitUpdateDamageLevel(side, s);
+    }
 }
 
 // ---- Leaving the map ----
@@ -318,6 +336,8 @@ static void SubSlotRelease(int side, int slot) {
         if (gLabSlots[side][0].building > 0) gLabSlots[side][0].building--;
     } else if (c == 5 && r >= 1 && r < TOWER_SLOTS && gTowerSlots[side][r].building == slot) {
         TowerSlotFree(side, r);
+    } else if (DockClassOf(c)) {
+        DockSlotClose(side, slot);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "objects/economy.h"
 #include "objects/flymove.h"
 #include "objects/research.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
 #include "world/fog.h"
@@ -14,6 +16,7 @@
 #include "world/map.h"
 #include "world/outbox.h"
 #include "world/movetab.h"
+#include "world/region.h"
 #include "world/session.h"
 #include "world/issue_unit.h"
 #include "world/outbox.h"
@@ -69,8 +72,8 @@ void InitUnitRecord(int slot, int unitType, int side)
 {
     if (!SideValid(side) || !SlotValid(slot) || !TypeValid(unitType)) return;
     InitCommon(slot, unitType, side);
-    // Squad members come with the squad table; until then a squad type stands as one body.
     gUnits[side][slot].link = (uint16_t)slot;
+    SquadMembersInit(side, slot, unitType);
     CountCreated(side);
 }
 
@@ -173,13 +176,37 @@ int SpawnUnitAtCell(int x, int y, int unitType, int side)
     return slot;
 }
 
-// Production sites are the docks of factories and hangars; their dock records come with the
-// docking code, so until then no site accepts a unit.
+// Production sites are the docks of factories, barracks and hangars (the docking code's records).
+static bool SiteAccepts(int side, int d, int unitType, bool byHint)
+{
+    const DockSlot& k = gDockSlots[side][d];
+    if (!SlotValid(k.building)) return false;
+    const Building& b = gBuildings[side][k.building];
+    if (!b.type || b.type >= MAX_BUILDING_TYPES || b.flags != 3 || b.animSet == 0 || k.housing >= DOCK_HOUSING_MAX ||
+        k.unitCount >= DOCK_UNITS)
+        return false;
+    return byHint ? BuildingServesUnitType(b.type, unitType) != 0
+                  : BuildingClassServesUnit(gBuildingTypes[b.type].typeClass, gUnitTypes[unitType].typeClass) != 0;
+}
+
 int PickProductionSite(int side, int unitType, int siteHint)
 {
-    (void)side;
-    (void)unitType;
-    (void)siteHint;
+    if (!SideValid(side) || !TypeValid(unitType)) return 0;
+    if (siteHint) return siteHint >= 1 && siteHint < DOCK_RECORDS && SiteAccepts(side, siteHint, unitType, true) ? siteHint : 0;
+    int cls = gUnitTypes[unitType].typeClass;
+    if (cls >= 19 && cls <= 24) return 1;
+    int cat = UnitCategory(unitType);
+    int start = cat >= 0 ? gPlayerLimits[side].siteCursor[cat] : 0;
+    int docks = gDockSlots[side][0].building, refused = 0;
+    for (int i = 1; i <= 25 && refused < docks; i++) {
+        int d = ((start + i - 1) % 24) + 1;
+        if (!gDockSlots[side][d].building) continue;
+        if (SiteAccepts(side, d, unitType, false)) {
+            if (cat >= 0) gPlayerLimits[side].siteCursor[cat] = d;
+            return d;
+        }
+        refused++;
+    }
     return 0;
 }
 
@@ -189,6 +216,9 @@ void RegisterAtProductionSite(int side, int unitSlot, int site)
     Unit& u = gUnits[side][unitSlot];
     u.dock = (uint8_t)site;
     u.state = 31;
+    u.cellX = (uint8_t)gDockSlots[side][site].entryX;
+    u.cellY = (uint8_t)gDockSlots[side][site].entryY;
+    DockSlotAddUnit(side, unitSlot, site);
     OutboxPanel(uint8_t(side), 7);
 }
 
@@ -335,6 +365,7 @@ void CreateBuilding(int x, int y, int slot, int type, int workersWanted, int sid
             gBuildingCreatedFlag = 0;
     }
     OutboxPanel((uint8_t)side, 14);
+    DockSlotOpen(side, slot);
     int cap = bt.builder;
     Population& p = gPopulation[side];
     if (p.free > 0 && cap > 0) {

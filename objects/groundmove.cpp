@@ -1,18 +1,26 @@
 #include "objects/groundmove.h"
+
+#include <cstring>
+
 #include "ai/ai.h"
 #include "defs/units.h"
 #include "engine/fast.h"
+#include "objects/docking.h"
 #include "objects/handlers.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/unittick.h"
+#include "objects/weapons.h"
 #include "objects/weapons.h"
 #include "world/fog.h"
 #include "world/geom.h"
 #include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/outcome.h"
 #include "world/pathstore.h"
-#include "world/pathtrace_ground.h"
+#include "world/grouproute.h"
+#include "world/rules.h"
 
 GroupListEntry gGroupList[GROUP_LIST_MAX];
 
@@ -54,14 +62,15 @@ static void DropTarget(int side, int slot)
     gUnits[side][slot].targetSlot = 0;
 }
 
-// The group router's place: every member is routed over the passability grid to its own
-// goal cell, the nearest free cells round the target for a tagged formation.
+// Gathers the units of one order and tag and routes them cluster by cluster with the group
+// router, which writes each member's route and, in a formation move, its goal cell.
 void UnitStatePlanGroundMove()
 {
     int side = gTickSide, lead = gTickSlot;
     Unit& L = *gTickUnit;
     const UnitType& lt = TypeOf(L);
     bool attack = IsAttack(L.order);
+    int kind = 1;
     if (L.order == 26 || L.order == 27) {
         if (!TargetUnitAlive(L)) {
             DropTarget(side, lead);
@@ -75,6 +84,7 @@ void UnitStatePlanGroundMove()
         L.targetPixelY = py;
         L.targetCellX = (uint8_t)(px / 32);
         L.targetCellY = (uint8_t)(py / 32);
+        kind = TargetKind((uint8_t)L.targetOwner, L.targetSlot);
     }
 
     int count = 0;
@@ -87,85 +97,62 @@ void UnitStatePlanGroundMove()
             continue;
         GroupListAddGround(side, s, &count);
     }
+    int tx = L.targetCellX, ty = L.targetCellY;
+    bool tagged = L.orderTag != 0;
+    int first = count > 1 ? GroupClusterPoints(count, tx, ty) : count;
+    if (count == 1) gGroupList[0].routeValue = 0;
 
-    bool formation = !attack && L.orderTag != 0 && count > 1;
-    uint16_t goals[GROUP_LIST_MAX];
-    int goalCount = 0;
-    if (formation) {
-        int slots[GROUP_LIST_MAX];
-        for (int i = 0; i < count; i++) slots[i] = gGroupList[i].slot;
-        goalCount = PathGroundFreeCellsNear(L.targetCellX, L.targetCellY, count, goals, side, slots, count);
-    }
-
-    int routed[GROUP_LIST_MAX];
-    for (int i = 0; i < count; i++) {
-        int s = gGroupList[i].slot;
-        Unit& u = gUnits[side][s];
-        PathSlotFree(side, s);
-        int gx = u.targetCellX, gy = u.targetCellY;
-        if (formation && i < goalCount) {
-            gx = goals[i] >> 8;
-            gy = goals[i] & 0xFF;
-        }
-        gGroupList[i].routeValue = gx << 8 | gy;
-        routed[i] = -1;
-        int slot = PathSlotFind(side);
-        if (slot < 0) continue;
-        PathSlotAssign(side, s, slot);
-        routed[i] = PathGroundRouteInterim(side, slot, u.cellX, u.cellY, gx, gy);
-    }
-
-    for (int i = 0; i < count; i++) {
-        int s = gGroupList[i].slot;
-        Unit& u = gUnits[side][s];
-        const UnitType& t = TypeOf(u);
-        gPassability[MapIndex(gGroupList[i].cellX, gGroupList[i].cellY)] = (uint8_t)gGroupList[i].savedPassability;
-        if (s == lead) gStepBudget = 0.0;
-        if (u.path == PATH_NONE) {
-            u.stepTime += 2.0;
-            continue;
-        }
-        int gx = gGroupList[i].routeValue >> 8, gy = gGroupList[i].routeValue & 0xFF;
-        const PathEntry& first = gPathStore[side][u.path].entries[0];
-        if (routed[i] <= 0 || first.count == 0 || PathNextStepBlocked(side, s)) {
-            PathSlotFree(side, s);
-            if (u.cellX == gx && u.cellY == gy && !attack) {
-                // Already there: the move is done.
-                if (formation) { u.targetCellX = (uint8_t)gx; u.targetCellY = (uint8_t)gy; }
-                u.state = u.order == t.moveCodeA ? 1 : u.order;
-                u.order = 1;
-                u.blockedCount = 0;
-                AiNoteUnitState(side, s, 101);
-                continue;
-            }
-            if (attack && UnitWeaponCanReach(side, s, u.targetPixelX / 32, u.targetPixelY / 32,
-                                             TargetKind((uint8_t)u.targetOwner, u.targetSlot))) {
-                u.state = u.order;
-                u.order = 1;
-                AiNoteUnitState(side, s, 102);
-                continue;
-            }
-            if (++u.blockedCount > 3) {
-                DropTarget(side, s);
-                if (u.order == 27) UnitCmdMoveUngrouped(side, s, u.orderStartX, u.orderStartY);
-                else AiNoteUnitState(side, s, 102);
-                u.state = u.order = 1;
-                u.blockedCount = 0;
-                gPassability[MapIndex(u.cellX, u.cellY)] = 0;
-            } else {
+    int left = count;
+    while (left > 0) {
+        int n = first > 0 && first <= left ? first : left;
+        GroupRouteStart(tx, ty, side, n, tagged, attack ? 0 : 1, kind);
+        for (int i = 0; i < n; i++) {
+            int s = gGroupList[i].slot;
+            Unit& u = gUnits[side][s];
+            const UnitType& t = TypeOf(u);
+            // The router wrote the goal over the entry's cell: the unit's own cell is restored.
+            gPassability[MapIndex(u.cellX, u.cellY)] = (uint8_t)gGroupList[i].savedPassability;
+            if (s == lead) gStepBudget = 0.0;
+            if (u.path == PATH_NONE) {
                 u.stepTime += 2.0;
+                continue;
             }
-            continue;
+            const PathEntry& e0 = gPathStore[side][u.path].entries[0];
+            if (e0.count == 0 || PathNextStepBlocked(side, s)) {
+                PathSlotFree(side, s);
+                if (attack && UnitWeaponCanReach(side, s, u.targetPixelX / 32, u.targetPixelY / 32,
+                                                 TargetKind((uint8_t)u.targetOwner, u.targetSlot))) {
+                    u.state = u.order;
+                    u.order = 1;
+                    AiNoteUnitState(side, s, 102);
+                    continue;
+                }
+                if (++u.blockedCount > 3) {
+                    DropTarget(side, s);
+                    if (u.order == 27) UnitCmdMoveUngrouped(side, s, u.orderStartX, u.orderStartY);
+                    else AiNoteUnitState(side, s, 102);
+                    u.state = u.order = 1;
+                    gPassability[MapIndex(u.cellX, u.cellY)] = 0;
+                } else {
+                    u.stepTime += 2.0;
+                }
+                continue;
+            }
+            if (u.order == t.moveCodeA) u.order = 1;
+            u.state = s == lead ? t.moveCodeA : 12;
+            if (!attack && tagged && count > 1) {
+                u.targetCellX = (uint8_t)gGroupList[i].cellX;
+                u.targetCellY = (uint8_t)gGroupList[i].cellY;
+            }
+            u.pathPos = 0;
+            u.blockedCount = 0;
+            AiNoteUnitState(side, s, 100);
         }
-        if (u.order == t.moveCodeA) u.order = 1;
-        u.state = s == lead ? t.moveCodeA : 12;
-        if (formation) {
-            u.targetCellX = (uint8_t)gx;
-            u.targetCellY = (uint8_t)gy;
-        }
-        u.pathPos = 0;
-        u.blockedCount = 0;
-        AiNoteUnitState(side, s, 100);
+        left -= n;
+        if (left <= 0) break;
+        memmove(gGroupList, gGroupList + n, sizeof(GroupListEntry) * (size_t)left);
+        first = 0;
+        while (first < left && gGroupList[first].routeValue == gGroupList[0].routeValue) first++;
     }
 }
 
@@ -174,32 +161,6 @@ void UnitStateStartMove()
     gStepBudget = 0.0;
     CurUnitSetState(TypeOf(*gTickUnit).moveCodeA);
 }
-
-// Whether a ground step from (x1, y1) into (x2, y2) is blocked for good (1) or worth waiting
-// for (0). A standing blocker is not asked to step aside until group routes exist.
-static int GroundStepBlocked(int x1, int y1, int x2, int y2)
-{
-    int n = MapIndex(x2, y2);
-    const MapCell& c = gMapCells[n];
-    if (gPassability[n] != 0 && c.occupant == 0) return 0;
-    if (!(c.occupantKind & OCCUPANT_UNIT)) return 1;
-    int bs = c.occupantKind & 0x0F;
-    if (bs >= 8 || !SlotValid(c.occupant)) return 1;
-    const Unit& b = gUnits[bs][c.occupant];
-    const UnitType& bt = TypeOf(b);
-    if (b.state == bt.moveCodeB || b.state == 12) return 0;
-    if (b.state == bt.moveCodeA && b.path < PATH_SLOTS) {
-        int pos = b.pathPos;
-        if (pos < 0 || pos >= PATH_ENTRIES) return 1;
-        const PathEntry& e = gPathStore[bs][b.path].entries[pos];
-        int dx, dy;
-        DirectionToDelta(e.code, &dx, &dy);
-        if (((b.cellX + dx) & gCellMaskX) == x1 && ((b.cellY + dy) & gCellMaskY) == y1) return 1;
-        return 0;
-    }
-    return 1;
-}
-
 
 static void WalkArrived(int side, int slot, Unit& u, const UnitType& t)
 {
@@ -336,9 +297,13 @@ void UnitStateWalkGround()
             u.step = 0;
             u.blockedCount = 0;
             SightAdd(side, nx, ny, t.sight);
+            if (t.squadSize > 0 && u.link >= 1 && u.link < SQUAD_RECORDS && gSquadMembers[side][u.link].turned) {
+                SquadSetMemberFacings(side, slot, u.facing);
+                gSquadMembers[side][u.link].turned = 0;
+            }
             return;
         }
-        if (GroundStepBlocked(u.cellX, u.cellY, nx, ny)) u.blockedCount = 201;
+        if (UnitStepResolveBlock(u.cellX, u.cellY, nx, ny)) u.blockedCount = 201;
         int was = u.blockedCount;
         u.blockedCount = (uint8_t)(was + 1);
         if (was > 200) {
@@ -352,8 +317,17 @@ void UnitStateWalkGround()
         return;
     }
     if (!UnitPayOrGiveBack(u, t.turnSpeed[ps] * u.terrainFactor)) return;
+    int was = u.facing;
     u.facing = (uint8_t)UnitTurnStep(u.facing, d);
-    if (t.independent == 0 || (t.independent == 2 && u.order != 28)) u.wantedFacing = u.facing;
+    if (TurretFollowsBody(side, slot)) {
+        // The weapon facing turns one step the same way, not onto the body's facing.
+        int by = u.facing - was;
+        if (by > 12) by -= 24;
+        if (by < -12) by += 24;
+        int w = u.wantedFacing + by;
+        u.wantedFacing = (uint8_t)(w < 1 ? w + 24 : w > 24 ? w - 24 : w);
+    }
+    if (t.squadSize > 0) SquadSetMemberFacings(side, slot, u.facing);
 }
 
 void UnitStatePatrolTurn()
@@ -388,26 +362,33 @@ void UnitStateSidestep()
     u.targetCellY = (uint8_t)((u.cellY + dy) & gCellMaskY);
     u.orderStartX = u.cellX;
     u.orderStartY = u.cellY;
+    if (u.order == 41 && u.dock >= 1 && u.dock < DOCK_RECORDS && gDockSlots[gTickSide][u.dock].building) {
+        // On its way to a dock: to the door, still under order 41.
+        u.targetCellX = (uint8_t)gDockSlots[gTickSide][u.dock].exitX;
+        u.targetCellY = (uint8_t)gDockSlots[gTickSide][u.dock].exitY;
+        CurUnitSetState(t.moveCodeB);
+        return;
+    }
     CurUnitSetOrderState(t.moveCodeB, 16);
 }
 
 void UnitStateStepToCell()
 {
     Unit& u = *gTickUnit;
-    int dx, dy;
-    MapWrapDelta(u.cellX, u.cellY, u.targetCellX, u.targetCellY, &dx, &dy);
-    bool adjacent = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
-    if (adjacent && gStepBudget <= 3.0) {
+    if (MapCellsAdjacent(u.cellX, u.cellY, u.targetCellX, u.targetCellY)) {
         int n = MapIndex(u.targetCellX, u.targetCellY);
         if (gPassability[n] != 0 && gMapCells[n].occupant == 0) {
+            // A free neighbour is taken whatever the budget.
             int made = PathSetOneStep(gTickSide, gTickSlot);
             CurUnitSetOrderState(made ? 15 : 1, 1);
             gStepBudget = 0.0;
             return;
         }
-        u.stepTime -= gStepBudget;  // wait, keeping the budget for the next step
-        gStepBudget = 0.0;
-        return;
+        if (gStepBudget <= 3.0) {
+            u.stepTime -= gStepBudget;  // wait, keeping the budget for the next step
+            gStepBudget = 0.0;
+            return;
+        }
     }
     CurUnitSetOrderState(1, 1);
     gStepBudget = 0.0;

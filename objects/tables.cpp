@@ -8,7 +8,10 @@
 #include "objects/projectiles.h"
 #include "objects/towers.h"
 #include "engine/fast.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "world/geom.h"
+#include "world/issue_building.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
@@ -28,6 +31,8 @@ void TablesClear() {
     memset(gPlayerLimits, 0, sizeof gPlayerLimits);
     ProjectilesClear();
     TowersClear();
+    memset(gSquadMembers, 0, sizeof gSquadMembers);
+    memset(gDockSlots, 0, sizeof gDockSlots);
 }
 
 static inline bool UnitRefOk(int side, int slot) { return side >= 0 && side < SIDES && slot >= 0 && slot < SIDE_SLOTS; }
@@ -166,11 +171,10 @@ int NthUngroupedUnit(int n) {
     return 0;
 }
 
-// The flag orders of the local side: side-level orders 52 and 53 naming the unit slot.
+// The flag orders of the local side's selection and groups: orders 52 and 53 naming the unit.
 void GroupFlagOrder(uint16_t slot, int code, int bit) {
-    OrderParamsClear();
-    OrderParamSet(0, bit);
-    IssueOrder(slot, uint16_t(gLocalSide & OWNER_SIDE_MASK), uint16_t(code), 0);
+    if (code == 52) UnitCmdSetFlag(gLocalSide, slot, bit);
+    else UnitCmdClearFlag(gLocalSide, slot, bit);
 }
 
 static void GroupDelete(ControlGroup* g, int index) {

@@ -93,16 +93,16 @@ struct Unit {
     uint8_t  reserved202[6];
     uint16_t ai208;
     uint16_t ai210;
-    uint16_t aiNextInForce;
-    uint16_t ai214;
+    uint16_t aiNextInForce;     // computer player: next member of its task force
+    uint16_t aiPrevInForce;
     uint16_t flags;             // bit n: member of control group n (bit 0 selected); orders 52/53 only
     uint8_t  reserved218[2];
     uint16_t aiForce;
     uint16_t ai222;
     uint8_t  reserved224[2];
     uint16_t aiFlags;
-    uint16_t ai228;
-    uint16_t ai230;
+    uint16_t aiIncomingFire;    // summed firepower of the units attacking this one
+    uint16_t aiFirepower;       // this unit's firepower against its target
     uint8_t  aiState;
 };
 static_assert(sizeof(Unit) == 233);
@@ -130,7 +130,7 @@ struct Building {
     double   damageTimes[4];
     int32_t  damageLevels[4];
     int32_t  ai267;
-    uint16_t ai271;
+    uint16_t aiIncomingFire;
 };
 static_assert(sizeof(Building) == 273);
 

@@ -1,4 +1,5 @@
 #include "objects/unittick.h"
+#include "objects/squads.h"
 #include "ai/ai.h"
 #include "defs/anims.h"
 #include "defs/defs.h"
@@ -261,7 +262,8 @@ void UnitApplyDamage()
         UnitStateDestroyed();
         return;
     }
-    // Lower a squad only into the same family with one member fewer.
+    // Lower a squad only into the same family with one member fewer: its last soldier goes,
+    // and the category count follows the size.
     for (int guard = 0; guard < 5; guard++) {
         const UnitType* t = TypeOf(u);
         if (!t || t->squadSize < 1 || u.type < 2) break;
@@ -270,6 +272,8 @@ void UnitApplyDamage()
             break;
         if (u.hitPoints > t->maxHitPoints - t->maxHitPoints / t->squadSize) break;
         u.type = (uint16_t)(u.type - 1);
+        SquadDropLastMember(gTickSide, gTickSlot);
+        gPlayerLimits[gTickSide].used[1] -= 1;
     }
     UnitUpdateDamageLevel(gTickSide, gTickSlot);
     UnitRefreshIfSelected(gTickSide, gTickSlot);
@@ -303,6 +307,7 @@ void UnitTick()
         if (u.weapons[i].active) UnitWeaponReloadTick(i, weaponBudget);
     if (u.animActive) UnitAnimTick();
     UnitTurnTick();
+    if (t && t->squadSize > 0) SquadMembersTick(budget);
     if (u.followOwner) UnitFollowTarget();
 
     // The guard also holds while a planet is set up or caught up, so no handler can hang the

@@ -79,6 +79,8 @@ int DbBuildGfx();       // sprite banks, tile sets, fonts, blend tables
 int DbBuildMaps();      // planet and network maps
 int DbBuildSound();     // sound.cfg, samples, menu sounds, ambient sets
 int DbBuildFilms();     // films, subtitles, FLC animations, music tracks
+int DbBuildAi();        // the computer player's tuning scripts
+std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);

@@ -202,6 +202,7 @@ int DbBuildAll(const char* dir, const char* seedDir) {
     struct { const char* name; int (*fn)(); } writers[] = {
         {"shell", DbBuildShell}, {"panel", DbBuildPanel}, {"defs", DbBuildDefs}, {"gfx", DbBuildGfx},
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
+        {"ai", DbBuildAi},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }

@@ -103,6 +103,28 @@ const DemoBuilding kBuildings[] = {
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
 
+// The computer player's role key of a building class (by the alien number): base 1, housing 2,
+// power plant 3, store 4, relay 5, training 16, docks 32-35, laboratory 49, mine 80, tower 64;
+// the others get a key of no role.
+static int AiRoleKey(int cls) {
+    switch (cls) {
+    case 6: return 1;
+    case 4: return 2;
+    case 3: return 3;
+    case 16: return 4;
+    case 15: return 5;
+    case 1: return 16;
+    case 8: return 32;
+    case 7: return 33;
+    case 10: return 34;
+    case 9: return 35;
+    case 11: return 49;
+    case 2: return 80;
+    case 5: return 64;
+    default: return 100 + cls;
+    }
+}
+
 // Classes whose doors open for units (docks and pads of both races, by the alien number).
 static bool DockClass(int cls) { return (cls >= 7 && cls <= 10) || cls == 12 || cls == 13; }
 
@@ -348,10 +370,17 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SND_HIT\" 27");
     P("DEFINE \"SND_COLLAPSE\" 28");
     for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
+    for (int k : {1, 2, 3, 4, 5, 16, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
+    for (int c = 1; c <= 19; c++) P("DEFINE \"AIB_%d\" %d", 100 + c, 100 + c);
     P("");
     P("; names: every DEFINE below is the text number of an object's name");
     for (const DemoWeapon& d : kWeapons) w.Named(d.id, d.name);
     for (const DemoUnit& u : kUnits) w.Named(("U_" + std::string(u.id)).c_str(), u.name);
+    for (const DemoUnit& u : kUnits)
+        for (int k = 1; k <= 5 && u.cls <= 10; k++)
+            if (k != (u.cls - 1) % 5 + 1)
+                w.Named(("U_" + std::string(u.id) + "_" + std::to_string(k)).c_str(),
+                        (std::string(u.name) + " of " + std::to_string(k)).c_str());
     for (int race = 0; race < 2; race++)
         for (const DemoBuilding& b : kBuildings) {
             std::string id = std::string(race ? "B_H_" : "B_A_") + b.id;
@@ -573,24 +602,26 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("END");
     P("");
     P("; units");
-    for (const DemoUnit& u : kUnits) {
+    // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
+    // first; its kin share its pictures and texts.
+    auto writeUnit = [&](const DemoUnit& u, const char* id, int cls, int energy, bool kin) {
         bool human = u.id[0] == 'H';
-        P("UNIT \"U_%s\"", u.id);
-        P("  TYPE \"CLASS_%d\"", u.cls);
-        if (u.builtBy[0]) P("  INVENTION \"P_%s\"", u.id);
+        P("UNIT \"U_%s\"", id);
+        P("  TYPE \"CLASS_%d\"", cls);
+        if (u.builtBy[0] && !kin) P("  INVENTION \"P_%s\"", u.id);
         P("  SPRITE \"S_%s\"", u.id);
         P("  SPRITE_SHADOW \"S_%s_SH\"", u.id);
-        if (u.cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
+        if (cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
         P("  FRAME \"S_RAMKA11\"");
         P("  FRAME_2 \"S_RAMKA11w\"");
-        if (u.cls == 19 || u.cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
+        if (cls == 19 || cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
         // A carrier's flight factor after a redirection is its dock's.
-        if (u.cls == 23 || u.cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
-        P("  ANIM_EXPLO \"%s\"", u.cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
+        if (cls == 23 || cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
+        P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
         P("  STEP_SPEED %g", u.step);
         P("  TURN_SPEED %g", u.turn);
-        P("  ENERGY %d", u.energy);
+        P("  ENERGY %d", energy);
         P("  BUILD_TIME %g", u.buildTime);
         if (u.ore) P("  RESOURCE %d \"R_ORE\"", u.ore);
         if (u.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", u.crystal);
@@ -601,13 +632,23 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  ICON \"I_%s\"", u.id);
         P("  SOUND_EXPLO \"SND_EXPLO\"");
         P("  SOUND_MOVE \"%s\"", u.sound);
-        if (u.cls <= 14) P("  TRACE %d", u.cls <= 10 ? 1 : u.cls <= 12 ? 2 : 3);
-        int ai = u.cls <= 10 ? 1 : u.cls == 11 ? 2 : u.cls <= 14 ? 3 : u.cls <= 16 ? 5
-               : u.cls <= 18 ? 6 : u.cls <= 20 ? 8 : 7;
+        if (cls <= 14) P("  TRACE %d", cls <= 10 ? 1 : cls <= 12 ? 2 : 3);
+        // The computer player's kinds by category: 1 infantry, 2-5 ground vehicles,
+        // 6 helicopters, 7 and 8 aircraft; start units and carriers are never produced.
+        int ai = cls <= 10 ? 1 : cls <= 14 ? cls - 9 : cls <= 16 ? 6 : cls <= 18 ? 7 : 8;
+        bool never = cls == 19 || cls == 20 || cls == 23 || cls == 24;
         P("  AIUNIT \"AIU_%d\"", ai);
-        P("  AILEVEL %d", u.cls <= 11 ? 1 : 2);
-        if (u.cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
+        P("  AILEVEL %d", never ? -1 : cls <= 11 ? 1 : 2);
+        if (cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
         P("END");
+    };
+    for (const DemoUnit& u : kUnits) {
+        if (u.cls > 10) { writeUnit(u, u.id, u.cls, u.energy, false); continue; }
+        int size = (u.cls - 1) % 5 + 1, one = u.cls - size + 1, per = u.energy / size;
+        for (int k = 1; k <= 5; k++) {
+            std::string id = k == size ? std::string(u.id) : std::string(u.id) + "_" + std::to_string(k);
+            writeUnit(u, id.c_str(), one + k - 1, per * k, k != size);
+        }
     }
     P("");
     P("; buildings: alien classes 1-19, their human counterparts 20 higher");
@@ -651,7 +692,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             }
             P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
             if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
-            P("  AIBLD \"CLASS_%d\"", b.cls);
+            P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
             P("  ENERGY %d", b.energy);
             P("  ELECTRIC_POWER %d", b.power);
             P("  HUMAN %d", b.human);
@@ -851,7 +892,9 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");
         return -1;
     }
-    const int units = int(sizeof kUnits / sizeof kUnits[0]);
+    int units = int(sizeof kUnits / sizeof kUnits[0]);
+    for (const DemoUnit& u : kUnits)
+        if (u.cls <= 10) units += 4;   // the squad's kin
     const int buildings = 2 * int(sizeof kBuildings / sizeof kBuildings[0]);
     if (gUnitTypeCount != units + 1 || gBuildingTypeCount != buildings + 1 ||
         FindStartUnitType(1) == 0 || FindStartUnitType(2) == 0 || gStarSystems[1].planets[1] == 0) {

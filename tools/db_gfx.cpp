@@ -256,6 +256,59 @@ static int FirstSprite(int n)
     return 20100;
 }
 
+// Bank 0 after the cursors: 16 the pointer of cursor type 12; 17..27 unused (18 is the place
+// of the view's bar scratch, which the view keeps itself); 28..33 the selection bar frames
+// and 34..39 the focus bar frames for objects 1..6 cells wide, 7 rows high with the bar's
+// three rows inside; 40 "cannot place" and 41 "can place", 32 x 32 from the cell corner; 42
+// unused; 43 the deposit marker.
+static void ViewBankSprites(std::vector<DbSpriteDef>& v)
+{
+    {
+        Canvas c(24, 24);
+        const double xs[7] = {1, 1, 5.5, 9, 11.5, 8, 14}, ys[7] = {1, 17, 12.5, 20, 19, 11.5, 11.5};
+        FillPolygon(c, xs, ys, 7, PAL_SIDE + 8 * 4 + 7);
+        Outline(c, false);
+        DbSpriteDef d = CenteredDef(Rle(c), 24, 24);
+        d.points[0] = d.points[1] = 1;
+        v.push_back(d);
+    }
+    auto blank = [] {
+        Canvas c(1, 1);
+        DbBytes e = Rle(c);
+        while (e.size() < 16) e.insert(e.end() - 1, 0xFE);
+        return CenteredDef(e, 0, 0);
+    };
+    for (int k = 17; k < 28; k++) v.push_back(blank());
+    for (int focus = 0; focus < 2; focus++)
+        for (int n = 1; n <= 6; n++) {
+            int w = n * 32, h = 7;
+            Canvas c(w, h);
+            int col = focus ? PAL_WHITE : PAL_GREY + 7;
+            for (int x = 0; x < w; x++) { c.put(x, 0, col); c.put(x, h - 1, col); }
+            for (int y = 0; y < h; y++) { c.put(0, y, col); c.put(w - 1, y, col); }
+            v.push_back(CenteredDef(Rle(c), w, h));
+        }
+    for (int ok = 0; ok < 2; ok++) {
+        Canvas c(32, 32);
+        int col = ok ? PAL_SIDE + 8 * 2 + 7 : PAL_SIDE + 7;
+        for (int i = 1; i < 31; i++) { c.put(i, 1, col); c.put(i, 30, col); c.put(1, i, col); c.put(30, i, col); }
+        for (int t = 6; t < 26; t++) {
+            if (ok) { c.put(t, 16, col); c.put(16, t, col); }
+            else { c.put(t, t, col); c.put(31 - t, t, col); }
+        }
+        v.push_back(CenteredDef(Rle(c), 0, 0));
+    }
+    v.push_back(blank());
+    {
+        Canvas c(32, 32);
+        for (int y = 8; y < 24; y++)
+            for (int x = 8; x < 24; x++)
+                if ((x < 16 ? x - 8 : 23 - x) + (y < 16 ? y - 8 : 23 - y) >= 7) c.put(x, y, PAL_GREY + 6);
+        Outline(c, false);
+        v.push_back(CenteredDef(Rle(c), 0, 0));
+    }
+}
+
 // Bank 0: sprite 0 empty (at least 16 bytes), then the cursors with their hot spots.
 static std::vector<DbSpriteDef> CursorBank()
 {
@@ -292,6 +345,7 @@ static std::vector<DbSpriteDef> CursorBank()
         d.points[1] = int16_t(hy);
         v.push_back(d);
     }
+    ViewBankSprites(v);
     return v;
 }
 
@@ -742,12 +796,8 @@ DbBytes DbFontLayout()
 {
     DbBytes b;
     DbPutU16(b, 0xFEFF);
-    for (int c = 33; c <= 126; c++) {
-        DbPutU16(b, c);
-        if ((c - 32) % 32 == 0) { DbPutU16(b, '\r'); DbPutU16(b, '\n'); }
-    }
-    DbPutU16(b, '\r');
-    DbPutU16(b, '\n');
+    // Every code unit is a glyph's place, line breaks too: the characters run on in one line.
+    for (int c = 33; c <= 126; c++) DbPutU16(b, c);
     return b;
 }
 

@@ -21,6 +21,34 @@ struct Lcg {
 
 void PutI32(DbBytes& b, int32_t v) { DbPutU32(b, uint32_t(v)); }
 
+// A 4 x 4 grid of rooms (56 x 56 cells inside walls 8 thick): corridors 3 wide join the rooms
+// of each row and the rooms of the first column, never across the map's edges; pillars stand
+// in the rooms, and room (2, 2) holds a walled island that no ground unit can reach.
+void RoomsLayout(int w, int h, std::vector<uint8_t>& pass, std::vector<uint16_t>& tileIx, int tiles)
+{
+    auto at = [&](int x, int y) -> uint8_t& { return pass[size_t((x + w) % w) * h + size_t((y + h) % h)]; };
+    auto fill = [&](int x0, int y0, int x1, int y1, uint8_t v) {
+        for (int x = x0; x <= x1; x++)
+            for (int y = y0; y <= y1; y++) {
+                at(x, y) = v;
+                if (!v) tileIx[size_t((x + w) % w) * h + size_t((y + h) % h)] = uint16_t((tiles - 1) % tiles);
+            }
+    };
+    const int room = w / 4;
+    fill(0, 0, w - 1, h - 1, 0);
+    for (int rx = 0; rx < 4; rx++)
+        for (int ry = 0; ry < 4; ry++) {
+            int bx = rx * room, by = ry * (h / 4);
+            fill(bx + 4, by + 4, bx + room - 5, by + h / 4 - 5, 1);
+            for (int k = 0; k < 3; k++) fill(bx + 14 + 14 * k, by + 18 + 8 * k, bx + 16 + 14 * k, by + 22 + 8 * k, 0);
+            if (rx < 3) fill(bx + room - 5, by + 30, bx + room + 4, by + 32, 1);
+            if (rx == 0 && ry < 3) fill(bx + 30, by + h / 4 - 5, bx + 32, by + h / 4 + 4, 1);
+        }
+    int ix = 2 * room + 36, iy = 2 * (h / 4) + 36;
+    fill(ix - 2, iy - 2, ix + 11, iy + 11, 0);
+    fill(ix, iy, ix + 9, iy + 9, 1);
+}
+
 }  // namespace
 
 uint32_t DbMapTag(const uint8_t* data, size_t size) {
@@ -48,6 +76,7 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
             tileIx[size_t(x) * h + y] = uint16_t((band * 3 + rng.Below(3)) % tiles);
             pass[size_t(x) * h + y] = uint8_t(band == 2 ? 3 : 1);
         }
+    if (spec.layout == 1) RoomsLayout(w, h, pass, tileIx, tiles);
     // Start cells and their surroundings stay open.
     const int starts = spec.starts < 0 ? 0 : spec.starts > 16 ? 16 : spec.starts;
     std::vector<int> sx(static_cast<size_t>(starts)), sy(static_cast<size_t>(starts));
@@ -57,6 +86,10 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
         sx[i] = (w / 8 + ring * (w / 16) + side * (w / 2)) % w;
         sy[i] = (h / 8 + (pair % 4) * (h / 8) + side * (h / 2)) % h;
     }
+    if (spec.layout == 1)   // a start in a wall gets a clearing
+        for (int i = 0; i < starts; i++)
+            for (int dx = -2; dx <= 2; dx++)
+                for (int dy = -2; dy <= 2; dy++) pass[size_t((sx[i] + dx + w) % w) * h + size_t((sy[i] + dy + h) % h)] = 1;
     auto nearStart = [&](int x, int y) {
         for (int i = 0; i < starts; i++) {
             int dx = std::abs(x - sx[i]), dy = std::abs(y - sy[i]);
@@ -152,6 +185,11 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
             int cx = ((sx[i] + kNear[kind][0]) % w + w) % w, cy = ((sy[i] + kNear[kind][1]) % h + h) % h;
             dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = uint16_t(600 + 100 * kind);
         }
+    // And one block with all four kinds, rich enough to be a computer side's mine site.
+    for (int i = 0; i < starts; i++) {
+        int cx = (sx[i] + 8) % w, cy = (sy[i] + 8) % h;
+        for (int kind = 0; kind < 4; kind++) dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = 1000;
+    }
     for (uint16_t v : dep) DbPutU16(b, v);
     // 7 start positions.
     if (version == 2)
@@ -194,6 +232,12 @@ int DbBuildMaps() {
     DbBytes bigMap = DbMapBuild(big);
     AddMap("dane\\", "Wide256.map", bigMap);
     if (DbWriteLoose("Maps\\Wide256.map", bigMap.data(), bigMap.size()) != 0) return -1;
+    DbMapSpec rooms{256, 256, "Jungle.tlo", 64, 11, 4, 60, 20, 0, 40,
+                    "Rooms and corridors round a walled island.", 2, 1};
+    DbBytes roomsMap = DbMapBuild(rooms);
+    AddMap("dane\\", "Rooms256.map", roomsMap);
+    if (DbWriteLoose("Maps\\Rooms256.map", roomsMap.data(), roomsMap.size()) != 0) return -1;
+    DbSeed("fuzz_map", "rooms", roomsMap.data(), roomsMap.size());
     DbMapSpec duel{128, 64, "Diuna256.tlo", 64, 9, 2, 120, 60, 20, 40, "Two sides, one desert.", 2};
     DbBytes duelMap = DbMapBuild(duel);
     if (DbWriteLoose("Maps\\Duel.map", duelMap.data(), duelMap.size()) != 0) return -1;

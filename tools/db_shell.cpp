@@ -241,6 +241,28 @@ static DbCanvas DbWaitText() {
     return c;
 }
 
+// The minimap's globe: a starry sky, and the shade picture whose five values along the lower
+// half of the centre column become the five darkenings, the centre brightest.
+static DbCanvas DbGlobeSky() {
+    DbCanvas c = DbCanvasNew(128, 128, DbRgb(4, 6, 24));
+    for (int i = 0; i < 90; i++) {
+        int x = (i * 37 + 11) % 128, y = (i * 71 + 5) % 128;
+        c.px[size_t(y) * 128 + x] = i % 3 ? DbRgb(200, 200, 220) : DbRgb(255, 240, 180);
+    }
+    return c;
+}
+
+static DbCanvas DbGlobeShades() {
+    DbCanvas c = DbCanvasNew(128, 128, 100);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            int d2 = (x - 64) * (x - 64) + (y - 64) * (y - 64);
+            int ring = d2 < 30 * 30 ? 0 : d2 < 38 * 38 ? 1 : d2 < 44 * 44 ? 2 : d2 < 48 * 48 ? 3 : 4;
+            c.px[size_t(y) * 128 + x] = uint16_t(20 + ring * 20);
+        }
+    return c;
+}
+
 int DbBuildShell() {
     if (DbWriteMsgs() != 0 || DbWriteSettings() != 0 || DbWriteSplash() != 0) return 1;
     DbBankAdd("menu\\LOADBAR.GFX", DbGfxBytes(DbLoadBar(true)), true);
@@ -248,5 +270,7 @@ int DbBuildShell() {
     DbBankAdd("menu\\RACEBCK.GFX", DbGfxBytes(DbLoadBackground()), true);
     DbBankAdd("menu\\TXTWAIT.GFX", DbGfxBytes(DbWaitText()), false);
     DbBankAdd("menu\\MENUBCK1.GFX", DbGfxBytes(DbMenuBackground()), true);
+    DbBankAdd("menu\\sky.gfx", DbGfxBytes(DbGlobeSky()), true);
+    DbBankAdd("menu\\globe.gfx", DbGfxBytes(DbGlobeShades()), true);
     return 0;
 }

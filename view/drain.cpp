@@ -12,9 +12,12 @@
 #include "defs/units.h"
 #include "net/net.h"
 #include "objects/tables.h"
+#include "view/advisor.h"
 #include "view/frame.h"
+#include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
+#include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/outbox.h"
@@ -159,11 +162,14 @@ void DrainGroupReturn(const OutEvent& e) {
 }
 
 void DrainEvent(const OutEvent& e) {
-    // Catch-up steps tell the player nothing; what starts or resets the view still applies.
-    bool structural = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
-                      e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
-                      e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT;
-    if (e.muted && !structural) return;
+    // Catch-up steps tell the player nothing; what the view keeps (its resets, the start, the
+    // selection, the shown fog, the chat recipients, the panel's entries) still follows them.
+    bool state = e.kind == OUT_WORLD_RESET || e.kind == OUT_PLANET_LOADED ||
+                 e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
+                 e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT ||
+                 e.kind == OUT_GROUP_RETURN || e.kind == OUT_ALLIANCE || e.kind == OUT_SIGHT_SHARE ||
+                 e.kind == OUT_BUILDING_PANEL;
+    if (e.muted && !state) return;
     switch (e.kind) {
     case OUT_MESSAGE:       DrainMessage(e); break;
     case OUT_SOUND:         DrainSound(e); break;
@@ -172,7 +178,10 @@ void DrainEvent(const OutEvent& e) {
     case OUT_GAME_SPEED:    DrainGameSpeed(e); break;
     case OUT_ALLIANCE:      ChatRecipientsFromAllies(0); break;
     case OUT_WORLD_RESET:   DrainWorldReset(); break;
-    case OUT_PLANET_LOADED: TileColorsBuild(); break;
+    case OUT_PLANET_LOADED:
+        TileColorsBuild();
+        MinimapZoomCheck();
+        break;
     case OUT_SESSION_START: DrainSessionStart(e); break;
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
     case OUT_START_UNIT:    DrainStartUnit(e); break;
@@ -183,6 +192,12 @@ void DrainEvent(const OutEvent& e) {
     case OUT_GROUP_RETURN:  DrainGroupReturn(e); break;
     case OUT_VIEW_MARK:
         if (ForLocal(e)) { gViewMarkX = e.x; gViewMarkY = e.y; }
+        break;
+    case OUT_SIGHT_SHARE:
+        if (e.side == gLocalSide) {
+            if (e.a) VisionShareAdd(e.id);
+            else VisionShareRemove(e.id);
+        }
         break;
     case OUT_CAMERA:
         if (ForLocal(e)) {
@@ -195,7 +210,9 @@ void DrainEvent(const OutEvent& e) {
         ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
         ScreenInvalidateAll();
         break;
-    default:                DrainBuildingEvent(e); break;   // buildings' kinds; others by their views
+    default:                                // buildings' kinds, then the battle rules' kinds
+        if (!DrainBuildingEvent(e)) DrainOrdersEvent(e);
+        break;
     }
 }
 

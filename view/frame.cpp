@@ -3,6 +3,7 @@
 // fixed 0.1 s steps held at the common time of all peers. The outbox is drained before the
 // frame's input and again before it is drawn.
 #include "view/frame.h"
+#include "view/advisor.h"
 
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -243,4 +244,5 @@ void GameRunTicks() {
         }
     }
     PlayPlanetAmbientSounds();
+    ViewRulesFrame(gGameTime);   // the planet notice and the advisor, once a frame
 }

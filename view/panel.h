@@ -244,10 +244,8 @@ int  PanelImageNameCount();
 const char* PanelImageName(int i, int* slot);
 void PanelBuildTints();
 
-// The minimap's (the view's) until it lands here.
-extern int32_t gMinimapZoom;
+// The map cell under the cursor while it is over the minimap.
 extern int32_t gMinimapCellX, gMinimapCellY;
-void MinimapScrollTo(uint32_t how, int32_t bookmark);
 
 // Building command issuers (side, building slot, then their own arguments).
 int BuildingCmdTrain(int32_t side, int32_t building, int32_t unitType);

@@ -67,9 +67,3 @@ int PanelLoadState(FILE*) { return 0; }
     PlatTrace("door_actions", slot);
     return 0;
 }
-
-// The minimap's until it lands here. Empty until its owner lands.
-[[gnu::weak]] int32_t gMinimapZoom = 1;
-[[gnu::weak]] int32_t gMinimapCellX;
-[[gnu::weak]] int32_t gMinimapCellY;
-[[gnu::weak]] void MinimapScrollTo(uint32_t, int32_t) {}

@@ -13,11 +13,13 @@
 #include "world/map.h"
 #include "world/session.h"
 #include "view/view.h"
+#include "view/minimap.h"
 #include "platform/plat.h"
 
 PanelRequests     gPanelReq;
 PanelPeopleButton gPanelPeople[2] = {{+1, 0, 44, 0, 0}, {-1, -12, 43, 0, 0}};
 int32_t           gPanelGroup = 1;
+int32_t           gMinimapCellX, gMinimapCellY;
 
 // Toggle callback codes.
 enum { TC_MENU, TC_ZOOM_IN, TC_ZOOM_OUT, TC_RELEASE, TC_RESUME, TC_SELL, TC_REPAIR, TC_PICK, TC_LAUNCH_HERE };
@@ -65,8 +67,9 @@ static void ToggleCallback(const PanelToggle& t) {
     default: break;
     }
     if (t.callback == TC_ZOOM_IN || t.callback == TC_ZOOM_OUT) {
-        int least = gMapWidth > 0 ? 128 / gMapWidth : 1;
-        if (gMinimapZoom < least) gMinimapZoom = least;
+        MinimapZoomCheck();
+        MinimapViewUpdate();
+        PlatTrace("minimap_zoom", gMinimapZoom);
     }
 }
 
@@ -136,11 +139,11 @@ static void OnMinimap(int w, int) {
     }
     if (PanelCursorIn(w)) {
         gOptionSlots[14] = 1;
-        int zoom = gMinimapZoom > 0 ? gMinimapZoom : 1;
+        int zoom = gMinimapZoom == 2 || gMinimapZoom == 4 ? gMinimapZoom : 1;
         int dx = gPanelMouseX - gViewWidth - r.x1, dy = gPanelMouseY - r.y1;
-        int shown = 128 / zoom;
-        gMinimapCellX = (gViewCellX + gViewWidth / 64 - shown / 2 + dx / zoom) & gCellMaskX;
-        gMinimapCellY = (gViewCellY + gViewHeight / 64 - shown / 2 + dy / zoom) & gCellMaskY;
+        int w = gMapWidth > 0 ? gMapWidth : 1, h = gMapHeight > 0 ? gMapHeight : 1;
+        gMinimapCellX = (gMinimapOriginX + dx / zoom) % w;
+        gMinimapCellY = (gMinimapOriginY + dy / zoom) % h;
     }
 }
 

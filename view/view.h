@@ -31,12 +31,18 @@ void AllocViewBuffers();            // at 1024 x 768, so they fit every mode; fa
 void FreeViewBuffers();
 int  SetDisplayMode(int mode);      // 0 640x480, 1 800x600, 2 1024x768; returns the mode in force
 extern int32_t gDisplayMode;
+extern int32_t gPanelBufferPitch;   // bytes per row of the side panel's image (320)
+extern int32_t gStatusBarPitch;     // bytes per row of the status bar's image
 
 // Drawing.
 void DrawGameView();
 void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
+void DrawPlacementPreview(int cellX, int cellY, int buildingType);   // markers 40 and 41
+int  IsDockCellOfNeighbour(int cellX, int cellY);
+const uint8_t* BarSpriteBytes(int32_t* size);   // the bar sprite last built
+extern int32_t gShowSideColours;    // options: side-colour markers on the map objects
 // Projectiles, map effects and the placement preview (view_effects.cpp).
 int  ProjectileDraw(int projectile);                 // 1 when drawn
 void EffectDraw(int effect, int layer);
@@ -52,7 +58,17 @@ void CursorAnimate(int cursorType);
 
 const char16_t* IntToText(int32_t n);   // static buffer, overwritten by the next call
 int  IsCellOnScreen(int cellX, int cellY);
+// The screen shake: pending steps taken from the highest index down, one per frame of the
+// main mode; every pair cancels, so the view ends where it began, at zoom 1.
+enum { SHAKE_STEPS = 30 };
+struct ShakeStep {
+    int32_t dx, dy;
+};
+extern int32_t   gShakeCounter;
+extern ShakeStep gShakeSteps[SHAKE_STEPS];
+extern double    gShakeZooms[SHAKE_STEPS];
 void StartScreenShake(int strength);
+void StepScreenShake();
 void StopScreenShake();
 
 // Objects under the mouse, in drawing order, refilled by every frame of the view.
@@ -162,7 +178,6 @@ extern char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
 extern double   gMsgLogTime[MSG_LOG_LINES];
 extern uint16_t gMsgLogColour[MSG_LOG_LINES];
 extern int32_t  gMsgBarMerge;              // 1: an equal line moves up instead of repeating
-extern int32_t  gMsgBarEnabled;            // 0: messages are switched off
 
 int  MsgBarAdd(int textId, const char16_t* text);  // 1 line added, 0 refreshed or off
 int  MsgBarAddText(const char16_t* text);
@@ -170,7 +185,9 @@ int  MsgBarAddTextId(int textId);
 int  MsgBarAddNotice(const char16_t* text);
 int  MsgBarAddChat(const char16_t* text);
 void ShowGameSpeed();
-void MsgLogClear();
+void MsgLogClear();                        // empties the texts; times and colours stay
+void DrawMessageList();                    // the lines of the last 25 s, from (10, 10) down
+enum { MSG_LOG_SHOW_SECONDS = 25, MSG_LOG_BLINK_SECONDS = 5 };
 
 // Chat recipients (session block bytes kept by the lobby and the alliance orders).
 extern uint8_t gChatRecipientMask;

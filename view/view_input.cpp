@@ -585,6 +585,7 @@ void GameInput() {
         for (; sScrollKeys[d].pending > 0; sScrollKeys[d].pending--) ScrollOne(d);
     ScrollRepeat(sScrollKeys);
     GameMouseStep();
+    if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
     CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);

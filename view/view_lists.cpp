@@ -71,65 +71,6 @@ void SelectionRemove(int unitSlot) {
 
 void BuildConsoleCommandTable() {}
 
-// ---- Message log ----
-
-char16_t gMsgLogText[MSG_LOG_LINES][MSG_LOG_CHARS];
-double   gMsgLogTime[MSG_LOG_LINES];
-uint16_t gMsgLogColour[MSG_LOG_LINES];
-int32_t  gMsgBarMerge = 1;
-int32_t  gMsgBarEnabled = 1;
-
-int MsgBarAdd(int textId, const char16_t* text) {
-    if (!gMsgBarEnabled) return 0;
-    char16_t line[MSG_LOG_CHARS];
-    const char16_t* src = textId ? GameText(textId) : text;
-    U16Copy(line, MSG_LOG_CHARS, src ? src : u"");
-    int k = MSG_LOG_LINES - 1;
-    if (gMsgBarMerge == 1) {
-        if (U16Cmp(line, gMsgLogText[0]) == 0) {
-            gMsgLogTime[0] = gTimeAccum;
-            return 0;
-        }
-        for (int i = 0; i < MSG_LOG_LINES; i++)
-            if (U16Cmp(line, gMsgLogText[i]) == 0) { k = i; break; }
-    }
-    for (int i = k; i >= 1; i--) {
-        memcpy(gMsgLogText[i], gMsgLogText[i - 1], sizeof gMsgLogText[i]);
-        gMsgLogTime[i] = gMsgLogTime[i - 1];
-        gMsgLogColour[i] = gMsgLogColour[i - 1];
-    }
-    memcpy(gMsgLogText[0], line, sizeof line);
-    gMsgLogTime[0] = gTimeAccum;
-    gMsgLogColour[0] = gPlanetLive ? 0xFFFF : 0xFFE0;
-    gMsgBarMerge = 1;
-    return 1;
-}
-
-int MsgBarAddText(const char16_t* text) { return MsgBarAdd(0, text); }
-int MsgBarAddTextId(int textId) { return MsgBarAdd(textId, u""); }
-
-// Red and light blue in either pixel format would need the display's; the log keeps RGB565
-// and the drawing converts.
-int MsgBarAddNotice(const char16_t* text) {
-    MsgBarAddText(text);
-    gMsgLogColour[0] = 0xF800;
-    return 0;
-}
-
-int MsgBarAddChat(const char16_t* text) {
-    MsgBarAddText(text);
-    gMsgLogColour[0] = 0x067F;
-    return 0;
-}
-
-void ShowGameSpeed() {
-    char buf[32];
-    snprintf(buf, sizeof buf, "  x %1.1f ", gGameSpeed);
-    char16_t wide[32];
-    AnsiToWide(wide, 32, buf);
-    MsgBarAddText(wide);
-}
-
 // ---- Dialogs over the game ----
 
 static uint8_t sNetWaitReturnState = GS_GAME;
@@ -183,10 +124,4 @@ int ChatRecipientsFromAllies(int value) {
     for (int s = 0; s < 8; s++)
         if (s != gLocalSide && gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
     return value;
-}
-
-void MsgLogClear() {
-    memset(gMsgLogText, 0, sizeof gMsgLogText);
-    memset(gMsgLogTime, 0, sizeof gMsgLogTime);
-    memset(gMsgLogColour, 0, sizeof gMsgLogColour);
 }

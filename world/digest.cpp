@@ -3,12 +3,15 @@
 
 #include <cstring>
 
+#include "ai/ai.h"
 #include "engine/fast.h"
 #include "defs/defs.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/research.h"
 #include "objects/panel_lists.h"
 #include "objects/projectiles.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
 #include "objects/transits.h"
@@ -17,6 +20,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
+#include "world/region.h"
 #include "world/session.h"
 
 static const uint64_t kFnvBasis = 1469598103934665603ull;
@@ -115,6 +119,18 @@ static uint64_t DigestOrders() {
     return h;
 }
 
+// The computer player: its records, their count, its random stream, its parameters and
+// whether it runs.
+static uint64_t DigestAi() {
+    uint64_t h = Fnv(kFnvBasis, gAiPlayers, sizeof gAiPlayers);
+    h = FnvOf(h, gAiPlayerCount);
+    h = FnvOf(h, gRandomSeeds[2]);
+    uint8_t params[AI_PARAM_COUNT * 4];
+    AiParamsBytes(params);
+    h = Fnv(h, params, sizeof params);
+    return FnvOf(h, gAiEnabled);
+}
+
 void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_UNITS] = DigestUnits();
     uint64_t hb = Fnv(kFnvBasis, gBuildings, sizeof gBuildings);
@@ -129,12 +145,17 @@ void WorldDigestCompute(WorldDigestParts* out) {
     out->part[DIGEST_SIGHT] = Fnv(kFnvBasis, gSightCounts, sizeof gSightCounts);
     uint64_t hp = Fnv(kFnvBasis, gPathStore, sizeof gPathStore);
     hp = Fnv(hp, gPathSlotUsed, sizeof gPathSlotUsed);
-    out->part[DIGEST_PATHS] = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    hp = Fnv(hp, gPathSlotsFree, sizeof gPathSlotsFree);
+    out->part[DIGEST_PATHS] = RegionGraphDigest(hp);
+    // Squad members and docks ride with the units they belong to.
+    uint64_t hu = Fnv(out->part[DIGEST_UNITS], gSquadMembers, sizeof gSquadMembers);
+    out->part[DIGEST_UNITS] = Fnv(hu, gDockSlots, sizeof gDockSlots);
     out->part[DIGEST_TIME] = FnvOf(kFnvBasis, gGameTime);
     out->part[DIGEST_SESSION] = DigestSession();
     uint64_t hc = Fnv(kFnvBasis, gProjectiles, sizeof gProjectiles);
     hc = Fnv(hc, gMapEffects, sizeof gMapEffects);
     out->part[DIGEST_COMBAT] = Fnv(hc, gTowerSlots, sizeof gTowerSlots);
+    out->part[DIGEST_AI] = DigestAi();
     uint64_t all = kFnvBasis;
     for (int i = 0; i < DIGEST_PARTS; i++) all = FnvOf(all, out->part[i]);
     out->all = all;
@@ -149,7 +170,7 @@ uint64_t WorldDigest() {
 const char* WorldDigestPartName(int part) {
     static const char* const kNames[DIGEST_PARTS] = {
         "units", "buildings", "map", "deposits", "sides", "orders", "random", "sight", "paths", "time",
-        "session", "combat",
+        "session", "combat", "ai",
     };
     return part >= 0 && part < DIGEST_PARTS ? kNames[part] : "?";
 }

@@ -13,7 +13,9 @@
 #include "engine/text.h"
 #include "objects/buildings.h"
 #include "objects/create.h"
+#include "objects/docking.h"
 #include "objects/economy.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
 #include "world/outbox.h"
@@ -24,6 +26,7 @@
 #include "world/movetab.h"
 #include "world/orders.h"
 #include "world/outbox.h"
+#include "world/rules.h"
 #include "world/session.h"
 
 int32_t gOrderRefused;
@@ -172,10 +175,15 @@ static int ExecUnitOrder(int side, int slot, const OrderRecord& o) {
             return DROP;
         }
         u.orderWaiting = 1;
-        // A docked unit would be sent out of its dock here; docks are not built yet.
+        if (docked) DockUnitLeave(side, slot);   // out first; the kept order applies then
         return KEEP;
     }
-    if (o.codeB == 50) return DONE;   // squads are not built yet: nothing to split
+    if (o.codeB == 50) {
+        if (gUnitTypes[u.type].squadSize <= 1) { gOrderRefused++; return DROP; }   // no squad to split
+        if (u.state == 31) SquadDisband(side, slot);
+        else SquadSplitMember(side, slot);
+        return DONE;
+    }
     if (!docked && (o.codeB == 32 || o.codeB == 35)) return DROP;
     UnitApplyGeneral(side, slot, o, true);
     return DONE;
@@ -382,7 +390,13 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     case 223:                                   // release the transit
         if (b.transit) TransitRelease(side, slot);
         break;
-    case 230:                                   // re-link docked units: docks are not built yet
+    case 230:                                   // re-link docked units
+        if (!DockClassOf(cls) || b.subSlot < 1 || b.subSlot >= DOCK_RECORDS || gDockSlots[side][b.subSlot].building != slot) {
+            gOrderRefused++;                    // a building without a dock
+            break;
+        }
+        DockSlotRelinkUnits(side, b.subSlot);
+        DockReleaseAll(side, slot);
         break;
     case 234: {                                 // place a building
         int type = Par(P0), x = Par(P4), y = Par(P5);
@@ -429,23 +443,12 @@ static bool SideParamsOk(const OrderRecord& o) {
     }
 }
 
-static double ObjectMaxHp(int owner, int slot, bool* unit) {
-    int s = OwnerSide(uint16_t(owner));
-    *unit = (owner & OWNER_UNIT) != 0;
-    if (*unit) {
-        const Unit& u = gUnits[s][slot];
-        return u.type && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].maxHitPoints : 0.0;
-    }
-    const Building& b = gBuildings[s][slot];
-    return b.type && b.type < MAX_BUILDING_TYPES ? gBuildingTypes[b.type].maxHitPoints : 0.0;
-}
-
 static void ExecSideOrder(int side, const OrderRecord& o) {
     if (!SideParamsOk(o)) { gOrderRefused++; return; }
-    // The console codes (not the alliance and shared-sight ones): in a network game only
-    // while the session allows them, since any peer could send them for any side.
+    // The console codes (not the alliance and shared-sight ones) are refused in a network
+    // game, always: any peer could send them for any side.
     bool console = o.codeA >= 235 && o.codeA <= 250 && o.codeA != 244 && o.codeA != 245;
-    if (console && gGameType == GAME_NET && !gSessionCheats) {
+    if (console && gGameType != GAME_CAMPAIGN) {
         gOrderRefused++;
         return;
     }
@@ -471,55 +474,21 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
         if (Par(P2) > 0) PlayerResourceAdd(side, Par(P3), Par(P2));
         else if (Par(P2) < 0) PlayerResourceTake(side, Par(P3), -Par(P2));
         break;
-    case 238: case 239: case 240: break;   // research states are not built yet
+    case 238: ProjectsCompleteAll(side); break;
+    case 239: BuildingsMakeAvailable(side); break;
+    case 240: ProjectsMakeAvailable(side); break;
     case 241: GrantAllResearch(); break;
     case 242: SpawnBuilding(side, Par(P0), Par(P4), Par(P5)); break;
     case 243: ProduceUnit(side, Par(P1)); break;
-    case 244: SessionAllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
-    case 245:
-        if (Par(P2) == gLocalSide) {
-            if (Par(P3) != 0) VisionShareAdd(side);
-            else VisionShareRemove(side);
-        }
+    case 244: AllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
+    case 245:   // the fog a side is shown is its view's: the receiving side's drain opens it
+        OutboxPost(OUT_SIGHT_SHARE, uint8_t(Par(P2)), side, -1, -1, Par(P3) != 0 ? 1 : 0);
         break;
-    case 246: case 247: case 248: {
-        bool unit;
-        double max = ObjectMaxHp(Par(P2), Par(P3), &unit);
-        int s = OwnerSide(uint16_t(Par(P2))), sl = Par(P3);
-        if (max <= 0) break;
-        if (unit) {
-            Unit& u = gUnits[s][sl];
-            if (o.codeA == 246) u.hitPoints = max;
-            else u.pendingDamage += o.codeA == 247 ? max / 2 : max;
-        } else {
-            Building& b = gBuildings[s][sl];
-            if (o.codeA == 246) b.hitPoints = max;
-            else b.pendingDamage += o.codeA == 247 ? max / 3 : max;
-        }
-        break;
-    }
-    case 249:
-        for (int x = 0; x < gMapWidth; x += 6)
-            for (int y = 0; y < gMapHeight; y += 6) SightAdd(Par(P2), x, y, 10);
-        break;
-    case 250: {
-        bool hasUnit = false;
-        for (int s = 1; s < SIDE_SLOTS && !hasUnit; s++)
-            hasUnit = gUnits[side][s].type && gUnits[side][s].hitPoints > 0;
-        if (!hasUnit) break;
-        for (int other = 0; other < SIDES; other++) {
-            if (other == side || !(gPlayers[other].flags & PLAYER_ACTIVE)) continue;
-            if (!UnitHeaderSlots(other) && !BuildingHeaderSlots(other)) continue;
-            for (int s = 1; s < SIDE_SLOTS; s++) {
-                if (gUnits[other][s].type && gUnits[other][s].hitPoints > 0)
-                    gUnits[other][s].pendingDamage += 2000;
-                if (gBuildings[other][s].type && gBuildings[other][s].hitPoints > 0)
-                    gBuildings[other][s].pendingDamage += 5000;
-            }
-            break;
-        }
-        break;
-    }
+    case 246: UnitRestoreFull(Par(P2), Par(P3)); break;
+    case 247: ObjectDamageHeavy(Par(P2), Par(P3)); break;
+    case 248: ObjectDestroy(Par(P2), Par(P3)); break;
+    case 249: RevealMap(Par(P2)); break;
+    case 250: DestroyOpponentForces(side); break;
     case 251:
         if (SlotValid(o.target)) AiNoteUnitState(side, o.target, 0);
         break;

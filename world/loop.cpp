@@ -2,6 +2,7 @@
 // turns wall time into game time and decides how many steps run now is the view's
 // (view/frame.cpp); a step reads no clock.
 #include "world/loop.h"
+#include "objects/docking.h"
 #include "objects/transits.h"
 
 #include <cstring>
@@ -82,6 +83,11 @@ static void SideStep(int side) {
     while (gGameTime - pop.levelClock >= 5.0) {
         PlayerLevelStep(side);
         pop.levelClock += 5.0;
+        for (int b = 1; b < SIDE_SLOTS; b++) {
+            const Building& bd = gBuildings[side][b];
+            if (bd.type && bd.type < MAX_BUILDING_TYPES && bd.animSet && DockClassOf(gBuildingTypes[bd.type].typeClass))
+                DockSlotRelinkUnits(side, bd.subSlot);
+        }
     }
     while (gGameTime - sto.checkTime >= 5.0) {
         sto.checkTime += 5.0;

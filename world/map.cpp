@@ -2,6 +2,7 @@
 // transfer, so the reader checks the whole file against the table sizes before it changes
 // anything of the current game.
 #include "world/map.h"
+#include "world/region.h"
 
 #include <cstdio>
 #include <cstring>
@@ -279,6 +280,7 @@ static void MapCommit(const uint8_t* data, size_t size, const MapLayout& lay,
             gStartPositions[i].y = RdI32(&r);
             gStartPositions[i].state = RdI32(&r);
         }
+    RegionGraphBuild();
 }
 
 int MapLoadFromMemory(const void* data, size_t size, const MapDepositRule* rule, char* tileSetOut) {

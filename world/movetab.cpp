@@ -257,6 +257,3 @@ void MoveTablesInit()
 // start-up fill.
 void AllocPathBuffers() { PathTraceReset(); }
 void FreePathBuffers() {}
-
-// The region graph keeps nothing yet: it is built with the route search.
-void RegionGraphFree() {}

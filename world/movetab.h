@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/region.h"   // RegionGraphFree, called beside the path buffers
+
 // Step table: 40 tracks x 32 sub-steps x {x, y, facing}. Tracks 0..23 cross the cell,
 // 24..31 end at its centre, 32..39 start at its centre.
 enum { STEP_ROWS = 40, STEP_SUBSTEPS = 32, STEP_MOVING_ROWS = 24 };
@@ -59,4 +61,3 @@ void MoveTablesInit();
 
 void AllocPathBuffers();
 void FreePathBuffers();
-void RegionGraphFree();

@@ -118,9 +118,9 @@ int OrderIncomingMerge(double now) {
                 OrderRecord& e = gOrderQueue[q];
                 if (e.target != o.target || e.owner != o.owner) continue;
                 if (e.codeA == o.codeA && e.codeB == o.codeB) continue;
+                // Compared with every competing order of the target, not the first alone.
                 if (e.time < o.time || (e.time == o.time && e.codeB < o.codeB)) e = o;
                 placed = true;
-                break;
             }
             if (!placed) gOrderQueue[gOrderCount++] = o;
         }

@@ -35,6 +35,12 @@ enum OutboxKind : uint8_t {
     OUT_BASE_LOST,      // a campaign's start unit was lost: the battle ends with end type a
     OUT_TRANSIT_ARRIVED,// a transit arrived: id = record, a = planet, b = 1 when it is the current one
     OUT_GROUP_RETURN,   // a unit came back from a transit: id = unit slot, a = its control group (0: select it)
+    OUT_SIGHT_SHARE,    // side id shares its sight with this side (a = 1) or stops (a = 0)
+    OUT_MESSAGE_PAIR,   // "%s (%s)" (b 0) or "%s - (%s)" (b 1): id = text, a = second text
+    OUT_DEFEAT_CHECK,   // network game: side lost; a = forced, b = noted as a human loser
+    OUT_NOTICE_TIMER,   // a planet's attack notice repeats from now: id = planet
+    OUT_HOUSING_CUE,    // a unit cannot leave its dock for want of crew
+    OUT_SQUAD_SPLIT,    // unit id split off squad a: it joins the squad's selection and group
     OUT_KINDS
 };
 

@@ -6,6 +6,7 @@
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/pathtrace.h"
+#include "world/route.h"
 
 PathSlot          gPathStore[8][PATH_SLOTS];
 uint8_t           gPathSlotUsed[8][PATH_SLOTS];
@@ -208,8 +209,18 @@ int PathRequest(int x1, int y1, int x2, int y2)
         gPathRequest.slot = -1;
         return 1;
     }
-    // The full route search of explored goals comes with the route search; until then every
-    // request takes the single step.
+    if (gMapCells[MapIndex(x2 & 0xFF, y2 & 0xFF)].tile & MAP_TILE_EXPLORED) {
+        // The search runs from the goal so that the route read back leads from the start to it.
+        gPathRequest.startX = (uint8_t)x2;
+        gPathRequest.startY = (uint8_t)y2;
+        gPathRequest.goalX = (uint8_t)x1;
+        gPathRequest.goalY = (uint8_t)y1;
+        gPathRequest.slot = -1;
+        uint8_t keep = gPassability[MapIndex(x2 & 0xFF, y2 & 0xFF)];
+        RouteFind();
+        gPassability[MapIndex(x2 & 0xFF, y2 & 0xFF)] = keep;
+        return gPathRequest.resultX == (uint8_t)x2 && gPathRequest.resultY == (uint8_t)y2 ? 1 : 0;
+    }
     int slot = -1;
     for (int k = 1; k < PATH_SLOTS; k++)
         if (!gPathSlotUsed[0][k]) { slot = k; break; }
@@ -234,4 +245,25 @@ int PathRequest(int x1, int y1, int x2, int y2)
     gPathRequest.resultY = (uint8_t)ny;
     e[1] = {0, 0};
     return (nx == x2 && ny == y2) ? 1 : 0;
+}
+
+int PathStoreCheck(const PathSlot (*store)[PATH_SLOTS], const uint8_t (*used)[PATH_SLOTS], const int32_t* freeCounts,
+                   const char** why)
+{
+    auto fail = [&](const char* w) { if (why) *why = w; return -1; };
+    if (!store || !used || !freeCounts) return fail("path store blocks missing");
+    for (int s = 0; s < 8; s++) {
+        int unused = 0;
+        for (int k = 0; k < PATH_SLOTS; k++) {
+            if (used[s][k] > 1) return fail("path slot used flag not 0 or 1");
+            if (!used[s][k]) unused++;
+            for (int e = 0; e < PATH_ENTRIES; e++) {
+                // A run code 1..24 or 0 (end), or a track 0..23 or 0xFF (end): nothing else.
+                uint8_t c = store[s][k].entries[e].code;
+                if (c > 24 && c != PATH_END_TRACK) return fail("path entry neither a run nor a track");
+            }
+        }
+        if (freeCounts[s] != unused) return fail("free path slot count differs from the slots");
+    }
+    return 0;
 }

@@ -44,3 +44,7 @@ void PathSetDockExit(int side, int unit, int x, int y, int slot, int buildingTyp
 int  PathNextStepBlocked(int side, int unit);
 void DirectionToDelta(int code, int* dx, int* dy);
 int  PathRequest(int x1, int y1, int x2, int y2);
+// Check of a path store as read from a file: entries of runs (codes 0-24) or tracks (0-23,
+// 0xFF), used flags 0 or 1, free counts equal to the unused slots. 0 good, -1 bad (why).
+int PathStoreCheck(const PathSlot (*store)[PATH_SLOTS], const uint8_t (*used)[PATH_SLOTS], const int32_t* freeCounts,
+                   const char** why);

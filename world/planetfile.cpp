@@ -22,25 +22,25 @@
 #include "objects/towers.h"
 #include "world/block.h"
 #include "world/fog.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
+#include "world/region.h"
 #include "world/save.h"
 #include "world/session.h"
 
 // The other tables' own checks, on the live tables: 1 when they are consistent.
 int CombatTablesCheck();
-int OrderTablesCheck();
-int RegionGraphSave(FILE* f);
-int RegionGraphLoad(FILE* f);
 
 static_assert(sizeof gAiPlayers == 1329120 && sizeof gSightCounts == 589824 && sizeof gPathStore == 480000);
 static_assert(sizeof gTrainingSlots == 25920 && sizeof gMineSlots == 14336 && sizeof gLabSlots == 1600 &&
               sizeof gResearchStates[0] == 900);
 
-enum { REGION_PARTS = 7, REGION_RECORD = 1036 };
+enum { REGION_RECORD = REGION_RECORD_SIZE };
 
 static int32_t sReserved41 = 15;
 static int32_t sTileSetBytes;
@@ -84,11 +84,11 @@ static void PlanetRows(PlanetRow rows[PLANET_BLOCKS + 1]) {
     set(21, sizeof gStartPositions, gStartPositions);
     set(22, sizeof gUnits, gUnits);
     set(23, sizeof gBuildings, gBuildings);
-    set(24, 23200, nullptr);                       // squad members
+    set(24, sizeof gSquadMembers, gSquadMembers);
     set(25, sizeof gResourceStocks, gResourceStocks);
     set(26, sizeof gTrainingSlots, gTrainingSlots);
     set(27, sizeof gMineSlots, gMineSlots);
-    set(28, 48800, nullptr);                       // dock slots
+    set(28, sizeof gDockSlots, gDockSlots);
     set(29, sizeof gTowerSlots, gTowerSlots);
     set(30, sizeof gLabSlots, gLabSlots);
     set(31, sizeof gPowerBalance, gPowerBalance);
@@ -382,6 +382,8 @@ static int StageTrialCheck(const PlanetStage* st, const char** why) {
         if (!BuildingTablesCheck()) { bad = 1; *why = "the buildings, their records, stocks or people do not agree"; }
         else if (!CombatTablesCheck()) { bad = 1; *why = "the combat tables do not agree"; }
         else if (!OrderTablesCheck()) { bad = 1; *why = "the docks, squads or region tables do not agree"; }
+        else if (RegionGraphStagedCheck(st->region, st->regionSize)) { bad = 1; *why = "the region graph does not fit the map"; }
+        else if (!AiTablesCheck(why)) bad = 1;
     }
     for (int n = 1; n <= PLANET_BLOCKS; n++)
         if (keep[n]) {
@@ -426,10 +428,9 @@ static void StageCommit(const PlanetStage* st) {
             gSaveHooks[rows[n].hook].commit(st->block[n]);
     }
     RegionGraphFree();
-    if (st->region) {
-        FILE* f = fmemopen(st->region, st->regionSize, "rb");
-        if (f) { RegionGraphLoad(f); fclose(f); }
-    }
+    FILE* f = st->region ? fmemopen(st->region, st->regionSize, "rb") : nullptr;
+    RegionGraphLoad(f);   // no graph in the file: built from the committed grid
+    if (f) fclose(f);
 }
 
 int LoadPlanetState(int planet) {
@@ -486,7 +487,3 @@ int LoadPlanetState(int planet) {
     return 1;
 }
 
-// Empty until its owner lands.
-[[gnu::weak]] int OrderTablesCheck() { return 1; }
-[[gnu::weak]] int RegionGraphSave(FILE*) { return 0; }
-[[gnu::weak]] int RegionGraphLoad(FILE*) { return 0; }

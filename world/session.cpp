@@ -22,6 +22,9 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "world/issue_building.h"
+#include "world/outcome.h"
+#include "world/rules.h"
 #include "objects/buildings.h"
 #include "objects/research.h"
 #include "world/orders.h"
@@ -211,6 +214,8 @@ void ResetGameSession(int mode) {
     // A new game shows no other side's sight: the shared vision of an earlier game would
     // otherwise open the fog of whichever side was local there.
     gVisionShareMask = 0;
+    gVisionOfferMask = 0;
+    for (uint8_t& l : gHumanLoser) l = 0;
     gShownSides = 0;
     // The wall clock, the placement mode and the screen shake start again with the view's
     // drain of the session start.
@@ -302,13 +307,6 @@ int PickStartPosition(int side, int planet) {
 
 // ---- Alliances ----
 
-void SessionAllianceSet(int side, int other, int state) {
-    if (side < 0 || side >= 8 || other < 0 || other >= 8) return;
-    gAlliances[side][other] = uint8_t(state);
-    AiSetRelation(side, other, state == 1 ? 1 : state == 2 ? -1 : 0);
-    OutboxPost(OUT_ALLIANCE, uint8_t(side), other, -1, -1, state);
-}
-
 static bool Present(int s) { return gPlayers[s].flags & PLAYER_PRESENT; }
 static bool Computer(int s) { return gPlayers[s].flags & PLAYER_COMPUTER; }
 
@@ -316,7 +314,7 @@ void SetupAlliances() {
     for (int i = 0; i < 8; i++) {
         if (!Present(i)) continue;
         for (int j = 0; j < 8; j++)
-            if (Present(j)) SessionAllianceSet(i, j, i == j || (Computer(i) && Computer(j)) ? 1 : 2);
+            if (Present(j)) AllianceSet(i, j, i == j || (Computer(i) && Computer(j)) ? 1 : 2);
     }
 }
 
@@ -324,7 +322,7 @@ void SetupAlliancesCampaign() {
     for (int i = 0; i < 8; i++) {
         if (!Present(i)) continue;
         for (int j = 0; j < 8; j++)
-            if (Present(j)) SessionAllianceSet(i, j, i == j || (i != gLocalSide && j != gLocalSide) ? 1 : 2);
+            if (Present(j)) AllianceSet(i, j, i == j || (i != gLocalSide && j != gLocalSide) ? 1 : 2);
     }
 }
 
@@ -332,7 +330,7 @@ void ApplyLobbyAlliances() {
     for (int i = 0; i < 8; i++) {
         if (!Present(i)) continue;
         for (int j = 0; j < 8; j++)
-            if (Present(j)) SessionAllianceSet(i, j, gSessionSides[i].relations[j]);
+            if (Present(j)) AllianceSet(i, j, gSessionSides[i].relations[j]);
     }
 }
 
@@ -438,16 +436,6 @@ int LoadPlanet(int planet) {
 
 // ---- Placing the sides ----
 
-static int SideHasForcesInSystem(int side) {
-    const StarSystem& sys = gStarSystems[gCurrentSystem >= 0 && gCurrentSystem < MAX_STAR_SYSTEMS ? gCurrentSystem : 0];
-    for (int i = 0; i < 32; i++) {
-        int pl = sys.planets[i];
-        if (pl <= 0 || pl >= MAX_PLANETS) continue;
-        if (gPlayers[side].unitsOnPlanet[pl] || gPlayers[side].buildingsOnPlanet[pl]) return 1;
-    }
-    return 0;
-}
-
 void PlaceSides(int planet) {
     if (planet < 0 || planet >= MAX_PLANETS) return;
     AiInitMap();
@@ -484,14 +472,6 @@ void PlaceSides(int planet) {
 
 static void NameFromText(char* out, size_t cap, int text) {
     WideToAnsi(out, cap, GameText(text));
-}
-
-static void EnemySideRetireLeast(int planet) {
-    // Side 2 leaves the game when the planet has fewer than two computer sides and it has
-    // nothing anywhere in the star system.
-    if (gPlanets[planet].enemy < 2 && !SideHasForcesInSystem(2) && UnitHeaderSlots(2) == 0 &&
-        BuildingHeaderSlots(2) == 0)
-        gPlayers[2].flags &= ~PLAYER_ACTIVE;
 }
 
 int StartCampaignBattle(int race, int mode) {
@@ -535,7 +515,7 @@ int SessionStartCampaign(int race, int mode, int setupSeed) {
     OutboxPost(OUT_SESSION_START, OUTBOX_ALL_SIDES, 0, -1, -1, gGameType, mode);
     SessionSetLive(1);
     PlaceSides(gCurrentPlanet);
-    if (gCurrentPlanet > 0 && gCurrentPlanet < MAX_PLANETS) EnemySideRetireLeast(gCurrentPlanet);
+    if (gCurrentPlanet > 0 && gCurrentPlanet < MAX_PLANETS) EnemySideRetire();
     OutboxPost(OUT_BATTLE_READY, OUTBOX_ALL_SIDES, gCurrentPlanet, -1, -1);
     RandomSeed(gSessionSeed);
     gNetGameMarker = 0;

@@ -44,7 +44,7 @@ static_assert(sizeof(PlayerRecord) == 1856);
 
 extern PlayerRecord gPlayers[8];
 extern uint16_t gSideColours[8];
-extern uint8_t  gAlliances[8][8];   // 1 allied, 2 enemies (written through SessionAllianceSet)
+extern uint8_t  gAlliances[8][8];   // 1 allied, 2 enemies (written through AllianceSet, world/rules.h)
 
 // Session globals.
 extern int32_t gGameType;           // 1 campaign, 2 network solo, 3 network
@@ -132,7 +132,6 @@ void PlaceSides(int planet);
 void SetupAlliances();
 void SetupAlliancesCampaign();
 void ApplyLobbyAlliances();
-void SessionAllianceSet(int side, int other, int state);
 void GrantAllResearch();
 void GrantAllResearchDone();
 void TextCleanSymbols(char* text);

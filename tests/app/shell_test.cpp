@@ -212,28 +212,3 @@ TEST(ShellActivate, LosingFocusPausesTheClockAndShowsTheCursorOnce) {
     EXPECT_EQ(gCursorShowCount, 0);
     gGameState = 0;
 }
-
-TEST(ViewServices, CellOnScreenNeedsSightAndTheWidenedWindowWithWrap) {
-    MapSetSize(64, 64);
-    gLocalSide = 1;
-    int savedW = gViewWidth, savedH = gViewHeight;
-    gViewWidth = 480;   // 15 cells
-    gViewHeight = 448;  // 14 cells
-    gViewCellX = 60;
-    gViewCellY = 10;
-    for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++) MapCellAt(x, y).seenBy = 1u << 1;
-    struct { int x, y, want; } cases[] = {
-        {60, 10, 1}, {59, 9, 1},    // the widening cell up and left
-        {58, 10, 0}, {60, 8, 0},
-        {2, 20, 1},                 // right of the map's edge: wraps to the view's far part
-        {11, 10, 1}, {12, 10, 0},   // 60 + 15 + 1 = 76 = cell 12 is out
-        {60, 24, 1}, {60, 25, 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsCellOnScreen(c.x, c.y), c.want) << c.x << "," << c.y;
-    MapCellAt(61, 11).seenBy = 1u << 2;   // seen by another side only
-    EXPECT_EQ(IsCellOnScreen(61, 11), 0);
-    gViewWidth = savedW;
-    gViewHeight = savedH;
-    MapCellAt(61, 11).seenBy = 0;
-}

@@ -38,8 +38,13 @@ TEST_F(DemoDefs, BothRacesAreComplete) {
     ASSERT_GT(human, 0);
     EXPECT_EQ(Val(gUnitTypes[alien].typeClass), 19);
     EXPECT_EQ(Val(gUnitTypes[human].typeClass), 20);
-    EXPECT_EQ(Val(gUnitTypes[alien + 1].squadSize), 3);      // the army spawned after the start unit
-    EXPECT_EQ(Val(gUnitTypes[human + 1].squadSize), 3);
+    // The army spawned after the start unit is the one-soldier type of a squad family of
+    // sizes 1 to 5 that follow each other with one soldier type.
+    for (int start : {alien, human})
+        for (int k = 1; k <= 5; k++) {
+            EXPECT_EQ(Val(gUnitTypes[start + k].squadSize), k) << start << "+" << k;
+            EXPECT_EQ(Val(gUnitTypes[start + k].soldierType), Val(gUnitTypes[start + 1].soldierType));
+        }
     EXPECT_EQ(Val(gBuildingTypes[gUnitTypes[human].equivalentBuilding].typeClass), 26);
     EXPECT_EQ(Val(gBuildingTypes[gUnitTypes[alien].equivalentBuilding].typeClass), 6);
     for (int t = 1; t < gBuildingTypeCount; t++) {

@@ -107,27 +107,21 @@ TEST_F(Display, LayerRefusesDoubleLocksAndNamesUnknownCodes)
 }
 
 namespace {
-int sOverlaySide = -2, sRouteCalls;
-void Overlay(int side, uint16_t* px, int pitch) { sOverlaySide = side; px[0] = uint16_t(pitch); }
+int sRouteCalls;
 void Route() { sRouteCalls++; }
 }
 
 TEST_F(Display, PresentDrawsOverlaysThenShows)
 {
     ASSERT_EQ(DisplayInit(640, 480), 1);
-    gAiDebugOverlayFn = Overlay;
     gRouteOverlayFn = Route;
     uint32_t shown = PlatDisplayPresentCount();
     ScreenPresent();
-    EXPECT_EQ(sOverlaySide, 0);            // side 0 until something changes it
-    EXPECT_EQ(gBackBuffer[0], 640);
+    EXPECT_EQ(gAiDebugSide, -1);           // no computer-player picture until a developer asks
     EXPECT_EQ(sRouteCalls, 1);
     EXPECT_EQ(PlatDisplayPresentCount(), shown + 1);
-    gAiDebugSide = -1;
     ScreenPresent();
     EXPECT_EQ(sRouteCalls, 2);
-    gAiDebugSide = 0;
-    gAiDebugOverlayFn = nullptr;
     gRouteOverlayFn = nullptr;
     ScreenClearBoth();
     EXPECT_EQ(gBackBuffer[0], 0);

@@ -11,7 +11,10 @@
 #include "world/movetab.h"
 #include "world/pathstore.h"
 #include "world/pathtrace.h"
-#include "world/pathtrace_ground.h"
+#include "objects/groundmove.h"
+#include "world/fog.h"
+#include "world/grouproute.h"
+#include "world/region.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -62,8 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PathSetDockExit(side, slot, data[2], data[3], 8, 5);
     PathSlotFree(side, slot);
 
-    int cells = PathGroundRouteInterim(side, 9, x1, y1, x2, y2);
-    if (cells < 0) abort();
+    // The group router over the graph of this terrain: up to three members near the start.
+    RegionGraphBuild();
+    for (int gx = 0; gx < w; gx++)
+        for (int gy = 0; gy < h; gy++) SightEverSeen(gx, gy) = data[(gx * 7 + gy) % size] & 0x80 ? 0xFF : 0;
+    int members = 0;
+    for (int m = 0; m < 3; m++) {
+        int mx = (x1 + m) & gCellMaskX, my = y1 & gCellMaskY;
+        if (!gPassability[MapIndex(mx, my)]) continue;
+        Unit& g = gUnits[side][20 + m];
+        g.type = 1;
+        g.cellX = (uint8_t)mx;
+        g.cellY = (uint8_t)my;
+        g.path = PATH_NONE;
+        gGroupList[members++] = {mx, my, 0, 20 + m, gPassability[MapIndex(mx, my)]};
+    }
+    int first = members > 1 ? GroupClusterPoints(members, x2, y2) : members;
+    if (first < 0 || first > members) abort();
+    GroupRouteStart(x2, y2, side, first, 1, data[15] & 1, 1 + (data[15] >> 1 & 1));
+    for (int m = 0; m < 3; m++) {
+        const Unit& g = gUnits[side][20 + m];
+        if (g.path == PATH_NONE) continue;
+        int e2 = 0;
+        while (e2 < PATH_ENTRIES && gPathStore[side][g.path].entries[e2].code) e2++;
+        if (e2 >= PATH_ENTRIES) abort();
+    }
     u.cellX = (uint8_t)(x1 & gCellMaskX);
     u.cellY = (uint8_t)(y1 & gCellMaskY);
     u.targetCellX = (uint8_t)x2;

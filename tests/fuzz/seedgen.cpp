@@ -1,7 +1,9 @@
 // vm_fuzzseeds DIR: writes the seed corpus of every fuzz target into DIR/<target>/, the one
 // kept in tests/fuzz/seeds. Everything comes from the data builder's writers: the seeds it
 // keeps while writing the demo data (the smallest few of each target), cut-down copies of the
-// two large text files, and a few path-tracer and building-table inputs built here.
+// two large text files, a few path-tracer and building-table inputs built here, and what the
+// game itself writes in a headless session on the demo data: a save game, a planet state file
+// and "setup.dat" (the LZSS block comes from the tests' packer: the game never writes one).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
 #include "objects/buildings.h"
 #include "objects/tables.h"
+#include "tests/support/lzss_pack.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
 #include "tools/databuild.h"
 #include "world/loop.h"
+#include "world/save.h"
+#include "world/session.h"
 
 namespace fs = std::filesystem;
 
@@ -127,7 +135,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: vm_fuzzseeds DIR\n");
         return 2;
     }
-    fs::path out = argv[1];
+    fs::path out = fs::absolute(argv[1]);
+    // The game's own files are written into a data folder of this run (read once per process).
+    const std::string game = TestDataDirMake("fuzzseeds");
     fs::path tmp = fs::temp_directory_path() / ("vm_fuzzseeds." + std::to_string(getpid()));
     std::error_code ec;
     fs::create_directories(tmp / "data", ec);
@@ -172,6 +182,29 @@ int main(int argc, char** argv) {
     bad += Write(buildings, "plain", BuildingsSeed(1));
     bad += Write(buildings, "training", BuildingsSeed(5));
     bad += Write(buildings, "mine", BuildingsSeed(4));
+    const char* text = "The older block packing: runs of runs of runs, and a few literals.";
+    bad += Write(out / "fuzz_lzss", "text", LzssPackForTest(text, strlen(text)));
+    DbBytes zeros(600, 0);
+    bad += Write(out / "fuzz_lzss", "zeros", LzssPackForTest(zeros.data(), zeros.size()));
+
+    SetupDefaults();
+    if (SetupSave() != 1) bad++;
+    else bad += Write(out / "fuzz_setup", "setup.dat", ReadAll(fs::path(game) / "setup.dat"));
+    SessionRunConfig cfg;
+    if (SessionRunnerInit() != 0 || SessionRunnerStart(cfg) != 0) {
+        fprintf(stderr, "vm_fuzzseeds: no session on the demo data: %s\n", gSessionError);
+        bad++;
+    } else {
+        SessionRunnerSteps(30);
+        if (SavePlanetState(gCurrentPlanet) != 1 || SaveGame("seed") != 1) {
+            fprintf(stderr, "vm_fuzzseeds: cannot save: %s\n", gSaveError);
+            bad++;
+        } else {
+            bad += Write(out / "fuzz_planet", "planet.dat",
+                         ReadAll(fs::path(game) / "save" / "temp" / ("save0" + std::to_string(gCurrentPlanet) + ".dat")));
+            bad += Write(out / "fuzz_save", "seed.sav", ReadAll(fs::path(game) / "save" / "seed.sav"));
+        }
+    }
     // The combat harness reads definitions and records from the input: a few patterned ones.
     const fs::path combat = out / "fuzz_combat";
     for (int k = 0; k < 3; k++) {
@@ -183,6 +216,19 @@ int main(int argc, char** argv) {
     bad += Write(combat, "battle", CombatSeed(0, 400));
     bad += Write(combat, "records", CombatSeed(1, 900));
     bad += Write(combat, "long", CombatSeed(2, 2000));
+    // The region harness builds its blocks from the input: a few patterned ones with a
+    // plausible header now and then (the low bit of byte 3).
+    const fs::path region = out / "fuzz_region";
+    for (int k = 0; k < 3; k++) {
+        DbBytes c;
+        for (int i = 0; i < 256; i++) c.push_back(uint8_t((i * (k + 5) + k * 29) & 0xFF));
+        c[0] = uint8_t(3 + k);
+        c[1] = uint8_t(2 + k);
+        c[2] = uint8_t(k + 1);
+        c[3] = uint8_t(k != 1 ? 1 : 3);
+        bad += Write(region, "pattern" + std::to_string(k), c);
+    }
     fs::remove_all(tmp, ec);
+    fs::remove_all(game, ec);
     return bad ? 1 : 0;
 }

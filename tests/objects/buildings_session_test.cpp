@@ -15,6 +15,7 @@
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
+#include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/outbox.h"
@@ -95,16 +96,15 @@ void RunMilestone(Milestone* m) {
     int su = gPlayers[side].startUnit[gCurrentPlanet];
     ASSERT_GT(su, 0);
     int cx = gUnits[side][su].cellX, cy = gUnits[side][su].cellY;
-    // The deploy states are the combat part's: the base is placed with order 242 beside the unit.
-    int bx, by;
-    ASSERT_TRUE(FreeSpot(base, cx + 2, cy + 2, &bx, &by));
-    SessionRunOrder o = SideOrder(side, 242);
-    o.params[0] = base;
-    o.params[4] = bx;
-    o.params[5] = by;
-    SessionRunnerSteps(1, &o, 1);
+    // The start unit lands where it is sent and becomes the base.
+    ASSERT_TRUE(UnitCmdGotoDirect(side, su, (cx + 3) & gCellMaskX, (cy + 3) & gCellMaskY));
+    sWatchSide = side;
+    sWatchSlot = base;
+    SessionRunnerUntil([] { return SlotOfType(sWatchSide, sWatchSlot) != 0; }, 3000);
     int bslot = SlotOfType(side, base);
-    ASSERT_GT(bslot, 0);
+    ASSERT_GT(bslot, 0) << "the start unit never landed";
+    const Building& bb = gBuildings[side][bslot];
+    int bx = bb.cellX, by = bb.cellY;
     sWatchSide = side;
     sWatchSlot = bslot;
     sWatchActivity = 139;

@@ -2,6 +2,8 @@
 // area damage, weapon bookkeeping, projectiles and directions.
 #include <gtest/gtest.h>
 
+#include "world/rules.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -45,8 +47,8 @@ protected:
                 if ((gMapCells[i].occupantKind & 0xF0) == OCCUPANT_DECORATION) gMapCells[i].occupant = gMapCells[i].occupantKind = 0;
                 if (gMapCells[i].occupantKind == 0) gPassability[i] = 1;
             }
-        SessionAllianceSet(0, 1, 2);
-        SessionAllianceSet(1, 0, 2);
+        AllianceSet(0, 1, 2);
+        AllianceSet(1, 0, 2);
     }
     int Unit0(const char* name, int side, int x, int y)
     {
@@ -504,9 +506,9 @@ TEST_F(Combat, TowerTable)
     ASSERT_EQ(TowerFindTarget(0, b, &owner, &slot), 1);
     EXPECT_EQ(slot, behind);
     // A friendly side is no target.
-    SessionAllianceSet(0, 1, 1);
+    AllianceSet(0, 1, 1);
     EXPECT_EQ(TowerFindTarget(0, b, &owner, &slot), 0);
-    SessionAllianceSet(0, 1, 2);
+    AllianceSet(0, 1, 2);
 
     // The sweeps run 30, 60, 50, 40, 30 steps; an idle tower searches every fifth step.
     UnitRemoveGround(1, ahead);

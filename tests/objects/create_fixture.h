@@ -15,6 +15,7 @@
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/pathstore.h"
+#include "world/region.h"
 
 enum { FX_GROUND = 1, FX_FLYER = 2 };
 
@@ -61,6 +62,15 @@ inline void FxSetHandlers()
     for (const auto& r : kRows) gUnitStateHandlers[r.code] = r.h;
 }
 
+// The region graph of the current grid, and every cell seen by every side, so that group
+// moves route to the goal they are given. Run again after changing the grid.
+inline void FxMapReady()
+{
+    RegionGraphBuild();
+    for (int x = 0; x < 256; x++)
+        for (int y = 0; y < 256; y++) SightEverSeen(x, y) = 0xFF;
+}
+
 inline void FxWorld(int w, int h)
 {
     MoveTablesInit();
@@ -79,6 +89,7 @@ inline void FxWorld(int w, int h)
     FxDefineTypes();
     FxSetHandlers();
     RandomSeed(1234);
+    FxMapReady();
 }
 
 // What the order executor writes for a move order.

@@ -2,6 +2,7 @@
 
 #include "create_fixture.h"
 #include "objects/groundmove.h"
+#include "world/rules.h"
 #include "world/geom.h"
 #include "tests/support/packed_value.h"
 
@@ -63,6 +64,7 @@ TEST(GroundMove, LongWayRoundAWallAndShortWayAcrossTheWrap)
         if (y < 60) gPassability[MapIndex(30, y)] = 0;
         gPassability[MapIndex(55, y)] = 0;  // closes the way round the x wrap
     }
+    FxMapReady();
     int a = SpawnUnitNear(20, 30, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     int b = SpawnUnitNear(2, 50, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
     FxMove(0, a, 40, 30, 0);
@@ -153,6 +155,78 @@ TEST(GroundMove, AttackWalksUntilTheTargetIsInReach)
     for (int n = 0; n < 200 && v.state != 1; n++) FxStep();
     EXPECT_EQ(Val(v.state), 1);
     EXPECT_EQ(Val(v.targetOwner), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of the movement rules that the first wave had the other way round.
+TEST(GroundMove, StepToCellAndOwnCellRules)
+{
+    struct Case { const char* what; double budget; bool blocked; int wantState; };
+    const Case cases[] = {
+        {"free neighbour with 3.5 s left steps", 3.5, false, 15},
+        {"free neighbour with 1 s left steps", 1.0, false, 15},
+        {"blocked neighbour with 2 s left waits", 2.0, true, 54},
+        {"blocked neighbour with 3.5 s left gives up", 3.5, true, 1},
+    };
+    for (const Case& c : cases) {
+        FxWorld(32, 32);
+        int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        if (c.blocked) SpawnUnitNear(11, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+        Unit& u = gUnits[0][a];
+        u.state = 54;
+        u.targetCellX = 11;
+        u.targetCellY = 10;
+        gTickSide = 0;
+        gTickSlot = (uint16_t)a;
+        gTickUnit = &u;
+        gStepBudget = c.budget;
+        UnitStateStepToCell();
+        EXPECT_EQ(Val(u.state), c.wantState) << c.what;
+        gTickUnit = nullptr;
+    }
+    // Ordered to its own cell: no shortcut; it retries every 2 s and stands after more than 3.
+    FxWorld(32, 32);
+    int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    FxMove(0, a, 10, 10, 0);
+    FxStep();
+    EXPECT_EQ(Val(gUnits[0][a].state), 10);
+    for (int n = 0; n < 200 && gUnits[0][a].state != 1; n++) FxStep();
+    EXPECT_EQ(Val(gUnits[0][a].state), 1);
+    EXPECT_GE(gGameTime, 6.0);   // tries at 0, 2, 4 and 6 s
+    EXPECT_EQ(Val(gUnits[0][a].blockedCount), 4);   // not reset after the give-up
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GroundMove, WeaponFacingTurnsAStepWithTheBody)
+{
+    FxWorld(32, 32);
+    gUnitTypes[FX_GROUND].independent = 2;   // a turret that follows the body
+    int a = SpawnUnitNear(10, 10, FX_GROUND, 0, CREATE_LIMIT_ORDERS);
+    Unit& u = gUnits[0][a];
+    PathSlotTake(0, a);
+    gPathStore[0][u.path].entries[0] = {7, 3};
+    gPathStore[0][u.path].entries[1] = {0, 0};
+    u.pathPos = 0;
+    u.state = 15;
+    u.order = 1;
+    u.facing = 1;
+    u.wantedFacing = 4;
+    gTickSide = 0;
+    gTickSlot = (uint16_t)a;
+    gTickUnit = &u;
+    gStepBudget = 0.011;   // one turn step
+    UnitStateWalkGround();
+    int moved = u.facing - 1;
+    EXPECT_NE(moved, 0);
+    EXPECT_EQ(Val(u.wantedFacing), 4 + moved);   // a step the same way, not onto the body
+    gTickUnit = nullptr;
+    gUnitTypes[FX_GROUND].independent = 0;
 }
 
 }  // namespace

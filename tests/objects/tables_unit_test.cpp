@@ -33,7 +33,7 @@ TEST(TablesLayout, StoredFieldsSitWhereTheFilesExpectThem) {
         {offsetof(Building, cycleTimers), 51, "cycleTimers"},
         {offsetof(Building, cellX), 195, "b.cellX"},
         {offsetof(Building, damageTimes), 219, "damageTimes"},
-        {offsetof(Building, ai271), 271, "ai271"},
+        {offsetof(Building, aiIncomingFire), 271, "aiIncomingFire"},
     };
     for (const Off& o : offs) EXPECT_EQ(Val(o.got), Val(o.want)) << o.name;
     EXPECT_EQ(sizeof(Unit), 233u);

@@ -98,6 +98,7 @@ RunResult RunMixedScenario()
 {
     FxWorld(64, 64);
     for (int y = 10; y < 50; y++) gPassability[MapIndex(32, y)] = 0;
+    FxMapReady();
     int units[12];
     for (int i = 0; i < 10; i++) units[i] = SpawnUnitNear(20 + i % 5, 20 + i / 5, FX_GROUND, i % 2, CREATE_LIMIT_ORDERS);
     units[10] = SpawnAirUnit(10, 10, FX_FLYER, 0, CREATE_LIMIT_ORDERS);

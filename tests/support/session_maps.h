@@ -18,6 +18,7 @@ struct DbMapSpec {
     int         deposits;       // deposit blocks
     const char* description;
     int         version;        // 2 (default when 0) or 1
+    int         layout;         // 0 open terrain; 1 rooms, corridors and a walled island (256 x 256)
 };
 
 // A complete map file.

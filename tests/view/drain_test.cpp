@@ -1,6 +1,6 @@
 // The view's drain of the outbox: what the simulation posts for a side is shown and heard only
 // when that side is the local one (or the event is for every side), and never when it was
-// posted during catch-up steps.
+// posted during catch-up steps; what the view keeps (the shared sight) follows them all the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "engine/sound.h"
 #include "view/frame.h"
 #include "view/view.h"
+#include "world/fog.h"
 #include "world/outbox.h"
 #include "world/session.h"
 
@@ -39,7 +40,7 @@ protected:
         savedText = gTextTable[TEXT];
         gTextTable[TEXT] = u"Enemy spotted";
         MsgLogClear();
-        gMsgBarEnabled = 1;
+        gOptionSlots[10] = 0;   // lines are not muted
         gLocalSide = 0;
         SessionSetLive(1);
         OutboxClear();
@@ -85,6 +86,23 @@ TEST_F(Drain, OnlyTheLocalSideSeesAndHearsItsEvents) {
         EXPECT_EQ(std::u16string(gMsgLogText[0]), c.shown ? u"Enemy spotted" : u"");
         EXPECT_EQ(EffectPlays(), c.shown);
     }
+}
+
+TEST_F(Drain, SharedSightOpensTheFogOfTheReceivingLocalSideOnly) {
+    VisionShareAdd(0);
+    uint8_t before = gVisionShareMask;
+    OutboxPost(OUT_SIGHT_SHARE, 4, 2, -1, -1, 1);   // side 2 shares with side 4: not ours
+    ViewDrainOutbox();
+    EXPECT_EQ(gVisionShareMask, before);
+    gOutboxMute = 1;                                 // during catch-up steps too
+    OutboxPost(OUT_SIGHT_SHARE, 0, 2, -1, -1, 1);
+    gOutboxMute = 0;
+    ViewDrainOutbox();
+    EXPECT_EQ(gVisionShareMask, before | 0x04);
+    EXPECT_EQ(gShownSides, before | 0x04);
+    OutboxPost(OUT_SIGHT_SHARE, 0, 2, -1, -1, 0);
+    ViewDrainOutbox();
+    EXPECT_EQ(gVisionShareMask, before);
 }
 
 }  // namespace

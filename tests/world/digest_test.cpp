@@ -10,7 +10,10 @@
 #include "objects/buildings.h"
 #include "objects/groundmove.h"
 #include "objects/panel_lists.h"
+#include "objects/projectiles.h"
 #include "objects/research.h"
+#include "objects/towers.h"
+#include "objects/transits.h"
 #include "world/issue_unit.h"
 #include "world/orders.h"
 #include "frontend/frontend.h"
@@ -118,6 +121,10 @@ const DigestTable kDigestTables[] = {
     TABLE(gTrainingSlots, PER_SIDE),
     TABLE(gLabSlots, PER_SIDE),
     TABLE(gMineSlots, PER_SIDE),
+    TABLE(gTransits, PER_SIDE),
+    TABLE(gProjectiles, SHARED),
+    TABLE(gMapEffects, SHARED),
+    TABLE(gTowerSlots, PER_SIDE),
     TABLE(gMapCells, SHARED),
     TABLE(gPassability, SHARED),
     TABLE(gMapDecorations, SHARED),
@@ -141,6 +148,8 @@ const DigestTable kDigestTables[] = {
     TABLE(gWeaponDefs, SHARED),
     TABLE(gBuildingCreatedFlag, SHARED),
     TABLE(gAiBuildingDone, SHARED),
+    TABLE(gAiPlayers, PER_SIDE),
+    TABLE(gAiPlayerCount, SHARED),
     TABLE(gOrderQueue, SHARED),          // with every slot in use, see below
     {"gRandomSeeds[0]", &gRandomSeeds[0], sizeof gRandomSeeds[0], SHARED},
     {"sight counts", gSightCounts, SIGHT_COUNTS_SIZE, INTERLEAVED},
@@ -166,15 +175,22 @@ const DigestTable kDigestTables[] = {
     TABLE(gTutorialStep, SHARED),
 };
 
-// Fields inside the records above that are view state, left out on purpose.
-struct LeftOutField { const void* table; size_t record, offset, size; uint32_t bits; const char* why; };
+// Fields inside the records above that are view state, left out on purpose: in every record of
+// the table, at offset (and again every stride bytes, repeat times, for a field of an array).
+struct LeftOutField {
+    const void* table; size_t tableSize, record, offset, size; uint32_t bits; int repeat; size_t stride;
+    const char* why;
+};
 const LeftOutField kLeftOutFields[] = {
-    {gUnits, sizeof(Unit), offsetof(Unit, group), sizeof(uint8_t), 0xFF,
+    {gUnits, sizeof gUnits, sizeof(Unit), offsetof(Unit, group), sizeof(uint8_t), 0xFF, 1, 0,
      "a unit's control group is the local player's"},
-    {gMapCells, sizeof(MapCell), offsetof(MapCell, tile), sizeof(uint16_t), MAP_TILE_FOGGED | MAP_TILE_EXPLORED,
-     "the fog bits show what the local side sees"},
-    {gMapCells, sizeof(MapCell), offsetof(MapCell, seenBy), sizeof(uint8_t), 0xFF,
+    {gMapCells, sizeof gMapCells, sizeof(MapCell), offsetof(MapCell, tile), sizeof(uint16_t),
+     MAP_TILE_FOGGED | MAP_TILE_EXPLORED, 1, 0, "the fog bits show what the local side sees"},
+    {gMapCells, sizeof gMapCells, sizeof(MapCell), offsetof(MapCell, seenBy), sizeof(uint8_t), 0xFF, 1, 0,
      "the seen-by bits are the shown sides' view"},
+    {gTransits, sizeof gTransits, sizeof(TransitRecord), offsetof(TransitRecord, cargo) + offsetof(TransitCargo, typeGroup),
+     sizeof(uint16_t), uint32_t(~CARGO_TYPE_MASK & 0xFFFF), TRANSIT_CARGO, sizeof(TransitCargo),
+     "a carried unit's control group is the local player's"},
 };
 
 // Whole tables left out on purpose.
@@ -190,11 +206,11 @@ const LeftOutTable kLeftOutTables[] = {
     LEFT_OUT(gControlGroups, "the local player's selection and control groups"),
     LEFT_OUT(gGroupTagCounter, "the local issuer's tag for the next group order"),
     LEFT_OUT(gGroupList, "scratch of one group move, filled anew at each"),
-    LEFT_OUT(gAiPlayers, "the computer player's records: no step reads them yet"),
     LEFT_OUT(gShownSides, "which sides the local view shows"),
     LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
     LEFT_OUT(gBuildingGuardTrips, "a fault counter for tests and the log"),
     LEFT_OUT(gLocalSide, "each peer's own side"),
+    LEFT_OUT(gPlacementMarkers, "the placing cursor's animations, looked up once from the definitions"),
     LEFT_OUT(gSessionSeed, "set at the start alike on every peer; the random stream carries it on"),
 };
 
@@ -203,7 +219,10 @@ uint8_t LeftOutBits(const DigestTable& t, size_t off) {
     for (const LeftOutField& f : kLeftOutFields) {
         if (f.table != t.at) continue;
         size_t r = off % f.record;
-        if (r >= f.offset && r < f.offset + f.size) bits |= uint8_t(f.bits >> (8 * (r - f.offset)));
+        for (int k = 0; k < f.repeat; k++) {
+            size_t at = f.offset + size_t(k) * f.stride;
+            if (r >= at && r < at + f.size) bits |= uint8_t(f.bits >> (8 * (r - at)));
+        }
     }
     return bits;
 }
@@ -259,12 +278,13 @@ TEST(Digest, ViewStateIsLeftOutOnPurpose) {
     const uint64_t before = WorldDigest();
     for (const LeftOutField& f : kLeftOutFields) {
         uint8_t* rec = static_cast<uint8_t*>(const_cast<void*>(f.table));
-        for (size_t at : {size_t(0), size_t(777) * f.record})
+        // The first record's first field, and the last record's last one.
+        for (size_t at : {f.offset, f.tableSize - f.record + f.offset + size_t(f.repeat - 1) * f.stride})
             for (size_t j = 0; j < f.size; j++) {
                 uint8_t bits = uint8_t(f.bits >> (8 * j));
-                rec[at + f.offset + j] ^= bits;
+                rec[at + j] ^= bits;
                 EXPECT_EQ(WorldDigest(), before) << f.why;
-                rec[at + f.offset + j] ^= bits;
+                rec[at + j] ^= bits;
             }
     }
     for (const LeftOutTable& t : kLeftOutTables)

@@ -233,16 +233,16 @@ TEST_F(Exec, OutOfRangeOrdersAreRefused) {
         EXPECT_EQ(memcmp(&gUnits[1][3], &u0, sizeof u0), 0) << c.what;
         EXPECT_EQ(memcmp(&gBuildings[1][4], &b0, sizeof b0), 0) << c.what;
     }
-    // Console codes from a network game only while the session allows them.
+    // Console codes from a network game are refused, whatever the session allows.
     gGameType = GAME_NET;
     gResourceStocks[1].amount[1] = 0;
     Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
     OrderQueueExecute();
     EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
-    gSessionCheats = 1;
+    gSessionCheats = 1;   // no session option lets them through
     Queue(0, 0x01, 237, 0, {{2, 500}, {3, 1}});
     OrderQueueExecute();
-    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 500);
+    EXPECT_EQ(Val(gResourceStocks[1].amount[1]), 0);
     gSessionCheats = 0;
     Queue(0, 0x01, 244, 0, {{2, 3}, {3, 1}});       // alliances are no console code
     OrderQueueExecute();

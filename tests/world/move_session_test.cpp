@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "world/region.h"
+
 #include "defs/units.h"
 #include "objects/create.h"
 #include "objects/tables.h"
@@ -99,6 +101,9 @@ TEST_F(MoveSession, GroupGoesRoundAWallAndFlyerFliesOverIt)
     for (int y = 0; y < gMapHeight; y++)
         if (y < 30 || y > 32) gPassability[MapIndex(wallX, y)] = 0;
     for (int y = 0; y < gMapHeight; y++) gPassability[MapIndex(W - 8, y)] = 0;  // no way round the wrap
+    RegionGraphBuild();   // the graph follows the changed grid
+    for (int x = 30; x < 46; x++)
+        for (int y = 4; y < 16; y++) SightEverSeen(x, y) |= 1;   // the goal has been seen: no goal repair
     int units[6];
     for (int i = 0; i < 6; i++) {
         units[i] = SpawnUnitNear(10 + i % 3, 8 + i / 3, ground, 0, CREATE_LIMIT_SETUP);

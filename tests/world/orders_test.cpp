@@ -120,6 +120,16 @@ TEST_F(OrderQueues, MergeKeepsIdenticalOrdersAndResolvesCompetingOnes) {
     EXPECT_EQ(Val(gOrderQueue[2].codeA), 30);
     EXPECT_EQ(OrderIncomingMerge(5.0), 1);
     EXPECT_EQ(Val(gOrderQueue[3].target), 9);
+    // A due cancel meets every competing queued order of the building: 109, 109 + 111 gives
+    // 111, 111, not 111, 109.
+    gOrderCount = 0;
+    gOrderQueue[gOrderCount++] = Rec(1.0, 4, 0x41, 109, 109, 7);
+    gOrderQueue[gOrderCount++] = Rec(1.0, 4, 0x41, 109, 109, 7);
+    OrderIncomingAdd(Rec(2.0, 4, 0x41, 111, 111, 7));
+    OrderIncomingMerge(2.0);
+    ASSERT_EQ(gOrderCount, 2);
+    EXPECT_EQ(Val(gOrderQueue[0].codeA), 111);
+    EXPECT_EQ(Val(gOrderQueue[1].codeA), 111);
 }
 
 TEST_F(OrderQueues, MergeVisitsSidesInOrderAndSkipsInactiveOnes) {

@@ -9,7 +9,6 @@
 #include "world/movetab.h"
 #include "world/pathstore.h"
 #include "world/pathtrace.h"
-#include "world/pathtrace_ground.h"
 
 namespace {
 
@@ -189,80 +188,6 @@ TEST(PathStore, SlotsTrackListsAndBounds)
     EXPECT_EQ(PathNextStepBlocked(2, 5), 1);
     gPathStore[2][u.path].entries[0].code = 0;
     EXPECT_EQ(PathNextStepBlocked(2, 5), 1);
-}
-
-// Route lengths in cells from the ground router's stored runs.
-int RouteCells(int side, int slot, int* endX, int* endY, int x, int y)
-{
-    int n = 0;
-    for (int i = 0; i < PATH_ENTRIES && gPathStore[side][slot].entries[i].code; i++) {
-        int dx, dy;
-        DirectionToDelta(gPathStore[side][slot].entries[i].code, &dx, &dy);
-        for (int k = 0; k < gPathStore[side][slot].entries[i].count; k++) {
-            x = (x + dx) & gCellMaskX;
-            y = (y + dy) & gCellMaskY;
-            EXPECT_NE(gPassability[MapIndex(x, y)], 0) << x << "," << y;
-            n++;
-        }
-    }
-    *endX = x;
-    *endY = y;
-    return n;
-}
-
-TEST(PathGroundRoute, WallWrapAndUnreachableGoal)
-{
-    struct Case {
-        const char* name;
-        int wall;       // 0 none, 1 wall with a gap at the bottom, 2 goal boxed in
-        int x1, y1, x2, y2;
-        int reach;      // 1 the goal is reached
-        int minCells, maxCells;
-    };
-    static const Case kCases[] = {
-        {"open ground", 0, 5, 5, 20, 12, 1, 15, 15},
-        {"wall", 1, 10, 30, 50, 30, 1, 50, 90},
-        {"wrap edge", 0, 2, 10, 61, 10, 1, 5, 5},
-        {"unreachable goal", 2, 5, 5, 40, 40, 0, 1, 60},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        OpenMap(64, 64);
-        if (c.wall == 1)
-            for (int y = 0; y < 64; y++) {
-                if (y < 60) gPassability[MapIndex(30, y)] = 0;
-                gPassability[MapIndex(60, y)] = 0;  // closes the way round the x wrap
-            }
-        if (c.wall == 2)
-            for (int d = -2; d <= 2; d++) {
-                gPassability[MapIndex(38, 40 + d)] = gPassability[MapIndex(42, 40 + d)] = 0;
-                gPassability[MapIndex(40 + d, 38)] = gPassability[MapIndex(40 + d, 42)] = 0;
-            }
-        int cells = PathGroundRouteInterim(1, 0, c.x1, c.y1, c.x2, c.y2);
-        int ex, ey;
-        EXPECT_EQ(RouteCells(1, 0, &ex, &ey, c.x1, c.y1), cells);
-        EXPECT_GE(cells, c.minCells);
-        EXPECT_LE(cells, c.maxCells);
-        EXPECT_EQ(ex == c.x2 && ey == c.y2, c.reach != 0);
-    }
-    EXPECT_EQ(PathGroundRouteInterim(9, 0, 0, 0, 1, 1), -1);
-    EXPECT_EQ(PathGroundRouteInterim(1, 100, 0, 0, 1, 1), -1);
-}
-
-
-TEST(PathGroundRoute, RouteLongerThanASlotIsCut)
-{
-    OpenMap(256, 256);
-    for (int i = 0; i < MAP_CELLS; i++) gPassability[i] = 0;
-    // A staircase one cell wide: every cell is a turn, so every cell is a run of its own.
-    for (int i = 0; i <= 200; i++) {
-        gPassability[MapIndex(i, i)] = 1;
-        gPassability[MapIndex(i + 1, i)] = 1;
-    }
-    int cells = PathGroundRouteInterim(3, 7, 0, 0, 200, 200);
-    EXPECT_EQ(cells, PATH_ENTRIES - 1);
-    EXPECT_EQ(gPathStore[3][7].entries[PATH_ENTRIES - 2].count, 1);
-    EXPECT_EQ(gPathStore[3][7].entries[PATH_ENTRIES - 1].code, 0);
 }
 
 }  // namespace

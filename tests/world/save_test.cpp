@@ -111,6 +111,7 @@ protected:
         dir_ = TestDataDir();
         ASSERT_EQ(SessionRunnerInit(), 0);
         SessionRunConfig cfg;
+        cfg.computerPlayers = true;   // as after every load: a loaded game runs its computer sides
         ASSERT_EQ(SessionRunnerStart(cfg), 0);
         SessionRunnerSteps(30);
     }

@@ -1,0 +1,47 @@
+// Buildings through the real program: the start unit lands and becomes the base, which the
+// deploy completes at once; the research of the battle start names the star system on the
+// message log. (The view draws neither building sprites nor the log's text yet: the trace
+// says what it was given.)
+#include "tests/support/prog_run.h"
+#include <cstdlib>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+void MoveTo(ProgRun* run, const char* when, int x0, int y0, int x1, int y1) {
+    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
+    for (int i = 1; i <= steps; i++)
+        run->Script(std::string(when) + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+                    std::to_string(y0 + (y1 - y0) * i / steps));
+}
+
+}  // namespace
+
+TEST(BuildingsE2e, TheLandedBaseIsCompleteAndTheLogGetsItsLines) {
+    ProgRun run("base");
+    run.Script("@state=3+5 key Escape");
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+60 key Escape");
+    run.Script("@state=2+3 move 639 479");
+    run.Script("@state=2+3 move 0 0");
+    MoveTo(&run, "@state=2+3", 0, 0, 120, 60);
+    run.Script("@state=2+10 down 120 60 left");
+    MoveTo(&run, "@state=2+14", 120, 60, 360, 300);
+    run.Script("@state=2+18 up 360 300 left");
+    MoveTo(&run, "@selected=1+3", 360, 300, 240, 368);
+    run.Script("@selected=1+5 keydown 225");           // left Shift: the quick order, a goto
+    run.Script("@selected=1+6 down 240 368 right");
+    run.Script("@selected=1+8 up 240 368 right");
+    run.Script("@selected=1+9 keyup 225");
+    run.Script("@building_done=1+30 shot base.ppm");
+    run.Script("@building_done=1+32 key Escape");
+    run.Script("@menu_return=1+10 key Q");
+    run.TimeoutMs(120000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";
+    ASSERT_TRUE(r.Has("building_done", 1)) << "the base was never completed";
+    EXPECT_TRUE(r.Has("named_line", 119)) << "the star system offered at the battle start";
+    EXPECT_LE(r.FirstPaint("building_done", 1), r.FirstPaint("local_buildings", 1));
+}

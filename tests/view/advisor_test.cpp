@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "defs/buildings.h"
+#include "objects/tables.h"
+#include "view/advisor.h"
+#include "view/view.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/outbox.h"
+#include "world/session.h"
+
+namespace {
+
+
+TEST(ViewRules, PlanetNoticeRepeatsLowestFirstEvery25Seconds)
+{
+    TimersReset();
+    TimerSet(7, 10.0);
+    TimerSet(3, 12.0);
+    EXPECT_EQ(PlanetNoticeRepeat(30.0), -1);
+    EXPECT_EQ(PlanetNoticeRepeat(40.0), 3);    // both due: the lower one now ...
+    EXPECT_EQ(PlanetNoticeRepeat(40.0), 7);    // ... the other on the next frame
+    EXPECT_EQ(PlanetNoticeRepeat(40.0), -1);
+    EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[3], 40.0);
+    TimerClear(3);
+    EXPECT_EQ(PlanetNoticeRepeat(100.0), 7);
+}
+
+TEST(ViewRules, AdvisorAlternatesStorageAndStaffingFromSixtySeconds)
+{
+    TablesClear();
+    MapSetSize(64, 64);
+    gLocalSide = 0;
+    TimersReset();
+    gAdvisorPhase = 0;
+    std::memset(&gStorageLimits[0], 0, sizeof gStorageLimits[0]);
+    std::memset(&gResourceStocks[0], 0, sizeof gResourceStocks[0]);
+    gResourceStocks[0].amount[2] = 10;   // over the limit of 0
+    std::memset(&gBuildingTypes[9], 0, sizeof gBuildingTypes[9]);
+    gBuildingTypes[9].typeClass = 3;
+    gBuildingTypes[9].human = 10;
+    gBuildingTypes[9].usesPeople = 1;
+    gBuildingTypes[9].sizeA = gBuildingTypes[9].sizeB = 2;
+    Building& b = gBuildings[0][4];
+    b.type = 9;
+    b.hitPoints = 1;
+    b.flags = 3;
+    b.activity = 140;
+    b.workers = 5;
+    b.cellX = 20;
+    b.cellY = 30;
+    gViewMarkX = -1;
+    AdvisorTick(59.5);
+    EXPECT_DOUBLE_EQ(gAdvisorTime, 0.0);
+    AdvisorTick(60.5);                      // storage
+    EXPECT_EQ(gAdvisorPhase, 1);
+    EXPECT_EQ(gViewMarkX, -1);
+    AdvisorTick(89.0);                      // not yet
+    EXPECT_EQ(gAdvisorPhase, 1);
+    AdvisorTick(90.5);                      // staffing: half staffed, the mark goes there
+    EXPECT_EQ(gViewMarkX, 21);
+    EXPECT_EQ(gViewMarkY, 31);
+    EXPECT_EQ(gAdvisorPhase, 0);
+    AdvisorTick(120.5);
+    EXPECT_DOUBLE_EQ(gAdvisorTime, 90.0);
+    // A type that uses people but needs none is skipped, not divided by.
+    gBuildingTypes[9].human = 0;
+    gViewMarkX = -1;
+    AdvisorTick(150.5);
+    EXPECT_EQ(gViewMarkX, -1);
+}
+
+TEST(ViewRules, EventsMeanWhatTheyMeanForTheLocalSide)
+{
+    OutEvent e{};
+    int code = -1;
+    e.kind = OUT_BATTLE_WON;
+    e.side = 0;
+    e.id = 3;
+    EXPECT_EQ(ViewRulesEvent(&e, 0, &code), 1);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(ViewRulesEvent(&e, 1, &code), 1);
+    EXPECT_EQ(code, 0);   // another peer's battle end
+    e.kind = OUT_NOTICE_TIMER;
+    e.id = 5;
+    TimersReset();
+    gGameTime = 77.0;
+    ViewRulesEvent(&e, 0, &code);
+    EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[5], 77.0);
+    e.kind = OUT_SOUND;
+    EXPECT_EQ(ViewRulesEvent(&e, 0, &code), 0);
+}
+
+}  // namespace
