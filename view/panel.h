@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "view/view.h"
+#include "world/issue_building.h"
 
 // A panel picture as loaded: i16 width, i16 height, then RGB565 (or 555) pixels.
 #pragma pack(push, 1)
@@ -246,21 +247,3 @@ void PanelBuildTints();
 
 // The map cell under the cursor while it is over the minimap.
 extern int32_t gMinimapCellX, gMinimapCellY;
-
-// Building command issuers (side, building slot, then their own arguments).
-int BuildingCmdTrain(int32_t side, int32_t building, int32_t unitType);
-int BuildingCmdTrainCancel(int32_t side, int32_t building, int32_t unitType);
-int BuildingCmdPeopleAdd(int32_t side, int32_t building, int32_t count);
-int BuildingCmdPeopleRemove(int32_t side, int32_t building, int32_t count);
-int BuildingCmdSwitchToggle(int32_t side, int32_t building);
-int BuildingCmdRepair(int32_t side, int32_t building);
-int BuildingCmdUpgrade(int32_t side, int32_t building);
-int BuildingCmdResearch(int32_t side, int32_t building, int32_t project);
-int BuildingCmdReleaseDocked(int32_t side, int32_t building);
-int BuildingCmdResumeCycle(int32_t side, int32_t building);
-int BuildingCmdTransitRelease(int32_t side, int32_t building);
-int BuildingCmdTransitLaunch(int32_t side, int32_t building, int32_t planet);
-int BuildingCmdTransitLoadPeople(int32_t side, int32_t building, int32_t count);
-int BuildingCmdTransitUnloadPeople(int32_t side, int32_t building, int32_t count);
-int BuildingCmdTransitLoadResource(int32_t side, int32_t building, int32_t kind, int32_t amount);
-int BuildingCmdTransitUnloadResource(int32_t side, int32_t building, int32_t kind, int32_t amount);

@@ -486,21 +486,3 @@ void PanelPageBuildingsCall(int code, int e) {
     default: break;
     }
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int BuildingCmdTrain(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTrainCancel(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdPeopleAdd(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdPeopleRemove(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdSwitchToggle(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdRepair(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdUpgrade(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdResearch(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdReleaseDocked(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdResumeCycle(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitRelease(int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitLaunch(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitLoadPeople(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitUnloadPeople(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitLoadResource(int32_t, int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int BuildingCmdTransitUnloadResource(int32_t, int32_t, int32_t, int32_t) { return 0; }
