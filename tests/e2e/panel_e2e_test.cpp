@@ -99,20 +99,22 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     Click(&run, at, 51, cx - 130, cy + 60);
     Click(&run, at, 56, vw + 120, 210);                // the buildings-list button
     run.Script(at + "+66 shot buildings.ppm");
-    Click(&run, at, 68, vw + 130, 180);                // the planet tab
-    run.Script(at + "+76 shot planet.ppm");
-    Click(&run, at, 78, vw + 80, 180);                 // the units tab
-    run.Script(at + "+86 shot units.ppm");
-    Click(&run, at, 88, vw + 140, 10, "right");        // bookmark 0 stored
-    Click(&run, at, 96, vw + 140, 10);                 // and jumped to
-    run.Script(at + "+104 keydown 225");
-    run.Script(at + "+105 key Return");
-    run.Script(at + "+106 keyup 225");
-    run.Script(at + "+108 key Q");
-    run.Script(at + "+110 key W");
-    run.Script(at + "+112 shot chat.ppm");
-    run.Script(at + "+114 key Return");
-    run.Script(at + "+120 key Escape");
+    Click(&run, at, 68, vw + 50, 320);                 // the second building's row: its page
+    run.Script(at + "+78 shot building.ppm");
+    Click(&run, at, 80, vw + 130, 180);                // the planet tab
+    run.Script(at + "+88 shot planet.ppm");
+    Click(&run, at, 90, vw + 80, 180);                 // the units tab
+    run.Script(at + "+98 shot units.ppm");
+    Click(&run, at, 100, vw + 140, 10, "right");        // bookmark 0 stored
+    Click(&run, at, 108, vw + 140, 10);                 // and jumped to
+    run.Script(at + "+116 keydown 225");
+    run.Script(at + "+117 key Return");
+    run.Script(at + "+118 keyup 225");
+    run.Script(at + "+120 key Q");
+    run.Script(at + "+122 key W");
+    run.Script(at + "+124 shot chat.ppm");
+    run.Script(at + "+126 key Return");
+    run.Script(at + "+132 key Escape");
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
@@ -126,12 +128,15 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     EXPECT_TRUE(r.HasKey("panel_arm")) << "no type was armed from the build list";
     EXPECT_TRUE(r.HasKey("panel_placed")) << "the armed type was not placed";
     EXPECT_TRUE(r.Has("panel_mode", 110)) << "the buildings list was not shown";
-    EXPECT_TRUE(r.Has("panel_mode", 10) || r.Has("panel_mode", 0)) << "the planet tab was not shown";
+    bool planet = false;   // mode word 0xx: the planet mode
+    for (const ProgTraceLine* l : r.Lines("panel_mode")) planet |= l->value < 100;
+    EXPECT_TRUE(planet) << "the planet tab was not shown";
+    EXPECT_TRUE(r.HasKey("panel_building")) << "no building page was opened from the list";
     EXPECT_TRUE(r.Has("bookmark_store", 0));
     EXPECT_TRUE(r.Has("bookmark_jump", 0));
     std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
     std::filesystem::create_directories(out);
-    for (const char* shot : {"buildlist.ppm", "armed.ppm", "buildings.ppm", "planet.ppm", "units.ppm", "chat.ppm"}) {
+    for (const char* shot : {"buildlist.ppm", "armed.ppm", "buildings.ppm", "building.ppm", "planet.ppm", "units.ppm", "chat.ppm"}) {
         ProgImage img;
         ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + shot, &img)) << shot;
         std::filesystem::copy_file(run.Dir() + "/frames/" + shot, out / shot,
