@@ -1,7 +1,8 @@
-// The network game's messages, timing, send buffer and player bookkeeping over a transport
-// that is a stub: it reports success and delivers nothing, so a session never has a peer.
+// The network game's messages, timing, send buffer and player bookkeeping over the session
+// transport (net/net_session.cpp).
 #include "net/net.h"
 #include "net/net_local.h"
+#include "net/net_session.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
@@ -431,18 +432,26 @@ void NetSyncReset() {
     }
 }
 
-int  NetTransportReceive(int32_t* senderId, uint8_t*, int32_t* length) {
-    if (senderId) *senderId = 0;
-    if (length) *length = 0;
-    return 0;
+// The Part's transport calls over the game's session (net/net_session.h). With no session
+// open they deliver nothing and report no failure, as a game of one peer needs.
+int NetTransportReceive(int32_t* senderId, uint8_t* buffer, int32_t* length) {
+    if (gNetSession.endpoint < 0) {
+        if (senderId) *senderId = 0;
+        if (length) *length = 0;
+        return 0;
+    }
+    return NetSessionReceive(&gNetSession, senderId, buffer, length);
 }
-int  NetTransportSend(const uint8_t*, int32_t) { return 0; }
+int NetTransportSend(const uint8_t* data, int32_t length) {
+    if (gNetSession.endpoint < 0) return 0;
+    return NetSessionSend(&gNetSession, data, length);
+}
 int  NetTransportInit() { return 0; }
-void NetTransportShutdown() {}
-int  NetTransportPoll() { return 0; }
+void NetTransportShutdown() { NetSessionLeave(&gNetSession); }
+int  NetTransportPoll() { return gNetSession.endpoint < 0 ? 0 : NetSessionPoll(&gNetSession, 0); }
 int  NetTransportSync() { return 0; }
-void NetTransportClose() {}
-void NetTransportDisconnect() {}
+void NetTransportClose() { NetSessionLeave(&gNetSession); }
+void NetTransportDisconnect() { NetSessionLeave(&gNetSession); }
 
 // ---- The orders proposed here, and the start of a network game ----
 

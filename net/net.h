@@ -1,5 +1,5 @@
 // Network game: the lockstep protocol's sends and reads, the player drop and vote, and the
-// transport. The transport is a stub: it opens nothing and reports no peer.
+// transport's calls over the session (net/net_session.h).
 #pragma once
 #include <cstdint>
 
