@@ -2,7 +2,6 @@
 // transport (net/net_session.cpp).
 #include "net/net.h"
 #include "net/net_local.h"
-#include "net/net_session.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
@@ -431,27 +430,6 @@ void NetSyncReset() {
         sNetSyncTime[s] = -1.0;
     }
 }
-
-// The Part's transport calls over the game's session (net/net_session.h). With no session
-// open they deliver nothing and report no failure, as a game of one peer needs.
-int NetTransportReceive(int32_t* senderId, uint8_t* buffer, int32_t* length) {
-    if (gNetSession.endpoint < 0) {
-        if (senderId) *senderId = 0;
-        if (length) *length = 0;
-        return 0;
-    }
-    return NetSessionReceive(&gNetSession, senderId, buffer, length);
-}
-int NetTransportSend(const uint8_t* data, int32_t length) {
-    if (gNetSession.endpoint < 0) return 0;
-    return NetSessionSend(&gNetSession, data, length);
-}
-int  NetTransportInit() { return 0; }
-void NetTransportShutdown() { NetSessionLeave(&gNetSession); }
-int  NetTransportPoll() { return gNetSession.endpoint < 0 ? 0 : NetSessionPoll(&gNetSession, 0); }
-int  NetTransportSync() { return 0; }
-void NetTransportClose() { NetSessionLeave(&gNetSession); }
-void NetTransportDisconnect() { NetSessionLeave(&gNetSession); }
 
 // ---- The orders proposed here, and the start of a network game ----
 

@@ -1,6 +1,10 @@
 // The session transport alone: several peers in this process over loopback, joining the host,
 // meeting each other, carrying datagrams whole and in order, refusing what must be refused.
+#include "net/net_check.h"
 #include "net/net_session.h"
+#include "net/net_transport.h"
+#include "platform/plat_files.h"
+#include "tests/support/test_data_dir.h"
 #include "platform/plat_net.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -193,6 +197,54 @@ TEST(SessionPackets, DamagedMessagesAreRefused) {
         EXPECT_EQ(s.changeCount, 0) << r.what;
         EXPECT_EQ(s.nextId, 5) << r.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionAddress, TypedAddresses) {
+    struct Row { const char* text; int result; const char* host; uint16_t port; } rows[] = {
+        {"127.0.0.1",        0,  "127.0.0.1", 29150},
+        {"10.0.0.7:4000",    0,  "10.0.0.7",  4000},
+        {"10.0.0.7:65535",   0,  "10.0.0.7",  65535},
+        {"10.0.0.7:0",       -1, "", 0},
+        {"10.0.0.7:65536",   -1, "", 0},
+        {"10.0.0.7:",        -1, "", 0},
+        {"10.0.0.7:12a",     -1, "", 0},
+        {"10.0.0.256",       -1, "", 0},
+        {"1.2.3",            -1, "", 0},
+        {"",                 -1, "", 0},
+        {":4000",            -1, "", 0},
+        {"1.2.3.4.5.6.7.8.9", -1, "", 0},
+    };
+    for (const Row& r : rows) {
+        char host[16] = "";
+        uint16_t port = 0;
+        EXPECT_EQ(NetParseAddress(r.text, host, sizeof host, &port), r.result) << r.text;
+        if (r.result == 0) {
+            EXPECT_STREQ(host, r.host) << r.text;
+            EXPECT_EQ(port, r.port) << r.text;
+        }
+    }
+}
+
+TEST(SessionDataCheck, AnyDifferenceInTheFilesChangesTheValue) {
+    TestDataDirMake("net_check");
+    const uint8_t one[] = {1, 2, 3, 4}, other[] = {1, 2, 3, 5};
+    ASSERT_EQ(PlatWriteFileAtomic("chk_a.bin", one, sizeof one), 0);
+    ASSERT_EQ(PlatWriteFileAtomic("chk_b.bin", one, sizeof one), 0);
+    const char* const both[] = {"chk_a.bin", "chk_b.bin"};
+    uint32_t v = NetDataCheckFiles(both, 2);
+    EXPECT_EQ(NetDataCheckFiles(both, 2), v);
+    ASSERT_EQ(PlatWriteFileAtomic("chk_b.bin", other, sizeof other), 0);
+    EXPECT_NE(NetDataCheckFiles(both, 2), v);
+    ASSERT_EQ(PlatWriteFileAtomic("chk_b.bin", one, 0), 0);
+    uint32_t empty = NetDataCheckFiles(both, 2);
+    ASSERT_EQ(PlatRemoveFile("chk_b.bin"), 0);
+    EXPECT_NE(NetDataCheckFiles(both, 2), empty);
+    // The demo data's banks give a value, the same each time.
+    EXPECT_EQ(NetDataCheckValue(), NetDataCheckValue());
 }
 
 }  // namespace
