@@ -335,6 +335,9 @@ void AiObserveStep(int side);
 int  AiSpawnStartUnits(int side);
 void AiQueueCancelFor(int side, int buildingSlot);
 int  AiPickRallyCell(int side, int* x, int* y);
+void AiCountKeyBuildings(int side);
+int  AiDevelopmentStage(int side);   // 0..5 from the census
+void AiUpdatePosture(int side);
 // Steps run since the last AiInitMap, per side and kind (0 strategy, 1 tactic, 2 move,
 // 3 observe): bookkeeping for tests and the developer, not part of the records.
 extern int32_t gAiStepCounts[AI_SIDES][4];
