@@ -381,3 +381,70 @@ void AiFindBuildSite(int s, int type) {
     else AiFindPlainSites(s, type);
     AiSortSiteCandidates();
 }
+
+// ---- Towers ----
+
+static int TowerCls(const AiPlayer& p) { return p.nAlien ? 5 : 25; }
+
+int AiPlaceTower(int s, int index) {
+    if (!SideOk(s) || index < 0 || index > 4) return 1;
+    AiPlayer& p = gAiPlayers[s];
+    bool layout = (uint32_t(p.nOpeningCount) & 0x80000000u) != 0;
+    int tcls = TowerCls(p);
+    int towers = 0, others = 0, all = 0;
+    for (int b = 1; b < SIDE_SLOTS; b++) {
+        if (!BTypeOk(gBuildings[s][b].type) || !AiBuildingAlive(s, b)) continue;
+        int c = BClass(gBuildings[s][b].type);
+        all++;
+        if (c == 5 || c == 25) towers++;
+        else if (c != 15 && c != 35 && c != 2 && c != 22) others++;
+    }
+    if (!layout && (AiQueuedClass(s, tcls) || p.nBaseRadius < nTowerRadius || all < nTowerStart)) return 1;
+    auto usable = [&](int e) { int t = p.typeIds[e]; return BTypeOk(t) && p.buildingTypeState[t] == 1; };
+    if (!usable(8) && !usable(9) && !usable(10) && !usable(11)) return 1;
+    if (!layout && int64_t(towers) * 100 > int64_t(others) * nTowerPercent) return 1;
+    int e;
+    do e = 8 + AiRandom(4); while (!usable(e));
+    int type = p.typeIds[e];
+    static uint8_t cand[1024][2];
+    int n = 0;
+    if (layout && index < 4) {
+        static const int dx[4] = {-2, 2, 2, -2}, dy[4] = {-2, -2, 2, 2};
+        int cx = p.nBaseX + dx[index] + 1, cy = p.nBaseY + dy[index] + 1;
+        for (int c = 0; c < gAiCircleReach[5] && c < gAiCircleCount && n < 1024; c++) {
+            int x = (cx + gAiCircle[c][0]) & gMapMaskX, y = (cy + gAiCircle[c][1]) & gMapMaskY;
+            if (SiteAllowed(type, x, y)) { cand[n][0] = uint8_t(x); cand[n][1] = uint8_t(y); n++; }
+        }
+    } else {
+        // More cells may qualify than the list holds: the first 1024 found are kept.
+        const uint8_t* g = p.grid;
+        for (int x = 0; x < gMapWidth && n < 1024; x++)
+            for (int y = 0; y < gMapHeight && n < 1024; y++) {
+                uint8_t v = g[x * 256 + y];
+                if (v != 2 && v != 0) continue;
+                bool ok = false;
+                const int nx[4] = {1, -1, 0, 0}, ny[4] = {0, 0, 1, -1};
+                for (int k = 0; k < 4 && !ok; k++) {
+                    uint8_t w = g[((x + nx[k]) & gMapMaskX) * 256 + ((y + ny[k]) & gMapMaskY)];
+                    ok = v == 2 ? w == 3 : (w & 0x3F) == 5;
+                }
+                if (!ok) continue;
+                for (int b = 1; b < SIDE_SLOTS && ok; b++) {
+                    const Building& bd = gBuildings[s][b];
+                    int c = BClass(bd.type);
+                    if ((c == 5 || c == 25) && AiBuildingAlive(s, b) && TorusDistSq(x, y, bd.cellX, bd.cellY) <= 36) ok = false;
+                }
+                if (ok) { cand[n][0] = uint8_t(x); cand[n][1] = uint8_t(y); n++; }
+            }
+    }
+    if (n == 0) return 1;
+    bool any = false;
+    for (int i = 0; i < n && !any; i++) any = SiteAllowed(type, cand[i][0], cand[i][1]);
+    if (!any) return 1;   // drawing would never end
+    int pick;
+    do pick = AiRandom(n); while (!SiteAllowed(type, cand[pick][0], cand[pick][1]));
+    if (AiQueueAdd(s, type, cand[pick][0], cand[pick][1])) return 1;
+    if (layout) p.buildQueue[p.nBuildQueue - 1].nKind |= 0x20;
+    AiStampBuilding(s, type, cand[pick][0], cand[pick][1]);
+    return 0;
+}

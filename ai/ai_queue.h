@@ -26,3 +26,5 @@ void AiFindDockSites(int side, int type);
 void AiFindMineSite(int side, int type);
 int  AiMineWorth(int side, int type, int x, int y);
 void AiSortSiteCandidates();
+// index 0..3 a corner tower of a prepared layout, 4 a free tower; 0 when one was queued.
+int  AiPlaceTower(int side, int index);

@@ -232,4 +232,32 @@ TEST_F(AiQueue, SitesNearestFirstAndMinesWorthIt) {
     EXPECT_EQ(p.sites[0].owner, 0);
 }
 
+TEST_F(AiQueue, TowersKeepTheirShare) {
+    AiPlayer& p = gAiPlayers[0];
+    p.typeIds[8] = TOWER;
+    p.buildingTypeState[TOWER] = 1;
+    p.nBaseRadius = 10;
+    memset(p.grid, 0, sizeof p.grid);
+    p.grid[40 * 256 + 40] = 2;    // a ring cell beside the base's edge
+    p.grid[41 * 256 + 40] = 3;
+    for (int i = 0; i < 4; i++) AddBuilding(0, TOWER, 2 + 3 * i, 60);
+    for (int i = 0; i < 15; i++) AddBuilding(0, HOUSE, 2 + 3 * i, 2);
+    EXPECT_EQ(AiPlaceTower(0, 4), 1) << "400 > 15 x 20";
+    EXPECT_EQ(p.nBuildQueue, 0);
+    for (int i = 0; i < 5; i++) AddBuilding(0, HOUSE, 2 + 3 * i, 8);
+    ASSERT_EQ(AiPlaceTower(0, 4), 0);
+    ASSERT_EQ(p.nBuildQueue, 1);
+    EXPECT_EQ(p.buildQueue[0].nType, TOWER);
+    EXPECT_EQ(p.buildQueue[0].nX, 40);
+    EXPECT_EQ(p.buildQueue[0].nY, 40);
+    EXPECT_EQ(AiPlaceTower(0, 4), 1) << "one is queued already";
+    // A blocked only candidate gives up instead of drawing forever.
+    p.nBuildQueue = 0;
+    gPassability[MapIndex(40, 40)] = 0;
+    memset(p.grid, 0, sizeof p.grid);   // the stamp made cells beside it candidates too
+    p.grid[40 * 256 + 40] = 2;
+    p.grid[41 * 256 + 40] = 3;
+    EXPECT_EQ(AiPlaceTower(0, 4), 1);
+}
+
 }  // namespace
