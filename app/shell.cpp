@@ -20,6 +20,7 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_save.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -135,6 +136,7 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     gViewQuitToMenu = QuitToMainMenu;
+    gViewIngameMenu = IngameMenuOpen;
     ViewInstallHooks();
 }
 

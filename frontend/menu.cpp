@@ -15,6 +15,7 @@
 #include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "frontend/film.h"
+#include "frontend/menu_save.h"
 #include "view/view.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
@@ -352,6 +353,11 @@ int MenuHandleInput() {
         while (InputPollKey()) {
             CursorToScreen(screen);
             if (gMenuEvent == 1) {
+                // A screen with a name field gives it the typed keys first.
+                bool taken = false;
+                for (MenuItem** p = screen->items; *p && !taken; p++)
+                    if (((*p)->flagsD & 0x10) && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
+                if (taken) continue;
                 if (gMenuKeyScan == 200 || gMenuKeyScan == 208) {
                     MenuItem* h = ArrowStep(screen, gMenuKeyScan == 200 ? -1 : 1);
                     if (h != gMenuHoverItem) MenuSoundPlayIndex(MENU_SOUND_HOVER);

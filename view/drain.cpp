@@ -26,6 +26,7 @@
 
 int (*gViewSettingsSave)();
 int (*gViewQuitToMenu)();
+int (*gViewIngameMenu)();
 
 int DrainBuildingEvent(const OutEvent& e);   // view/drain_buildings.cpp
 

@@ -141,6 +141,9 @@ static void KeyDown(int scan) {
     case 0x43:   // F9: quick load
         ViewQuickLoad();
         break;
+    case 0x44:   // F10: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
+        break;
     default:
         break;
     }

@@ -1,0 +1,48 @@
+// The in-game menu's save and the main menu's load screen from the running program: a battle
+// saved under a typed name, left for the main menu, and loaded again from the list.
+#include "tests/support/prog_run.h"
+#include <string>
+#include <gtest/gtest.h>
+
+TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
+    ProgRun run("menu_save");
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key F10");              // the in-game menu
+    run.Script("@ingame_menu=1+5 shot ingame.ppm");
+    run.Script("@ingame_menu=1+8 key S");           // save game
+    run.Script("@ingame_menu=1+14 key M");
+    run.Script("@ingame_menu=1+15 key Y");
+    run.Script("@ingame_menu=1+17 key B");
+    run.Script("@ingame_menu=1+18 key X");
+    run.Script("@ingame_menu=1+19 key Backspace");
+    run.Script("@ingame_menu=1+20 key A");
+    run.Script("@ingame_menu=1+22 shot save.ppm");
+    run.Script("@ingame_menu=1+24 key Return");
+    run.Script("@game_saved=1+10 key F10");
+    run.Script("@ingame_menu=2+5 key Q");           // quit to the main menu
+    run.Script("@menu_return=1+10 key L");          // load game
+    run.Script("@menu_return=1+16 shot load.ppm");
+    run.Script("@menu_return=1+18 key Return");     // the newest save is the first row
+    run.Script("@game_loaded=1+10 shot loaded.ppm");
+    run.Script("@game_loaded=1+12 key Escape");
+    run.Script("@menu_return=2+10 key Q");
+    run.Frames("last");
+    run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("game_saved", 1)) << r.stderrText;
+    EXPECT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    EXPECT_TRUE(run.DataExists("save/myba.sav"));
+    std::vector<long> saved = r.Values("save_digest"), loaded = r.Values("load_digest");
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(saved[0], loaded[0]) << r.stderrText;
+    // Back in the battle after the load.
+    long loadedAt = r.FirstPaint("game_loaded", 1), battleAt = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= loadedAt) { battleAt = l->paint; break; }
+    EXPECT_GE(battleAt, loadedAt) << "no battle after the load";
+}
