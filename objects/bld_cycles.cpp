@@ -2,12 +2,15 @@
 // training and laboratory records that production works on.
 #include <cstring>
 
+#include "ai/ai.h"
 #include "defs/defs.h"
 #include "defs/handlers.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/handlers.h"
 #include "objects/tables.h"
 #include "world/loop.h"
+#include "world/pathstore.h"
 
 TrainingSlot gTrainingSlots[8][TRAINING_RECORDS];
 LabSlot      gLabSlots[8][LAB_RECORDS];
@@ -155,9 +158,28 @@ static const DoorRow kDoors[] = {
 
 static const DoorRow* sDoor;
 
-// A unit passing or waiting at the door. The dock records come with docking; until then no
-// unit ever asks for the door.
-static bool DoorRequested() { return false; }
+// The dock record of the building being stepped, when its sub-slot names one that names it.
+static DockSlot* DoorDock() {
+    int d = B().subSlot;
+    if (d < 1 || d >= DOCK_RECORDS || gDockSlots[gTickSide][d].building != gTickSlot) return nullptr;
+    return &gDockSlots[gTickSide][d];
+}
+
+// The unit passing the door and its state, or 0 and -1.
+static int ReservedUnit(const DockSlot* k, int* state) {
+    *state = -1;
+    if (!k || !SlotValid(k->reservedUnit)) return 0;
+    const Unit& u = gUnits[gTickSide][k->reservedUnit];
+    if (u.type == 0) return 0;
+    *state = u.state;
+    return k->reservedUnit;
+}
+
+// A unit passing the door or waiting to come out or to go in.
+static bool DoorRequested() {
+    const DockSlot* k = DoorDock();
+    return k && (k->reservedUnit != 0 || k->waitingCount != 0);
+}
 
 static int32_t DoorAnim(int k) {
     int32_t f = T(B()).anims[k];
@@ -167,21 +189,50 @@ static int32_t DoorAnim(int k) {
 static int32_t DoorEnd(int) {
     Building& b = B();
     int cls = sDoor->cls;
-    bool req = DoorRequested();
-    if (cls == 12) req = false;   // opens for a unit taxiing out or descending: docking's state
+    DockSlot* k = DoorDock();
+    int state;
+    int unit = ReservedUnit(k, &state);
+    bool open, stay;
+    if (cls == 12) {
+        // The hangar opens for a unit taxiing out or descending, and closes behind one taxiing in.
+        open = unit && (state == 39 || state == 22);
+        stay = unit && state != 42;
+    } else if (cls == 30) {
+        open = true;   // at the end of every pass of the closed loop
+        stay = !(unit && (state == 40 || state == 43));
+    } else {
+        open = stay = DoorRequested();
+    }
     switch (b.animSet) {
     case 0:
         BuildingCycleStart(gTickSide, gTickSlot, gGameTime);
         return LAYER_HOLD;
     case 1:
-        if (req || cls == 30) { b.animSet = 3; return DoorAnim(sDoor->opening); }
+        if (open) { b.animSet = 3; return DoorAnim(sDoor->opening); }
         return DoorAnim(sDoor->closed);
     case 2:
-        if (req || cls == 30) return DoorAnim(sDoor->open);
+        if (stay) return DoorAnim(sDoor->open);
         b.animSet = 4;
         return DoorAnim(sDoor->closing);
-    case 3: b.animSet = 2; return DoorAnim(sDoor->open);
-    case 4: b.animSet = 1; return DoorAnim(sDoor->closed);
+    case 3:
+        if (cls == 30 && unit && state == 40) {
+            DockAirLeave(gTickSide, unit);
+            gUnits[gTickSide][unit].state = 21;   // climb
+        }
+        b.animSet = 2;
+        return DoorAnim(sDoor->open);
+    case 4:
+        if (cls == 30 && unit && state == 43) {
+            Unit& u = gUnits[gTickSide][unit];
+            u.state = 31;   // parked inside
+            if (u.followOwner) AiNoteTargetFirepower(gTickSide, unit, 3);
+            u.followOwner = 0;
+            u.followSlot = 0;
+            k->reservedUnit = 0;
+            PathSlotFree(gTickSide, unit);
+        }
+        b.animSet = 1;
+        return DoorAnim(sDoor->closed);
     case 10: b.animSet = 0; return LAYER_HOLD;
     case 11: b.animSet = 12; return LAYER_HOLD;
     default: return LAYER_HOLD;

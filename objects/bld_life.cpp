@@ -2,6 +2,7 @@
 // destruction with its fires and debris, the refund of a dismantled building, and how it
 // leaves the map and frees its slot.
 #include <cstdio>
+#include <cstring>
 
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -110,7 +111,8 @@ void BuildingNextState(int side, int slot, double t0) {
         int u = ts ? ts->unitType : 0;
         if (u <= 0 || u >= MAX_UNIT_TYPES) break;
         const UnitType& ut = gUnitTypes[u];
-        int made = ut.moveCodeA == 15 ? ProduceGroundUnit(u, side, slot) : ProduceSteppingUnit(u, side, slot);
+        // The camp is no dock: the unit goes to any site that serves it.
+        int made = ut.moveCodeA == 15 ? ProduceGroundUnit(u, side, 0) : ProduceSteppingUnit(u, side, 0);
         if (made) {
             AiNoteUnitCreated(side, u, made, 1);
         } else {
@@ -337,6 +339,25 @@ static void SubSlotRelease(int side, int slot) {
     } else if (c == 5 && r >= 1 && r < TOWER_SLOTS && gTowerSlots[side][r].building == slot) {
         TowerSlotFree(side, r);
     } else if (DockClassOf(c)) {
+        if (r >= 1 && r < DOCK_RECORDS && gDockSlots[side][r].building == slot) {
+            // The units inside go with the building; an entry that no longer names a unit of
+            // this dock is skipped. The list is copied: a deletion takes its unit off it.
+            DockSlot& k = gDockSlots[side][r];
+            int32_t inside[DOCK_UNITS];
+            int n = k.unitCount < 0 ? 0 : k.unitCount > DOCK_UNITS ? DOCK_UNITS : k.unitCount;
+            memcpy(inside, k.units, sizeof inside);
+            for (int i = 0; i < n; i++) {
+                int u = inside[i];
+                if (SlotValid(u) && gUnits[side][u].type && gUnits[side][u].dock == r) UnitDelete(side, u);
+            }
+            k.unitCount = 0;
+            k.housing = 0;
+            memset(k.units, 0, sizeof k.units);
+            for (int s = 1; s < SIDE_SLOTS; s++) {
+                Unit& u = gUnits[side][s];
+                if (u.type && u.hitPoints > 0 && u.dock == r) u.dock = 0;
+            }
+        }
         DockSlotClose(side, slot);
     }
 }
@@ -438,18 +459,3 @@ void BuildingSubSlotInit(int side, int slot, int cls, int r) {
         gLabSlots[side][0].building++;
     }
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int PlayerPickHeadquarters(int32_t side, int32_t x, int32_t y) { (void)side; (void)x; (void)y; return 0; }
-[[gnu::weak]] void PlayerCheckDefeat(int32_t side, int32_t forced) { (void)side; (void)forced; }
-[[gnu::weak]] void PlayerUnitsPurgeStray(int32_t side) { (void)side; }
-[[gnu::weak]] int EnemyHqGone() { return 0; }
-[[gnu::weak]] int PlanetAttackRoll(int32_t mode) { (void)mode; return 0; }
-[[gnu::weak]] void UnitUpdateDamageLevel(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
-[[gnu::weak]] void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
-[[gnu::weak]] void TransitArrivalRelease(int32_t side, int32_t planet) { (void)side; (void)planet; }
-[[gnu::weak]] void ResetTransitSlot(int32_t side, int32_t index) { (void)side; (void)index; }
-[[gnu::weak]] void TransitRelease(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] int TransitUnloadCargo(int32_t side, int32_t slot) { (void)side; (void)slot; return 0; }
-[[gnu::weak]] void TransitPlaceArrivals() {}

@@ -3,6 +3,7 @@
 #include "view/view.h"
 #include "view/view_local.h"
 #include <cstring>
+#include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -292,6 +293,9 @@ int OrderAttack(int32_t target, uint16_t side, uint16_t kind) {
     return n;
 }
 
+// The assault order (the program sets it): a quick second right-press on a foreign fortress.
+int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
+
 static void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
     gOptionSlots[12] = 0;
@@ -302,6 +306,12 @@ static void RightPressOverView(int cx, int cy) {
     int32_t slot = 0;
     uint16_t side = 0;
     if (HoverEnemy()) {
+        if (quick && gViewAssaultFn && !HoverFindForeign(&slot, &side, 0x20) && !HoverFindForeign(&slot, &side, 0x80) &&
+            HoverFindForeign(&slot, &side, 0x40) && SideValid(side) && SlotValid(slot)) {
+            int t = gBuildings[side][slot].type;
+            int k = t > 0 && t < MAX_BUILDING_TYPES ? gBuildingTypes[t].typeClass : 0;
+            if ((k == 14 || k == 34) && gViewAssaultFn(gLocalSide, side, slot)) return;
+        }
         if (HoverFindForeign(&slot, &side, 0x20)) OrderAttack(slot, side, 0x20);
         else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
         else if (HoverFindForeign(&slot, &side, 0x40)) OrderAttack(slot, side, 0x40);
@@ -493,6 +503,7 @@ void GameMouseStep() {
             gDragMode = 1;
             sCursorType = 12;
             gCursorHold = 5;
+            PanelOnMinimap();
         }
         if (rightPress) {
             gRightPressMode = 1;

@@ -251,6 +251,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     case 107:                                   // dismantle
         if (!alive || b.activity == 107 || cls == 6 || cls == 26) break;
         if (b.activity != 100 && type) {
+            if (DockClassOf(cls)) DockRecycleUnits(side, slot);
             BuildingCancelActivity(side, slot);
             BuildingSyncAnimFrame(side, slot);
             b.progress = type->buildTime;

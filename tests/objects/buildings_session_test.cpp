@@ -174,10 +174,15 @@ void RunMilestone(Milestone* m) {
     EXPECT_EQ(int(UnitHeaderLimitCount(side)), units + 1);
     EXPECT_EQ(BuildingTraining(side, slots[3])->queued[0], 0);
     SessionRunnerSteps(200);
-    // Until the dock records come, no production site takes the squad: it is refunded whole.
     EXPECT_EQ(gBuildings[side][slots[3]].activity, 136) << "idle again";
-    EXPECT_GE(gResourceStocks[side].amount[1], ore);
-    EXPECT_EQ(int(UnitHeaderLimitCount(side)), units);
+    // The squad appears at the barracks: docked in its dock record.
+    int squad = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++)
+        if (gUnits[side][s].type == marines && gUnits[side][s].hitPoints > 0) squad = s;
+    ASSERT_GT(squad, 0) << "no squad was produced";
+    EXPECT_EQ(gUnits[side][squad].dock, gBuildings[side][slots[4]].subSlot) << "in the barracks' dock";
+    EXPECT_EQ(int(UnitHeaderLimitCount(side)), units + 1);
+    EXPECT_EQ(gPlayerLimits[side].used[1], gUnitTypes[marines].squadSize);
     m->digests[m->count++] = WorldDigest();
     // The laboratory researches its project; the upgrade that depends on it changes the marines.
     int project = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "objects/docking.h"
 #include "tests/objects/bld_fixture.h"
 
 namespace {
@@ -235,6 +236,32 @@ TEST(BuildingTables, TheCheckRefusesWhatDoesNotFit) {
         c.damage(camp, mine);
         EXPECT_EQ(BuildingTablesCheck(), 0) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuildingDocks, ADockLeavingTheMapTakesItsUnitsAlong) {
+    BxWorld();
+    BuildingType& dock = BxType(BX_CAMP, 28, 2, 2);
+    dock.defaultActivity = 119;
+    RegisterBuildingKindHandlers();
+    int d = BxPut(0, BX_CAMP, 10, 10);
+    int r = gBuildings[0][d].subSlot;
+    ASSERT_GT(r, 0);
+    int inside = SpawnUnitAtCell(30, 30, UX_SOLO, 0), outside = SpawnUnitAtCell(32, 30, UX_SOLO, 0);
+    ASSERT_GT(inside, 0);
+    gUnits[0][inside].dock = uint8_t(r);
+    DockSlotAddUnit(0, inside, r);
+    gUnits[0][outside].dock = uint8_t(r);   // on its way in, not listed
+    DockSlot& k = gDockSlots[0][r];
+    k.units[k.unitCount++] = 77;            // a stale entry: no unit there
+    BuildingRemoveFromMap(0, d);
+    EXPECT_TRUE(gUnits[0][inside].type == 0 || gUnits[0][inside].state == 4) << "deleted with its dock";
+    EXPECT_EQ(gUnits[0][outside].dock, 0) << "no longer bound to the gone dock";
+    EXPECT_GT(gUnits[0][outside].hitPoints, 0);
+    EXPECT_EQ(gDockSlots[0][r].building, 0) << "the record is free";
 }
 
 }  // namespace

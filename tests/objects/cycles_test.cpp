@@ -2,6 +2,7 @@
 // frame already shown kept, frozen layers, zero-length loops, door phases and a landing.
 #include <gtest/gtest.h>
 
+#include "objects/docking.h"
 #include "tests/objects/bld_fixture.h"
 
 namespace {
@@ -69,6 +70,27 @@ TEST_F(Cycles, DoorPhasesAndALanding) {
     EXPECT_EQ(b.animSet, 1) << "nobody at the door: the closed loop again";
     EXPECT_GE(b.cycleFrames[1], dock.anims[4]);
     EXPECT_LE(b.cycleFrames[1], dock.anims[4] + 1);
+    // A unit waits: the door opens at the end of the closed pass, stays open while it waits,
+    // and a request gone while opening still finishes the opening, closing after one open pass.
+    int d0 = b.subSlot;
+    ASSERT_GT(d0, 0) << "a dock record";
+    ASSERT_EQ(gDockSlots[0][d0].building, d);
+    gDockSlots[0][d0].waitingCount = 1;
+    b.cycleFrames[1] = dock.anims[4];
+    b.cycleTimers[1] = gGameTime;
+    gGameTime += 1.1;
+    BxTick(0, d);
+    EXPECT_EQ(b.animSet, 3) << "opening";
+    gDockSlots[0][d0].waitingCount = 0;
+    gGameTime += 1.0;
+    BxTick(0, d);
+    EXPECT_EQ(b.animSet, 2) << "the opening ends open";
+    gGameTime += 1.0;
+    BxTick(0, d);
+    EXPECT_EQ(b.animSet, 4) << "closing after the open pass";
+    gGameTime += 1.0;
+    BxTick(0, d);
+    EXPECT_EQ(b.animSet, 1);
     // Class 30 opens at the end of every closed pass: 1 -> 3 -> 2, and stays open.
     BuildingType& pad = BxType(BX_LAB, 30, 2, 2);
     pad.defaultActivity = 119;
