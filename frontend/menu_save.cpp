@@ -275,10 +275,7 @@ static int LoadDo() {
     return BackToGame();
 }
 
-static int QuitToMenuDo() {
-    gMenuFromGame = 0;
-    return QuitToMainMenu();
-}
+static int QuitToMenuDo() { return QuitToMainMenu(); }
 
 static int Rl0() { return RowPick(0, 0); }
 static int Rl1() { return RowPick(1, 0); }

@@ -215,6 +215,7 @@ int QuitToMainMenu() {
     gFocusObject = {0, 0};
     gOptionSlots[12] = gOptionSlots[13] = 0;
     SessionSetLive(0);
+    gMenuFromGame = 0;
     gMenuPopup = nullptr;
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;

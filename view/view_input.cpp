@@ -113,8 +113,8 @@ static void KeyDown(int scan) {
         return;
     }
     switch (scan) {
-    case 0x01:   // Esc: back to the main menu
-        if (gViewQuitToMenu) gViewQuitToMenu();
+    case 0x01:   // Esc: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
         break;
     case 0x0C:
         if (gGameType == GAME_NET) break;

@@ -9,7 +9,7 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
     run.Script("@state=3+60 key Escape");           // the new-game film
-    run.Script("@state=2+20 key F10");              // the in-game menu
+    run.Script("@state=2+20 key F10");              // the in-game menu (Escape opens it too)
     run.Script("@ingame_menu=1+5 shot ingame.ppm");
     run.Script("@ingame_menu=1+8 key S");           // save game
     run.Script("@ingame_menu=1+14 key M");
@@ -26,7 +26,8 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     run.Script("@menu_return=1+16 shot load.ppm");
     run.Script("@menu_return=1+18 key Return");     // the newest save is the first row
     run.Script("@game_loaded=1+10 shot loaded.ppm");
-    run.Script("@game_loaded=1+12 key Escape");
+    run.Script("@game_loaded=1+12 key Escape");     // the in-game menu again
+    run.Script("@ingame_menu=3+3 key Q");
     run.Script("@menu_return=2+10 key Q");
     run.Frames("last");
     run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
