@@ -232,6 +232,8 @@ int SaveFieldKey(int scan, int ch) {
 static int BackToGame() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
+    // Nothing of the menu's panel stays where the battle does not paint.
+    ScreenClearBoth();
     return MenuExitToGame();
 }
 
@@ -275,7 +277,80 @@ static int LoadDo() {
     return BackToGame();
 }
 
-static int QuitToMenuDo() { return QuitToMainMenu(); }
+// ---- The question box ----
+// A box over the screen with the question and yes / no; yes runs the asked action.
+
+static const char16_t* sAskText;
+static MenuStepFn      sAskAction;
+
+static void AskDraw(MenuItem*) {
+    int x0 = gScreenWidth / 2 - 160, y0 = gScreenHeight / 2 - 60;
+    Plate(x0, y0, x0 + 320, y0 + 120, 0);
+    Plate(x0, y0, x0 + 320, y0 + 120, 0);
+    Border(x0, y0, x0 + 320, y0 + 120, 1);
+    MenuRect r = {x0 + 10, y0 + 20, x0 + 310, y0 + 60};
+    if (sAskText) MenuTextDraw(0, 1, sAskText, &r, 0);
+}
+
+static int AskYes() {
+    gMenuPopup = nullptr;
+    MenuStepFn fn = sAskAction;
+    sAskAction = nullptr;
+    return fn ? fn() : 1;
+}
+
+static int AskNo() {
+    gMenuPopup = nullptr;
+    sAskAction = nullptr;
+    return 1;
+}
+
+//                          submenu  action A     B     C  D  draw        images   x    y    w    h  key  data     mask text
+static MenuItem sAskBox = {nullptr, nullptr, 0x40, 0x00, 0, 0, AskDraw,   0, 0, 0,   0,   0,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
+static MenuItem sAskY   = {nullptr, AskYes,  0x00, 0x20, 0, 0, ButtonDraw, 0, 0, 0, 0, 0, 120, 30, 'y', nullptr, 0, u"Yes", nullptr};
+static MenuItem sAskN   = {nullptr, AskNo,   0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 0, 0, 120, 30, 'n', nullptr, 0, u"No", nullptr};
+static MenuItem* sAskItems[] = {&sAskBox, &sAskY, &sAskN, nullptr};
+static MenuScreen sAskScreen = {sAskItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+int MenuAsk(const char16_t* text, MenuStepFn yes) {
+    sAskText = text;
+    sAskAction = yes;
+    // The buttons sit in the box's lower half, whatever the display mode.
+    sAskY.x = gScreenWidth / 2 - 140;
+    sAskN.x = gScreenWidth / 2 + 20;
+    sAskY.y = sAskN.y = gScreenHeight / 2 + 15;
+    gMenuPopup = &sAskScreen;
+    gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    PlatTrace("menu_ask", 1);
+    return 1;
+}
+
+int SaveRowDelete(int row) {
+    if (row < 0 || row >= gSaveRowCount) return 0;
+    char game[64];
+    snprintf(game, sizeof game, "save\\%s.sav", gSaveRows[row].name);
+    if (PlatRemoveFile(game) != 0) return 0;   // the row stays with its file
+    memmove(&gSaveRows[row], &gSaveRows[row + 1], sizeof gSaveRows[0] * size_t(gSaveRowCount - row - 1));
+    gSaveRowCount--;
+    if (gSaveRowSelected >= gSaveRowCount) gSaveRowSelected = gSaveRowCount - 1;
+    SaveListScroll(0);
+    return 1;
+}
+
+static int DeleteSelected() {
+    int ok = SaveRowDelete(gSaveRowSelected);
+    PlatTrace("save_deleted", ok);
+    if (!ok) StatusSet("The save game could not be deleted.");
+    RowsRefresh(sLoadRows);
+    return 1;
+}
+
+static int DeleteAsk() {
+    if (gSaveRowSelected < 0 || gSaveRowSelected >= gSaveRowCount) return 1;
+    return MenuAsk(u"Delete this save game?", DeleteSelected);
+}
+
+static int QuitToMenuDo() { return MenuAsk(u"Leave the battle for the main menu?", QuitToMainMenu); }
 
 static int Rl0() { return RowPick(0, 0); }
 static int Rl1() { return RowPick(1, 0); }
@@ -336,11 +411,12 @@ static MenuItem sLdDown   = {nullptr, ScrollDown, 0x00, 0x00, 0, 0, ButtonDraw, 
 static MenuItem sLdR[SAVE_LIST_VISIBLE] = {ROW(Rl0, 0), ROW(Rl1, 1), ROW(Rl2, 2), ROW(Rl3, 3), ROW(Rl4, 4),
                                            ROW(Rl5, 5), ROW(Rl6, 6), ROW(Rl7, 7), ROW(Rl8, 8), ROW(Rl9, 9)};
 static MenuItem sLdStatus = {nullptr, nullptr,    0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0, 120, 356, 400, 22, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sLdOk     = {nullptr, LoadDo,     0x00, 0x20, 0, 0, ButtonDraw, 0, 0, 0, 150, 390, 150, 30, 0, nullptr, 0, u"Load", nullptr};
-static MenuItem sLdCancel = {nullptr, nullptr,    0x20, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 340, 390, 150, 30, 0, nullptr, 0, u"Cancel", nullptr};
+static MenuItem sLdOk     = {nullptr, LoadDo,     0x00, 0x20, 0, 0, ButtonDraw, 0, 0, 0, 130, 390, 120, 30, 0, nullptr, 0, u"Load", nullptr};
+static MenuItem sLdDelete = {nullptr, DeleteAsk,  0x00, 0x10, 0, 0, ButtonDraw, 0, 0, 0, 260, 390, 120, 30, 211, nullptr, 0, u"Delete", nullptr};
+static MenuItem sLdCancel = {nullptr, nullptr,    0x20, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 390, 390, 120, 30, 0, nullptr, 0, u"Cancel", nullptr};
 MenuItem* sLoadRows[SAVE_LIST_VISIBLE] = {&sLdR[0], &sLdR[1], &sLdR[2], &sLdR[3], &sLdR[4], &sLdR[5], &sLdR[6], &sLdR[7], &sLdR[8], &sLdR[9]};
 static MenuItem* sLdItems[] = {&sLdTitle, &sLdUp, &sLdDown, &sLdR[0], &sLdR[1], &sLdR[2], &sLdR[3], &sLdR[4],
-                               &sLdR[5], &sLdR[6], &sLdR[7], &sLdR[8], &sLdR[9], &sLdStatus, &sLdOk, &sLdCancel, nullptr};
+                               &sLdR[5], &sLdR[6], &sLdR[7], &sLdR[8], &sLdR[9], &sLdStatus, &sLdOk, &sLdDelete, &sLdCancel, nullptr};
 MenuScreen LoadMenuScreen = {sLdItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 void MenuSaveScreensBind() {

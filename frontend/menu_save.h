@@ -25,6 +25,10 @@ int  SaveFieldKey(int scan, int ch);
 int  SaveScreenOpen();
 int  LoadScreenOpen();
 int  IngameMenuOpen();
+// Removes the row's file and then its row: 1 done, 0 when the file stays (and its row).
+int  SaveRowDelete(int row);
+// The question box over the screen: yes runs the action, no closes it.
+int  MenuAsk(const char16_t* text, MenuStepFn yes);
 void MenuSaveScreensBind();
 
 extern MenuScreen IngameMenuScreen;

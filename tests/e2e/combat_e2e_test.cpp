@@ -47,6 +47,7 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     run.Script("@local_buildings=1+5 shot base.ppm");
     run.Script("@local_buildings=1+8 key Escape");   // the in-game menu
     run.Script("@ingame_menu=1+3 key Q");            // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

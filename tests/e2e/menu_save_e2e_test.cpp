@@ -1,5 +1,6 @@
 // The in-game menu's save and the main menu's load screen from the running program: a battle
-// saved under a typed name, left for the main menu, and loaded again from the list.
+// saved under a typed name, left for the main menu, loaded again from the list, and the save
+// deleted from the list (no keeps it, yes removes it).
 #include "tests/support/prog_run.h"
 #include <string>
 #include <gtest/gtest.h>
@@ -22,13 +23,22 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     run.Script("@ingame_menu=1+24 key Return");
     run.Script("@game_saved=1+10 key F10");
     run.Script("@ingame_menu=2+5 key Q");           // quit to the main menu
+    run.Script("@ingame_menu=2+9 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key L");          // load game
     run.Script("@menu_return=1+16 shot load.ppm");
     run.Script("@menu_return=1+18 key Return");     // the newest save is the first row
     run.Script("@game_loaded=1+10 shot loaded.ppm");
     run.Script("@game_loaded=1+12 key Escape");     // the in-game menu again
     run.Script("@ingame_menu=3+3 key Q");
-    run.Script("@menu_return=2+10 key Q");
+    run.Script("@ingame_menu=3+7 key Y");           // yes, leave the battle
+    run.Script("@menu_return=2+10 key L");          // the load screen again: delete
+    run.Script("@menu_return=2+16 key Delete");
+    run.Script("@menu_return=2+20 shot ask.ppm");
+    run.Script("@menu_return=2+22 key N");          // no keeps the file
+    run.Script("@menu_return=2+26 key Delete");
+    run.Script("@menu_return=2+30 key Y");          // yes removes it
+    run.Script("@save_deleted=1+4 key Escape");     // back to the main menu
+    run.Script("@save_deleted=1+10 key Q");
     run.Frames("last");
     run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
     run.TimeoutMs(60000);
@@ -36,7 +46,9 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("game_saved", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
-    EXPECT_TRUE(run.DataExists("save/myba.sav"));
+    EXPECT_TRUE(r.Has("save_deleted", 1)) << r.stderrText;
+    EXPECT_EQ(r.Values("save_deleted").size(), 1u);   // the first question was answered no
+    EXPECT_FALSE(run.DataExists("save/myba.sav"));
     std::vector<long> saved = r.Values("save_digest"), loaded = r.Values("load_digest");
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_EQ(loaded.size(), 1u);

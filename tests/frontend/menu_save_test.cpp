@@ -80,3 +80,26 @@ TEST(MenuSave, NameFieldKeys) {
     for (int i = 0; i < SAVE_NAME_MAX + 5; i++) SaveFieldKey(0x1E, 'a');
     EXPECT_EQ(strlen(gSaveNameField), size_t(SAVE_NAME_MAX));   // a full field takes no more
 }
+
+TEST(MenuSave, DeleteRemovesTheFileThenItsRow) {
+    std::string dir = SaveDirFresh("menu-save-delete");
+    Touch(dir + "/one.sav", 30);
+    Touch(dir + "/two.sav", 20);
+    Touch(dir + "/three.sav", 10);
+    ASSERT_EQ(SaveListBuild(), 3);   // three, two, one
+    gSaveRowSelected = 2;            // the last row
+    ASSERT_EQ(SaveRowDelete(2), 1);
+    EXPECT_FALSE(fs::exists(dir + "/one.sav"));
+    EXPECT_EQ(gSaveRowCount, 2);
+    EXPECT_EQ(gSaveRowSelected, 1);  // the selection moves up onto the new last row
+    // A file gone behind the list's back: its row stays and says so.
+    fs::remove(dir + "/two.sav");
+    EXPECT_EQ(SaveRowDelete(1), 0);
+    EXPECT_EQ(gSaveRowCount, 2);
+    EXPECT_STREQ(gSaveRows[1].name, "two");
+    ASSERT_EQ(SaveListBuild(), 1);
+    ASSERT_EQ(SaveRowDelete(0), 1);  // the only row
+    EXPECT_EQ(gSaveRowCount, 0);
+    EXPECT_EQ(gSaveRowSelected, -1);
+    EXPECT_EQ(SaveRowDelete(0), 0);
+}
