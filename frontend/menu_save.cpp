@@ -2,6 +2,7 @@
 // name field of the save screen, and the way back into the battle or to the main menu.
 #include "frontend/menu_save.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_options.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
@@ -378,16 +379,17 @@ static int Rs9() { return RowPick(9, 1); }
 #define ROW(fn, i) {nullptr, fn, 0x00, 0x00, 0, 0, RowDraw, 0, 0, 0, 130, 110 + 24 * (i), 300, 22, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 
 //                                    submenu action       A     B     C  D  draw         images   x    y    w    h  key   data     mask text
-static MenuItem sBack          = {nullptr, nullptr,     0x00, 0x00, 0, 0, ScreenBackDraw, 0, 0, 0,  0,   0,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
+MenuItem gMenuScreenBack        = {nullptr, nullptr,     0x00, 0x00, 0, 0, ScreenBackDraw, 0, 0, 0,  0,   0,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
 
 // In-game menu.
 static MenuItem sIgTitle       = {nullptr, nullptr,     0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  60, 400, 30,  0,  nullptr, 0, u"Game menu", nullptr};
 static MenuItem sIgContinue    = {nullptr, BackToGame,  0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 200, 120, 240, 30, 'r', nullptr, 0, u"Return to the game", nullptr};
 static MenuItem sIgSave        = {nullptr, SaveScreenOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 160, 240, 30, 's', nullptr, 0, u"Save game", nullptr};
 static MenuItem sIgLoad        = {nullptr, LoadScreenOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 200, 240, 30, 'l', nullptr, 0, u"Load game", nullptr};
-static MenuItem sIgQuit        = {nullptr, QuitToMenuDo, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 240, 240, 30, 'q', nullptr, 0, u"Quit to the main menu", nullptr};
-static MenuItem* sIgItems[] = {&sIgTitle, &sIgContinue, &sIgSave, &sIgLoad, &sIgQuit, nullptr};
-MenuScreen IngameMenuScreen = {sIgItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+static MenuItem sIgOptions     = {&OptionsMenuScreen, OptionsOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 240, 240, 30, 'o', nullptr, 0, u"Options", nullptr};
+static MenuItem sIgQuit        = {nullptr, QuitToMenuDo, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 280, 240, 30, 'q', nullptr, 0, u"Quit to the main menu", nullptr};
+static MenuItem* sIgItems[] = {&sIgTitle, &sIgContinue, &sIgSave, &sIgLoad, &sIgOptions, &sIgQuit, nullptr};
+MenuScreen IngameMenuScreen = {sIgItems, -1, {&gMenuScreenBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 // Save screen.
 static MenuItem sSvTitle  = {nullptr, nullptr,    0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  50, 400, 26, 0, nullptr, 0, u"Save game", nullptr};
@@ -402,7 +404,7 @@ static MenuItem sSvCancel = {nullptr, nullptr,    0x20, 0x40, 0, 0, ButtonDraw, 
 MenuItem* sSaveRows[SAVE_LIST_VISIBLE] = {&sSvR[0], &sSvR[1], &sSvR[2], &sSvR[3], &sSvR[4], &sSvR[5], &sSvR[6], &sSvR[7], &sSvR[8], &sSvR[9]};
 static MenuItem* sSvItems[] = {&sSvTitle, &sSvField, &sSvUp, &sSvDown, &sSvR[0], &sSvR[1], &sSvR[2], &sSvR[3], &sSvR[4],
                                &sSvR[5], &sSvR[6], &sSvR[7], &sSvR[8], &sSvR[9], &sSvStatus, &sSvOk, &sSvCancel, nullptr};
-MenuScreen SaveMenuScreen = {sSvItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+MenuScreen SaveMenuScreen = {sSvItems, -1, {&gMenuScreenBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 // Load screen.
 static MenuItem sLdTitle  = {nullptr, nullptr,    0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  60, 400, 26, 0, nullptr, 0, u"Load game", nullptr};
@@ -417,7 +419,7 @@ static MenuItem sLdCancel = {nullptr, nullptr,    0x20, 0x40, 0, 0, ButtonDraw, 
 MenuItem* sLoadRows[SAVE_LIST_VISIBLE] = {&sLdR[0], &sLdR[1], &sLdR[2], &sLdR[3], &sLdR[4], &sLdR[5], &sLdR[6], &sLdR[7], &sLdR[8], &sLdR[9]};
 static MenuItem* sLdItems[] = {&sLdTitle, &sLdUp, &sLdDown, &sLdR[0], &sLdR[1], &sLdR[2], &sLdR[3], &sLdR[4],
                                &sLdR[5], &sLdR[6], &sLdR[7], &sLdR[8], &sLdR[9], &sLdStatus, &sLdOk, &sLdDelete, &sLdCancel, nullptr};
-MenuScreen LoadMenuScreen = {sLdItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+MenuScreen LoadMenuScreen = {sLdItems, -1, {&gMenuScreenBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 void MenuSaveScreensBind() {
     sIgSave.submenu = &SaveMenuScreen;

@@ -59,3 +59,38 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
         if (l->value == 2 && long(l->paint) >= loadedAt) { battleAt = l->paint; break; }
     EXPECT_GE(battleAt, loadedAt) << "no battle after the load";
 }
+
+// Options from the in-game menu: the display mode changed and kept with OK (the battle comes
+// back at 800 x 600 and "setup.dat" is written), changed again and put back with Cancel.
+TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
+    ProgRun run("menu_options");
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key Escape");           // the in-game menu
+    run.Script("@ingame_menu=1+5 key O");           // options
+    run.Script("@options=1+5 key D");               // 800 x 600
+    run.Script("@options=1+7 key M");               // music off
+    run.Script("@options=1+9 shot options.ppm");
+    run.Script("@options=1+11 key Return");         // OK
+    run.Script("@options_saved=1+4 key Escape");    // back to the battle
+    run.Script("@options_saved=1+14 key Escape");
+    run.Script("@ingame_menu=2+5 key O");
+    run.Script("@ingame_menu=2+10 key D");          // 1024 x 768, then Cancel
+    run.Script("@ingame_menu=2+12 key Escape");
+    run.Script("@options_cancelled=1+4 key Q");
+    run.Script("@options_cancelled=1+8 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("last");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("options_saved", 1)) << r.stderrText;
+    EXPECT_TRUE(r.Has("options_display", 2));
+    EXPECT_TRUE(r.Has("options_cancelled", 1));
+    EXPECT_TRUE(run.DataExists("setup.dat"));
+    bool wide = false;
+    for (const ProgTraceLine* l : r.Lines("present"))
+        if (long(l->paint) > r.FirstPaint("options_saved", 1) && l->rest.find("800x600") != std::string::npos) wide = true;
+    EXPECT_TRUE(wide) << "the battle did not come back at 800 x 600";
+}

@@ -1,0 +1,13 @@
+// The options screen.
+#pragma once
+#include "frontend/frontend.h"
+
+extern MenuScreen OptionsMenuScreen;
+int  OptionsOpen();          // keeps the settings for Cancel
+int  OptionsOk();            // writes "setup.dat"
+int  OptionsCancel();        // the kept settings back, the music with them
+int  OptionsMusicToggle();
+int  OptionsEffectsToggle();
+int  OptionsMusicVolume(int delta);
+int  OptionsDisplayNext();
+void OptionsApplyMusic(int wasOn);
