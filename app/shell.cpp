@@ -20,6 +20,7 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -137,6 +138,7 @@ void AppInstallHandlers() {
     gViewSettingsSave = SetupSave;
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
+    gViewOptionsOpen = OptionsOpenAlone;
     ViewInstallHooks();
 }
 

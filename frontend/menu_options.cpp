@@ -12,6 +12,7 @@
 #include <cstdio>
 
 static SetupBlock sKeep;           // the settings when the screen opened
+static int32_t    sAlone;          // opened by F1 without the in-game menu
 
 static char16_t   sLines[6][48];
 
@@ -27,13 +28,18 @@ void OptionsApplyMusic(int wasOn) {
 
 int OptionsOpen() {
     sKeep = gSetup;
-    PlatTrace("options", 1);
+    static int32_t sOpened;
+    PlatTrace("options", ++sOpened);
     return 1;
 }
 
 int OptionsOk() {
     int ok = SetupSave();
     PlatTrace("options_saved", ok);
+    if (sAlone) {
+        sAlone = 0;
+        return MenuBackToGame();
+    }
     return 1;
 }
 
@@ -42,7 +48,12 @@ int OptionsCancel() {
     gSetup = sKeep;
     gMenuDisplayMode = gSetup.displayMode;
     OptionsApplyMusic(wasOn);
-    PlatTrace("options_cancelled", 1);
+    static int32_t sCancelled;
+    PlatTrace("options_cancelled", ++sCancelled);
+    if (sAlone) {
+        sAlone = 0;
+        return MenuBackToGame();
+    }
     return 1;
 }
 
@@ -130,3 +141,11 @@ static MenuItem* sOpItems[] = {&sOpTitle, &sOpMusic, &sOpMVol, &sOpMDown, &sOpMU
                                &sOpFUp, &sOpMode, &sOpOk, &sOpCancel, nullptr};
 extern MenuItem gMenuScreenBack;
 MenuScreen OptionsMenuScreen = {sOpItems, -1, {&gMenuScreenBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+// F1 in a battle: the options alone; OK and Cancel go straight back to the battle.
+int OptionsOpenAlone() {
+    if (!MenuOpenOverGame(&OptionsMenuScreen)) return 0;
+    OptionsOpen();
+    sAlone = 1;
+    return 1;
+}

@@ -230,7 +230,7 @@ int SaveFieldKey(int scan, int ch) {
     return 1;
 }
 
-static int BackToGame() {
+int MenuBackToGame() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
     // Nothing of the menu's panel stays where the battle does not paint.
@@ -256,7 +256,7 @@ static int SaveDo() {
         StatusSet(gSaveError);
         return 1;
     }
-    return BackToGame();
+    return MenuBackToGame();
 }
 
 static int LoadDo() {
@@ -275,7 +275,7 @@ static int LoadDo() {
     RefreshClocks();
     ScreenInvalidateAll();
     gMenuFromGame = 1;
-    return BackToGame();
+    return MenuBackToGame();
 }
 
 // ---- The question box ----
@@ -383,7 +383,7 @@ MenuItem gMenuScreenBack        = {nullptr, nullptr,     0x00, 0x00, 0, 0, Scree
 
 // In-game menu.
 static MenuItem sIgTitle       = {nullptr, nullptr,     0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  60, 400, 30,  0,  nullptr, 0, u"Game menu", nullptr};
-static MenuItem sIgContinue    = {nullptr, BackToGame,  0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 200, 120, 240, 30, 'r', nullptr, 0, u"Return to the game", nullptr};
+static MenuItem sIgContinue    = {nullptr, MenuBackToGame,  0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 200, 120, 240, 30, 'r', nullptr, 0, u"Return to the game", nullptr};
 static MenuItem sIgSave        = {nullptr, SaveScreenOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 160, 240, 30, 's', nullptr, 0, u"Save game", nullptr};
 static MenuItem sIgLoad        = {nullptr, LoadScreenOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 200, 240, 30, 'l', nullptr, 0, u"Load game", nullptr};
 static MenuItem sIgOptions     = {&OptionsMenuScreen, OptionsOpen, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 200, 240, 240, 30, 'o', nullptr, 0, u"Options", nullptr};
@@ -426,7 +426,23 @@ void MenuSaveScreensBind() {
     sIgLoad.submenu = &LoadMenuScreen;
 }
 
-// The in-game menu over the paused battle (campaign and tutorial; a save needs a campaign).
+// A menu screen over the paused battle.
+int MenuOpenOverGame(MenuScreen* screen) {
+    if (gGameState != GS_GAME || !screen) return 0;
+    gMenuFromGame = 1;
+    gMenuDisplayMode = gDisplayMode;
+    gMenuPopup = nullptr;
+    screen->next = nullptr;
+    gMenuHead = screen;
+    gMenuCallback = nullptr;
+    gMenuActivated = gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    gMenuDisplayFlags |= 0x01 | 0x02 | 0x10;
+    gMenuStepState = gMenuSavedStepState = 1;
+    gGameState = GS_MENU;
+    return 1;
+}
+
+// The in-game menu (campaign and tutorial; a save needs a campaign).
 int IngameMenuOpen() {
     if (gGameState != GS_GAME) return 0;
     MenuSaveScreensBind();
@@ -434,15 +450,5 @@ int IngameMenuOpen() {
     PlatTrace("ingame_menu", ++sOpened);
     if (gGameType == GAME_CAMPAIGN) sIgSave.flagsA &= uint8_t(~0x40);
     else sIgSave.flagsA |= 0x40;
-    gMenuFromGame = 1;
-    gMenuDisplayMode = gDisplayMode;
-    gMenuPopup = nullptr;
-    IngameMenuScreen.next = nullptr;
-    gMenuHead = &IngameMenuScreen;
-    gMenuCallback = nullptr;
-    gMenuActivated = gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
-    gMenuDisplayFlags |= 0x01 | 0x02 | 0x10;
-    gMenuStepState = gMenuSavedStepState = 1;
-    gGameState = GS_MENU;
-    return 1;
+    return MenuOpenOverGame(&IngameMenuScreen);
 }

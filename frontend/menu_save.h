@@ -25,6 +25,8 @@ int  SaveFieldKey(int scan, int ch);
 int  SaveScreenOpen();
 int  LoadScreenOpen();
 int  IngameMenuOpen();
+int  MenuOpenOverGame(MenuScreen* screen);   // over the paused battle; 0 when none runs
+int  MenuBackToGame();
 // Removes the row's file and then its row: 1 done, 0 when the file stays (and its row).
 int  SaveRowDelete(int row);
 // The question box over the screen: yes runs the action, no closes it.

@@ -27,6 +27,7 @@
 int (*gViewSettingsSave)();
 int (*gViewQuitToMenu)();
 int (*gViewIngameMenu)();
+int (*gViewOptionsOpen)();
 
 int DrainBuildingEvent(const OutEvent& e);   // view/drain_buildings.cpp
 

@@ -142,6 +142,9 @@ static void KeyDown(int scan) {
     case 0x43:   // F9: quick load
         ViewQuickLoad();
         break;
+    case 0x3B:   // F1: the options
+        if (gViewOptionsOpen) gViewOptionsOpen();
+        break;
     case 0x44:   // F10: the in-game menu
         if (gViewIngameMenu) gViewIngameMenu();
         break;

@@ -61,7 +61,8 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
 }
 
 // Options from the in-game menu: the display mode changed and kept with OK (the battle comes
-// back at 800 x 600 and "setup.dat" is written), changed again and put back with Cancel.
+// back at 800 x 600 and "setup.dat" is written), changed again and put back with Cancel; F1
+// opens them alone, and their Cancel goes straight back to the battle.
 TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     ProgRun run("menu_options");
     run.Script("@state=3+5 key Escape");            // the intro film
@@ -78,8 +79,12 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     run.Script("@ingame_menu=2+5 key O");
     run.Script("@ingame_menu=2+10 key D");          // 1024 x 768, then Cancel
     run.Script("@ingame_menu=2+12 key Escape");
-    run.Script("@options_cancelled=1+4 key Q");
-    run.Script("@options_cancelled=1+8 key Y");
+    run.Script("@options_cancelled=1+4 key Escape");   // back to the battle
+    run.Script("@options_cancelled=1+14 key F1");      // the options alone
+    run.Script("@options=3+5 key Escape");             // Cancel: straight back to the battle
+    run.Script("@options_cancelled=2+10 key Escape");
+    run.Script("@ingame_menu=3+4 key Q");
+    run.Script("@ingame_menu=3+8 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Frames("last");
     run.TimeoutMs(60000);
@@ -88,6 +93,13 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     EXPECT_TRUE(r.Has("options_saved", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("options_display", 2));
     EXPECT_TRUE(r.Has("options_cancelled", 1));
+    EXPECT_TRUE(r.Has("options_cancelled", 2));
+    // F1's options went back to the battle itself, not to the in-game menu.
+    long f1Closed = r.FirstPaint("options_cancelled", 2), battleAt = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= f1Closed) { battleAt = l->paint; break; }
+    EXPECT_GE(battleAt, f1Closed);
+    EXPECT_TRUE(r.Has("ingame_menu", 3));
     EXPECT_TRUE(run.DataExists("setup.dat"));
     bool wide = false;
     for (const ProgTraceLine* l : r.Lines("present"))
