@@ -358,7 +358,10 @@ int MenuHandleInput() {
                 for (MenuItem** p = screen->items; *p && !taken; p++)
                     if (((*p)->flagsD & 0x10) && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
                 if (taken) continue;
-                if (gMenuKeyScan == 200 || gMenuKeyScan == 208) {
+                bool claimed = false;
+                for (MenuItem** p = screen->items; *p && !claimed; p++) claimed = ItemMatchesKey(*p);
+                // The arrows walk the items unless an item of the screen claims them.
+                if ((gMenuKeyScan == 200 || gMenuKeyScan == 208) && !claimed) {
                     MenuItem* h = ArrowStep(screen, gMenuKeyScan == 200 ? -1 : 1);
                     if (h != gMenuHoverItem) MenuSoundPlayIndex(MENU_SOUND_HOVER);
                     gMenuHoverItem = h;

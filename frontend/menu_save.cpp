@@ -197,8 +197,28 @@ static int RowPick(int visible, int copyName) {
     return 1;
 }
 
-static int ScrollUp()   { SaveListScroll(-1); RowsRefresh(sLoadRows); RowsRefresh(sSaveRows); return 1; }
-static int ScrollDown() { SaveListScroll(1);  RowsRefresh(sLoadRows); RowsRefresh(sSaveRows); return 1; }
+void SaveListStep(int dir) {
+    if (gSaveRowCount <= 0) return;
+    int row = gSaveRowSelected < 0 ? 0 : gSaveRowSelected + dir;
+    gSaveRowSelected = row < 0 ? 0 : row >= gSaveRowCount ? gSaveRowCount - 1 : row;
+    // The selected row stays in view.
+    if (gSaveRowSelected < gSaveRowTop) SaveListScroll(gSaveRowSelected - gSaveRowTop);
+    if (gSaveRowSelected >= gSaveRowTop + SAVE_LIST_VISIBLE) SaveListScroll(gSaveRowSelected - gSaveRowTop - SAVE_LIST_VISIBLE + 1);
+}
+
+// The scroll arrows (and the Up and Down keys) move the selection; on the save screen the
+// selected row's name goes into the field, the edit going on with the keyboard.
+static int ListArrow(int dir, int copyName) {
+    SaveListStep(dir);
+    if (copyName && gSaveRowSelected >= 0) snprintf(gSaveNameField, sizeof gSaveNameField, "%s", gSaveRows[gSaveRowSelected].name);
+    RowsRefresh(sLoadRows);
+    RowsRefresh(sSaveRows);
+    return 1;
+}
+static int LoadUp()   { return ListArrow(-1, 0); }
+static int LoadDown() { return ListArrow(1, 0); }
+static int SaveUp()   { return ListArrow(-1, 1); }
+static int SaveDown() { return ListArrow(1, 1); }
 
 int SaveScreenOpen() {
     sStatus[0] = 0;
@@ -394,8 +414,8 @@ MenuScreen IngameMenuScreen = {sIgItems, -1, {&gMenuScreenBack, nullptr, nullptr
 // Save screen.
 static MenuItem sSvTitle  = {nullptr, nullptr,    0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  50, 400, 26, 0, nullptr, 0, u"Save game", nullptr};
 static MenuItem sSvField  = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, FieldDraw, 0, 0, 0, 130, 80, 300, 24, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSvUp     = {nullptr, ScrollUp,   0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 440, 110, 40, 22, 0, nullptr, 0, u"Up", nullptr};
-static MenuItem sSvDown   = {nullptr, ScrollDown, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 440, 326, 40, 22, 0, nullptr, 0, u"Dn", nullptr};
+static MenuItem sSvUp     = {nullptr, SaveUp,     0x00, 0x10, 0, 0, ButtonDraw, 0, 0, 0, 440, 110, 40, 22, 200, nullptr, 0, u"Up", nullptr};
+static MenuItem sSvDown   = {nullptr, SaveDown,   0x00, 0x10, 0, 0, ButtonDraw, 0, 0, 0, 440, 326, 40, 22, 208, nullptr, 0, u"Dn", nullptr};
 static MenuItem sSvR[SAVE_LIST_VISIBLE] = {ROW(Rs0, 0), ROW(Rs1, 1), ROW(Rs2, 2), ROW(Rs3, 3), ROW(Rs4, 4),
                                            ROW(Rs5, 5), ROW(Rs6, 6), ROW(Rs7, 7), ROW(Rs8, 8), ROW(Rs9, 9)};
 static MenuItem sSvStatus = {nullptr, nullptr,    0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0, 120, 356, 400, 22, 0, nullptr, 0, nullptr, nullptr};
@@ -408,8 +428,8 @@ MenuScreen SaveMenuScreen = {sSvItems, -1, {&gMenuScreenBack, nullptr, nullptr},
 
 // Load screen.
 static MenuItem sLdTitle  = {nullptr, nullptr,    0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0, 120,  60, 400, 26, 0, nullptr, 0, u"Load game", nullptr};
-static MenuItem sLdUp     = {nullptr, ScrollUp,   0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 440, 110, 40, 22, 0, nullptr, 0, u"Up", nullptr};
-static MenuItem sLdDown   = {nullptr, ScrollDown, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 440, 326, 40, 22, 0, nullptr, 0, u"Dn", nullptr};
+static MenuItem sLdUp     = {nullptr, LoadUp,     0x00, 0x10, 0, 0, ButtonDraw, 0, 0, 0, 440, 110, 40, 22, 200, nullptr, 0, u"Up", nullptr};
+static MenuItem sLdDown   = {nullptr, LoadDown,   0x00, 0x10, 0, 0, ButtonDraw, 0, 0, 0, 440, 326, 40, 22, 208, nullptr, 0, u"Dn", nullptr};
 static MenuItem sLdR[SAVE_LIST_VISIBLE] = {ROW(Rl0, 0), ROW(Rl1, 1), ROW(Rl2, 2), ROW(Rl3, 3), ROW(Rl4, 4),
                                            ROW(Rl5, 5), ROW(Rl6, 6), ROW(Rl7, 7), ROW(Rl8, 8), ROW(Rl9, 9)};
 static MenuItem sLdStatus = {nullptr, nullptr,    0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0, 120, 356, 400, 22, 0, nullptr, 0, nullptr, nullptr};

@@ -20,6 +20,8 @@ extern int32_t     gMenuFromGame;      // 1 while the menus were opened over a b
 // The plain "save\*.sav" names, newest first (equal times by name). Returns the count.
 int  SaveListBuild();
 void SaveListScroll(int delta);
+// Moves the selection one row (dir -1 or 1), the list scrolling to keep it in view.
+void SaveListStep(int dir);
 // A key for the save screen's name field: 1 when taken.
 int  SaveFieldKey(int scan, int ch);
 int  SaveScreenOpen();

@@ -51,6 +51,18 @@ TEST(MenuSave, ScrollStaysInsideTheList) {
     EXPECT_EQ(gSaveRowTop, 7);
     SaveListScroll(50);
     EXPECT_EQ(gSaveRowTop, 20 - SAVE_LIST_VISIBLE);
+    // The arrows move the selection and the list follows it at both ends.
+    gSaveRowTop = 0;
+    gSaveRowSelected = 7;
+    for (int i = 0; i < 5; i++) SaveListStep(1);
+    EXPECT_EQ(gSaveRowSelected, 12);
+    EXPECT_EQ(gSaveRowTop, 12 - SAVE_LIST_VISIBLE + 1);
+    for (int i = 0; i < 30; i++) SaveListStep(1);
+    EXPECT_EQ(gSaveRowSelected, 19);
+    EXPECT_EQ(gSaveRowTop, 20 - SAVE_LIST_VISIBLE);
+    for (int i = 0; i < 30; i++) SaveListStep(-1);
+    EXPECT_EQ(gSaveRowSelected, 0);
+    EXPECT_EQ(gSaveRowTop, 0);
 }
 
 TEST(MenuSave, EmptyFolderListsNothing) {
