@@ -227,6 +227,7 @@ void GameRunTicks() {
             gGameTime += gStepTime;
             if (gIncomingCount > 0) OrderIncomingMerge(gGameTime);
             GameTick();
+            NetStepDone();
             FrameStepEvents();
         }
     } else {
