@@ -53,7 +53,6 @@ void DrawProjectiles();
 int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
 void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
-void PanelListLayout(int list);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
 
@@ -125,7 +124,6 @@ int  OrderGoto(int x, int y);
 int  OrderAttack(int32_t slot, uint16_t side, uint16_t kind);
 void ClickObject(int32_t slot, uint16_t kind);
 int  SelectClickOrBox();
-void PanelOnMinimap();
 
 #pragma pack(push, 1)
 struct ViewMouseState {
@@ -160,7 +158,6 @@ int  SelectionAdd(int unitSlot, int32_t* count, int group);
 void SelectionRemove(int unitSlot);
 
 void PanelCommand(int type);
-extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
 void PanelInit();
 // The view's blocks of the save game and the planet state files (selection, focus, mouse,
 // panel lists, bookmarks, message log), installed with the panel.
