@@ -151,8 +151,8 @@ static void KeyDown(int scan) {
     case 0x1C:   // Shift+Enter: the chat line
         if (ShiftHeld()) PanelCommand(19);
         break;
-    case 0x01:   // Esc: back to the main menu
-        if (gViewQuitToMenu) gViewQuitToMenu();
+    case 0x01:   // Esc: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
         break;
     case 0x0C:
         if (gGameType == GAME_NET) break;
@@ -179,6 +179,12 @@ static void KeyDown(int scan) {
         break;
     case 0x43:   // F9: quick load
         ViewQuickLoad();
+        break;
+    case 0x3B:   // F1: the options
+        if (gViewOptionsOpen) gViewOptionsOpen();
+        break;
+    case 0x44:   // F10: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
         break;
     default:
         break;
