@@ -219,7 +219,13 @@ static int StartBuilding(int s, AiBuildRequest& q) {
             AiStampBuilding(s, type, q.nX, q.nY);
             if (type == p.typeIds[1]) PlayerCmdPopulationAddDirect(s, gBuildingTypes[type].human);
         } else {
-            BuildingCmdPlaceDirect(q.nX, q.nY, type, 0, s);
+            // An order the issuer refuses would leave the request placed for ever: it is
+            // given up unpaid, as a place the game refuses is.
+            if (BuildingCmdPlaceDirect(q.nX, q.nY, type, 0, s) == 0) {
+                AiUnstampBuilding(s, type, q.nX, q.nY);
+                q.nKind |= 0xC0;
+                return 0;
+            }
             AiSpendBuildingCost(s, type);
             for (int k = 0; k < 4; k++) p.budget[k] -= q.amount[k];
         }

@@ -97,12 +97,12 @@ TEST_F(AiQueue, OrderStopsThePassAndTopsUpWhatCannotBeMined) {
     OrderQueuesClear();
     AiProcessBuildQueue(0);
     EXPECT_EQ(p.buildQueue[0].nKind, 0x81);
-    EXPECT_EQ(p.buildQueue[1].nKind, 0x81);
-    EXPECT_EQ(p.budget[0], 200);
+    // The place issuer refuses a tower (its record comes another way): given up, unpaid.
+    EXPECT_EQ(p.buildQueue[1].nKind, 0xC1);
+    EXPECT_EQ(p.budget[0], 500);
     EXPECT_EQ(p.budget[1], 0);
-    EXPECT_EQ(p.spentTotal[1], 800);
-    // Both go out with the same free slot (no building exists yet): the game keeps one.
-    EXPECT_GE(Orders(234), 1);
+    EXPECT_EQ(p.spentTotal[1], 500);
+    EXPECT_EQ(Orders(234), 1);
     // The 65th add is refused; finished entries go at the next pass.
     while (p.nBuildQueue < AI_REQUESTS) ASSERT_EQ(AiQueueAdd(0, TOWER, -1, 0), 0);
     EXPECT_EQ(AiQueueAdd(0, TOWER, -1, 0), 1);
@@ -110,8 +110,8 @@ TEST_F(AiQueue, OrderStopsThePassAndTopsUpWhatCannotBeMined) {
     p.buildQueue[0].nKind |= 0x40;
     p.budget[0] = 0;
     AiProcessBuildQueue(0);
-    EXPECT_EQ(p.nBuildQueue, AI_REQUESTS - 1);
-    EXPECT_EQ(p.buildQueue[0].nKind, 0x81);
+    EXPECT_EQ(p.nBuildQueue, AI_REQUESTS - 2);
+    EXPECT_EQ(p.buildQueue[0].nKind, 1);
 }
 
 TEST_F(AiQueue, UnitsAlternateTrainedAndProduced) {
