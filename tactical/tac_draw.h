@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tactical/tac_panel.h"
+
 void TacLoadBanks();
 // The fog tables and the panel images; 0 loaded, else a refusal in gTacError.
 int  TacDrawLoad();
@@ -14,7 +16,5 @@ void TacFlashScreen();
 void TacPresent();
 void TacMinimapBuild();
 void TacDrawPrompt();
-void TacPanelRedraw();
-void TacPanelMouse(int x, int y, int buttons);
 // "m:ss" of a count of seconds.
 void TacCountdownText(int seconds, char* out, int cap);
