@@ -27,6 +27,7 @@ static uint8_t sEdges[2][EDGE_BYTES];
 static int32_t sSel[4];
 static int32_t sSelOn;
 static int32_t sBanksLoaded;
+int32_t gTacDigitSprite;
 static uint8_t sMinimap[128][128];
 static void MinimapDraw();
 
@@ -61,6 +62,8 @@ void TacLoadBanks() {
         MemFree(file);
     }
     MemFree(idx);
+    // The large digits 0..9 and the colon lead the mode's third bank.
+    gTacDigitSprite = gBankFirstSprite[2];
 }
 
 static int LoadFixed(const char* name, uint8_t* out, uint32_t want) {
@@ -212,12 +215,20 @@ void TacDrawView() {
     if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
         int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
         if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W);
-        int left = gTac.chargeDeadline > 0 ? int(gTac.chargeDeadline - ClockSeconds()) + 1 : 0;
-        char text[16];
-        TacCountdownText(left < 0 ? 0 : left, text, sizeof text);
-        char16_t w[16];
-        AnsiToWide(w, 16, text);
-        TextDrawRgb(200, 20, w, 255, 64, 64);
+        // Whole seconds left, in the large digits (text when the digit bank is absent).
+        int left = gTac.chargeDeadline > ClockSeconds() ? int(gTac.chargeDeadline - ClockSeconds()) : 0;
+        if (gTac.chargeDeadline > ClockSeconds() && sBanksLoaded && gTacDigitSprite > 0) {
+            DrawSprite(gTacDigitSprite + left / 60 % 10, 180, 200, VIEW_W);
+            DrawSprite(gTacDigitSprite + 10, 210, 196, VIEW_W);
+            DrawSprite(gTacDigitSprite + left % 60 / 10, 242, 200, VIEW_W);
+            DrawSprite(gTacDigitSprite + left % 10, 274, 200, VIEW_W);
+        } else if (gTac.chargeDeadline > 0) {
+            char text[16];
+            TacCountdownText(left, text, sizeof text);
+            char16_t w[16];
+            AnsiToWide(w, 16, text);
+            TextDrawRgb(200, 20, w, 255, 64, 64);
+        }
     }
     TacPanelPresent();
     MinimapDraw();

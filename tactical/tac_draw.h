@@ -6,6 +6,8 @@
 #include "tactical/tac_panel.h"
 
 void TacLoadBanks();
+// Sprite of the large digit 0; 1..9 follow, the colon at + 10.
+extern int32_t gTacDigitSprite;
 // The fog tables and the panel images; 0 loaded, else a refusal in gTacError.
 int  TacDrawLoad();
 void TacDrawFree();
