@@ -53,7 +53,6 @@ void DrawProjectiles();
 int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
 void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
-void PanelListLayout(int list);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
 
@@ -125,7 +124,6 @@ int  OrderGoto(int x, int y);
 int  OrderAttack(int32_t slot, uint16_t side, uint16_t kind);
 void ClickObject(int32_t slot, uint16_t kind);
 int  SelectClickOrBox();
-void PanelOnMinimap();
 
 #pragma pack(push, 1)
 struct ViewMouseState {
@@ -160,7 +158,6 @@ int  SelectionAdd(int unitSlot, int32_t* count, int group);
 void SelectionRemove(int unitSlot);
 
 void PanelCommand(int type);
-extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
 void PanelInit();
 // The view's blocks of the save game and the planet state files (selection, focus, mouse,
 // panel lists, bookmarks, message log), installed with the panel.
@@ -213,6 +210,8 @@ void ViewInstallHooks();
 extern int (*gViewSettingsSave)();
 // Leaving the battle for the main menu (Esc; the front end's QuitToMainMenu), installed by app/.
 extern int (*gViewQuitToMenu)();
+extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
+extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);
