@@ -16,6 +16,7 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
+#include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
 #include "tactical/tactical.h"
 
@@ -26,7 +27,9 @@ static uint8_t sEdges[2][EDGE_BYTES];
 static int32_t sSel[4];
 static int32_t sSelOn;
 static int32_t sBanksLoaded;
+int32_t gTacDigitSprite;
 static uint8_t sMinimap[128][128];
+static void MinimapDraw();
 
 void TacMarkAllDirty() {
     memset(gTacDirty1, 1, sizeof gTacDirty1);
@@ -59,6 +62,8 @@ void TacLoadBanks() {
         MemFree(file);
     }
     MemFree(idx);
+    // The large digits 0..9 and the colon lead the mode's third bank.
+    gTacDigitSprite = gBankFirstSprite[2];
 }
 
 static int LoadFixed(const char* name, uint8_t* out, uint32_t want) {
@@ -159,7 +164,8 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
         x += t.step * dx;
         y += int(t.step * dy * 0.75);
     }
-    if (t.flags & TSF_SELECTED) DrawSprite(11, x + 16, y + 12, VIEW_W);
+    if (gTacPanel.hovered == slot && gMouseX >= VIEW_W) DrawSprite(19, x + 16, y + 12, VIEW_W);
+    else if (t.flags & TSF_SELECTED) DrawSprite(11, x + 16, y + 12, VIEW_W);
     DrawSprite(t.frame, x + 16, y + 12, VIEW_W);
     if (t.flags & (TSF_HOLD_REQ | TSF_HOLDING))
         DrawSprite((t.flags & TSF_SELECTED) && (int(ClockSeconds()) % 2 == 0) ? 15 : 16, x + 16, y - 68, VIEW_W);
@@ -209,13 +215,23 @@ void TacDrawView() {
     if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
         int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
         if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W);
-        int left = gTac.chargeDeadline > 0 ? int(gTac.chargeDeadline - ClockSeconds()) + 1 : 0;
-        char text[16];
-        TacCountdownText(left < 0 ? 0 : left, text, sizeof text);
-        char16_t w[16];
-        AnsiToWide(w, 16, text);
-        TextDrawRgb(200, 20, w, 255, 64, 64);
+        // Whole seconds left, in the large digits (text when the digit bank is absent).
+        int left = gTac.chargeDeadline > ClockSeconds() ? int(gTac.chargeDeadline - ClockSeconds()) : 0;
+        if (gTac.chargeDeadline > ClockSeconds() && sBanksLoaded && gTacDigitSprite > 0) {
+            DrawSprite(gTacDigitSprite + left / 60 % 10, 180, 200, VIEW_W);
+            DrawSprite(gTacDigitSprite + 10, 210, 196, VIEW_W);
+            DrawSprite(gTacDigitSprite + left % 60 / 10, 242, 200, VIEW_W);
+            DrawSprite(gTacDigitSprite + left % 10, 274, 200, VIEW_W);
+        } else if (gTac.chargeDeadline > 0) {
+            char text[16];
+            TacCountdownText(left, text, sizeof text);
+            char16_t w[16];
+            AnsiToWide(w, 16, text);
+            TextDrawRgb(200, 20, w, 255, 64, 64);
+        }
     }
+    TacPanelPresent();
+    MinimapDraw();
     if (sSelOn) {
         uint16_t col = (int(ClockSeconds() * 8) & 1) ? 0xFFFF : 0x07E0;
         for (int x = sSel[0]; x <= sSel[2]; x++) { *Px(x, sSel[1]) = col; *Px(x, sSel[3]) = col; }
@@ -270,59 +286,18 @@ void TacDrawPrompt() {
     TextDrawRgb(150, 240, text, 255, 255, 255);
 }
 
-// ---- The HUD ----
-
-void TacPanelRedraw() {
-    if (!gBackBuffer) return;
-    FillRect(VIEW_W, 0, 160, SCREEN_H, 0x10A2);
-    FillRect(VIEW_W, 0, 2, SCREEN_H, 0x4208);
-    char16_t w[64];
-    U16Format(w, 64, u"%d / %d", gTacSelected, gTacLiving);
-    TextDrawRgb(VIEW_W + 10, 6, w, 255, 255, 255);
-    // The minimap of the used area.
+// The minimap of the used area over the panel, 128 x 128 at (6, 6) of the panel.
+static void MinimapDraw() {
     int mw = gTac.mapWidth > 0 ? gTac.mapWidth : 1, mh = gTac.mapHeight > 0 ? gTac.mapHeight : 1;
     for (int x = 0; x < mw && x < 128; x++)
         for (int y = 0; y < mh && y < 128; y++) {
             uint16_t c = (TacCellTile(x, y) & 0x8000) ? ((TacCellTile(x, y) & 0x2000) ? 0x8410 : 0x3186) : 0x0000;
             if (sMinimap[x][y] == 1) c = 0x07E0;
             else if (sMinimap[x][y] == 2) c = 0xF800;
-            int px = VIEW_W + 16 + x * 128 / 128 * 2, py = 24 + y * 2;
-            if (px + 1 < SCREEN_W && py + 1 < 100) FillRect(px, py, 2, 2, c);
+            *Px(VIEW_W + 6 + x, 6 + y) = c;
         }
-    // One row per soldier: name, health bar, ammunition.
-    int row = 0;
-    for (int s = 1; s < TAC_SOLDIERS && row < 12; s++) {
-        const TacSoldier& t = gTacSoldiers[s];
-        if (!t.character || t.character >= TAC_EXIT_MARK || t.side != 0) continue;
-        const TacCharacterDef& c = gTacCharacters[t.character];
-        int y = 110 + row * 30;
-        if (t.flags & TSF_SELECTED) FillRect(VIEW_W + 4, y - 2, 152, 28, 0x2945);
-        U16Format(w, 64, u"%d %s", s, GameText(591 + (c.name[0] >= '0' && c.name[0] <= '9' ? c.name[0] - '0' : 0)));
-        TextDrawRgb(VIEW_W + 8, y, w, 220, 220, 220);
-        int bw = c.energy > 0 ? 100 * t.energy / c.energy : 0;
-        FillRect(VIEW_W + 8, y + 14, 100, 4, 0x0000);
-        FillRect(VIEW_W + 8, y + 14, bw < 0 ? 0 : bw > 100 ? 100 : bw, 4, 0x72FD);
-        U16Format(w, 64, u"%d/%d", t.shots[t.gunNow & 1], t.mags[t.gunNow & 1]);
-        TextDrawRgb(VIEW_W + 112, y + 10, w, 255, 255, 0);
-        row++;
-    }
-}
-
-void TacPanelMouse(int x, int y, int buttons) {
-    static int prev;
-    if (x >= VIEW_W && (buttons & 1) && !(prev & 1)) {
-        int row = (y - 108) / 30, k = 0;
-        for (int s = 1; s < TAC_SOLDIERS && row >= 0; s++) {
-            TacSoldier& t = gTacSoldiers[s];
-            if (!t.character || t.character >= TAC_EXIT_MARK || t.side != 0) continue;
-            if (k++ == row) {
-                TacClearSelection();
-                t.flags |= TSF_SELECTED;
-                TacPanelChanged();
-                break;
-            }
-        }
-    }
-    prev = buttons;
-    TacPanelRedraw();
+    // The view's frame.
+    uint16_t f = 0xFFFF;
+    for (int x = 0; x < 15 && gTacViewX + x < 128; x++) { *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY) = f; if (gTacViewY + 19 < 128) *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY + 19) = f; }
+    for (int y = 0; y < 20 && gTacViewY + y < 128; y++) { *Px(VIEW_W + 6 + gTacViewX, 6 + gTacViewY + y) = f; if (gTacViewX + 14 < 128) *Px(VIEW_W + 6 + gTacViewX + 14, 6 + gTacViewY + y) = f; }
 }

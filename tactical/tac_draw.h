@@ -3,7 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "tactical/tac_panel.h"
+
 void TacLoadBanks();
+// Sprite of the large digit 0; 1..9 follow, the colon at + 10.
+extern int32_t gTacDigitSprite;
 // The fog tables and the panel images; 0 loaded, else a refusal in gTacError.
 int  TacDrawLoad();
 void TacDrawFree();
@@ -14,7 +18,5 @@ void TacFlashScreen();
 void TacPresent();
 void TacMinimapBuild();
 void TacDrawPrompt();
-void TacPanelRedraw();
-void TacPanelMouse(int x, int y, int buttons);
 // "m:ss" of a count of seconds.
 void TacCountdownText(int seconds, char* out, int cap);

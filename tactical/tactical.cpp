@@ -101,7 +101,7 @@ void TacEnter() {
     PlatTrace("tac_soldiers", placed);
     gTacPanelRedrawHook = TacPanelRedraw;
     TacPanelCounts();
-    TacPanelRedraw();
+    TacPanelLoad();
     sM.handled = 0;
     gTac.countdown = 0;
     TacStopSounds();
@@ -111,6 +111,7 @@ void TacEnter() {
 
 void TacLeave() {
     gTacPanelRedrawHook = nullptr;
+    TacPanelFree();
     TacDrawFree();
     for (int i = 0; i < 16; i++) gBankFirstSprite[i] = kGameBankBase[i];
     gBankFirstSprite[20] = 6900;

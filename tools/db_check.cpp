@@ -14,6 +14,7 @@
 #include "engine/wav.h"
 #include "platform/plat.h"
 #include "platform/plat_media.h"
+#include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
 #include "world/map.h"
 #include "world/block.h"
@@ -127,6 +128,28 @@ static int DbTacRegister() {
     return r;
 }
 static int sDbTacReg = DbTacRegister();
+
+// The HUD reads its 41 pictures by name: each must be there, whole, and fit the panel.
+static int DbCheckTacPanel() {
+    int failed = 0;
+    if (!ResBankFind("poz0l.dat") && !ResBankFind("poz0o.dat")) return 0;   // no assault in this data
+    for (int i = 0; i < TAC_PANEL_IMAGES; i++) {
+        char name[48];
+        snprintf(name, sizeof name, "panelb\\%s.gfx", kTacPanelImageNames[i]);
+        uint32_t size = 0;
+        uint8_t* d = static_cast<uint8_t*>(ResLoad(name, &size));
+        std::string why;
+        if (!d) why = "missing";
+        else if (DbCheckGfxImage(name, d, size, &why) == 0) {
+            uint16_t wh[2];
+            memcpy(wh, d, 4);
+            if (wh[0] > TAC_PANEL_W || wh[1] > TAC_PANEL_H) why = "wider or taller than the panel";
+        }
+        if (d) MemFree(d);
+        if (!why.empty()) { printf("%s: %s\n", name, why.c_str()); failed++; }
+    }
+    return failed;
+}
 
 static int sDbMoreReg = DbCheckAddReader(".wav", DbCheckWav) + DbCheckAddReader(".flc", DbCheckFlc) +
                         DbCheckAddReader(".smp", DbCheckSample) + DbCheckAddReader(".map", DbCheckBankMap);
@@ -365,6 +388,7 @@ int DbCheck(const char* dir) {
     if (gResBankCount) {
         failed += DbCheckDefinitions();
         failed += DbCheckSoundConfig();
+        failed += DbCheckTacPanel();
     }
     failed += DbCheckLoose(dir);
     printf("%s: %ld entries in %d banks, %d failed\n", dir, entries, gResBankCount, failed);

@@ -973,6 +973,21 @@ static std::vector<DbSpriteDef> TacBankSprites(int i)
         }
         return v;
     }
+    if (i == 2) {
+        // The charge's large countdown digits 0..9 and the colon at + 10.
+        for (int k = 0; k < 11; k++) {
+            Canvas c(28, 38);
+            const uint8_t* g = kFont5x7[(k < 10 ? '0' + k : ':') - 32];
+            for (int gy = 0; gy < 7; gy++)
+                for (int gx = 0; gx < 5; gx++)
+                    if (g[gy] & (0x10 >> gx))
+                        for (int y = 0; y < 5; y++)
+                            for (int x = 0; x < 5; x++) c.at(1 + gx * 5 + x, 1 + gy * 5 + y) = PAL_SIDE + 8 * 0 + 7;
+            Outline(c, true);
+            v.push_back(CenteredDef(Rle(c), 28, 38));
+        }
+        return v;
+    }
     if (i == 6) {
         // Characters 1, 2, 3 and 7 at 0, 80, 160, 240: six sequences of 1, 1, 2, 1, 2, 2 frames.
         const int chars[4] = {1, 2, 3, 7}, frames[6] = {1, 1, 2, 1, 2, 2};

@@ -79,6 +79,11 @@ EffectPlan PlanEffect(int n) {
         p.seconds = n % 2 ? 0.9 : 0.35;
         p.volume = 160;
         p.priority = 5;
+    } else if (n >= 40 && n <= 43) {         // the assault's shots and its detonation
+        p.kind = SYN_NOISE;
+        p.seconds = n == 43 ? 0.8 : 0.12 + (n - 40) * 0.04;
+        p.volume = n == 43 ? 255 : 180;
+        p.priority = 40;
     } else if (n >= 72 && n <= 126) {        // unit responses
         p.kind = SYN_PULSE;
         p.seconds = 0.3;

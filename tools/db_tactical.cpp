@@ -239,6 +239,65 @@ DbBytes Portrait(const char* label, uint16_t colour) {
     return DbGfxBytes(c);
 }
 
+// The HUD's 41 pictures: backgrounds, page strips, tabs, eight scroll-button sets (normal,
+// pressed, disabled), list entries and the pressed looks of the route and stance/gun boxes.
+struct PanelPic { const char* name; int w, h; int kind; };
+enum { PK_PLAIN, PK_GORA, PK_DOL, PK_ENTRY, PK_STRIP, PK_TAB, PK_BUTTON, PK_ITEM, PK_PRESSED };
+
+DbBytes PanelPicture(const PanelPic& p, int index) {
+    const uint16_t frame = DbRgb(110, 130, 150), dark = DbRgb(18, 22, 30);
+    DbCanvas c = DbCanvasNew(p.w, p.h, DbRgb(34, 40, 52));
+    switch (p.kind) {
+    case PK_GORA:
+        DbCanvasGradient(c, 0, 0, p.w, p.h, DbRgb(40, 48, 64), DbRgb(26, 30, 40));
+        DbCanvasFrame(c, 5, 5, 130, 130, 1, frame);
+        DbCanvasRect(c, 6, 6, 128, 128, dark);
+        // The route buttons' normal look: record, record loop, stop, play.
+        DbCanvasFrame(c, 1, 142, 20, 21, 1, frame);  DbCanvasRect(c, 7, 148, 8, 8, DbRgb(200, 40, 40));
+        DbCanvasFrame(c, 20, 143, 17, 21, 1, frame); DbCanvasRect(c, 24, 149, 9, 9, DbRgb(200, 120, 40));
+        DbCanvasFrame(c, 37, 143, 17, 21, 1, frame); DbCanvasRect(c, 41, 149, 9, 9, DbRgb(180, 180, 180));
+        DbCanvasFrame(c, 54, 145, 20, 20, 1, frame); DbCanvasRect(c, 60, 150, 8, 10, DbRgb(40, 200, 40));
+        break;
+    case PK_DOL:
+        DbCanvasGradient(c, 0, 0, p.w, p.h, DbRgb(30, 36, 48), DbRgb(20, 24, 32));
+        break;
+    case PK_ENTRY:
+        DbCanvasFrame(c, 0, 0, p.w, p.h, 1, frame);
+        DbCanvasFrame(c, 4, 16, 6, 32, 1, DbRgb(80, 80, 80));
+        DbCanvasFrame(c, 132, 7, 22, 22, 1, frame);
+        DbCanvasFrame(c, 68, 17, 22, 22, 1, frame);
+        break;
+    case PK_STRIP:
+        DbCanvasRect(c, index == 3 ? 0 : 80, 0, 80, p.h, DbRgb(70, 90, 120));
+        DbCanvasText(c, 10, 8, "SOLD", 1, DbRgb(230, 230, 230));
+        DbCanvasText(c, 92, 8, "SQUAD", 1, DbRgb(230, 230, 230));
+        break;
+    case PK_TAB:
+        DbCanvasFrame(c, 0, 0, p.w, p.h, 1, index == 6 ? DbRgb(255, 200, 100) : frame);
+        break;
+    case PK_BUTTON: {
+        int state = (index - 7) % 3, set = (index - 7) / 3;
+        uint16_t face = state == 0 ? DbRgb(70, 90, 120) : state == 1 ? DbRgb(120, 150, 190) : DbRgb(45, 50, 58);
+        DbCanvasRect(c, 0, 0, p.w, p.h, face);
+        DbCanvasFrame(c, 0, 0, p.w, p.h, 1, frame);
+        static const char* const kMarks[4] = {"^^", "^", "v", "vv"};
+        static const int kMarkOf[8] = {0, 1, 2, 3, 0, 1, 2, 3};   // sets: 2, 1, 3, 4, 5, 6, 7, 8
+        DbCanvasText(c, 3, 8, kMarks[kMarkOf[set]], 1, state == 2 ? DbRgb(90, 90, 90) : DbRgb(240, 240, 240));
+        break;
+    }
+    case PK_ITEM:
+        DbCanvasRect(c, 1, 1, p.w - 2, p.h - 2, (index & 1) ? DbRgb(40, 48, 64) : DbRgb(60, 90, 60));
+        DbCanvasFrame(c, 0, 0, p.w, p.h, 1, frame);
+        break;
+    case PK_PRESSED:
+        DbCanvasRect(c, 0, 0, p.w, p.h, DbRgb(150, 170, 200));
+        DbCanvasFrame(c, 0, 0, p.w, p.h, 1, DbRgb(255, 255, 255));
+        break;
+    default: break;
+    }
+    return DbGfxBytes(c);
+}
+
 }  // namespace
 
 // The demo interior map, as the builder writes it (tests and seeds use it too).
@@ -276,6 +335,27 @@ int DbBuildTactical() {
     DbBankAdd("polalfaX.dat", DbFogMasks(true), true);
     DbBankAdd("tabprze1.dat", DbFogEdgeTable(), false);
     DbBankAdd("tabprze2.dat", DbFogEdgeTable(), false);
+    static const PanelPic kPanel[41] = {
+        {"gora", 160, 168, PK_GORA}, {"dol", 160, 312, PK_DOL}, {"nowe_pol", 160, 48, PK_ENTRY},
+        {"zaklad_1", 160, 24, PK_STRIP}, {"zaklad_2", 160, 24, PK_STRIP},
+        {"oddz_off", 20, 24, PK_TAB}, {"oddz_on", 20, 24, PK_TAB},
+        {"buton2_0", 40, 24, PK_BUTTON}, {"buton2_1", 40, 24, PK_BUTTON}, {"buton2_2", 40, 24, PK_BUTTON},
+        {"buton1_0", 40, 24, PK_BUTTON}, {"buton1_1", 40, 24, PK_BUTTON}, {"buton1_2", 40, 24, PK_BUTTON},
+        {"buton3_0", 40, 24, PK_BUTTON}, {"buton3_1", 40, 24, PK_BUTTON}, {"buton3_2", 40, 24, PK_BUTTON},
+        {"buton4_0", 40, 24, PK_BUTTON}, {"buton4_1", 40, 24, PK_BUTTON}, {"buton4_2", 40, 24, PK_BUTTON},
+        {"buton5_0", 20, 24, PK_BUTTON}, {"buton5_1", 20, 24, PK_BUTTON}, {"buton5_2", 20, 24, PK_BUTTON},
+        {"buton6_0", 20, 24, PK_BUTTON}, {"buton6_1", 20, 24, PK_BUTTON}, {"buton6_2", 20, 24, PK_BUTTON},
+        {"buton7_0", 20, 24, PK_BUTTON}, {"buton7_1", 20, 24, PK_BUTTON}, {"buton7_2", 20, 24, PK_BUTTON},
+        {"buton8_0", 20, 24, PK_BUTTON}, {"buton8_1", 20, 24, PK_BUTTON}, {"buton8_2", 20, 24, PK_BUTTON},
+        {"pan2_lof", 80, 24, PK_ITEM}, {"pan2_lon", 80, 24, PK_ITEM}, {"pan2_pof", 80, 24, PK_ITEM}, {"pan2_pon", 80, 24, PK_ITEM},
+        {"progrec", 20, 20, PK_PRESSED}, {"progrec2", 17, 21, PK_PRESSED}, {"progplay", 20, 20, PK_PRESSED},
+        {"def_pres", 22, 22, PK_PRESSED}, {"gun_pres", 22, 22, PK_PRESSED}, {"progstop", 17, 21, PK_PRESSED},
+    };
+    for (int i = 0; i < 41; i++) {
+        char name[48];
+        snprintf(name, sizeof name, "panelb\\%s.gfx", kPanel[i].name);
+        DbBankAdd(name, PanelPicture(kPanel[i], i), false);
+    }
     DbBankAdd("panelb\\ilp_typ.gfx", Portrait("MAR", DbRgb(60, 110, 60)), false);
     DbBankAdd("panelb\\ilp_srg.gfx", Portrait("SRG", DbRgb(90, 120, 60)), false);
     DbBankAdd("panelb\\ilp_grd.gfx", Portrait("GRD", DbRgb(140, 60, 60)), false);
