@@ -116,12 +116,23 @@ int  HoverEnemy();
 int  HoverFindOwn(int32_t* slot, uint16_t kind);
 int  HoverFindForeign(int32_t* slot, uint16_t* side, uint16_t kind);
 int  CellFindOwn(int x, int y, int32_t* slot, uint16_t kind);
+int  CellHasOwn(int x, int y);
+int  CellHasEnemy(int x, int y);
+int  CellFindForeign(int x, int y, int32_t* slot, uint16_t* side, uint16_t kind);
 // The orders of a right click, one per eligible selected unit; the count of orders given.
 int  OrderMove(int x, int y, int tag);
 int  OrderGoto(int x, int y);
 int  OrderAttack(int32_t slot, uint16_t side, uint16_t kind);
+int  OrderEnterDock(int32_t dock, int32_t x, int32_t y);
+int  OrderJoinSquad(int32_t x, int32_t y);
 void ClickObject(int32_t slot, uint16_t kind);
 int  SelectClickOrBox();
+int  FocusForeignBuilding();
+void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
+// The map cell under the mouse on the minimap, written by the panel's minimap widget.
+extern int32_t gMinimapCellX, gMinimapCellY;
+// The tactical assault on a foreign building (the app's AssaultStart), installed by app/.
+extern int (*gViewAssaultStart)(int32_t attacker, int32_t defender, int32_t building);
 void PanelOnMinimap();
 
 #pragma pack(push, 1)

@@ -11,7 +11,13 @@
 #include "engine/sound.h"
 #include "view/sounds.h"
 #include "engine/tiles.h"
+#include "defs/buildings.h"
+#include "objects/docking.h"
+#include "objects/economy.h"
 #include "objects/projectiles.h"
+#include "objects/weapons.h"
+#include "view/advisor.h"
+#include "world/issue_building.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
@@ -208,12 +214,68 @@ int CellFindOwn(int x, int y, int32_t* slot, uint16_t kind) {
     return 0;
 }
 
+int CellHasOwn(int x, int y) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    uint16_t id = c.unitHead;
+    for (int guard = 0; id && guard < 800; guard++) {
+        int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+        if (!SideValid(s) || !SlotValid(k)) break;
+        if (s == gLocalSide) return 1;
+        id = gUnits[s][k].link;
+    }
+    return c.occupantKind != 0 && (c.occupantKind & 0x0F) == gLocalSide;
+}
+
+int CellHasEnemy(int x, int y) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    uint16_t id = c.unitHead;
+    for (int guard = 0; id && guard < 800; guard++) {
+        int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+        if (!SideValid(s) || !SlotValid(k)) break;
+        if (s != gLocalSide) return 1;
+        id = gUnits[s][k].link;
+    }
+    return c.occupantKind != 0 && (c.occupantKind & 0x0F) != gLocalSide;
+}
+
+int CellFindForeign(int x, int y, int32_t* slot, uint16_t* side, uint16_t kind) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    if (kind == 0x20) {
+        uint16_t id = c.unitHead;
+        for (int guard = 0; id && guard < 800; guard++) {
+            int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+            if (!SideValid(s) || !SlotValid(k)) return 0;
+            if (s != gLocalSide) {
+                *slot = k;
+                *side = uint16_t(s);
+                return 1;
+            }
+            id = gUnits[s][k].link;
+        }
+        return 0;
+    }
+    if ((c.occupantKind & 0xF0) != kind || (c.occupantKind & 0x0F) == gLocalSide) return 0;
+    *slot = c.occupant;
+    *side = uint16_t(c.occupantKind & 0x0F);
+    return 1;
+}
+
 // ---- Orders ----
 
 static bool Carrier(int slot) {
     const Unit& u = gUnits[gLocalSide][slot];
     int cls = u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
     return cls == 23 || cls == 24;
+}
+
+static int BuildingClass(int side, int slot) {
+    if (!SideValid(side) || !SlotValid(slot)) return 0;
+    int t = gBuildings[side][slot].type;
+    return t > 0 && t < MAX_BUILDING_TYPES ? gBuildingTypes[t].typeClass : 0;
+}
+
+static bool Quick() {
+    return gRightPressTime - gRightPressTimePrev < gGameSpeed * 0.4 || ShiftHeld();
 }
 
 int OrderMove(int x, int y, int tag) {
@@ -274,34 +336,105 @@ int OrderAttack(int32_t target, uint16_t side, uint16_t kind) {
     for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
         int slot = g.members[i];
         if (!SlotValid(slot) || Carrier(slot)) continue;
-        if (kind == 0x40) UnitCmdAttackBuilding(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-        else {
-            if (side == gLocalSide && slot == target) continue;
-            if (kind == 0x80 && ShiftHeld() && !CtrlHeld())
-                UnitCmdSideTarget(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-            else if (kind == 0x80 && AltHeld())
-                UnitCmdAttackReturn(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-            else UnitCmdAttack(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-        }
+        int w = UnitWeaponChoiceFor(gLocalSide, slot, kind == 0x20 ? 2 : 1);
+        if (w == 100) continue;   // no weapon for this kind of target
+        if (kind != 0x40 && side == gLocalSide && slot == target) continue;
+        if (kind == 0x40) UnitCmdAttackBuilding(gLocalSide, slot, side, target, w);
+        else if (kind == 0x20) UnitCmdAttack(gLocalSide, slot, side, target, w);
+        else if (ShiftHeld() && !CtrlHeld()) UnitCmdSideTarget(gLocalSide, slot, side, target, w);
+        else if (AltHeld()) UnitCmdAttackReturn(gLocalSide, slot, side, target, 4);
+        else UnitCmdAttack(gLocalSide, slot, side, target, 4);
         n++;
     }
-    if (n) SndCueAttackOrder();
+    if (n) {
+        SndCueAttackOrder();
+        PlatTrace("order_attack", n);
+    }
     return n;
+}
+
+int OrderEnterDock(int32_t dock, int32_t x, int32_t y) {
+    (void)x, (void)y;   // the dock order finds its own way in
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot)) continue;
+        if (Carrier(slot) && IsDockedState(gUnits[gLocalSide][slot].state)) continue;
+        UnitCmdEnterDock(gLocalSide, slot, dock);
+        n++;
+    }
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_dock", n);
+    }
+    return n;
+}
+
+int OrderJoinSquad(int32_t x, int32_t y) {
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot) || Carrier(slot)) continue;
+        const Unit& u = gUnits[gLocalSide][slot];
+        if (u.cellX == x && u.cellY == y) continue;
+        int t = u.type < MAX_UNIT_TYPES ? u.type : 0;
+        if (gUnitTypes[t].squadSize > 0) UnitCmdJoinSquad(gLocalSide, slot, x, y);
+        else UnitCmdMove(gLocalSide, slot, x, y, 0);
+        n++;
+    }
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_join", n);
+    }
+    return n;
+}
+
+int (*gViewAssaultStart)(int32_t attacker, int32_t defender, int32_t building);
+
+// A selected defence tower with no units selected fires at what the player points at.
+static bool SelectedTower() {
+    int cls = BuildingClass(gLocalSide, gSelectedBuilding);
+    return gSelectedBuilding && (cls == 5 || cls == 25);
+}
+
+static void TowerFire(int32_t slot, uint16_t side, uint16_t kind) {
+    if (kind == 0x40) BuildingCmdTowerAttackBuilding(gLocalSide, gSelectedBuilding, side, slot);
+    else BuildingCmdTowerAttackUnit(gLocalSide, gSelectedBuilding, side, slot);
+    PlatTrace("order_tower", 1);
 }
 
 static void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
     gOptionSlots[12] = 0;
-    if (gControlGroups[0].count <= 0) return;
-    sCursorType = 12;
-    gCursorHold = 5;
-    bool quick = gRightPressTime - gRightPressTimePrev < gGameSpeed * 0.4 || ShiftHeld();
     int32_t slot = 0;
     uint16_t side = 0;
+    if (gControlGroups[0].count <= 0) {
+        if (!SelectedTower() || !HoverEnemy()) return;
+        if (HoverFindForeign(&slot, &side, 0x20)) TowerFire(slot, side, 0x20);
+        else if (HoverFindForeign(&slot, &side, 0x80)) TowerFire(slot, side, 0x80);
+        else if (HoverFindForeign(&slot, &side, 0x40)) TowerFire(slot, side, 0x40);
+        return;
+    }
+    sCursorType = 12;
+    gCursorHold = 5;
+    bool quick = Quick();
     if (HoverEnemy()) {
         if (HoverFindForeign(&slot, &side, 0x20)) OrderAttack(slot, side, 0x20);
         else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
-        else if (HoverFindForeign(&slot, &side, 0x40)) OrderAttack(slot, side, 0x40);
+        else if (HoverFindForeign(&slot, &side, 0x40)) {
+            int cls = BuildingClass(side, slot);
+            // A network game has no assault: the press attacks the building instead.
+            if ((cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultStart) {
+                PlatTrace("assault", 1);
+                gViewAssaultStart(gLocalSide, side, slot);
+            } else {
+                OrderAttack(slot, side, 0x40);
+            }
+        }
         return;
     }
     if (HoverOwn()) {
@@ -309,12 +442,13 @@ static void RightPressOverView(int cx, int cy) {
             static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
             for (uint16_t k : kKinds)
                 if (HoverFindOwn(&slot, k)) OrderAttack(slot, uint16_t(gLocalSide), k);
-        } else if (HoverFindOwn(&slot, 0x80) && quick) {
-            for (int i = 0; i < gControlGroups[0].count && i < GROUP_MAX; i++) {
-                int u = gControlGroups[0].members[i];
-                if (SlotValid(u) && !Carrier(u)) UnitCmdJoinSquad(gLocalSide, u, cx, cy);
-            }
-            SndCueMoveOrder();
+        } else if (HoverFindOwn(&slot, 0x80)) {
+            if (quick) OrderJoinSquad(cx, cy);
+            else OrderMove(cx, cy, 0x8000);
+        } else if (HoverFindOwn(&slot, 0x40)) {
+            int dock = BuildingDockIndex(gLocalSide, slot);
+            if (quick && dock) OrderEnterDock(dock, cx, cy);
+            else OrderMove(cx, cy, 0x8000);
         } else {
             OrderMove(cx, cy, 0x8000);
         }
@@ -323,6 +457,49 @@ static void RightPressOverView(int cx, int cy) {
     if (quick) OrderGoto(cx, cy);
     else if (CtrlHeld()) OrderMove(cx, cy, 0);
     else OrderMove(cx, cy, 0x8000);
+}
+
+// The minimap cell's orders: what is on that cell, or a plain move where it is unseen.
+static void RightPressOverMinimap(int cx, int cy) {
+    int32_t slot = 0;
+    uint16_t side = 0;
+    static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
+    bool seen = SideValid(gLocalSide) && (MapCellAt(cx & gCellMaskX, cy & gCellMaskY).seenBy >> gLocalSide & 1);
+    if (gControlGroups[0].count <= 0) {
+        if (!SelectedTower() || !seen || !CellHasEnemy(cx, cy)) return;
+        for (uint16_t k : kKinds)
+            if (CellFindForeign(cx, cy, &slot, &side, k)) {
+                TowerFire(slot, side, k);
+                return;
+            }
+        return;
+    }
+    sCursorType = 12;
+    gCursorHold = 5;
+    bool quick = Quick();
+    if (!seen) {
+        OrderMove(cx, cy, 0x8000);
+    } else if (CellHasEnemy(cx, cy)) {
+        for (uint16_t k : kKinds)
+            if (CellFindForeign(cx, cy, &slot, &side, k)) {
+                OrderAttack(slot, side, k);
+                break;
+            }
+    } else if (CellHasOwn(cx, cy)) {
+        int dock = 0;
+        if (CellFindOwn(cx, cy, &slot, 0x80)) {
+            if (quick) OrderJoinSquad(cx, cy);
+            else OrderMove(cx, cy, 0x8000);
+        } else if (CellFindOwn(cx, cy, &slot, 0x40) && quick && (dock = BuildingDockIndex(gLocalSide, slot)) != 0) {
+            OrderEnterDock(dock, cx, cy);
+        } else {
+            OrderMove(cx, cy, 0x8000);
+        }
+    } else if (quick) {
+        OrderGoto(cx, cy);
+    } else {
+        OrderMove(cx, cy, 0x8000);
+    }
 }
 
 // ---- Selection ----
@@ -361,7 +538,7 @@ static int WrapSteps(int from, int to, int size, int* step) {
     return fwd > back ? back : fwd;
 }
 
-static void SelectAirInCell(int x, int y, int32_t* count, int low, int high) {
+void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high) {
     const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
     uint16_t id = c.unitHead;
     for (int guard = 0; id && guard < 800; guard++) {
@@ -426,7 +603,7 @@ int SelectClickOrBox() {
         int py = ((startY + 32 * k) % H + H) % H;
         for (int i = 0; i < nx; i++) {
             int px = ((x1 + 32 * sx * i) % W + W) % W;
-            SelectAirInCell(px / 32, py / 32, &count, low, high);
+            SelectUnitsInCell(px / 32, py / 32, &count, low, high);
         }
     }
     g.count = count;
@@ -438,6 +615,37 @@ int SelectClickOrBox() {
     if (gSelectedBuilding) PanelCommand(5);
     else if (!count) PanelCommand(3);
     return count > 0 || gSelectedBuilding;
+}
+
+// Nothing own taken: a foreign building under the click or inside the box is shown in the panel.
+int FocusForeignBuilding() {
+    int x1 = gViewMouseState.pressX, y1 = gViewMouseState.pressY;
+    int x2 = gViewMouseState.x, y2 = gViewMouseState.y;
+    int32_t slot = 0;
+    uint16_t side = 0;
+    if (x1 == x2 || y1 == y2) {
+        if (gHoverCount <= 0) return 0;
+        if (HoverFindForeign(&slot, &side, 0x20) || HoverFindForeign(&slot, &side, 0x80)) return 0;
+        if (!HoverFindForeign(&slot, &side, 0x40)) return 0;
+        gFocusObject = {uint16_t(slot), uint16_t(0x40 | side)};
+        gControlGroups[0].count = 0;
+        gSelectedBuilding = 0;
+        PanelCommand(5);
+        return 1;
+    }
+    int W = gMapPixelWidth, H = gMapPixelHeight, sx, sy;
+    int nx = WrapSteps(x1, x2, W, &sx) / 32 + 1, ny = WrapSteps(y1, y2, H, &sy) / 32 + 1;
+    int found = 0;
+    for (int i = 0; i < nx; i++)
+        for (int j = 0; j < ny; j++) {
+            int px = ((x1 + 32 * sx * i) % W + W) % W, py = ((y1 + 32 * sy * j) % H + H) % H;
+            const MapCell& c = MapCellAt(px / 32, py / 32);
+            if ((c.occupantKind & 0xF0) != 0x40 || (c.occupantKind & 0x0F) == gLocalSide) continue;
+            gFocusObject = {c.occupant, uint16_t(c.occupantKind)};
+            PanelCommand(5);
+            found = 1;
+        }
+    return found;
 }
 
 // ---- Mouse step ----
@@ -476,15 +684,34 @@ void GameMouseStep() {
     }
     gViewMouseState.buttons = uint8_t(buttons);
     int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
-    if (gMouseX <= gViewWidth && gMouseY <= gViewHeight) {
+    if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
         if (leftPress) {
             sCursorType = 12;
             gCursorHold = 5;
             gDragMode = 2;
-            gViewMouseState.pressX = gViewMouseState.x;
-            gViewMouseState.pressY = gViewMouseState.y;
+            int type = gOptionSlots[12];
+            if (type > 0 && type < MAX_BUILDING_TYPES) {
+                if (FootprintIsFree(cx, cy, type, gLocalSide)) {
+                    SndPlayEffect(68, 100);
+                    BuildingCmdPlace(cx, cy, type, -2, gLocalSide);
+                    gOptionSlots[13] = 1;
+                    PlatTrace("placed", 1);
+                } else {
+                    SndPlayEffect(179, 100);
+                    PlatTrace("placed", 0);
+                }
+            } else {
+                gViewMouseState.pressX = gViewMouseState.x;
+                gViewMouseState.pressY = gViewMouseState.y;
+            }
         }
         if (rightPress) RightPressOverView(cx, cy);
+    } else if (gOptionSlots[14]) {
+        if (leftPress) gDragMode = 1;
+        if (rightPress) {
+            gRightPressMode = 1;
+            RightPressOverMinimap(gMinimapCellX, gMinimapCellY);
+        }
     } else {
         if (leftPress) {
             gDragMode = 1;
@@ -507,7 +734,11 @@ void GameMouseStep() {
             if (SelectClickOrBox()) {
                 if (gControlGroups[0].count == 1) SndCueSelectOne();
                 else if (gControlGroups[0].count > 1) SndCueSelectGroup();
+                if (gSelectedBuilding) BuildingSelectSound(gLocalSide, gSelectedBuilding);
                 PlatTrace("selected", gControlGroups[0].count);
+            } else if (FocusForeignBuilding() && gFocusObject.slot) {
+                SndStopVoices();
+                BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
             }
         } else if (gOptionSlots[13]) {
             gOptionSlots[12] = gOptionSlots[13] = 0;
@@ -517,8 +748,11 @@ void GameMouseStep() {
     ScrollRepeat(sScrollEdges);
     if (!gCursorHold) {
         static const int kEdgeCursor[13] = {0, 3, 5, 4, 7, 0, 6, 0, 9, 10, 0, 0, 8};
-        if (edgeBits && edgeBits < 13 && kEdgeCursor[edgeBits]) sCursorType = kEdgeCursor[edgeBits];
-        else if (gMouseX < gViewWidth && gHoverCount > 0)
+        if (edgeBits) {
+            if (edgeBits < 13 && kEdgeCursor[edgeBits]) sCursorType = kEdgeCursor[edgeBits];
+        } else if (gOptionSlots[12]) {
+            sCursorType = gMouseX < gViewWidth ? 1 : 11;
+        } else if (gMouseX < gViewWidth && gHoverCount > 0)
             sCursorType = (gHoverList[0].owner & 0x0F) == gLocalSide ? 12 : 2;
     }
 }
@@ -561,3 +795,7 @@ void GameInput() {
         }
     }
 }
+
+// Empty until its owner lands.
+[[gnu::weak]] int32_t gMinimapCellX;
+[[gnu::weak]] int32_t gMinimapCellY;
