@@ -306,6 +306,7 @@ int  AiTaskForceNew(int side);
 void AiTaskForceDelete(int side, int force);
 void AiTaskForceAddMember(int side, int force, int unit);
 void AiTaskForceRemoveMember(int side, int force, int unit);
+int  AiTaskForceHasMember(int side, int force, int unit);
 void AiTaskForceMoveMember(int side, int from, int to, int unit);
 void AiTaskForcePushOrder(int side, int force, int order, int tac, int x1, int y1, int x2, int y2, int range);
 void AiTaskForceInsertOrder(int side, int force, int order, int tac, int x1, int y1, int x2, int y2, int range);

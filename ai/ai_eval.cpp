@@ -14,7 +14,7 @@
 AiTarget gAiTargets[AI_TARGETS];
 int32_t  gAiTargetCount;
 
-int AiMineYield(int side, int building, int resource);   // the economy's (part 2)
+int AiMineYield(int side, int building, int resource);   // the economy step's estimate
 void AiCountKeyBuildings(int side);
 int  AiDevelopmentStage(int side);
 

@@ -4,6 +4,7 @@
 #include "ai/ai.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "objects/docking.h"
 #include "objects/tables.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
@@ -11,8 +12,6 @@
 
 uint16_t gAiMoveList[AI_MOVE_LIST];
 int32_t  gAiMoveCount;
-
-int UnitCmdEnterDockDirect(int side, int unit, int dock);
 
 static bool SideOk(int s) { return s >= 0 && s < AI_SIDES; }
 static bool ForceOk(int s, int f) { return SideOk(s) && f >= 0 && f < gAiPlayers[s].nTaskForces && f < AI_FORCES; }
@@ -37,10 +36,20 @@ void AiTaskForceAddMember(int s, int f, int u) {
     t.nUnits++;
 }
 
+// A fresh unit record says force 0 before the creation hook has run: only a unit found in the
+// chain is a member.
+int AiTaskForceHasMember(int s, int f, int u) {
+    if (!ForceOk(s, f) || u < 1 || u >= SIDE_SLOTS) return 0;
+    int n = 0;
+    for (int m = gAiPlayers[s].taskForce[f].firstUnit; m > 0 && m < SIDE_SLOTS && n < SIDE_SLOTS; m = gUnits[s][m].aiNextInForce, n++)
+        if (m == u) return 1;
+    return 0;
+}
+
 void AiTaskForceRemoveMember(int s, int f, int u) {
     if (!ForceOk(s, f) || !SideOk(s) || u < 1 || u >= SIDE_SLOTS) return;
     Unit& m = gUnits[s][u];
-    if (m.aiForce != f) return;   // callers name the unit's own force
+    if (m.aiForce != f || !AiTaskForceHasMember(s, f, u)) return;   // callers name the unit's own force
     AiTaskForce& t = gAiPlayers[s].taskForce[f];
     if (m.aiPrevInForce) gUnits[s][m.aiPrevInForce].aiNextInForce = m.aiNextInForce;
     else                 t.firstUnit = m.aiNextInForce;
@@ -335,24 +344,6 @@ void AiUnitEnterDock(int s, int f, int u, int d) {
     if (g >= 0 && gUnits[s][u].aiForce == f && f != g) AiTaskForceMoveMember(s, f, g, u);
 }
 
-static bool DockClass(int c) {
-    return (c >= 7 && c <= 10) || c == 12 || c == 13 || (c >= 27 && c <= 30) || c == 32 || c == 33;
-}
-
-// The dock of a sub-slot number: the side's dock building that holds it, and its units.
-static int DockBuilding(int s, int d, int* units) {
-    for (int b = 1; b < SIDE_SLOTS; b++) {
-        const Building& bd = gBuildings[s][b];
-        if (bd.type == 0 || bd.type >= MAX_BUILDING_TYPES || bd.subSlot != d) continue;
-        if (!DockClass(gBuildingTypes[bd.type].typeClass)) continue;
-        int n = 0;
-        for (int u = 1; u < SIDE_SLOTS; u++) n += gUnits[s][u].type != 0 && gUnits[s][u].dock == d;
-        *units = n;
-        return b;
-    }
-    return 0;
-}
-
 void AiUnitToDock(int w, int u) {
     int s = w & 0x0F;
     if (!UnitOk(s, u)) return;
@@ -362,8 +353,9 @@ void AiUnitToDock(int w, int u) {
     int want = g == 1 ? p.typeIds[20] : g == 2 ? p.typeIds[19] : g == 4 ? p.typeIds[18] : g == 3 ? p.typeIds[17] : -1;
     int dock = 0;
     for (int d = 1; d <= 24 && g && want >= 0; d++) {
-        int n = 0, b = DockBuilding(s, d, &n);
-        if (b && n < 50 && gBuildings[s][b].type == want) { dock = d; break; }
+        const DockSlot& ds = gDockSlots[s][d];
+        int b = ds.building;
+        if (b > 0 && b < SIDE_SLOTS && ds.unitCount < DOCK_UNITS && gBuildings[s][b].type == want) { dock = d; break; }
     }
     int pool = g == 1 || g == 2 ? 2 : g == 4 ? 4 : g == 3 ? 3 : -1;
     int f = gUnits[s][u].aiForce;
@@ -433,6 +425,3 @@ int AiMakeWay(int s, int u) {
         UnitCmdStepBy(s, sChain[k].unit, kDir[sChain[k].dir][0], kDir[sChain[k].dir][1]);
     return sChainCounted;
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int UnitCmdEnterDockDirect(int side, int unit, int dock) { (void)side; (void)unit; (void)dock; return 0; }

@@ -190,8 +190,8 @@ void AiRebuildThreats(int s) {
             if (bd.type == 0 || bd.type >= MAX_BUILDING_TYPES || !AiBuildingAlive(i, b)) continue;
             int cls = TypeClass(bd.type);
             if (cls != 5 && cls != 25) continue;
+            if (gBuildingTypes[bd.type].weapon <= 0) continue;   // a tower without a gun
             int r = AiTowerRange(i, b);
-            if (r <= 0 && gBuildingTypes[bd.type].weapon <= 0) continue;
             GridMarkCircle(p.grid, gMapWidth, gMapHeight, bd.cellX, bd.cellY, r < 0 ? 0 : r > 127 ? 127 : r);
         }
     }

@@ -6,13 +6,12 @@
 #include "defs/units.h"
 #include "engine/fast.h"
 #include "objects/tables.h"
+#include "world/issue_building.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
 #include <cstring>
 
 int32_t gAiStepCounts[AI_SIDES][4];
-
-int PlayerCmdPopulationAddDirect(int side, int count);
 
 static bool SideOk(int s) { return s >= 0 && s < AI_SIDES; }
 static bool Active(int s) { return SideOk(s) && gAiPlayers[s].nActive; }
@@ -130,7 +129,7 @@ void AiNoteBuildingEvent(int s, int slot, int type, int x, int y, int mode) {
         if (r < 0) return;
         p.buildQueue[r].nKind |= 0x40;
         if (type == p.typeIds[1] && type > 0 && type < MAX_BUILDING_TYPES)
-            PlayerCmdPopulationAddDirect(s, gBuildingTypes[type].capacity[0]);
+            PlayerCmdPopulationAddDirect(s, gBuildingTypes[type].human);   // the people it houses
     } else if (mode == 2) {
         if (p.nActive) {
             int r = FindRequest(p, type, x, y, -1);
@@ -224,7 +223,7 @@ void AiReassignUnit(int word, int slot, int, int flag) {
     if (!Active(s) || !SlotOk(slot) || gUnits[s][slot].type == 0) return;
     AiPlayer& p = gAiPlayers[s];
     int f = gUnits[s][slot].aiForce;
-    bool inForce = f != AI_NO_FORCE && f < p.nTaskForces;
+    bool inForce = f != AI_NO_FORCE && AiTaskForceHasMember(s, f, slot);
     if (flag == 0) {
         if (inForce && p.taskForce[f].nWanted) p.taskForce[f].nWanted--;
     } else if (flag == 1) {
@@ -278,7 +277,7 @@ void AiNoteUnitLost(uint16_t word, int slot, int final) {
 // to itself.
 static void JoinForce(int s, int slot, int f) {
     Unit& u = gUnits[s][slot];
-    if (u.aiForce != AI_NO_FORCE && u.aiForce < gAiPlayers[s].nTaskForces) AiTaskForceRemoveMember(s, u.aiForce, slot);
+    if (u.aiForce != AI_NO_FORCE && AiTaskForceHasMember(s, u.aiForce, slot)) AiTaskForceRemoveMember(s, u.aiForce, slot);
     u.aiForce = AI_NO_FORCE;
     if (f >= 0) AiTaskForceAddMember(s, f, slot);
 }
@@ -296,7 +295,7 @@ void AiNoteUnitCreated(int word, int type, int slot, int event) {
     Unit& u = gUnits[s][slot];
     int w = s | 0x80;
     if (event == 4) {
-        if (u.aiForce != AI_NO_FORCE && u.aiForce < p.nTaskForces) JoinForce(s, slot, -1);
+        JoinForce(s, slot, -1);
         u.aiNextInForce = u.aiPrevInForce = 0;
         u.aiForce = AI_NO_FORCE;
         int cls = gUnitTypes[u.type].typeClass;
@@ -336,6 +335,3 @@ int AiSetRelation(int s, int other, int value) {
 
 void AiNoteResearch(int, int) {}
 void AiDebugDrawUnit(int, int, int, int) {}
-
-// Empty until its owner lands.
-[[gnu::weak]] int PlayerCmdPopulationAddDirect(int side, int count) { (void)side; (void)count; return 0; }

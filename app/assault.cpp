@@ -18,7 +18,14 @@
 #include "world/session.h"
 #include "world/setup.h"
 
+static void AssaultRefused(const char* message) { MsgBarAddText(AnsiToWideTemp(message)); }
+
+// The view's assault order and the mode's way back come here.
+static int sAssaultHooks = (gViewAssaultFn = AssaultStart, gTacFinishHook = AssaultFinish,
+                            gTacRefusedHook = AssaultRefused, 0);
+
 int AssaultStart(int32_t attacker, int32_t defender, int32_t building) {
+    (void)sAssaultHooks;
     if (gGameType != GAME_CAMPAIGN) return 0;
     if (CollectTransferUnits(attacker, defender, building) < 1) return 0;
     if (!SavePlanetState(gCurrentPlanet)) {

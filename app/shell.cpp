@@ -2,7 +2,6 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
-#include "app/assault.h"
 #include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -136,7 +135,6 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     gViewQuitToMenu = QuitToMainMenu;
-    gViewAssaultStart = AssaultStart;
     ViewInstallHooks();
 }
 

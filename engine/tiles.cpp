@@ -209,14 +209,18 @@ static BlitClip ViewClip()
     return BlitClip{gViewWidth, gViewHeight, gClipTop, gClipBottom};
 }
 
+void (*gSpriteDrawHook)(int n, int x, int y, int dimmed);
+
 void SpriteDraw(int n, int x, int y)
 {
+    if (gSpriteDrawHook) gSpriteDrawHook(n, x, y, 0);
     BlitClip c = ViewClip();
     DrawBanked(n, SpritePalette(n), x, y, &c);
 }
 
 void SpriteDrawDimmed(int n, int x, int y)
 {
+    if (gSpriteDrawHook) gSpriteDrawHook(n, x, y, 1);
     BlitClip c = ViewClip();
     DrawBanked(n, SpriteHalfPalette(n), x, y, &c);
 }

@@ -52,6 +52,8 @@ int  RleSpriteCheck(const uint8_t* sprite, uint32_t size, uint32_t* used);
 
 void SpriteDraw(int n, int x, int y);
 void SpriteDrawDimmed(int n, int x, int y);
+// Tests watch which sprite the view sprites go where (null in the program).
+extern void (*gSpriteDrawHook)(int n, int x, int y, int dimmed);
 void SpriteDrawFullScreen(int n, int x, int y);
 void SpriteDrawPanel(int which, int n, int x, int y, int w);   // 0 side panel, else status bar
 void SpriteDrawToImage(void* image, int n, int x, int y);      // {u16 w, u16 h, pixels}

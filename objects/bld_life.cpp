@@ -459,18 +459,3 @@ void BuildingSubSlotInit(int side, int slot, int cls, int r) {
         gLabSlots[side][0].building++;
     }
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int PlayerPickHeadquarters(int32_t side, int32_t x, int32_t y) { (void)side; (void)x; (void)y; return 0; }
-[[gnu::weak]] void PlayerCheckDefeat(int32_t side, int32_t forced) { (void)side; (void)forced; }
-[[gnu::weak]] void PlayerUnitsPurgeStray(int32_t side) { (void)side; }
-[[gnu::weak]] int EnemyHqGone() { return 0; }
-[[gnu::weak]] int PlanetAttackRoll(int32_t mode) { (void)mode; return 0; }
-[[gnu::weak]] void UnitUpdateDamageLevel(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void RegionBlockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
-[[gnu::weak]] void RegionUnblockFootprint(int32_t x, int32_t y, int32_t buildingType) { (void)x; (void)y; (void)buildingType; }
-[[gnu::weak]] void TransitArrivalRelease(int32_t side, int32_t planet) { (void)side; (void)planet; }
-[[gnu::weak]] void ResetTransitSlot(int32_t side, int32_t index) { (void)side; (void)index; }
-[[gnu::weak]] void TransitRelease(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] int TransitUnloadCargo(int32_t side, int32_t slot) { (void)side; (void)slot; return 0; }
-[[gnu::weak]] void TransitPlaceArrivals() {}

@@ -52,7 +52,6 @@ void DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock);
 void DockUnitLeave(int32_t side, int32_t unit);
 int  UnitCmdEnterDockUngrouped(int32_t side, int32_t unit, int32_t dock);
 int  AddMapEffect(int32_t x, int32_t y, int32_t frame, double start, int32_t layer);
-int  SoundVolumeAt(int32_t x, int32_t y);
 void CellStepBack(int32_t x, int32_t y, int32_t row, int32_t* outX, int32_t* outY);
 
 static bool RecordOk(int side, int index) { return side >= 0 && side < 8 && index >= 1 && index < TRANSIT_RECORDS; }
@@ -396,7 +395,7 @@ int TransitLandCarrier(int32_t side, int32_t index, int32_t x, int32_t y, int32_
     int slot = SpawnAirUnit(x, y, t.carrierType, side, 2);
     if (!slot) {
         const UnitType& ut = gUnitTypes[t.carrierType < MAX_UNIT_TYPES ? t.carrierType : 0];
-        if (gPlanetLive) OutboxSound(uint8_t(side), ut.exploSound, x, y, SoundVolumeAt(x, y));
+        if (gPlanetLive) OutboxSound(uint8_t(side), ut.exploSound, x, y);   // the drain sets the volume by the distance
         AddMapEffect(x * 32 + 16, y * 32 + 16, ut.exploAnim, gGameTime, 1);
         return 0;
     }
@@ -617,66 +616,3 @@ int TransitMapPosition(int32_t side, int32_t index, int32_t destination) {
     t.state = TRANSIT_IN_FLIGHT;
     return 1;
 }
-
-// Empty until its owner lands. The flight cost check and the unit deletion keep the steps that
-// a transit needs, so a launch is paid for and a loaded unit is not counted twice meanwhile.
-[[gnu::weak]] int CanLaunchTransit(int32_t side, int32_t building, int32_t destination) {
-    if (destination == gCurrentPlanet) return 0;
-    const BuildingType* type = BuildingTypeAt(side, building);
-    TransitRecord* t = RecordOf(side, building);
-    if (!type) return 0;
-    const int pairs = int(sizeof type->cargo / sizeof type->cargo[0]);
-    int r = 0;
-    for (int i = 0; i < pairs && type->cargo[i].kind != 0; i++) {
-        int k = type->cargo[i].kind;
-        if (k < 1 || k > 9) continue;
-        int have = gResourceStocks[side].amount[k] + (t ? t->resources[k] : 0);
-        if (have < type->cargo[i].amount) r = r == 0 ? 137 + k : 137;
-    }
-    if (r) return r;
-    for (int i = 0; i < pairs && type->cargo[i].kind != 0; i++) {
-        int k = type->cargo[i].kind, amount = type->cargo[i].amount;
-        if (k < 1 || k > 9) continue;
-        int missing = amount - gResourceStocks[side].amount[k];
-        if (missing > 0 && t) {
-            t->resources[k] -= missing;
-            PlayerResourceAdd(side, k, missing);
-        }
-        PlayerResourceTake(side, k, amount);
-    }
-    return 0;
-}
-[[gnu::weak]] int TransitRefundFlight(int32_t side, int32_t building, int32_t destination) {
-    const BuildingType* type = BuildingTypeAt(side, building);
-    if (destination == gCurrentPlanet || !type) return 0;
-    for (const DefCost& c : type->cargo) {
-        if (c.kind == 0) break;
-        if (c.kind >= 1 && c.kind <= 9) PlayerResourceAdd(side, c.kind, c.amount);
-    }
-    return 0;
-}
-
-// The counters and the record's state as the deletion leaves them, so a unit taken into cargo
-// is not counted twice meanwhile; the squad chain, the selection and the hooks are its owner's.
-[[gnu::weak]] void UnitDelete(int32_t side, int32_t slot) {
-    if (!SideValid(side) || !SlotValid(slot) || gUnits[side][slot].type == 0) return;
-    Unit& u = gUnits[side][slot];
-    PlayerUnitCountSub(uint16_t(side), u.type);
-    if (u.hitPoints > 0) {
-        u.hitPoints = 0;
-        UnitHeaderLive(side) -= 1.0;
-    }
-    int planet = gCurrentPlanet;
-    if (planet >= 0 && planet < MAX_PLANETS) {
-        if (gPlayers[side].unitsOnPlanet[planet] > 0) gPlayers[side].unitsOnPlanet[planet]--;
-        if (gPlayers[side].startUnit[planet] == slot) gPlayers[side].startUnit[planet] = 0;
-    }
-    u.state = 4;
-    u.step = 0;
-}
-[[gnu::weak]] void DockSlotRemoveUnit(int32_t, int32_t, int32_t) {}
-[[gnu::weak]] void DockUnitLeave(int32_t, int32_t) {}
-[[gnu::weak]] int UnitCmdEnterDockUngrouped(int32_t, int32_t, int32_t) { return 0; }
-[[gnu::weak]] int AddMapEffect(int32_t, int32_t, int32_t, double, int32_t) { return 0; }
-[[gnu::weak]] int SoundVolumeAt(int32_t, int32_t) { return 100; }
-[[gnu::weak]] void CellStepBack(int32_t x, int32_t y, int32_t, int32_t* outX, int32_t* outY) { *outX = x; *outY = y; }

@@ -464,10 +464,3 @@ void UnitStateLeaveToLine()
     OutboxPanel(uint8_t(side), 6);
     gStepBudget = 0.0;
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int32_t PlayerPickHeadquarters(int32_t side, int32_t x, int32_t y) { (void)side; (void)x; (void)y; return 0; }
-[[gnu::weak]] void DockClearReservation(int32_t side, int32_t unit) { (void)side; (void)unit; }
-[[gnu::weak]] void DockSlotRemoveUnit(int32_t side, int32_t unit, int32_t dock) { (void)side; (void)unit; (void)dock; }
-[[gnu::weak]] void DockSlotAddUnit(int32_t side, int32_t unit, int32_t dock) { (void)side; (void)unit; (void)dock; }
-[[gnu::weak]] int32_t UnitDockUsable() { return 0; }

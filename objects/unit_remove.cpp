@@ -200,7 +200,3 @@ void CellStepBack(int x, int y, int row, int* outX, int* outY)
     *outX = (x - gNeighbourCycle[s].dx) & gCellMaskX;
     *outY = (y - gNeighbourCycle[s].dy) & gCellMaskY;
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] void SquadDropLastMember(int32_t side, int32_t slot) { (void)side; (void)slot; }
-[[gnu::weak]] void PlayerCheckDefeat(int32_t side, int32_t forced) { (void)side; (void)forced; }

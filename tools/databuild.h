@@ -78,6 +78,10 @@ int DbBuildGfx();       // sprite banks, tile sets, fonts, blend tables
 int DbBuildMaps();      // planet and network maps
 int DbBuildSound();     // sound.cfg, samples, menu sounds, ambient sets
 int DbBuildFilms();     // films, subtitles, FLC animations, music tracks
+int DbBuildTactical();  // assault scenarios, interior maps and tile set, portraits
+// The demo interior map (296960 bytes) and the text of a demo scenario.
+DbBytes DbTacInteriorMap();
+std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 

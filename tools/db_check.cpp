@@ -14,6 +14,7 @@
 #include "engine/wav.h"
 #include "platform/plat.h"
 #include "platform/plat_media.h"
+#include "tactical/tac_rules.h"
 #include "world/map.h"
 #include "world/block.h"
 #include "world/setup.h"
@@ -88,6 +89,44 @@ static int DbCheckBankMap(const char* name, const uint8_t*, size_t, std::string*
     }
     return 0;
 }
+
+// The assault's scenarios are parsed whole, with the interior map, tile set and portraits
+// they name taken from the open banks; the interior maps alone get the map checks.
+static int DbCheckTacScenario(const char* name, const uint8_t* data, size_t size, std::string* why) {
+    if (TacScenarioParseText(name, data, size) == 0) return 0;
+    *why = TacErrorText();
+    return 1;
+}
+static int DbCheckTacMap(const char*, const uint8_t* data, size_t size, std::string* why) {
+    const char* r = TacMapCheck(data, size);
+    if (r) *why = r;
+    return r ? 1 : 0;
+}
+static int DbCheckTacMasks(const char*, const uint8_t* data, size_t size, std::string* why) {
+    if (size < 16 * 1024) { *why = "fewer than 16 masks of 32 x 32"; return 1; }
+    for (size_t i = 0; i < size; i++)
+        if (data[i] > 31) { *why = "a level above 31"; return 1; }
+    return 0;
+}
+static int DbCheckTacEdges(const char*, const uint8_t* data, size_t size, std::string* why) {
+    if (size < 256) { *why = "shorter than 256 bytes"; return 1; }
+    for (size_t i = 0; i < 256; i++)
+        if (data[i] > 15) { *why = "a shape above 15"; return 1; }
+    return 0;
+}
+static int DbTacRegister() {
+    int r = DbCheckAddReader(".tac", DbCheckTacMap);
+    for (const char* m : {"polalfa1.dat", "polalfa2.dat", "polalfa3.dat", "polalfax.dat"}) r += DbCheckAddReader(m, DbCheckTacMasks);
+    for (const char* e : {"tabprze1.dat", "tabprze2.dat"}) r += DbCheckAddReader(e, DbCheckTacEdges);
+    for (int sys = 0; sys < MAX_STAR_SYSTEMS; sys++)
+        for (const char* side : {"l", "o"}) {
+            char n[16];
+            snprintf(n, sizeof n, "poz%d%s.dat", sys, side);
+            r += DbCheckAddReader(n, DbCheckTacScenario);
+        }
+    return r;
+}
+static int sDbTacReg = DbTacRegister();
 
 static int sDbMoreReg = DbCheckAddReader(".wav", DbCheckWav) + DbCheckAddReader(".flc", DbCheckFlc) +
                         DbCheckAddReader(".smp", DbCheckSample) + DbCheckAddReader(".map", DbCheckBankMap);
@@ -281,6 +320,7 @@ static int DbCheckLoose(const char* dir) {
 
 int DbCheck(const char* dir) {
     (void)sDbMoreReg;
+    (void)sDbTacReg;
     ResBankCloseAll();
     int failed = 0;
     const char* bases[] = {"vl_ex", "vl"};

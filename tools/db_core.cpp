@@ -202,6 +202,7 @@ int DbBuildAll(const char* dir, const char* seedDir) {
     struct { const char* name; int (*fn)(); } writers[] = {
         {"shell", DbBuildShell}, {"defs", DbBuildDefs}, {"gfx", DbBuildGfx},
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
+        {"tactical", DbBuildTactical},
         {"ai", DbBuildAi},
     };
     for (auto& w : writers) {

@@ -812,10 +812,32 @@ static const MenuFontRow kMenuFonts[5] = {
 
 // ---- Format checks of the data checker, with the game's own readers ----
 
+static int TacFirst(int i);
+
 static int DbCheckBank(const char* name, const uint8_t* data, size_t size, std::string* why)
 {
     const char* base = strrchr(name, '\\');
     int n = -1;
+    if (sscanf(base ? base + 1 : name, "bank_%d.bnk", &n) == 1 && n >= 100 && n < 150) {
+        // An assault bank: parsed as bank n - 100 with the mode's bases.
+        int32_t keep[BANK_COUNT];
+        memcpy(keep, gBankFirstSprite, sizeof keep);
+        for (int i = 0; i < 21; i++) gBankFirstSprite[i] = TacFirst(i);
+        int r = 0;
+        if (size < 20) { *why = "header ends early"; r = 1; }
+        else {
+            uint32_t h[5];
+            memcpy(h, data, 20);
+            BankIndexEntry e{h[1], h[0], h[3]};
+            SpritePoolsAlloc(16 + e.pixelBytes, 512 + e.paletteBytes);
+            uint32_t P = 16, Q = 512;
+            const char* bad = BankParse(n - 100, data, uint32_t(size), &e, &P, &Q);
+            BankFreeAll();
+            if (bad) { *why = bad; r = 1; }
+        }
+        memcpy(gBankFirstSprite, keep, sizeof keep);
+        return r;
+    }
     if (sscanf(base ? base + 1 : name, "bank_%d.bnk", &n) != 1 || n < 0 || n >= BANK_COUNT) {
         *why = "not a bank number";
         return 1;
@@ -877,6 +899,138 @@ static int sDbGfxChecks = DbCheckAddReader(".bnk", DbCheckBank) + DbCheckAddRead
                           DbCheckAddReader("polalfa0.dat", DbCheckMasks) + DbCheckAddReader("tabprzes.dat", DbCheckEdges) +
                           DbCheckAddReader("banki.dat", DbCheckIndex);
 
+
+// ---- The assault's banks (index entries 100 on) ----
+
+// The mode's bank bases (its own numbering of the pools).
+static int TacFirst(int i)
+{
+    static const int b[21] = {0, 30, 100, 190, 1200, 200, 600, 1000, 1400, 2000, 2500, 3000, 3400, 4000, 4500,
+                              4900, 5300, 5700, 6100, 6500, 5000};
+    return i < 21 ? b[i] : 0;
+}
+
+// A soldier frame: a body in the side's colour facing its direction, the pose drawn by
+// the sequence (kneeling lower, dying flat, the charge with a box), the hot spot at the feet.
+static DbSpriteDef SoldierSprite(int character, int seq, int frame, int dir)
+{
+    Canvas c(24, 40);
+    int side = character == 3 ? 0 : character == 7 ? 5 : 2;
+    int body = PAL_SIDE + 8 * side + 5, light = PAL_SIDE + 8 * side + 7;
+    double top = seq == 3 ? 14 + frame * 2 : seq == 4 ? 22 + frame * 2 : 6;
+    double bob = seq == 2 ? (frame % 2) * 2 : 0;
+    FillDisc(c, 12, top + 4 - bob, 4.5, light);                                   // head
+    double xs[4] = {6, 18, 17, 7}, ys[4] = {top + 9 - bob, top + 9 - bob, 36, 36};
+    FillPolygon(c, xs, ys, 4, body);                                              // body
+    DrawArrow(c, 12, (top + 36) / 2, 6, (dir + 4) & 7, light);
+    if (seq == 5) for (int y = 30; y < 36; y++) for (int x = 16; x < 22; x++) c.put(x, y, PAL_GREY + 6);
+    Outline(c, true);
+    DbSpriteDef d = CenteredDef(Rle(c), 24, 40);
+    d.points[0] = 12; d.points[1] = 36;
+    double a = ((dir + 4) & 7) * M_PI / 4;
+    for (int g = 1; g <= 2; g++) { d.points[2 * g] = int16_t(12 + sin(a) * 10); d.points[2 * g + 1] = int16_t(20 - cos(a) * 10); }
+    return d;
+}
+
+// A wall block or a door leaf: 32 wide, rising 16 pixels over its cell, hot spot bottom left.
+static DbSpriteDef BlockSprite(int colour, int height)
+{
+    Canvas c(32, 40);
+    for (int y = 40 - height; y < 40; y++)
+        for (int x = 0; x < 32; x++) c.at(x, y) = (y < 40 - height + 6) ? colour + 2 : colour;
+    Outline(c, false);
+    DbSpriteDef d = CenteredDef(Rle(c), 32, 40);
+    d.points[0] = 0; d.points[1] = 40;
+    return d;
+}
+
+static std::vector<DbSpriteDef> TacBankSprites(int i)
+{
+    std::vector<DbSpriteDef> v;
+    auto blob = [](int size, double r, int col, int col2, int seed) { return Blob(size, r, col, col2, seed); };
+    if (i == 0) {
+        // Cursors 1 and 2 as in the game's bank; the selection, hold and detail markers.
+        std::vector<DbSpriteDef> cur = CursorBank();
+        for (int k = 0; k < 30; k++) v.push_back(k < int(cur.size()) && k <= 10 ? cur[k] : cur[0]);
+        for (int k : {11, 19}) {
+            Canvas c(28, 12);
+            for (int x = 0; x < 28; x++) for (int y = 0; y < 12; y++) {
+                double dx = (x - 13.5) / 13.5, dy = (y - 5.5) / 5.5, q = dx * dx + dy * dy;
+                if (q <= 1 && q >= 0.55) c.at(x, y) = k == 11 ? PAL_SIDE + 8 * 2 + 7 : PAL_WHITE;
+            }
+            v[k] = CenteredDef(Rle(c), 28, 12);
+        }
+        v[15] = blob(12, 5, PAL_SIDE + 8 * 3 + 7, PAL_WHITE, 15);
+        v[16] = blob(12, 5, PAL_GREY + 5, PAL_GREY + 7, 16);
+        return v;
+    }
+    if (i == 1) {
+        // Route marks 31..74: arrows in eight directions, then the facing marks.
+        for (int k = 0; k < 70; k++) {
+            Canvas c(16, 16);
+            if (k >= 1) DrawArrow(c, 8, 8, 6, (k - 1) % 8, k >= 41 ? PAL_WHITE : PAL_SIDE + 8 * 2 + 6);
+            v.push_back(CenteredDef(Rle(c), 16, 16));
+        }
+        return v;
+    }
+    if (i == 6) {
+        // Characters 1, 2, 3 and 7 at 0, 80, 160, 240: six sequences of 1, 1, 2, 1, 2, 2 frames.
+        const int chars[4] = {1, 2, 3, 7}, frames[6] = {1, 1, 2, 1, 2, 2};
+        for (int ch = 0; ch < 4; ch++) {
+            Canvas none(1, 1);
+            while (int(v.size()) < ch * 80) v.push_back(CenteredDef(Rle(none), 0, 0));
+            for (int sq = 0; sq < 6; sq++)
+                for (int d = 0; d < 8; d++)
+                    for (int f = 0; f < frames[sq]; f++) v.push_back(SoldierSprite(chars[ch], sq, f, d));
+        }
+        return v;
+    }
+    if (i == 7) {
+        // Bullet 0, explosions 10.. and 20.., the detonation 30..41.
+        Canvas b(4, 4);
+        for (int y = 0; y < 4; y++) for (int x = 0; x < 4; x++) b.at(x, y) = PAL_SIDE + 8 * 3 + 7;
+        v.push_back(CenteredDef(Rle(b), 4, 4));
+        while (v.size() < 10) v.push_back(v[0]);
+        for (int k = 0; k < 6; k++) v.push_back(blob(24, 3 + k * 1.5, PAL_SIDE + 8 * 6 + 5, PAL_SIDE + 8 * 3 + 7, k));
+        while (v.size() < 20) v.push_back(v[0]);
+        for (int k = 0; k < 6; k++) v.push_back(blob(24, 3 + k * 1.5, PAL_SIDE + 8 * 0 + 5, PAL_SIDE + 8 * 0 + 7, 7 + k));
+        while (v.size() < 30) v.push_back(v[0]);
+        for (int k = 0; k < 12; k++) v.push_back(blob(40, 4 + k * 1.3, PAL_SIDE + 8 * 6 + 6, PAL_SIDE + 8 * 3 + 7, 20 + k));
+        return v;
+    }
+    if (i == 20) {
+        // Map objects: 1 a wall block, 2..7 the door from closed to open.
+        Canvas none(1, 1);
+        v.push_back(CenteredDef(Rle(none), 0, 0));
+        v.push_back(BlockSprite(PAL_STONE, 40));
+        for (int k = 0; k < 6; k++) v.push_back(BlockSprite(PAL_BROWN + 2, 40 - k * 7));
+        return v;
+    }
+    return v;
+}
+
+// Writes the assault's banks "BANK_1nn.BNK" and returns their index entries 100..149.
+static DbBytes TacBanks(const std::vector<uint16_t>& pal)
+{
+    DbBytes index;
+    for (int i = 0; i < 50; i++) {
+        std::vector<DbSpriteDef> sprites = TacBankSprites(i);
+        int room = i == 20 ? 400 : TacFirst(i + 1) - TacFirst(i);
+        if (sprites.empty() || int(sprites.size()) > room) {
+            if (!sprites.empty()) fprintf(stderr, "vm_databuild: tactical bank %d too large\n", i);
+            DbPutU32(index, 0); DbPutU32(index, 0); DbPutU32(index, 0);
+            continue;
+        }
+        uint32_t pb = 0, ob = 0, qb = 0;
+        DbBytes file = DbBankFile(sprites, pal, &pb, &ob, &qb);
+        char name[32];
+        snprintf(name, sizeof name, "dane\\BANK_%03d.BNK", 100 + i);
+        DbBankAdd(name, file, true);
+        DbPutU32(index, ob); DbPutU32(index, pb); DbPutU32(index, qb);
+    }
+    return index;
+}
+
 // ---- The writer ----
 
 int DbBuildGfx()
@@ -909,6 +1063,8 @@ int DbBuildGfx()
         }
     }
     for (int n = 57; n < 100; n++) { DbPutU32(index, 0); DbPutU32(index, 0); DbPutU32(index, 0); }
+    DbBytes tac = TacBanks(pal);
+    index.insert(index.end(), tac.begin(), tac.end());
     DbBankAdd("banki.dat", index, false);
 
     for (int v = 0; v < 8; v++) DbBankAdd(kTileSetNames[v], DbTileSet(v), true);

@@ -180,6 +180,10 @@ int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
     case OUT_NOTICE_TIMER:
         if (mine) TimerSet(e->id, gGameTime);
         return 1;
+    case OUT_NOTICE_CLEAR:
+        if (e->id < 0) TimersReset();
+        else TimerClear(e->id);
+        return 1;
     case OUT_HOUSING_CUE:
         if (mine) SndCueNoHousing();
         return 1;

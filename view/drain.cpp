@@ -168,7 +168,7 @@ void DrainEvent(const OutEvent& e) {
                  e.kind == OUT_SESSION_START || e.kind == OUT_SIDES_PLACED ||
                  e.kind == OUT_START_UNIT || e.kind == OUT_BATTLE_READY || e.kind == OUT_DESELECT ||
                  e.kind == OUT_GROUP_RETURN || e.kind == OUT_ALLIANCE || e.kind == OUT_SIGHT_SHARE ||
-                 e.kind == OUT_BUILDING_PANEL;
+                 e.kind == OUT_BUILDING_PANEL || e.kind == OUT_NOTICE_CLEAR;
     if (e.muted && !state) return;
     switch (e.kind) {
     case OUT_MESSAGE:       DrainMessage(e); break;

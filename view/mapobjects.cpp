@@ -8,6 +8,8 @@
 #include "defs/units.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
+#include "objects/docking.h"
+#include "objects/squads.h"
 #include "objects/tables.h"
 #include "world/geom.h"
 #include "world/map.h"
@@ -15,6 +17,10 @@
 #include "world/session.h"
 
 int32_t gShowSideColours;
+
+// The squad members' walk counters: the view's own, one byte per member record, advanced per
+// drawn frame while the member walks (the simulation's records stay as the steps left them).
+static uint8_t sSquadWalk[8][SQUAD_RECORDS];
 
 static bool CellVisible(int x, int y) { return MapCellAt(x & gCellMaskX, y & gCellMaskY).seenBy != 0; }
 static bool SpriteOk(int n) { return n > 0 && n < SPRITE_CAPACITY; }
@@ -67,7 +73,21 @@ static void DrawGroundOccupant(int side, int slot, int dx, int dy) {
     int f = u.facing <= 24 ? u.facing : 0;
     int s = 31 - u.step;
     int cx = dx * 32 + gFacingBackOffsets[f].dx * s + 16, cy = dy * 32 + gFacingBackOffsets[f].dy * s + 16;
-    DrawGroundUnit(side, slot, cx, cy);
+    if (t.squadSize > 0) {
+        // Member by member along the chain; a link outside the table or a cycle ends it.
+        int step = u.step >= 0 && u.step < STEP_SUBSTEPS ? u.step : 31;
+        for (int m = u.link, guard = 0; m >= 1 && m < SQUAD_RECORDS && guard < SQUAD_RECORDS; guard++) {
+            const SquadMember& sm = gSquadMembers[side][m];
+            int frame = ((sSquadWalk[side][m] + step) / 2) % 8 + ((sm.facing % 24) / 3) * 8;
+            if (sm.walkLength != 0) sSquadWalk[side][m]++;
+            int sprite = t.sprite + frame;
+            if (SpriteOk(sprite))
+                SpriteAtAnchor(sprite, cx - 16 + int8_t(sm.posX), cy - 16 + int8_t(sm.posY));
+            m = sm.next;
+        }
+    } else {
+        DrawGroundUnit(side, slot, cx, cy);
+    }
     if (gPickHit) HoverListAdd(uint16_t(side | 0x80), slot);
     if (u.animActive && t.vehicleFlag) SpriteAtAnchor(FrameSprite(u.animFrame), cx, cy);
     if (gShowSideColours) SpriteAtAnchor(SideMarker(side), cx, cy);
@@ -75,6 +95,8 @@ static void DrawGroundOccupant(int side, int slot, int dx, int dy) {
 }
 
 // ---- Buildings ----
+
+static void DrawBuildingDockUnit(int side, int building);
 
 int BuildingAnyCellVisible(uint16_t side, uint16_t slot) {
     if (!SideValid(side) || !SlotValid(slot)) return 0;
@@ -101,10 +123,11 @@ static void DrawBuildingFrom(int side, int slot, int dx, int dy, int cellX, int 
     int layers = t.spriteQuantity < 12 ? t.spriteQuantity : 12;
     for (int i = 0; i < layers; i++) {
         int k = b.cycleFrames[i];
-        // A negative layer is the dock's unit, drawn by the docks.
         if (k > 0) {
             int s = FrameSprite(k);
             if (SpriteOk(s)) SpriteDraw(s, bx, by);
+        } else if (k < 0) {
+            DrawBuildingDockUnit(side, slot);   // the dock's unit shows between the layers
         }
     }
     if (gPickHit) HoverListAdd(uint16_t(side | 0x40), slot);
@@ -186,19 +209,82 @@ void DrawAirShadow(uint16_t side, uint16_t slot) {
     SpriteAtWorld(t.shadowSprite + AirFacingFrame(u, t.typeClass), x + 1, y + 1);
 }
 
+// The dock record a unit names, or null.
+static const DockSlot* UnitDock(int side, const Unit& u) {
+    if (u.dock < 1 || u.dock >= DOCK_RECORDS) return nullptr;
+    const DockSlot& d = gDockSlots[side][u.dock];
+    return SlotValid(d.building) ? &d : nullptr;
+}
+
+static int AlternateSet(const UnitType& t, uint8_t alternate) {
+    if (!alternate || t.spriteType != 1) return 0;
+    int a = gAltFrameNext;
+    gAltFrameNext ^= 1;
+    return a;
+}
+
+int DrawDockedAirUnit(uint16_t side, uint16_t slot, uint8_t alternate) {
+    const Unit& u = gUnits[side][slot];
+    if (!u.type || u.type >= MAX_UNIT_TYPES) return 0;
+    const UnitType& t = gUnitTypes[u.type];
+    int a = AlternateSet(t, alternate);
+    double q = 1.0;
+    if ((u.state == 21 || u.state == 22) && t.airHeight > 0) q = double(t.airHeight - u.altitude) / t.airHeight;
+    int ox = 0, oy = 0;
+    if (const DockSlot* d = UnitDock(side, u)) {
+        const Building& b = gBuildings[side][d->building];
+        if (b.type > 0 && b.type < MAX_BUILDING_TYPES) {
+            ox = int(gBuildingTypes[b.type].dockDrawX * q);
+            oy = int(gBuildingTypes[b.type].dockDrawY * q);
+        }
+    }
+    int x, y;
+    AirPoint(u, &x, &y);
+    int lift = int(u.altitude * 0.9);
+    int f = u.facing >= 1 && u.facing <= 24 ? u.facing - 1 : 0;
+    int sx = (x + lift + ox + 1) & gPixelMaskX, sy = y + oy + 1;
+    if (CellVisible(sx / 32, (sy & gPixelMaskY) / 32)) SpriteAtWorld(t.shadowSprite + f, sx + 1, sy + 1);
+    int bx = (sx - lift + 1) & gPixelMaskX, by = (sy - u.altitude + 1) & gPixelMaskY;
+    if (!CellVisible(bx / 32, by / 32)) return 0;
+    SpriteAtWorld(t.sprite + f + 24 * a, bx, by);
+    return 1;
+}
+
+// The unit held in a building's dock, drawn between the building's layers.
+static void DrawBuildingDockUnit(int side, int building) {
+    const Building& b = gBuildings[side][building];
+    if (b.subSlot < 1 || b.subSlot >= DOCK_RECORDS) return;
+    const DockSlot& d = gDockSlots[side][b.subSlot];
+    if (d.building != building || d.unitCount < 1) return;
+    int slot = d.units[0];
+    if (!SlotValid(slot)) return;
+    const Unit& u = gUnits[side][slot];
+    if (!u.type || u.type >= MAX_UNIT_TYPES || u.state == 21 || u.state == 22) return;
+    const UnitType& t = gUnitTypes[u.type];
+    // The platform's own unit waits for the platform's phases, which are not kept yet.
+    if (b.type > 0 && b.type < MAX_BUILDING_TYPES && gBuildingTypes[b.type].typeClass == 30) return;
+    if (t.typeClass >= 15) {
+        DrawDockedAirUnit(uint16_t(side), uint16_t(slot), 0);
+        return;
+    }
+    int f = u.facing <= 24 ? u.facing : 0;
+    int s = 31 - u.step;
+    int32_t cx = 0, cy = 0;
+    MapWrapDeltaPixels(gViewPixelX, gViewPixelY, d.entryX * 32 + gFacingBackOffsets[f].dx * s + 16,
+                       d.entryY * 32 + gFacingBackOffsets[f].dy * s + 16, &cx, &cy);
+    DrawGroundUnit(side, slot, cx, cy);
+}
+
 int DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate) {
     const Unit& u = gUnits[side][slot];
     if (!u.type || u.type >= MAX_UNIT_TYPES) return 0;
+    if (u.state == 21 || u.state == 22) return DrawDockedAirUnit(side, slot, 1);
     const UnitType& t = gUnitTypes[u.type];
     int x, y;
     AirPoint(u, &x, &y);
     y = (y - u.altitude) & gPixelMaskY;
     if (!CellVisible((x & gPixelMaskX) / 32, y / 32)) return 0;
-    int a = 0;
-    if (alternate && t.spriteType == 1) {
-        a = gAltFrameNext;
-        gAltFrameNext ^= 1;
-    }
+    int a = AlternateSet(t, alternate);
     SpriteAtWorld(t.sprite + AirFacingFrame(u, t.typeClass) + 24 * a, x, y);
     if (u.animActive && t.vehicleFlag) SpriteAtWorld(FrameSprite(u.animFrame), x, y);
     if (gShowSideColours) SpriteAtWorld(SideMarker(side), x, y);

@@ -2,6 +2,8 @@
 // drawing of the map and the side panel's pages come with the view itself; until then these
 // keep the state the callers rely on.
 #include "view/view.h"
+#include "view/minimap.h"
+#include "engine/input.h"
 #include "defs/anims.h"
 #include "engine/base.h"
 #include "engine/clock.h"
@@ -90,7 +92,11 @@ const char16_t* IntToText(int32_t n) {
     return p;
 }
 
-void PanelOnMinimap() {}
+// Until the side panel's widgets land: a press on the minimap centres the view there.
+void PanelOnMinimap() {
+    int x = gMouseX - gViewWidth - MINIMAP_PANEL_X, y = gMouseY - MINIMAP_PANEL_Y;
+    if (x >= 0 && x < MINIMAP_SIZE && y >= 0 && y < MINIMAP_SIZE) MinimapScrollTo(0, 0);
+}
 
 void ViewTablesRebuild() {
     LayoutGameView();

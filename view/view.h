@@ -26,6 +26,8 @@ extern int32_t gViewHalfCellsX;     // half the view in cells (view width / 32 /
 extern int32_t gViewHalfCellsY;
 
 void LayoutGameView();
+// The assault order of a quick second right-press on a foreign fortress (set by the program).
+extern int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 void ViewTablesRebuild();
 void AllocViewBuffers();            // at 1024 x 768, so they fit every mode; fatal when memory is short
 void FreeViewBuffers();
@@ -90,6 +92,7 @@ void HoverListAdd(uint16_t owner, int32_t index);
 void DrawCellAirShadows(int viewCellX, int viewCellY);
 void DrawCellAirUnits(int viewCellX, int viewCellY);
 int  DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate);
+int  DrawDockedAirUnit(uint16_t side, uint16_t slot, uint8_t alternate);
 void DrawAirShadow(uint16_t side, uint16_t slot);
 int  BuildingAnyCellVisible(uint16_t side, uint16_t slot);
 void DrawUnitOverlays(uint8_t pass);
@@ -131,8 +134,6 @@ int  FocusForeignBuilding();
 void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
 // The map cell under the mouse on the minimap, written by the panel's minimap widget.
 extern int32_t gMinimapCellX, gMinimapCellY;
-// The tactical assault on a foreign building (the app's AssaultStart), installed by app/.
-extern int (*gViewAssaultStart)(int32_t attacker, int32_t defender, int32_t building);
 void PanelOnMinimap();
 
 #pragma pack(push, 1)

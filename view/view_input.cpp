@@ -3,6 +3,7 @@
 #include "view/view.h"
 #include "view/view_local.h"
 #include <cstring>
+#include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -393,8 +394,6 @@ int OrderJoinSquad(int32_t x, int32_t y) {
     return n;
 }
 
-int (*gViewAssaultStart)(int32_t attacker, int32_t defender, int32_t building);
-
 // A selected defence tower with no units selected fires at what the player points at.
 static bool SelectedTower() {
     int cls = BuildingClass(gLocalSide, gSelectedBuilding);
@@ -406,6 +405,9 @@ static void TowerFire(int32_t slot, uint16_t side, uint16_t kind) {
     else BuildingCmdTowerAttackUnit(gLocalSide, gSelectedBuilding, side, slot);
     PlatTrace("order_tower", 1);
 }
+
+// The assault order (the program sets it): a quick second right-press on a foreign fortress.
+int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 
 static void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
@@ -427,13 +429,12 @@ static void RightPressOverView(int cx, int cy) {
         else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
         else if (HoverFindForeign(&slot, &side, 0x40)) {
             int cls = BuildingClass(side, slot);
-            // A network game has no assault: the press attacks the building instead.
-            if ((cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultStart) {
-                PlatTrace("assault", 1);
-                gViewAssaultStart(gLocalSide, side, slot);
-            } else {
-                OrderAttack(slot, side, 0x40);
-            }
+            // A network game has no assault, and one that cannot start (no unit qualifies):
+            // the press attacks the building instead.
+            bool assault = (cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultFn &&
+                           gViewAssaultFn(gLocalSide, side, slot);
+            if (assault) PlatTrace("assault", 1);
+            else OrderAttack(slot, side, 0x40);
         }
         return;
     }
@@ -717,6 +718,7 @@ void GameMouseStep() {
             gDragMode = 1;
             sCursorType = 12;
             gCursorHold = 5;
+            PanelOnMinimap();
         }
         if (rightPress) {
             gRightPressMode = 1;

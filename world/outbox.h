@@ -41,6 +41,7 @@ enum OutboxKind : uint8_t {
     OUT_NOTICE_TIMER,   // a planet's attack notice repeats from now: id = planet
     OUT_HOUSING_CUE,    // a unit cannot leave its dock for want of crew
     OUT_SQUAD_SPLIT,    // unit id split off squad a: it joins the squad's selection and group
+    OUT_NOTICE_CLEAR,   // the planet notice timers start again: id = planet, or -1 for all and the advisor
     OUT_KINDS
 };
 

@@ -1,6 +1,7 @@
 // Only one planet is simulated at a time; each keeps its own game time, so a planet entered
 // again is run forward in catch-up steps until it reaches the time of the others.
 #include "world/planetswitch.h"
+#include "world/outbox.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,6 @@
 int  PlanetAttackDue();
 void EnemySideRetire();
 void ObjectsRestamp(double time);
-void TimerClear(int32_t planet);
 void PlayerCheckDefeat(int32_t side, int32_t forced);
 void UnitRemoveGround(int32_t side, int32_t slot);
 void UnitDelete(int32_t side, int32_t slot);
@@ -125,7 +125,7 @@ void TravelGameTick() {
 void EnterPlanet() {
     gViewMarkX = -1;
     PlanetAttackDue();
-    TimerClear(gCurrentPlanet);
+    OutboxPost(OUT_NOTICE_CLEAR, OUTBOX_ALL_SIDES, gCurrentPlanet, -1, -1);
     TransitPlaceArrivals();
     SessionSetLive(1);
     if (PlanetOk(gCurrentPlanet) && gPlanetState[gCurrentPlanet] != 0 && SideValid(gLocalSide) &&
@@ -210,18 +210,3 @@ int AssaultFinishWorld() {
     ApplyTransferLosses();
     return 1;
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int PlanetAttackDue() { return 0; }
-[[gnu::weak]] void EnemySideRetire() {}
-// The skipped time must do nothing, so the stamps move even before the planet rules land.
-[[gnu::weak]] void ObjectsRestamp(double time) {
-    for (int s = 0; s < SIDES; s++)
-        for (int i = 1; i < SIDE_SLOTS; i++) {
-            if (gUnits[s][i].type) gUnits[s][i].stepTime = time;
-            if (gBuildings[s][i].type) gBuildings[s][i].stepTime = time;
-        }
-}
-[[gnu::weak]] void TimerClear(int32_t) {}
-[[gnu::weak]] void PlayerCheckDefeat(int32_t, int32_t) {}
-[[gnu::weak]] void UnitRemoveGround(int32_t, int32_t) {}

@@ -2,6 +2,7 @@
 // interface lists, then copies of the star system's planet state files. A load is read whole,
 // every table is checked, and only then does anything of the running game change.
 #include "world/save.h"
+#include "world/outbox.h"
 
 #include <cctype>
 #include <cmath>
@@ -33,7 +34,6 @@
 #include "world/session.h"
 #include "world/setup.h"
 
-void TimersReset();
 
 SaveBlockHook gSaveHooks[SAVE_HOOKS];
 char gSaveError[256];
@@ -596,7 +596,7 @@ int LoadGame(const char* name) {
     }
     for (PlayerRecord& p : gPlayers) p.name[sizeof p.name - 1] = 0;
     memcpy(gPanelProjectLists, st.projects, sizeof gPanelProjectLists);
-    if (st.version < 5) TimersReset();
+    if (st.version < 5) OutboxPost(OUT_NOTICE_CLEAR, OUTBOX_ALL_SIDES, -1, -1, -1);
     StageFree(&st);
     MemFree(data);
     RegisterBuildingKindHandlers();
@@ -604,6 +604,3 @@ int LoadGame(const char* name) {
     // The clocks are brought up to the wall clock by the caller above the simulation.
     return LoadPlanetState(gCurrentPlanet);
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] void TimersReset() {}

@@ -12,6 +12,7 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/orders.h"
+#include "world/digest.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ protected:
             EXPECT_EQ(n, t.nUnits) << "force " << f;
             if (n) EXPECT_EQ(t.lastUnit, prev);
         }
+        for (int u = 1; u < SIDE_SLOTS && p.nActive; u++)
+            if (gUnits[s][u].type && gUnits[s][u].aiForce != AI_NO_FORCE) EXPECT_EQ(seen[u], 1) << "unit " << u;
     }
 };
 
@@ -349,6 +352,11 @@ TEST_F(AiWorld, HooksKeepTheRecordsInStep) {
     int v = AddUnit(0, 2, 10, 10);
     AiNoteUnitCreated(0, 2, v, 4);
     EXPECT_EQ(gUnits[0][v].aiForce, 0);
+    int fresh = AddUnit(0, 1, 11, 10);
+    gUnits[0][fresh].aiForce = 0;    // a new record's word before the hook ran
+    AiNoteUnitCreated(0, 1, fresh, 4);
+    EXPECT_EQ(p.taskForce[0].nUnits, 2);
+    ExpectChains(0);
     AiNoteUnitCreated(0, 2, v, 4);   // reported twice: moved, not linked to itself
     gUnits[0][v].state = 31;
     AiNoteUnitCreated(0, 2, v, 1);   // then delivered docked: to the ground pool
@@ -459,6 +467,119 @@ TEST_F(AiWorld, SetUpSitesOpeningAndCheck) {
     gAiPlayers[1].taskForce[2].nUnits = 3;   // a chain shorter than its count
     EXPECT_EQ(AiTablesCheck(&why), 0);
     EXPECT_NE(strstr(why, "side 1"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each damage a stored record set may carry is refused by the block check, with the side named.
+TEST_F(AiWorld, BlockCheckRefusesDamagedRecords) {
+    int u = AddUnit(0, 2, 3, 3);
+    AiTaskForceAddMember(0, 2, u);
+    static AiPlayer good[AI_SIDES];
+    memcpy(good, gAiPlayers, sizeof good);
+    const int32_t count = 1;
+    const char* why = nullptr;
+    ASSERT_EQ(AiCheckBlocks(&count, good, &why), 1) << why;
+    struct Case { const char* what; void (*damage)(AiPlayer&); } cases[] = {
+        {"forces", [](AiPlayer& p) { p.nTaskForces = 33; }},
+        {"standing forces", [](AiPlayer& p) { p.nTaskForces = 4; }},
+        {"attackers", [](AiPlayer& p) { p.nAttackers = 65; }},
+        {"requests", [](AiPlayer& p) { p.nBuildQueue = -1; }},
+        {"sites", [](AiPlayer& p) { p.nSites = 1025; }},
+        {"order code", [](AiPlayer& p) { p.taskForce[3].orders[0].order = 25; }},
+        {"order count", [](AiPlayer& p) { p.taskForce[3].nOrders = 65; }},
+        {"kind", [](AiPlayer& p) { p.taskForce[3].nKind = 12; }},
+        {"linked force", [](AiPlayer& p) { p.taskForce[3].nKind = AIK_AIRS; p.taskForce[3].nLinkedForce = 5; }},
+        {"request kind", [](AiPlayer& p) { p.nBuildQueue = 1; p.buildQueue[0].nKind = 0x85; }},
+        {"request type", [](AiPlayer& p) { p.nBuildQueue = 1; p.buildQueue[0].nKind = 1; p.buildQueue[0].nType = 100; }},
+        {"type ids", [](AiPlayer& p) { p.typeIds[4] = 100; }},
+        {"opening", [](AiPlayer& p) { p.nOpeningNext = 33; }},
+        {"opening count", [](AiPlayer& p) { p.nOpeningCount = int32_t(0x80000021); }},
+        {"attack index", [](AiPlayer& p) { p.nAttackIndex = 33; }},
+        {"stage", [](AiPlayer& p) { p.nStage = 6; }},
+        {"posture", [](AiPlayer& p) { p.nPosture = -1; }},
+        {"clock", [](AiPlayer& p) { p.fTimeMove = __builtin_nanf(""); }},
+        {"chain count", [](AiPlayer& p) { p.taskForce[2].nUnits = 2; }},
+        {"chain head", [](AiPlayer& p) { p.taskForce[1].firstUnit = p.taskForce[2].firstUnit; p.taskForce[1].nUnits = 1; p.taskForce[1].lastUnit = p.taskForce[2].firstUnit; }},
+        {"dead member", [](AiPlayer& p) { p.taskForce[4].firstUnit = p.taskForce[4].lastUnit = 50; p.taskForce[4].nUnits = 1; }},
+    };
+    static AiPlayer bad[AI_SIDES];
+    for (const Case& c : cases) {
+        memcpy(bad, good, sizeof bad);
+        c.damage(bad[0]);
+        why = nullptr;
+        EXPECT_EQ(AiCheckBlocks(&count, bad, &why), 0) << c.what;
+        if (why) EXPECT_NE(strstr(why, "computer player block"), nullptr) << why;
+    }
+    const int32_t tooMany = 9;
+    EXPECT_EQ(AiCheckBlocks(&tooMany, good, &why), 0);
+    // The live records are untouched by every check.
+    EXPECT_EQ(memcmp(gAiPlayers, good, sizeof good), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the computer player may touch: its records, the AI fields, stream 2, the local order
+// queue and the group tags. Everything else of the simulation must stay as it was.
+uint64_t OutsideTheComputerPlayer() {
+    WorldDigestParts parts;
+    static Unit units[SIDES][SIDE_SLOTS];
+    static Building buildings[SIDES][SIDE_SLOTS];
+    memcpy(units, gUnits, sizeof units);
+    memcpy(buildings, gBuildings, sizeof buildings);
+    for (int s = 0; s < SIDES; s++)
+        for (int i = 0; i < SIDE_SLOTS; i++) {
+            Unit& u = gUnits[s][i];
+            u.aiNextInForce = u.aiPrevInForce = u.aiForce = u.aiFlags = u.aiIncomingFire = u.aiFirepower = 0;
+            u.aiState = 0;
+            gBuildings[s][i].aiIncomingFire = 0;
+        }
+    WorldDigestCompute(&parts);
+    memcpy(gUnits, units, sizeof units);
+    memcpy(gBuildings, buildings, sizeof buildings);
+    uint64_t h = 0;
+    for (int k = 0; k < DIGEST_PARTS; k++)
+        if (k != DIGEST_AI && k != DIGEST_ORDERS) h = h * 1099511628211ull ^ parts.part[k];
+    return h;
+}
+
+TEST_F(AiWorld, SchedulerAndHooksChangeOnlyTheirOwnTables) {
+    gAiPlayerCount = 3;
+    AiInitObserver(2, 0);
+    AiPlayer& p = gAiPlayers[0];
+    int b = AddBuilding(0, 1, 20, 20), t = AddBuilding(1, 2, 30, 30);
+    int u = AddUnit(0, 2, 10, 10), v = AddUnit(1, 3, 12, 10), w = AddUnit(0, 1, 11, 11);
+    gUnits[1][v].weapons[0] = {1, 1, 1, 0, 0, 0};
+    gUnits[1][v].targetOwner = 0x80;
+    gUnits[1][v].targetSlot = uint16_t(u);
+    const uint64_t before = OutsideTheComputerPlayer();
+    struct Call { const char* what; void (*run)(int, int, int, int, int); } calls[] = {
+        {"update", [](int, int, int, int, int) { gAiPlayers[0].nGridDirty = gAiPlayers[0].nThreatDirty = 1; AiUpdate(25.0); }},
+        {"created", [](int u, int, int, int, int) { AiNoteUnitCreated(0, 2, u, 4); }},
+        {"created again", [](int, int, int, int, int w) { AiNoteUnitCreated(0, 1, w, 4); AiNoteUnitCreated(0, 1, w, 1); }},
+        {"fire on", [](int, int v, int, int, int) { AiNoteTargetFirepower(1, v, 0); }},
+        {"fire off", [](int, int v, int, int, int) { AiNoteTargetFirepower(1, v, 1); }},
+        {"state", [](int u, int, int, int, int) { AiNoteUnitState(0, u, 100); AiNoteUnitState(0, u, 101); }},
+        {"attack", [](int u, int v, int b, int, int) { AiNoteAttack(u, 0x80, v, 0x81, 0); AiNoteAttack(b, 0x40, v, 0x81, 0); }},
+        {"placed", [](int, int, int b, int, int) { AiNoteBuildingEvent(0, b, 1, 20, 20, 0); AiNoteBuildingEvent(0, b, 1, 20, 20, 1); }},
+        {"refused", [](int, int, int, int, int) { AiNoteBuildingEvent(0, 0, 1, 40, 40, 2); }},
+        {"dock", [](int u, int, int, int, int) { AiReassignUnit(0, u, 1, 1); AiReassignUnit(0, u, 1, 0); }},
+        {"income", [](int, int, int, int, int) { AiNoteIncome(0, 1, 50.5); }},
+        {"repair", [](int, int, int b, int, int) { AiNoteConstruction(0, b, 0); AiNoteConstruction(0, b, 2); }},
+        {"relation", [](int, int, int, int, int) { AiSetRelation(0, 1, 0); }},
+        {"tower lost", [](int, int, int, int t, int) { AiNoteUnitLost(0x41, t, 0); }},
+        {"unit lost", [](int, int v, int, int, int) { AiNoteUnitLost(0x81, v, 0); }},
+    };
+    for (const Call& c : calls) {
+        c.run(u, v, b, t, w);
+        EXPECT_EQ(OutsideTheComputerPlayer(), before) << c.what;
+    }
+    (void)p;
+    ExpectChains(0);
 }
 
 }  // namespace

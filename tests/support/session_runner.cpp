@@ -15,6 +15,7 @@
 #include "world/map.h"
 #include "frontend/frontend.h"
 #include "world/outbox.h"
+#include "world/rules.h"
 #include "world/session.h"
 
 #ifndef VM_DEMO_DIR
@@ -131,7 +132,10 @@ int SessionRunnerStartNetwork(const SessionNetConfig& cfg) {
     gLobbyLocalSlot = cfg.localSide;
     gLobbyPlayerCount = humans;
     if (StartNetworkGame(&rec) < 0) return -1;
-    gAiEnabled = 0;
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++)
+            if (cfg.alliances[i][j] && i != j) AllianceSet(i, j, cfg.alliances[i][j]);
+    gAiEnabled = cfg.computerPlayers ? 1 : 0;
     return 0;
 }
 

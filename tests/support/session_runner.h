@@ -49,6 +49,8 @@ struct SessionNetConfig {
     int         races[8] = {1, 2, 1, 2, 1, 2, 1, 2};
     int         seed = 0;
     const char* mapFile = "Wide256.map";   // in the "Maps\" folder
+    bool        computerPlayers = false;   // gAiEnabled during the run (flag 8 marks a computer side)
+    int         alliances[8][8] = {};      // non-zero: set after the start (1 allied, 2 enemies)
 };
 int  SessionRunnerStartNetwork(const SessionNetConfig& cfg);
 // Runs n steps; orders whose step falls in the run are queued before their step.
