@@ -131,6 +131,9 @@ int  OrderJoinSquad(int32_t x, int32_t y);
 void ClickObject(int32_t slot, uint16_t kind);
 int  SelectClickOrBox();
 int  FocusForeignBuilding();
+// A right press over the view on cell (cx, cy), and over the minimap on its cell.
+void RightPressOverView(int cx, int cy);
+void RightPressOverMinimap(int cx, int cy);
 void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
 // The map cell under the mouse on the minimap, written by the panel's minimap widget.
 extern int32_t gMinimapCellX, gMinimapCellY;

@@ -409,7 +409,7 @@ static void TowerFire(int32_t slot, uint16_t side, uint16_t kind) {
 // The assault order (the program sets it): a quick second right-press on a foreign fortress.
 int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 
-static void RightPressOverView(int cx, int cy) {
+void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
     gOptionSlots[12] = 0;
     int32_t slot = 0;
@@ -461,7 +461,7 @@ static void RightPressOverView(int cx, int cy) {
 }
 
 // The minimap cell's orders: what is on that cell, or a plain move where it is unseen.
-static void RightPressOverMinimap(int cx, int cy) {
+void RightPressOverMinimap(int cx, int cy) {
     int32_t slot = 0;
     uint16_t side = 0;
     static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
