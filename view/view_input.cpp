@@ -18,6 +18,7 @@
 #include "objects/projectiles.h"
 #include "objects/weapons.h"
 #include "view/advisor.h"
+#include "view/minimap.h"
 #include "world/issue_building.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
@@ -92,9 +93,29 @@ void GroupKey(int n) {
     if (ShiftHeld() || CtrlHeld()) AssignSelectionToGroup(n);
     else {
         SelectGroup(n);
+        if (AltHeld()) ViewCentreOnGroup(n);
         PanelCommand(2);
     }
     PanelCommand(6);
+}
+
+// K: the shown lines again for 20 s without blinking, one older line more each press;
+// Shift+K hides them.
+static void MsgLogRecall(int hide) {
+    double clock = gTimeAccum;
+    for (int i = 0; i < MSG_LOG_LINES; i++) {
+        bool last = gMsgLogTime[i] + 25.0 < clock;
+        gMsgLogTime[i] = clock - (hide ? 25.0 : 5.0);
+        if (last) break;
+    }
+}
+
+// The workers of the selected building: Home all in, End all out, Insert one in, Delete one out.
+static void PeopleKey(int add, int count) {
+    if (!gSelectedBuilding || !SideValid(gLocalSide)) return;
+    if (add) BuildingCmdPeopleAdd(gLocalSide, gSelectedBuilding, count);
+    else BuildingCmdPeopleRemove(gLocalSide, gSelectedBuilding, count);
+    PlatTrace("people_key", add ? count : -count);
 }
 
 int ViewFollowSelection() {
@@ -120,8 +141,29 @@ static void KeyDown(int scan) {
     }
     switch (scan) {
     case 0x01:   // Esc: back to the main menu
+    case 0x44:   // F10 likewise
         if (gViewQuitToMenu) gViewQuitToMenu();
         break;
+    case 0x10: PanelCommand(21); break;   // Q: buildings mode, or its next view
+    case 0x11: PanelCommand(22); break;   // W: units mode, or its other view
+    case 0x12: PanelCommand(23); break;   // E: planet mode
+    case 0x25: MsgLogRecall(ShiftHeld()); break;                    // K
+    case 0x2C:                                                      // Z: split the squad
+        if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
+            int slot = gControlGroups[0].members[0];
+            const Unit& u = gUnits[gLocalSide][slot];
+            if (u.type < MAX_UNIT_TYPES && gUnitTypes[u.type].squadSize > 0) UnitCmdSplitSquad(gLocalSide, slot);
+        }
+        break;
+    case 0x32:   // M: the minimap's tile colours on or off
+        gMinimapTileColours = !gMinimapTileColours;
+        RadarMarkDirty();
+        break;
+    case 0x39: ViewCentreOnMark(); break;          // Space
+    case 0x47: PeopleKey(1, 10000); break;         // Home
+    case 0x4F: PeopleKey(0, 10000); break;         // End
+    case 0x52: PeopleKey(1, 1); break;             // Insert
+    case 0x53: PeopleKey(0, 1); break;             // Delete
     case 0x0C:
         if (gGameType == GAME_NET) break;
         if (gGameSpeed > 0.25) gGameSpeed /= 1.2;
