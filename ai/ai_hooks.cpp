@@ -56,11 +56,17 @@ void AiUpdate(double dt) {
 
 // ---- Firepower and unit states ----
 
-static uint16_t* IncomingFireOf(int targetWord, int targetSlot) {
+// The fields sit in packed records: they are changed in place, never through a pointer.
+static void IncomingFireAdd(int targetWord, int targetSlot, int delta) {
     int ts = targetWord & 0x0F;
-    if (ts >= SIDES || !SlotOk(targetSlot)) return nullptr;
-    if (targetWord & 0x40) return &gBuildings[ts][targetSlot].aiIncomingFire;
-    return &gUnits[ts][targetSlot].aiIncomingFire;
+    if (ts >= SIDES || !SlotOk(targetSlot)) return;
+    if (targetWord & 0x40) {
+        Building& b = gBuildings[ts][targetSlot];
+        b.aiIncomingFire = uint16_t(b.aiIncomingFire + delta);
+    } else {
+        Unit& t = gUnits[ts][targetSlot];
+        t.aiIncomingFire = uint16_t(t.aiIncomingFire + delta);
+    }
 }
 
 void AiNoteTargetFirepower(int word, int slot, int mode) {
@@ -71,10 +77,10 @@ void AiNoteTargetFirepower(int word, int slot, int mode) {
         if (u.aiFlags & 0x0001) return;
         u.aiFlags |= 0x8000;
         u.aiFirepower = uint16_t(AiObjectFirepower(s, slot, u.targetOwner, u.targetSlot));
-        if (uint16_t* in = IncomingFireOf(u.targetOwner, u.targetSlot)) *in = uint16_t(*in + u.aiFirepower);
+        IncomingFireAdd(u.targetOwner, u.targetSlot, u.aiFirepower);
     } else if (mode == 1) {
         u.aiFlags &= 0x7FFE;
-        if (uint16_t* in = IncomingFireOf(u.targetOwner, u.targetSlot)) *in = uint16_t(*in - u.aiFirepower);
+        IncomingFireAdd(u.targetOwner, u.targetSlot, -int(u.aiFirepower));
         u.aiFirepower = 0;
     }
 }

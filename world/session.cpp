@@ -237,6 +237,9 @@ void ResetGameSession(int mode) {
             gPlanetReserved[p] = 0;
         }
         ResetPlayers();
+        // Stream 0 is seeded from it at the end of the set-up: a new game must not take the
+        // seed of whatever game (network, loaded) ran before it in this process.
+        gSessionSeed = 0;
         gAiBuildingDone = 0;
         gConsoleSwitch = 0;
         gDepositReduction = 0.0;

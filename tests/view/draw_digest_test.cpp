@@ -68,8 +68,6 @@ uint64_t RunDrawing(int framesPerStep) {
 
 TEST(DrawDigest, FramesDrawnBetweenStepsChangeNothingPeersCompare) {
     ASSERT_EQ(SessionRunnerInit(), 0);
-    // The first session after the set-up starts from other leftovers than the later ones.
-    RunDrawing(0);
     uint64_t none = RunDrawing(0);
     EXPECT_EQ(RunDrawing(1), none);
     EXPECT_EQ(RunDrawing(5), none);
