@@ -97,6 +97,7 @@ void GroupKey(int n) {
         PanelCommand(2);
     }
     PanelCommand(6);
+    PlatTrace("group_key", n * 1000 + gControlGroups[0].count * 10 + (ShiftHeld() || CtrlHeld()));
 }
 
 // K: the shown lines again for 20 s without blinking, one older line more each press;
@@ -780,9 +781,12 @@ void GameMouseStep() {
                 else if (gControlGroups[0].count > 1) SndCueSelectGroup();
                 if (gSelectedBuilding) BuildingSelectSound(gLocalSide, gSelectedBuilding);
                 PlatTrace("selected", gControlGroups[0].count);
-            } else if (FocusForeignBuilding() && gFocusObject.slot) {
-                SndStopVoices();
-                BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
+            } else {
+                PlatTrace("selected", 0);
+                if (FocusForeignBuilding() && gFocusObject.slot) {
+                    SndStopVoices();
+                    BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
+                }
             }
         } else if (gOptionSlots[13]) {
             gOptionSlots[12] = gOptionSlots[13] = 0;
