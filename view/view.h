@@ -135,6 +135,10 @@ int  FocusForeignBuilding();
 void RightPressOverView(int cx, int cy);
 void RightPressOverMinimap(int cx, int cy);
 void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
+// The hint line's text (drawn by the panel's bar) and its update from the hover list; the
+// text number shown, 0 none.
+extern char16_t gHintText[120];
+int ViewHintUpdate(int overView, int hover);   // hover 0: only the placing hint
 // The map cell under the mouse on the minimap, written by the panel's minimap widget.
 extern int32_t gMinimapCellX, gMinimapCellY;
 void PanelOnMinimap();

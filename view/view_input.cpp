@@ -803,6 +803,7 @@ void GameMouseStep() {
         } else if (gMouseX < gViewWidth && gHoverCount > 0)
             sCursorType = (gHoverList[0].owner & 0x0F) == gLocalSide ? 12 : 2;
     }
+    ViewHintUpdate(gMouseX < gViewWidth, !gCursorHold && !edgeBits);
 }
 
 // ---- The input step ----

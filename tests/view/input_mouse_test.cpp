@@ -14,6 +14,7 @@
 #include "world/session.h"
 #include <cstring>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -303,4 +304,32 @@ TEST_F(InputMouseTest, ClickOnAForeignBuildingFocusesIt) {
     gViewMouseState.y = 32 * 32;
     EXPECT_EQ(FocusForeignBuilding(), 1);
     EXPECT_EQ(gFocusObject.slot, 3);
+}
+
+TEST_F(InputMouseTest, HintTextFollowsTheFirstHoveredObject) {
+    gBuildingTypes[12].typeClass = 6;   // a class named like a unit in the hint
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    gSessionSides[0].relations[2] = 1;
+    strcpy(gSessionSides[1].name, "ABCDEFGHIJKLMNOP");
+    struct { std::pair<uint16_t, int> first; int text; } rows[] = {
+        {{0x80, 3}, 132}, {{0x40, 4}, 132}, {{0x40, 5}, 129}, {{0x81, 6}, 133},
+        {{0x41, 2}, 130}, {{0x82, 9}, 134},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.text);
+        Hover({r.first, {0x81, 6}});
+        EXPECT_EQ(ViewHintUpdate(1, 1), r.text);
+        EXPECT_NE(std::u16string(gHintText).find(u" - "), std::u16string::npos);
+    }
+    EXPECT_EQ(ViewHintUpdate(0, 1), 0);   // over the panel
+    EXPECT_EQ(ViewHintUpdate(1, 0), 0);   // the cursor held after a click
+    gGameType = GAME_NET;                 // the owner's name, cut at 12 bytes
+    Hover({{0x81, 6}});
+    EXPECT_EQ(ViewHintUpdate(1, 1), 133);
+    std::u16string h(gHintText);
+    EXPECT_NE(h.find(u"(ABCDEFGHIJKL)"), std::u16string::npos);
+    gGameType = GAME_CAMPAIGN;
+    gOptionSlots[12] = 12;                // placing wins, even while held
+    EXPECT_EQ(ViewHintUpdate(0, 0), 128);
+    gOptionSlots[12] = 0;
 }
