@@ -1,5 +1,5 @@
-// The network game's messages, timing, send buffer and player bookkeeping over a transport
-// that is a stub: it reports success and delivers nothing, so a session never has a peer.
+// The network game's messages, timing, send buffer and player bookkeeping over the session
+// transport (net/net_session.cpp).
 #include "net/net.h"
 #include "net/net_local.h"
 #include "engine/reader.h"
@@ -39,6 +39,7 @@ int32_t  gNetLateNotices;
 int32_t  gNetLateStreak;
 int32_t  gNetResyncCalls;
 int32_t  gNetResyncPause;
+int32_t  gNetHostId = 1;
 
 enum {
     NET_MSG_ORDER = 1, NET_MSG_TIME = 2, NET_MSG_KEEPALIVE = 3, NET_MSG_CONTROL = 4, NET_MSG_CHAT = 5,
@@ -61,6 +62,7 @@ void NetReset() {
     gNetBadMessages = 0;
     gNetLateNotices = gNetLateStreak = 0;
     gNetResyncCalls = gNetResyncPause = 0;
+    gNetHostId = 1;
     for (int i = 0; i < NET_SIDES; i++) {
         gNetVoteAnswers[i] = 0;
         gNetAnnouncedTime[i] = 10.0;
@@ -115,9 +117,48 @@ void NetSyncTick() {
     NetgameRead();
 }
 
+// The console's cheat orders: never from a peer, whatever the session says.
+static bool NetIsCheatCode(int code) {
+    return (code >= 235 && code <= 242) || code == 246 || code == 247 || code == 249 || code == 250;
+}
+
+// The first active human side, the named one not counted: the side that leads votes and drops.
+static int NetLeaderSide(int32_t skipId) {
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (!NetSideIsActiveHuman(s)) continue;
+        if (skipId != -1 && gPlayers[s].netId == skipId) continue;
+        return s;
+    }
+    return -1;
+}
+
+// Who may send a control sub-code: 1 speaks of the sender itself; 2, 11 and 12 come from the
+// host; the vote's and drop's outcomes, the pause and the resume from the leader; the answers
+// to a vote from a player it awaits; reports from any active player.
+static bool NetControlSenderOk(int slot, uint8_t sub, const uint8_t* payload) {
+    bool active = NetSideIsActiveHuman(slot);
+    switch (sub) {
+    case 1:  return true;
+    case 2: case 11: case 12:
+        return gPlayers[slot].netId == gNetHostId;
+    case 4: case 5: case 8: case 9: case 10: {
+        int32_t named;
+        memcpy(&named, payload, 4);
+        return active && NetLeaderSide(named) == slot;
+    }
+    case 13: case 14:
+        return active && NetLeaderSide(-1) == slot;
+    case 6: case 7:
+        return active && (gNetSessionFlags & 0x80) != 0;
+    case 15: return active;
+    default: return true;      // 0, 3 and 16-255 carry nothing and are passed over
+    }
+}
+
 // A datagram is checked whole before anything of it is applied: each message's payload must
 // lie inside the received length, a type must be known, an order must be for the sender's
-// own side and times must be numbers. A refused datagram is dropped and counted.
+// own side, in range and no cheat, times must be numbers, and a control sub-code must come
+// from a player who may send it. A refused datagram is dropped and counted.
 static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
     ByteReader r = RdOpen(data, size_t(length));
     while (RdOk(&r) && RdLeft(&r) > 0) {
@@ -129,6 +170,9 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
             if (!b || OrderDecode(b, ORDER_RECORD_SIZE, &o) != 0) return -1;
             uint16_t kind = o.owner & 0xF0;
             if ((o.owner & 0x0F) != slot || kind == 0xF0 || !std::isfinite(o.time)) return -1;
+            if (NetIsCheatCode(o.codeA & 0xFF)) return -1;
+            bool object = kind == OWNER_UNIT || kind == OWNER_UNIT_ALT || kind == OWNER_BUILDING;
+            if (object && (o.target & 0xFF) >= SIDE_SLOTS) return -1;
             break;
         }
         case NET_MSG_TIME:
@@ -142,11 +186,15 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
             static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
             if (sub < 16) {
                 const uint8_t* b = RdPtr(&r, kPayload[sub]);
-                double v = 0;
-                if (b && (sub == NET_CTL_DELAY || sub == NET_CTL_DELAY_SCALE || sub == NET_CTL_PAUSE)) {
-                    memcpy(&v, b, 8);
+                if (!b) return -1;
+                // The times of the vote, drop, delay, pause and report must be numbers.
+                int at = (sub == 5 || sub == 8 || sub == 9) ? 4 : (sub == 11 || sub == 12 || sub == 13 || sub == 15) ? 0 : -1;
+                if (at >= 0) {
+                    double v;
+                    memcpy(&v, b + at, 8);
                     if (!std::isfinite(v)) return -1;
                 }
+                if (!NetControlSenderOk(slot, sub, b)) return -1;
             }
             break;
         }
@@ -289,6 +337,13 @@ int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
             OrderDecode(RdPtr(&r, ORDER_RECORD_SIZE), ORDER_RECORD_SIZE, &o);
             if (!NetOrderBytesOk(o)) return 0;
             NetRouteTime(slot, o.time);
+            if (gIncomingCount >= ORDER_INCOMING_MAX) {
+                // Refused alone, but the peers now differ: the game ends here, never silently.
+                gNetBadMessages++;
+                NetTransportClose();
+                if (gNetShowFailure) gNetShowFailure();
+                return 0;
+            }
             OrderIncomingAdd(o);
         } else if (type == NET_MSG_TIME) {
             NetRouteTime(slot, RdF64(&r));
@@ -430,19 +485,6 @@ void NetSyncReset() {
         sNetSyncTime[s] = -1.0;
     }
 }
-
-int  NetTransportReceive(int32_t* senderId, uint8_t*, int32_t* length) {
-    if (senderId) *senderId = 0;
-    if (length) *length = 0;
-    return 0;
-}
-int  NetTransportSend(const uint8_t*, int32_t) { return 0; }
-int  NetTransportInit() { return 0; }
-void NetTransportShutdown() {}
-int  NetTransportPoll() { return 0; }
-int  NetTransportSync() { return 0; }
-void NetTransportClose() {}
-void NetTransportDisconnect() {}
 
 // ---- The orders proposed here, and the start of a network game ----
 

@@ -1,5 +1,5 @@
 // Network game: the lockstep protocol's sends and reads, the player drop and vote, and the
-// transport. The transport is a stub: it opens nothing and reports no peer.
+// transport's calls over the session (net/net_session.h).
 #pragma once
 #include <cstdint>
 
@@ -30,6 +30,7 @@ extern double   gNetPendingPause;
 extern double   gNetAnnouncedTime[NET_SIDES];   // 10.0 at set-up
 extern double   gNetAnnouncedAux[NET_SIDES];    // -1.0 at set-up
 extern int32_t  gNetBadMessages;      // datagrams dropped as malformed
+extern int32_t  gNetHostId;           // the session host's network id (sub-codes 2, 11, 12)
 // Keep-alives that named the local player (the peers wait for it): all of them, and in a row.
 extern int32_t  gNetLateNotices;
 extern int32_t  gNetLateStreak;

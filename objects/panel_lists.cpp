@@ -59,3 +59,16 @@ void PanelBuildListsClear() { memset(gPanelBuildLists, 0, sizeof gPanelBuildList
 
 int PanelSaveProjectLists(FILE* f) { return WriteBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
 int PanelLoadProjectLists(FILE* f) { return ReadBlock(gPanelProjectLists, sizeof gPanelProjectLists, f); }
+
+int PanelIdListCheck(const int32_t* list, int count, int32_t limit, const char** why) {
+    int ended = 0;
+    for (int i = 0; i < count; i++) {
+        int32_t v = list[i];
+        if (v < 0 || v >= limit) { *why = "panel list entry out of range"; return 1; }
+        if (v == 0) { ended = 1; continue; }
+        if (ended) { *why = "panel list has a gap before a filled slot"; return 1; }
+        for (int k = 0; k < i; k++)
+            if (list[k] == v) { *why = "panel list names an entry twice"; return 1; }
+    }
+    return 0;
+}

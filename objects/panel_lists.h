@@ -16,4 +16,7 @@ void PanelProjectListRemove(int side, int project);
 void PanelBuildListsClear();
 void PanelClearProjectLists();
 int  PanelSaveProjectLists(FILE* f);       // 0 on success
+// A list read back from a file: ids below limit, filled slots first, none twice. 0 when it
+// holds, else 1 with why set.
+int  PanelIdListCheck(const int32_t* list, int count, int32_t limit, const char** why);
 int  PanelLoadProjectLists(FILE* f);

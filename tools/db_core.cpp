@@ -200,7 +200,7 @@ int DbBuildAll(const char* dir, const char* seedDir) {
     if (!gDbSeedDir.empty()) std::filesystem::create_directories(gDbSeedDir, ec);
     DbReset();
     struct { const char* name; int (*fn)(); } writers[] = {
-        {"shell", DbBuildShell}, {"defs", DbBuildDefs}, {"gfx", DbBuildGfx},
+        {"shell", DbBuildShell}, {"panel", DbBuildPanel}, {"defs", DbBuildDefs}, {"gfx", DbBuildGfx},
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
         {"tactical", DbBuildTactical},
         {"ai", DbBuildAi},

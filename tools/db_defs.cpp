@@ -841,6 +841,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     for (const KnownText& k : kKnownTexts)
         if (w.texts[k.n].empty()) w.texts[k.n] = k.text;
     for (const KnownText& k : kMenuTexts) w.texts[k.n] = k.text;
+    for (const DbPanelText* k = kDbPanelTexts; k->text; k++)
+        if (w.texts[k->n].empty()) w.texts[k->n] = k->text;
     std::string& l = w.lang;
     CfgWriter::Put(l, "; Velmora demo definitions: English texts");
     for (int n = 0; n < GAME_TEXT_COUNT; n++) {

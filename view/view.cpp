@@ -2,8 +2,6 @@
 // drawing of the map and the side panel's pages come with the view itself; until then these
 // keep the state the callers rely on.
 #include "view/view.h"
-#include "view/minimap.h"
-#include "engine/input.h"
 #include "defs/anims.h"
 #include "engine/base.h"
 #include "engine/clock.h"
@@ -36,10 +34,6 @@ void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour) 
     SelectionBoxDraw();
 }
 
-void PanelListLayout(int) {
-    gClipTop = 0;
-    gClipBottom = gScreenHeight;
-}
 
 
 static int32_t sLastCursorType = -1;
@@ -80,23 +74,7 @@ void CursorAnimate(int type) {
     }
 }
 
-const char16_t* IntToText(int32_t n) {
-    static char16_t sBuf[16];
-    char16_t* p = sBuf + 15;
-    *p = 0;
-    uint32_t v = n < 0 ? 0u : uint32_t(n);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v && p > sBuf);
-    return p;
-}
 
-// Until the side panel's widgets land: a press on the minimap centres the view there.
-void PanelOnMinimap() {
-    int x = gMouseX - gViewWidth - MINIMAP_PANEL_X, y = gMouseY - MINIMAP_PANEL_Y;
-    if (x >= 0 && x < MINIMAP_SIZE && y >= 0 && y < MINIMAP_SIZE) MinimapScrollTo(0, 0);
-}
 
 void ViewTablesRebuild() {
     LayoutGameView();

@@ -53,7 +53,6 @@ void DrawProjectiles();
 int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
 void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
-void PanelListLayout(int list);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
 
@@ -139,9 +138,6 @@ void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_
 // text number shown, 0 none.
 extern char16_t gHintText[120];
 int ViewHintUpdate(int overView, int hover);   // hover 0: only the placing hint
-// The map cell under the mouse on the minimap, written by the panel's minimap widget.
-extern int32_t gMinimapCellX, gMinimapCellY;
-void PanelOnMinimap();
 
 #pragma pack(push, 1)
 struct ViewMouseState {
@@ -176,7 +172,6 @@ int  SelectionAdd(int unitSlot, int32_t* count, int group);
 void SelectionRemove(int unitSlot);
 
 void PanelCommand(int type);
-extern int32_t gPanelDeferCommands;        // non-zero: commands are queued in the ring
 void PanelInit();
 // The view's blocks of the save game and the planet state files (selection, focus, mouse,
 // panel lists, bookmarks, message log), installed with the panel.

@@ -1,6 +1,7 @@
 // Input of the real-time game: the keys of the main mode, scrolling by keys and screen
 // edges, selection by click and box on the wrapping map, and the right-click orders.
 #include "view/view.h"
+#include "view/panel.h"
 #include "view/view_local.h"
 #include <cstring>
 #include "defs/buildings.h"
@@ -130,7 +131,40 @@ int ViewFollowSelection() {
     return 1;
 }
 
+// A building type armed from the panel: its footprint follows the mouse, a left press places
+// it where the rules allow (else the refusal sound, and placing goes on).
+static void PlaceOrigin(int cx, int cy, int* ox, int* oy) {
+    const BuildingType& t = gBuildingTypes[gOptionSlots[12]];
+    *ox = (cx - t.sizeA / 2) & gCellMaskX;
+    *oy = (cy - t.sizeB / 2) & gCellMaskY;
+}
+
+static void PlaceArmedPreview(int cx, int cy) {
+    if (gOptionSlots[12] <= 0 || gOptionSlots[12] >= MAX_BUILDING_TYPES) return;
+    int ox, oy;
+    PlaceOrigin(cx, cy, &ox, &oy);
+    MarkBuildingPlacement(ox, oy, gOptionSlots[12]);
+}
+
+static void PlaceArmed(int cx, int cy) {
+    int type = gOptionSlots[12];
+    if (type <= 0 || type >= MAX_BUILDING_TYPES || !SideValid(gLocalSide)) return;
+    int ox, oy;
+    PlaceOrigin(cx, cy, &ox, &oy);
+    if (FootprintIsFree(ox, oy, type, gLocalSide) && BuildingCmdPlace(ox, oy, type, 0, gLocalSide)) {
+        SndPlayEffect(68, 100);
+        gOptionSlots[12] = 0;
+        gOptionSlots[13] = 1;
+        PlacementMarksClear();
+        PlatTrace("panel_placed", type);
+    } else {
+        SndPlayEffect(179, 100);
+        PlatTrace("panel_place_refused", type);
+    }
+}
+
 static void KeyDown(int scan) {
+    if (PanelChatKey(scan, ShiftHeld())) return;
     int dir = ArrowDir(scan);
     if (dir >= 0) {
         ScrollHold(sScrollKeys, dir);
@@ -141,6 +175,9 @@ static void KeyDown(int scan) {
         return;
     }
     switch (scan) {
+    case 0x1C:   // Shift+Enter: the chat line
+        if (ShiftHeld()) PanelCommand(19);
+        break;
     case 0x01:   // Esc: back to the main menu
     case 0x44:   // F10 likewise
         if (gViewQuitToMenu) gViewQuitToMenu();
@@ -729,25 +766,15 @@ void GameMouseStep() {
     gViewMouseState.buttons = uint8_t(buttons);
     int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
     if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
-        if (leftPress) {
+        if (gOptionSlots[12]) PlaceArmedPreview(cx, cy);
+        if (leftPress && gOptionSlots[12]) {
+            PlaceArmed(cx, cy);
+        } else if (leftPress) {
             sCursorType = 12;
             gCursorHold = 5;
             gDragMode = 2;
-            int type = gOptionSlots[12];
-            if (type > 0 && type < MAX_BUILDING_TYPES) {
-                if (FootprintIsFree(cx, cy, type, gLocalSide)) {
-                    SndPlayEffect(68, 100);
-                    BuildingCmdPlace(cx, cy, type, -2, gLocalSide);
-                    gOptionSlots[13] = 1;
-                    PlatTrace("placed", 1);
-                } else {
-                    SndPlayEffect(179, 100);
-                    PlatTrace("placed", 0);
-                }
-            } else {
-                gViewMouseState.pressX = gViewMouseState.x;
-                gViewMouseState.pressY = gViewMouseState.y;
-            }
+            gViewMouseState.pressX = gViewMouseState.x;
+            gViewMouseState.pressY = gViewMouseState.y;
         }
         if (rightPress) RightPressOverView(cx, cy);
     } else if (gOptionSlots[14]) {
@@ -761,7 +788,6 @@ void GameMouseStep() {
             gDragMode = 1;
             sCursorType = 12;
             gCursorHold = 5;
-            PanelOnMinimap();
         }
         if (rightPress) {
             gRightPressMode = 1;
@@ -794,6 +820,10 @@ void GameMouseStep() {
         gDragMode = 0;
     }
     ScrollRepeat(sScrollEdges);
+    gPanelMouseX = gMouseX;
+    gPanelMouseY = gMouseY;
+    gPanelMouseButtons = buttons;
+    PanelFrame();
     if (!gCursorHold) {
         static const int kEdgeCursor[13] = {0, 3, 5, 4, 7, 0, 6, 0, 9, 10, 0, 0, 8};
         if (edgeBits) {
@@ -844,7 +874,3 @@ void GameInput() {
         }
     }
 }
-
-// Empty until its owner lands.
-[[gnu::weak]] int32_t gMinimapCellX;
-[[gnu::weak]] int32_t gMinimapCellY;

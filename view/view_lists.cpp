@@ -69,61 +69,6 @@ void SelectionRemove(int unitSlot) {
     GroupDrop(&gControlGroups[0], unitSlot);
 }
 
-// ---- Panel lists and the command ring ----
-
-int32_t gPanelDeferCommands;
-
-static int32_t sPanelRing[PANEL_CMD_RING];
-static int32_t sPanelRingNewest;
-static int32_t sPanelMode = 1;
-
-void PanelCommand(int type) {
-    if (gPanelDeferCommands) {
-        if (sPanelRing[sPanelRingNewest] == type) return;
-        // The ring overwrites its oldest entry when full.
-        sPanelRingNewest = (sPanelRingNewest + 1) % PANEL_CMD_RING;
-        sPanelRing[sPanelRingNewest] = type;
-        return;
-    }
-    if (type >= 0 && type <= 2) sPanelMode = type;
-}
-
-void PanelInit() {
-    PanelBuildListsClear();
-    PanelClearProjectLists();
-    for (int32_t& r : sPanelRing) r = -1;
-    sPanelRingNewest = 0;
-    sPanelMode = 1;
-    ViewSaveBlocksInstall();
-}
-
-void PanelShutdown() {}
-
-void PanelResetView() {
-    for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
-    sPanelMode = 1;
-    PanelCommand(10);
-}
-
-void PanelReset() {
-    PanelBuildListsClear();
-    PanelResetView();
-}
-
-static_assert(sizeof gCameraBookmarks == 64);
-
-int PanelSaveState(FILE* f) {
-    return WriteBlock(gPanelBuildLists, sizeof gPanelBuildLists, f) +
-           WriteBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
-}
-
-int PanelLoadState(FILE* f) {
-    PanelReset();
-    int r = ReadBlock(gPanelBuildLists, sizeof gPanelBuildLists, f);
-    r += ReadBlock(gCameraBookmarks, sizeof gCameraBookmarks, f);
-    return r;
-}
-
 void BuildConsoleCommandTable() {}
 
 // ---- Dialogs over the game ----

@@ -349,9 +349,10 @@ static int CheckOrdersAndPaths(const PlanetStage* st, const char** why) {
     }
     int32_t ai = At<int32_t>(st->block[50], 0);
     if (ai < 0 || ai > AI_SIDES) { *why = "computer player count out of range"; return 1; }
-    for (size_t k = 0; k < sizeof gPanelBuildLists / 4; k++) {
-        int32_t t = At<int32_t>(st->block[52], k);
-        if (t < 0 || t >= MAX_BUILDING_TYPES) { *why = "buildable list entry out of range"; return 1; }
+    for (int side = 0; side < 8; side++) {
+        int32_t list[PANEL_LIST_ENTRIES];
+        for (int k = 0; k < PANEL_LIST_ENTRIES; k++) list[k] = At<int32_t>(st->block[52], size_t(side * PANEL_LIST_ENTRIES + k));
+        if (PanelIdListCheck(list, PANEL_LIST_ENTRIES, MAX_BUILDING_TYPES, why)) return 1;
     }
     int32_t shown = At<int32_t>(st->block[40], 0);
     if (shown & ~0xFF) { *why = "shown sides out of range"; return 1; }

@@ -501,10 +501,10 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
     SaveRows(rows);
     for (int n = 13; n <= SAVE_BLOCKS && !bad; n++)
         if (!((n == 17 || n == 18) && st->version < 5)) bad = HookCheck(rows[n].hook, st->block[n], rows[n].size, &why);
-    for (size_t k = 0; k < sizeof gPanelProjectLists / 4 && !bad; k++) {
-        int32_t v;
-        memcpy(&v, st->projects + k * 4, 4);
-        if (v < 0 || v >= MAX_PROJECT_DEFS) { why = "project list entry out of range"; bad = 1; }
+    for (int l = 0; l < 16 && !bad; l++) {
+        int32_t list[PANEL_LIST_ENTRIES];
+        memcpy(list, st->projects + size_t(l) * sizeof list, sizeof list);
+        bad = PanelIdListCheck(list, PANEL_LIST_ENTRIES, MAX_PROJECT_DEFS, &why);
     }
     if (bad) return LoadFail("save game refused: %.0d%s", 0, why ? why : "a table failed its check");
     // The planets are checked with the saved definitions and side tables in place, as they will

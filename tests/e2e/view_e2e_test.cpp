@@ -116,10 +116,10 @@ void RunMode(const Mode& m) {
         EXPECT_EQ(img->width, m.w);
         EXPECT_EQ(img->height, m.h);
         // Terrain round the middle of the view, the minimap square at the panel's (6, 6) and
-        // black below it (the panel's pages come with the panel), and a black status bar.
+        // the panel's pages drawn below it.
         EXPECT_GT(Count(*img, cx - 120, cy - 120, cx + 120, cy + 120, NotBlack), 240 * 240 * 9 / 10);
         EXPECT_GT(Count(*img, vw + 6, 6, vw + 134, 134, NotBlack), 128 * 128 / 4);
-        EXPECT_EQ(Count(*img, vw, 140, m.w, m.used, Black), 160 * (m.used - 140));
+        EXPECT_GT(Count(*img, vw, 140, m.w, m.used, NotBlack), 160 * (m.used - 140) / 2);
         // The unused lines of the 800 x 600 mode stay black.
         if (m.used < m.h) EXPECT_EQ(Count(*img, 0, m.used, m.w, m.h, Black), m.w * (m.h - m.used));
     }

@@ -6,6 +6,7 @@
 #include "view/view.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -138,4 +139,87 @@ TEST_F(NetReadTest, LeaveNoticeWithALongTextStaysInsideItsLine) {
         }
     }
     EXPECT_EQ(found, 1);
+}
+
+namespace {
+
+std::vector<uint8_t> OrderWith(int side, uint16_t owner, uint16_t target, uint16_t codeA) {
+    OrderRecord o = {};
+    o.time = 12.0;
+    o.target = target;
+    o.owner = uint16_t(owner | side);
+    o.codeA = codeA;
+    o.codeB = 1;
+    for (int32_t& p : o.params) p = -1;
+    gNetSendFill = 0;
+    NetgameSendOrderAdd(&o);
+    std::vector<uint8_t> m(gNetSendBuffer, gNetSendBuffer + gNetSendFill);
+    gNetSendFill = 0;
+    return m;
+}
+
+std::vector<uint8_t> Control(uint8_t sub, std::vector<uint8_t> payload) {
+    std::vector<uint8_t> m = {4, sub};
+    for (uint8_t b : payload) m.push_back(b);
+    return m;
+}
+
+std::vector<uint8_t> F64(double v) {
+    std::vector<uint8_t> b(8);
+    memcpy(b.data(), &v, 8);
+    return b;
+}
+
+}  // namespace
+
+// Cheat orders, objects out of range and controls from a player who may not send them are
+// refused whole; the same controls from the one who may are taken.
+TEST_F(NetReadTest, CheatsAndControlsFromTheWrongPlayerAreRefused) {
+    gNetHostId = 200;                    // side 1 hosts; side 0 (local) leads
+    const std::vector<uint8_t> id300 = {0x2C, 0x01, 0, 0};
+    const struct { const char* what; int32_t sender; std::vector<uint8_t> data; int result; } kCases[] = {
+        {"cheat order 235",            200, OrderWith(1, 0x80, 5, 235), -1},
+        {"cheat order 250",            200, OrderWith(1, 0x00, 0, 250), -1},
+        {"cheat order 246",            200, OrderWith(1, 0x40, 5, 246), -1},
+        {"unit slot out of range",     200, OrderWith(1, 0x80, 100, 15), -1},
+        {"building slot out of range", 200, OrderWith(1, 0x40, 200, 15), -1},
+        {"end of game from a member",  300, Control(2, {}), -1},
+        {"delay from a member",        300, Control(11, F64(2.0)), -1},
+        {"resume from a non-leader",   300, Control(14, {}), -1},
+        {"pause from a non-leader",    200, Control(13, F64(20.0)), -1},
+        {"drop from a non-leader",     200, Cat(Control(8, id300), F64(20.0)), -1},
+        {"vote answer with no vote",   200, Control(6, id300), -1},
+        {"pause time no number",       200, Control(13, F64(NAN)), -1},
+        {"report time no number",      300, Cat(Control(15, F64(NAN)), {1, 0, 0, 0}), -1},
+        {"good order, then a cheat",   200, Cat(OrderWith(1, 0x80, 5, 15), OrderWith(1, 0x80, 5, 240)), -1},
+        {"delay from the host",        200, Control(11, F64(2.0)), 0},
+        {"unknown sub-codes skipped",  300, Cat(Control(0, {}), Control(200, {})), 0},
+    };
+    int bad = 0;
+    for (const auto& c : kCases) {
+        EXPECT_EQ(NetDatagramApply(c.sender, c.data.data(), int32_t(c.data.size())), c.result) << c.what;
+        if (c.result < 0) bad++;
+        EXPECT_EQ(gNetBadMessages, bad) << c.what;
+        EXPECT_EQ(gIncomingCount, 0) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(gNetDelay, 2.0);
+    EXPECT_EQ(gNetPendingPause, 0.0);
+    EXPECT_EQ(gPlayers[2].flags & PLAYER_HUMAN, PLAYER_HUMAN);
+}
+
+// A received order that finds the incoming buffer full ends the game here, never silently.
+TEST_F(NetReadTest, AFullIncomingBufferEndsTheGame) {
+    int failures = 0;
+    static int* sFailures;
+    sFailures = &failures;
+    void (*saved)() = gNetShowFailure;
+    gNetShowFailure = [] { (*sFailures)++; };
+    gIncomingCount = ORDER_INCOMING_MAX;
+    std::vector<uint8_t> d = OrderMessage(1, 12.5);
+    NetDatagramApply(200, d.data(), int32_t(d.size()));
+    gNetShowFailure = saved;
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(gIncomingCount, ORDER_INCOMING_MAX);
+    EXPECT_EQ(gNetBadMessages, 1);
+    gIncomingCount = 0;
 }

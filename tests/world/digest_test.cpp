@@ -8,10 +8,12 @@
 #include "defs/defs.h"
 #include "engine/fast.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/groundmove.h"
 #include "objects/panel_lists.h"
 #include "objects/projectiles.h"
 #include "objects/research.h"
+#include "objects/squads.h"
 #include "objects/towers.h"
 #include "objects/transits.h"
 #include "world/issue_unit.h"
@@ -114,6 +116,8 @@ enum Layout { SHARED, PER_SIDE, INTERLEAVED };
 struct DigestTable { const char* name; void* at; size_t size; Layout layout; };
 
 // A table added to the digest gets its row here; view state gets a row in the exceptions below.
+// The region graph is hashed by its structure (RegionGraphDigest), not byte for byte, so it has
+// no row: its free slots and ids may differ between peers that built the same graph.
 #define TABLE(v, layout) {#v, (void*)&(v), sizeof(v), layout}
 const DigestTable kDigestTables[] = {
     TABLE(gUnits, PER_SIDE),
@@ -122,6 +126,8 @@ const DigestTable kDigestTables[] = {
     TABLE(gLabSlots, PER_SIDE),
     TABLE(gMineSlots, PER_SIDE),
     TABLE(gTransits, PER_SIDE),
+    TABLE(gSquadMembers, PER_SIDE),
+    TABLE(gDockSlots, PER_SIDE),
     TABLE(gProjectiles, SHARED),
     TABLE(gMapEffects, SHARED),
     TABLE(gTowerSlots, PER_SIDE),
@@ -152,6 +158,8 @@ const DigestTable kDigestTables[] = {
     TABLE(gAiPlayerCount, SHARED),
     TABLE(gOrderQueue, SHARED),          // with every slot in use, see below
     {"gRandomSeeds[0]", &gRandomSeeds[0], sizeof gRandomSeeds[0], SHARED},
+    {"gRandomSeeds[2]", &gRandomSeeds[2], sizeof gRandomSeeds[2], SHARED},   // the computer player's
+    TABLE(gAiEnabled, SHARED),
     {"sight counts", gSightCounts, SIGHT_COUNTS_SIZE, INTERLEAVED},
     {"ever seen", gSightCounts + SIGHT_COUNTS_SIZE, SIGHT_BLOCK_SIZE - SIGHT_COUNTS_SIZE, SHARED},
     TABLE(gPathStore, PER_SIDE),
@@ -201,8 +209,9 @@ const LeftOutTable kLeftOutTables[] = {
      "slots past the count hold orders already run, which each peer overwrites in its own time"},
     LEFT_OUT(gOrderIncoming, "orders wait there as the network brings them; they count once merged"),
     LEFT_OUT(gOrderProposals, "this peer's orders not yet sent"),
-    {"gRandomSeeds[1..]", &gRandomSeeds[1], sizeof gRandomSeeds - sizeof gRandomSeeds[0],
-     "streams above 0 belong to the view and the sounds"},
+    {"gRandomSeeds[1]", &gRandomSeeds[1], sizeof gRandomSeeds[1], "the view's and the sounds' stream"},
+    {"gRandomSeeds[3..]", &gRandomSeeds[3], sizeof gRandomSeeds - 3 * sizeof gRandomSeeds[0],
+     "streams the simulation never draws from"},
     LEFT_OUT(gControlGroups, "the local player's selection and control groups"),
     LEFT_OUT(gGroupTagCounter, "the local issuer's tag for the next group order"),
     LEFT_OUT(gGroupList, "scratch of one group move, filled anew at each"),

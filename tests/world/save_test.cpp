@@ -2,6 +2,8 @@
 // the same digest and the same bytes, older versions load, damaged files are refused whole.
 #include <gtest/gtest.h>
 
+#include "objects/panel_lists.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +237,27 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
         p.blocks[0] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(UnitType)));
     });
     edit("bytes after the last planet file", [](SaveParts& p) { p.planets.push_back(0); });
+    // The panel's id lists: out of range, a gap before a filled slot, an id twice.
+    auto listsSaved = [&](const char* name, auto change) {
+        std::vector<int32_t> b(&gPanelBuildLists[0][0], &gPanelBuildLists[0][0] + 8 * PANEL_LIST_ENTRIES);
+        std::vector<int32_t> q(&gPanelProjectLists[0][0][0], &gPanelProjectLists[0][0][0] + 16 * PANEL_LIST_ENTRIES);
+        change();
+        std::vector<uint8_t> f = savedWith(name, [] {});
+        memcpy(gPanelBuildLists, b.data(), sizeof gPanelBuildLists);
+        memcpy(gPanelProjectLists, q.data(), sizeof gPanelProjectLists);
+        EXPECT_EQ(SaveGame("good"), 1);
+        return f;
+    };
+    cases.push_back({"project 500", listsSaved("bad_project", [] { gPanelProjectLists[1][0][0] = 500; })});
+    cases.push_back({"project list gap", listsSaved("bad_gap", [] {
+        gPanelProjectLists[2][1][0] = 0;
+        gPanelProjectLists[2][1][1] = 3;
+    })});
+    cases.push_back({"building type 500", listsSaved("bad_btype", [] { gPanelBuildLists[0][0] = 500; })});
+    cases.push_back({"building type twice", listsSaved("bad_twice", [] {
+        gPanelBuildLists[3][0] = 5;
+        gPanelBuildLists[3][1] = 5;
+    })});
 
     SessionRunnerSteps(5);
     const uint64_t before = WorldDigest();

@@ -1,0 +1,168 @@
+// The ENet side of the peer connections: a table of endpoints, each an ENet host, and its
+// peers by index so that nothing above sees an ENet pointer.
+#include "platform/plat_net.h"
+#include <enet/enet.h>
+#include <cstdio>
+#include <cstring>
+
+struct PlatNetEndpoint {
+    ENetHost* host;
+    ENetPeer* peers[PLAT_NET_PEERS];
+};
+
+static PlatNetEndpoint sEndpoints[PLAT_NET_ENDPOINTS];
+static int sEnetUsers;
+
+static PlatNetEndpoint* Endpoint(int e) {
+    if (e < 0 || e >= PLAT_NET_ENDPOINTS || !sEndpoints[e].host) return nullptr;
+    return &sEndpoints[e];
+}
+
+static int PeerSlot(PlatNetEndpoint* ep, ENetPeer* p) {
+    for (int i = 0; i < PLAT_NET_PEERS; i++) if (ep->peers[i] == p) return i;
+    return -1;
+}
+
+static int PeerAdd(PlatNetEndpoint* ep, ENetPeer* p) {
+    int i = PeerSlot(ep, p);
+    if (i >= 0) return i;
+    for (i = 0; i < PLAT_NET_PEERS; i++) if (!ep->peers[i]) { ep->peers[i] = p; return i; }
+    return -1;
+}
+
+uint32_t PlatNetParseAddress(const char* text) {
+    unsigned a, b, c, d;
+    char tail;
+    if (!text || sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4) return 0;
+    if (a > 255 || b > 255 || c > 255 || d > 255) return 0;
+    return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+static uint32_t ToEnet(uint32_t hostOrder) {       // ENet keeps addresses in network order
+    uint8_t b[4] = {uint8_t(hostOrder >> 24), uint8_t(hostOrder >> 16), uint8_t(hostOrder >> 8),
+                    uint8_t(hostOrder)};
+    uint32_t v;
+    memcpy(&v, b, 4);
+    return v;
+}
+
+static uint32_t FromEnet(uint32_t netOrder) {
+    uint8_t b[4];
+    memcpy(b, &netOrder, 4);
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+
+int PlatNetCreate(const char* bindAddress, uint16_t port) {
+    int e = 0;
+    while (e < PLAT_NET_ENDPOINTS && sEndpoints[e].host) e++;
+    if (e == PLAT_NET_ENDPOINTS) return -1;
+    if (sEnetUsers == 0 && enet_initialize() != 0) return -1;
+    ENetAddress a;
+    a.host = ENET_HOST_ANY;
+    if (bindAddress && *bindAddress) {
+        uint32_t v = PlatNetParseAddress(bindAddress);
+        if (!v) { if (sEnetUsers == 0) enet_deinitialize(); return -1; }
+        a.host = ToEnet(v);
+    }
+    a.port = port;
+    ENetHost* h = enet_host_create(&a, PLAT_NET_PEERS, 1, 0, 0);
+    if (!h) { if (sEnetUsers == 0) enet_deinitialize(); return -1; }
+    sEnetUsers++;
+    memset(&sEndpoints[e], 0, sizeof sEndpoints[e]);
+    sEndpoints[e].host = h;
+    return e;
+}
+
+void PlatNetDestroy(int e) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep) return;
+    enet_host_flush(ep->host);
+    enet_host_destroy(ep->host);
+    memset(ep, 0, sizeof *ep);
+    if (--sEnetUsers == 0) enet_deinitialize();
+}
+
+uint16_t PlatNetBoundPort(int e) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    return ep ? ep->host->address.port : 0;
+}
+
+int PlatNetJoin(int e, uint32_t address, uint16_t port) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || !address || !port) return -1;
+    ENetAddress a;
+    a.host = ToEnet(address);
+    a.port = port;
+    ENetPeer* p = enet_host_connect(ep->host, &a, 1, 0);
+    if (!p) return -1;
+    int i = PeerAdd(ep, p);
+    if (i < 0) enet_peer_reset(p);
+    return i;
+}
+
+int PlatNetSend(int e, int peer, const uint8_t* data, int32_t length) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || peer < 0 || peer >= PLAT_NET_PEERS || !ep->peers[peer] || !data || length <= 0 ||
+        length > PLAT_NET_PACKET)
+        return -1;
+    ENetPacket* pk = enet_packet_create(data, size_t(length), ENET_PACKET_FLAG_RELIABLE);
+    if (!pk) return -1;
+    if (enet_peer_send(ep->peers[peer], 0, pk) != 0) { enet_packet_destroy(pk); return -1; }
+    return 0;
+}
+
+int PlatNetReceive(int e, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity, uint32_t waitMs) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || !ev) return -1;
+    memset(ev, 0, sizeof *ev);
+    // Bounded: a run of packets too long to hand up ends after a fixed number of them.
+    for (int guard = 0; guard < 64; guard++) {
+        ENetEvent x;
+        int r = enet_host_service(ep->host, &x, guard == 0 ? waitMs : 0);
+        if (r < 0) return -1;
+        if (r == 0) return 0;
+        int slot = -1;
+        if (x.type == ENET_EVENT_TYPE_CONNECT) slot = PeerAdd(ep, x.peer);
+        else slot = PeerSlot(ep, x.peer);
+        if (slot < 0) {                        // a table full, or a peer we already let go
+            if (x.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(x.packet);
+            if (x.type == ENET_EVENT_TYPE_CONNECT) enet_peer_reset(x.peer);
+            continue;
+        }
+        ev->peer = slot;
+        ev->address = FromEnet(x.peer->address.host);
+        ev->port = x.peer->address.port;
+        if (x.type == ENET_EVENT_TYPE_CONNECT) {
+            ev->kind = PLAT_NET_CONNECT;
+            return 1;
+        }
+        if (x.type == ENET_EVENT_TYPE_DISCONNECT) {
+            ep->peers[slot] = nullptr;
+            ev->kind = PLAT_NET_DISCONNECT;
+            return 1;
+        }
+        if (x.type == ENET_EVENT_TYPE_RECEIVE) {
+            size_t n = x.packet->dataLength;
+            bool fits = buffer && n > 0 && n <= size_t(capacity) && n <= PLAT_NET_PACKET;
+            if (fits) memcpy(buffer, x.packet->data, n);
+            enet_packet_destroy(x.packet);
+            if (!fits) continue;
+            ev->kind = PLAT_NET_RECEIVE;
+            ev->length = int32_t(n);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void PlatNetLeave(int e, int peer) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || peer < 0 || peer >= PLAT_NET_PEERS || !ep->peers[peer]) return;
+    enet_peer_disconnect_now(ep->peers[peer], 0);
+    ep->peers[peer] = nullptr;
+}
+
+void PlatNetFlush(int e) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (ep) enet_host_flush(ep->host);
+}

@@ -1,0 +1,44 @@
+// UDP connections between peers, over ENet. Only platform/ sees ENet: the network code holds
+// small endpoint and peer numbers and gets whole packets with the peer they came from.
+#pragma once
+#include <cstdint>
+
+enum {
+    PLAT_NET_ENDPOINTS = 8,      // open endpoints in one process (tests run several peers)
+    PLAT_NET_PEERS     = 16,     // connections per endpoint
+    PLAT_NET_PACKET    = 1100,   // largest packet handed up; longer ones are dropped
+};
+
+enum {                           // PlatNetEvent.kind
+    PLAT_NET_NONE       = 0,
+    PLAT_NET_CONNECT    = 1,     // a connection is up (ours or a remote one)
+    PLAT_NET_DISCONNECT = 2,     // the connection ended or timed out
+    PLAT_NET_RECEIVE    = 3,     // a whole packet in the caller's buffer
+};
+
+struct PlatNetEvent {
+    int32_t  kind;
+    int32_t  peer;               // 0..PLAT_NET_PEERS-1
+    uint32_t address;            // IPv4, host byte order: where the peer's packets come from
+    uint16_t port;
+    int32_t  length;             // PLAT_NET_RECEIVE: bytes in the buffer
+};
+
+// Binds an endpoint to bindAddress ("127.0.0.1", or null for every interface) and port (0: any).
+// Returns the endpoint number, or -1.
+int  PlatNetCreate(const char* bindAddress, uint16_t port);
+void PlatNetDestroy(int endpoint);
+uint16_t PlatNetBoundPort(int endpoint);
+// Starts a connection to address:port (IPv4 in host byte order). The peer number, or -1.
+int  PlatNetJoin(int endpoint, uint32_t address, uint16_t port);
+// Reliable, in order per connection. 0, or -1.
+int  PlatNetSend(int endpoint, int peer, const uint8_t* data, int32_t length);
+// One event, waiting at most waitMs for it. 1 an event, 0 none, -1 failure. Packets longer than
+// capacity (or than PLAT_NET_PACKET) are dropped unseen.
+int  PlatNetReceive(int endpoint, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity, uint32_t waitMs);
+// Ends a connection at once; no disconnect event follows for it.
+void PlatNetLeave(int endpoint, int peer);
+// Sends what is queued now (a leave or a last message before the endpoint closes).
+void PlatNetFlush(int endpoint);
+// "a.b.c.d" to host byte order; 0 when it is not such an address.
+uint32_t PlatNetParseAddress(const char* text);

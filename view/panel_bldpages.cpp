@@ -1,0 +1,488 @@
+// The buildings mode's pages: the build list, the side's buildings, and the page of one
+// building chosen by its class, with the requests their widgets leave. Orders go through the
+// proposing issuers for the local side.
+#include "view/panel.h"
+
+#include "defs/research.h"
+#include "defs/texts.h"
+#include "engine/fonts.h"
+#include "objects/buildings.h"
+#include "objects/economy.h"
+#include "objects/research.h"
+#include "objects/tables.h"
+#include "objects/transits.h"
+#include "world/issue_unit.h"
+#include "world/loop.h"
+#include "world/orders.h"
+#include "world/session.h"
+#include "view/view.h"
+#include "platform/plat.h"
+
+void PanelDrawEntityRow(int x, int y, int frame, int picture, int type, int detail, int slot, int side, int row);
+void PanelDrawResources(const int32_t* values, int x, int y, int step, int style);
+int  PanelDrawLabelValue(int text, int value, int y);
+void PanelDrawCentred(int y, const char16_t* text, int slot);
+void PanelDrawUnitIcon(int side, int x, int y, int type);
+
+static const char16_t* TextOf(int id) { return id > 0 && id < GAME_TEXT_COUNT && gTextTable[id] ? gTextTable[id] : u""; }
+static int Side() { return gLocalSide; }
+static int LocalOk() { return SideValid(gLocalSide); }
+
+static int BuildingType_(int side, int slot) {
+    if (!SideValid(side) || slot <= 0 || slot >= SIDE_SLOTS) return 0;
+    int t = gBuildings[side][slot].type;
+    return t > 0 && t < MAX_BUILDING_TYPES ? t : 0;
+}
+
+static int LiveBuildings() {
+    if (!LocalOk()) return 0;
+    int n = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++)
+        if (gBuildings[gLocalSide][s].type && gBuildings[gLocalSide][s].hitPoints > 0) n++;
+    return n;
+}
+
+int OrderQueueRoom() {
+    int a = ORDER_QUEUE_MAX - gOrderCount, b = ORDER_PROPOSALS_MAX - gProposalCount;
+    int r = a < b ? a : b;
+    return r < 0 ? 0 : r;
+}
+
+int PanelTrainingQueued(int building, int type) {
+    return LocalOk() ? BuildingTrainingQueued(uint16_t(gLocalSide), uint16_t(building), type) : 0;
+}
+
+int PanelTransitEmpty() {
+    return LocalOk() && gSelectedBuilding ? TransitEmptyState(gLocalSide, gSelectedBuilding) : 1;
+}
+
+// Loading: the room left; unloading: the cargo.
+int PanelTransitRoom(int load, int row) {
+    if (!LocalOk() || !gSelectedBuilding) return 0;
+    int s = gLocalSide, b = gSelectedBuilding;
+    int cap, cargo;
+    if (row == 4) { cap = TransitPeopleCapacity(s, b); cargo = TransitCargoPeople(s, b); }
+    else { cap = TransitResourceCapacity(s, b, row + 1); cargo = TransitCargoResource(s, b, row + 1); }
+    int room = load ? cap - cargo : cargo;
+    return room < 0 ? 0 : room;
+}
+
+// ---- Requests shared by the list and the building page ----
+
+static void PeopleApply(int value, int single) {
+    for (int k = 0; k < 2; k++) {
+        PanelPeopleButton& p = gPanelPeople[k];
+        if (p.amount <= 0) continue;
+        int b = single ? value : PanelNthBuilding(value + p.row - 1);
+        int amount = p.amount;
+        p.amount = 0;
+        if (!b) continue;
+        if (p.sign < 0) BuildingCmdPeopleRemove(Side(), b, amount);
+        else BuildingCmdPeopleAdd(Side(), b, amount);
+        PlatTrace("panel_people", p.sign * amount);
+    }
+}
+
+static void SharedRequests(int building, int first, int single) {
+    auto rowBuilding = [&](int32_t& req) {
+        int b = single ? building : PanelNthBuilding(first + req - 1);
+        req = 0;
+        return b;
+    };
+    if (gPanelReq.info) {
+        int b = rowBuilding(gPanelReq.info);
+        if (b) InfoScreenOpen(BuildingType_(Side(), b), 1);
+    }
+    PeopleApply(single ? building : first, single);
+    if (gPanelReq.sw) {
+        int b = rowBuilding(gPanelReq.sw);
+        if (b) BuildingCmdSwitchToggle(Side(), b);
+    }
+    if (gPanelReq.repair) {
+        int b = rowBuilding(gPanelReq.repair);
+        int t = BuildingType_(Side(), b);
+        if (t) {
+            if (gBuildings[Side()][b].hitPoints != gBuildingTypes[t].maxHitPoints) BuildingCmdRepair(Side(), b);
+            else if (BuildingUpgradeAvailable(Side(), b)) BuildingCmdUpgrade(Side(), b);
+        }
+    }
+    if (gPanelReq.sell) {
+        int b = rowBuilding(gPanelReq.sell);
+        if (b) BuildingActionsOpen(b);
+    }
+}
+
+// ---- The tab and the two lists ----
+
+static void BuildingsTab(int e) {
+    if (!gPanelRedrawBuildings) return;
+    gPanelDirty = 1;
+    PanelDrawWidgetImage(17, 6);
+    gPanelEntries[e + 1].value = gPanelBuildingsView == 0 ? 4 : gPanelBuildingsView == 1 ? 5 : 6;
+}
+
+static void BuildList(int e) {
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        gPanelReq.buildType = 0;
+        gPanelListBoxes[6].rowCount = PanelBuildListCount();
+        PanelListLayout(6, e);
+        PanelDrawWidgetImage(17, 6);
+        PanelDrawWidgetImage(18, 13);
+        gPanelDirty = 1;
+    }
+    int first = gPanelListBoxes[6].firstRow;
+    if (gPanelReq.buildType) {
+        int i = first + gPanelReq.buildType - 1;
+        gPanelReq.buildType = 0;
+        if (LocalOk() && i >= 0 && i < PanelBuildListCount()) PanelBuildStart(Side(), gPanelBuildLists[Side()][i]);
+    }
+    if (gPanelReq.info) {
+        int i = first + gPanelReq.info - 1;
+        gPanelReq.info = 0;
+        if (LocalOk() && i >= 0 && i < PanelBuildListCount()) InfoScreenOpen(gPanelBuildLists[Side()][i], 1);
+    }
+}
+
+void PanelBuildTypeRow(int row) {
+    const PanelListBox& b = gPanelListBoxes[6];
+    int i = b.firstRow + row;
+    if (!LocalOk() || i < 0 || i >= PanelBuildListCount()) return;
+    int type = gPanelBuildLists[Side()][i];
+    if (type <= 0 || type >= MAX_BUILDING_TYPES) return;
+    int y = b.y + b.offset + row * b.rowHeight;
+    const BuildingType& t = gBuildingTypes[type];
+    PanelDrawEntityRow(0, y, 0, t.icon, type, 0, 0, Side(), row + 1);
+    int32_t costs[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4 && k < 7 && t.cost[k].kind; k++) {
+        int kind = t.cost[k].kind;
+        if (kind >= 1 && kind <= 4) costs[kind - 1] = t.cost[k].amount;
+    }
+    PanelDrawResources(costs, 80, y + 27, 39, 2);
+}
+
+static void Buildings(int e) {
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        gPanelReq.buildType = 0;
+        gPanelListBoxes[7].rowCount = LiveBuildings();
+        PanelListLayout(7, e);
+        PanelDrawWidgetImage(17, 6);
+        PanelDrawWidgetImage(18, 12);
+        gPanelDirty = 1;
+    }
+    int first = gPanelListBoxes[7].firstRow;
+    if (gPanelReq.ownBuilding) {
+        int b = PanelNthBuilding(first + gPanelReq.ownBuilding - 1);
+        gPanelReq.ownBuilding = 0;
+        if (b) {
+            gSelectedBuilding = uint16_t(b);
+            gControlGroups[0].count = 0;
+            PanelCommand(5);
+            PlatTrace("panel_building", b);
+        }
+    }
+    SharedRequests(0, first, 0);
+}
+
+void PanelBuildingRow(int row) {
+    const PanelListBox& b = gPanelListBoxes[7];
+    int slot = PanelNthBuilding(b.firstRow + row);
+    if (!slot || b.firstRow + row < 0) return;
+    int y = b.y + b.offset + row * b.rowHeight;
+    int type = BuildingType_(Side(), slot);
+    PanelDrawEntityRow(0, y, 1, gBuildingTypes[type].icon, type, 2, slot, Side(), row + 1);
+}
+
+// ---- One building ----
+
+static int ClassPage(int cls) {
+    if (cls > 20) cls -= 20;
+    switch (cls) {
+    case 1:  return 7;    // training
+    case 2:  return 15;   // mine
+    case 3:  return 19;   // power plant
+    case 4:  return 14;   // housing
+    case 5:  return 18;   // tower
+    case 6:  return 13;   // base
+    case 7: case 9: case 10: return 8;   // docks, kind 0
+    case 8:  return 9;    // dock, kind 1
+    case 11: return 12;   // laboratory
+    case 12: return 10;   // transport
+    case 13: return 11;   // dock, kind 3
+    case 15: return 16;   // power check
+    case 16: return 17;   // simple
+    default: return 20;   // any other
+    }
+}
+
+static void Building_(int e) {
+    if (gPanelRedrawBuildings) {
+        int b = gSelectedBuilding;
+        if (!b) {
+            int fs = gFocusObject.owner & 0x0F, fslot = gFocusObject.slot;
+            if ((gFocusObject.owner & 0x40) && SideValid(fs) && BuildingType_(fs, fslot) && gBuildings[fs][fslot].hitPoints > 0) {
+                PanelDrawWidgetImage(18, 11);
+                int t = BuildingType_(fs, fslot);
+                PanelDrawEntityRow(0, 224, 0, gBuildingTypes[t].icon, t, 1, fslot, fs, 1);
+                gPanelEntries[e + 1].value = 21;
+                return;
+            }
+            PanelCommand(4);
+            return;
+        }
+        if (!LocalOk() || !BuildingType_(Side(), b) || !(gBuildings[Side()][b].hitPoints > 0)) {
+            PanelCommand(LiveBuildings() ? 4 : 3);
+            return;
+        }
+        int t = BuildingType_(Side(), b);
+        PanelDrawWidgetImage(18, 11);
+        PanelDrawEntityRow(0, 224, 1, gBuildingTypes[t].icon, t, 2, b, Side(), 1);
+        gPanelEntries[e + 1].value = ClassPage(gBuildingTypes[t].typeClass);
+    }
+    if (gSelectedBuilding) SharedRequests(gSelectedBuilding, 0, 1);
+}
+
+static int TitleRace(int human, int alien) { return gLocalRace == 2 ? alien : human; }
+
+static int Title(int text) {
+    if (!gPanelRedrawBuildings) return 0;
+    gPanelRedrawBuildings = 0;
+    PanelDrawBackground(276);
+    return PanelDrawLabelValue(text, LocalOk() ? CountBuildingsOfClass(Side(), gSelectedBuilding) : 0, 289);
+}
+
+static void Housing(int) {
+    int y = Title(TitleRace(46, 182));
+    if (!y || !LocalOk()) return;
+    const Population& p = gPopulation[Side()];
+    y += 12;
+    y = PanelDrawLabelValue(41, p.capacity, y);
+    y = PanelDrawLabelValue(TitleRace(42, 180), p.total, y);
+    y = PanelDrawLabelValue(43, p.free, y);
+    y = PanelDrawLabelValue(44, p.inBuildings, y);
+    PanelDrawLabelValue(159, p.inUnits, y);
+}
+
+// Output per hour shown whole: any output above 0 shows at least 1, none shows "-".
+const char16_t* PanelMineFigure(double perHour, double rounding) {
+    if (!(perHour > 0)) return u"-";
+    int v = int(perHour + rounding);
+    return IntToText(v < 1 ? 1 : v);
+}
+
+static void Mine(int) {
+    int y = Title(TitleRace(57, 183));
+    if (!y || !LocalOk()) return;
+    int t = BuildingType_(Side(), gSelectedBuilding);
+    if (!t) return;
+    const BuildingType& bt = gBuildingTypes[t];
+    y += 12;
+    PanelDrawText(0, 10, y, TextOf(55), 2);
+    y += 12;
+    for (int k = 0; k < 4; k++) {
+        if (!bt.mineKinds[k]) continue;
+        int kind = bt.mineKinds[k];
+        if (kind >= 1 && kind <= 4) PanelDrawSprite(0, 10, y, kind);
+        PanelDrawText(0, 30, y, PanelMineFigure(bt.mineAmounts[k], 0.9), 2);
+        y += 12;
+    }
+    y += 12;
+    PanelDrawText(0, 10, y, TextOf(56), 2);
+}
+
+static void PowerCheck(int) {
+    int y = Title(TitleRace(63, 184));
+    if (!y || !LocalOk()) return;
+    PanelDrawCentred(y + 12, TextOf(BuildingPowerCritical(Side(), gSelectedBuilding) ? 60 : 61), 2);
+}
+
+static void Power(int) {
+    int y = Title(TitleRace(82, 185));
+    if (!y || !LocalOk()) return;
+    const PowerBalance& p = gPowerBalance[Side()];
+    y += 12;
+    y = PanelDrawLabelValue(83, p.lastDemanded, y);
+    PanelDrawLabelValue(84, p.lastSupplied, y);
+}
+
+static void Plain(int) {
+    if (!gPanelRedrawBuildings) return;
+    gPanelRedrawBuildings = 0;
+    PanelDrawBackground(276);
+}
+
+// ---- Training ----
+
+static int32_t sTrainingType;
+
+static void Training(int e) {
+    int b = gSelectedBuilding;
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        int t = BuildingType_(Side(), b);
+        sTrainingType = t;
+        int n = 0;
+        if (t && gBuildings[Side()][b].workers != 0)
+            while (n < 99 && PanelNthTrainable(n, t)) n++;
+        gPanelListBoxes[0].rowCount = n;
+        PanelListLayout(0, e);
+        int u = LocalOk() && b ? BuildingTrainingUnitType(uint16_t(Side()), uint16_t(b)) : 0;
+        if (u > 0 && u < MAX_UNIT_TYPES) PanelDrawText(0, 80, 224 + 36, TextOf(gUnitTypes[u].nameText), 0);
+        gPanelDirty = 1;
+    }
+    if (gPanelReq.trainInfo) {
+        int u = PanelNthTrainable(gPanelListBoxes[0].firstRow + gPanelReq.trainInfo - 1, sTrainingType);
+        gPanelReq.trainInfo = 0;
+        if (u) InfoScreenOpen(u, 0);
+    }
+}
+
+void PanelTrainingRow(int row) {
+    const PanelListBox& b = gPanelListBoxes[0];
+    int u = PanelNthTrainable(b.firstRow + row, sTrainingType);
+    if (!u || b.firstRow + row < 0) return;
+    int y = b.y + b.offset + row * b.rowHeight;
+    PanelDrawUnitIcon(Side(), b.x, y, u);
+    PanelDrawImageAt(b.x + 11, y + 52 - 24 + 4, 1);   // the +/- pair
+    int q = PanelTrainingQueued(gSelectedBuilding, u);
+    PanelDrawText(0, b.x + 52, y + 28, IntToText(q), 13);
+}
+
+// ---- Docks, laboratories, transports ----
+
+static void Dock(int kind, int e) {
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        gPanelListBoxes[1].rowCount = 0;
+        PanelListLayout(1, e + (kind == 3 ? 3 : 2));
+        PanelDrawText(0, 80, 224 + 36, TextOf(95), 2);
+        if (kind == 3) {
+            PanelDrawWidgetImage(38, 77);
+            PanelDrawWidgetImage(39, 73);
+            PanelDrawWidgetImage(40, 81);
+        } else {
+            PanelDrawWidgetImage(31, 79);
+            PanelDrawWidgetImage(32, kind == 0 ? 71 : 69);
+        }
+        gPanelDirty = 1;
+    }
+    int b = gSelectedBuilding;
+    if (!b || !LocalOk()) return;
+    if (gPanelReq.release) { gPanelReq.release = 0; BuildingCmdReleaseDocked(Side(), b); PlatTrace("panel_release", b); }
+    if (gPanelReq.resume) { gPanelReq.resume = 0; BuildingCmdResumeCycle(Side(), b); PlatTrace("panel_resume", b); }
+    if (gPanelReq.launchHere) {
+        int at = gPanelReq.launchHere;
+        gPanelReq.launchHere = 0;
+        BuildingCmdTransitLaunch(Side(), at, gCurrentPlanet);
+    }
+    gPanelReq.dockUnit = gPanelReq.dockInfo = 0;
+}
+
+void PanelDockRow(int) {}
+
+static int LabList(int type) {
+    int v = type > 0 && type < MAX_BUILDING_TYPES ? gBuildingTypes[type].labMarker : 0;
+    return v == 1 ? 1 : 0;
+}
+
+static void Research(int e) {
+    int b = gSelectedBuilding;
+    int t = BuildingType_(Side(), b);
+    int list = LabList(t);
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        gPanelListBoxes[2].rowCount = t && gBuildings[Side()][b].workers != 0 ? PanelProjectListCount(list) : 0;
+        PanelListLayout(2, e);
+        int p = LocalOk() && b ? BuildingResearchProject(uint16_t(Side()), uint16_t(b)) : 0;
+        if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawText(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0);
+        gPanelDirty = 1;
+    }
+    if (!LocalOk()) return;
+    int first = gPanelListBoxes[2].firstRow;
+    if (gPanelReq.research) {
+        int i = first + gPanelReq.research - 1;
+        gPanelReq.research = 0;
+        if (b && i >= 0 && i < PanelProjectListCount(list)) {
+            BuildingCmdResearch(Side(), b, gPanelProjectLists[Side()][list][i]);
+            PlatTrace("panel_research", gPanelProjectLists[Side()][list][i]);
+        }
+    }
+    if (gPanelReq.researchInfo) {
+        int i = first + gPanelReq.researchInfo - 1;
+        gPanelReq.researchInfo = 0;
+        if (i >= 0 && i < PanelProjectListCount(list)) InfoScreenOpen(gPanelProjectLists[Side()][list][i], 2);
+    }
+}
+
+void PanelResearchRow(int row) {
+    const PanelListBox& lb = gPanelListBoxes[2];
+    int t = BuildingType_(Side(), gSelectedBuilding);
+    int list = LabList(t);
+    int i = lb.firstRow + row;
+    if (!LocalOk() || i < 0 || i >= PanelProjectListCount(list)) return;
+    int p = gPanelProjectLists[Side()][list][i];
+    if (p <= 0 || p >= MAX_PROJECT_DEFS) return;
+    int y = lb.y + lb.offset + row * lb.rowHeight;
+    PanelDrawImageAt(lb.x, y, 18);
+    PanelDrawText(0, lb.x + 52, y + 4, TextOf(gProjectDefs[p].nameText), 0);
+}
+
+static void Transport(int) {
+    if (gPanelRedrawBuildings) {
+        gPanelRedrawBuildings = 0;
+        PanelDrawBackground(294);
+        if (LocalOk() && gSelectedBuilding) {
+            for (int row = 0; row < 5; row++) {
+                int y = 325 + row * 12;
+                if (row < 4) PanelDrawSprite(0, 10, y, row + 1);
+                int s = Side(), b = gSelectedBuilding;
+                int cargo = row == 4 ? TransitCargoPeople(s, b) : TransitCargoResource(s, b, row + 1);
+                PanelDrawImageAt(48, y, 2);
+                PanelDrawText(0, 66, y, IntToText(cargo), 13);
+                PanelDrawImageAt(130, y, 3);
+            }
+        }
+        gPanelDirty = 1;
+    }
+    if (gPanelReq.transitAll && LocalOk() && gSelectedBuilding) {
+        gPanelReq.transitAll = 0;
+        int s = Side(), b = gSelectedBuilding;
+        if (!PanelTransitEmpty()) {
+            BuildingCmdTransitRelease(s, b);
+        } else {
+            for (int kind = 1; kind <= 9; kind++) {
+                int room = kind <= 4 ? TransitResourceCapacity(s, b, kind) - TransitCargoResource(s, b, kind) : 0;
+                if (room > 0) BuildingCmdTransitLoadResource(s, b, kind, room);
+            }
+            int people = TransitPeopleCapacity(s, b) - TransitCargoPeople(s, b);
+            if (people > 0) BuildingCmdTransitLoadPeople(s, b, people);
+        }
+        PanelCommand(5);
+    }
+}
+
+void PanelPageBuildingsCall(int code, int e) {
+    switch (code) {
+    case PF_BUILDINGS_TAB: BuildingsTab(e); break;      // buildings mode
+    case PF_BUILD_LIST:    BuildList(e); break;         // build list
+    case PF_BUILDINGS:     Buildings(e); break;         // the side's buildings
+    case PF_BUILDING:      Building_(e); break;         // one building
+    case PF_TRAINING:      Training(e); break;          // training
+    case PF_DOCK0:         Dock(0, e); break;           // docks
+    case PF_DOCK1:         Dock(1, e); break;
+    case PF_DOCK3:         Dock(3, e); break;
+    case PF_TRANSPORT:     Transport(e); break;         // transport
+    case PF_BASE:          Transport(e); break;         // base (cargo as a transport)
+    case PF_RESEARCH:      Research(e); break;          // laboratory
+    case PF_HOUSING:       Housing(e); break;           // housing
+    case PF_MINE:          Mine(e); break;              // mine
+    case PF_POWER_CHECK:   PowerCheck(e); break;        // power check
+    case PF_SIMPLE:        Title(65); break;            // simple
+    case PF_TOWER:         Title(TitleRace(85, 186)); break;
+    case PF_POWER:         Power(e); break;             // power plant
+    case PF_OTHER:         Plain(e); break;             // any other class
+    case PF_FOREIGN:       Plain(e); break;             // a foreign building
+    default: break;
+    }
+}

@@ -1,0 +1,69 @@
+// The panel's start-up, its reset at every new game and planet, and the doors into the front
+// end that the panel opens (stand-ins that leave a trace line until the front end has them).
+#include "view/panel.h"
+
+#include <cstring>
+
+#include "objects/panel_lists.h"
+#include "platform/plat.h"
+
+void PanelInit() {
+    memset(gPanelWidgets, 0, sizeof gPanelWidgets);
+    for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
+    PanelLoadGfx();
+    PanelLayout();
+    PanelBuildListsClear();
+    PanelClearProjectLists();
+    PanelIndexPages();
+    PanelBuildTints();
+    for (int32_t& r : gPanelRing) r = -1;
+    gPanelRingNewest = 0;
+    PanelResetMouse();
+    ViewSaveBlocksInstall();
+}
+
+void PanelShutdown() {}
+
+// The view's part: bookmarks, the modes, the requests and the list positions.
+void PanelResetView() {
+    for (CameraBookmark& b : gCameraBookmarks) b = {-1, -1};
+    gPanelMode = 1;
+    gPanelBuildingsView = PanelPresence() ? 0 : 1;
+    gPanelReq = PanelRequests{};
+    for (PanelPeopleButton& p : gPanelPeople) p.amount = p.row = 0;
+    for (PanelListBox& l : gPanelListBoxes) l.firstRow = l.offset = l.rowCount = 0;
+    gPanelGlideList = -1;
+    gPanelScrolling = gPanelGlideStart = 0;
+    gPanelDefer = 0;
+    PanelPickRowsClear();
+    PanelCommand(10);
+}
+
+void PanelReset() {
+    PanelBuildListsClear();
+    PanelResetView();
+}
+
+// The bookmarks travel in their own block (view_save.cpp); the id lists are the simulation's.
+int PanelSaveState(FILE*) { return 0; }
+int PanelLoadState(FILE*) { return 0; }
+
+// ---- Doors into the front end ----
+
+[[gnu::weak]] int IngameMenuOpen() {
+    PlatTrace("door_menu", 1);
+    if (gViewQuitToMenu) gViewQuitToMenu();
+    return 1;
+}
+[[gnu::weak]] int InfoScreenOpen(int32_t id, int32_t kind) {
+    PlatTrace("door_info", kind * 1000 + id);
+    return 0;
+}
+[[gnu::weak]] int StratScreenOpen(int32_t mode) {
+    PlatTrace("door_strat", mode);
+    return 0;
+}
+[[gnu::weak]] int BuildingActionsOpen(int32_t slot) {
+    PlatTrace("door_actions", slot);
+    return 0;
+}
