@@ -20,6 +20,8 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_options.h"
+#include "frontend/menu_save.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -135,6 +137,8 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     gViewQuitToMenu = QuitToMainMenu;
+    gViewIngameMenu = IngameMenuOpen;
+    gViewOptionsOpen = OptionsOpenAlone;
     ViewInstallHooks();
 }
 

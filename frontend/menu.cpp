@@ -15,6 +15,7 @@
 #include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "frontend/film.h"
+#include "frontend/menu_save.h"
 #include "view/view.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
@@ -352,7 +353,15 @@ int MenuHandleInput() {
         while (InputPollKey()) {
             CursorToScreen(screen);
             if (gMenuEvent == 1) {
-                if (gMenuKeyScan == 200 || gMenuKeyScan == 208) {
+                // A screen with a name field gives it the typed keys first.
+                bool taken = false;
+                for (MenuItem** p = screen->items; *p && !taken; p++)
+                    if (((*p)->flagsD & 0x10) && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
+                if (taken) continue;
+                bool claimed = false;
+                for (MenuItem** p = screen->items; *p && !claimed; p++) claimed = ItemMatchesKey(*p);
+                // The arrows walk the items unless an item of the screen claims them.
+                if ((gMenuKeyScan == 200 || gMenuKeyScan == 208) && !claimed) {
                     MenuItem* h = ArrowStep(screen, gMenuKeyScan == 200 ? -1 : 1);
                     if (h != gMenuHoverItem) MenuSoundPlayIndex(MENU_SOUND_HOVER);
                     gMenuHoverItem = h;

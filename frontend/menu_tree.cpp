@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "frontend/film.h"
+#include "frontend/menu_save.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/view.h"
@@ -74,7 +75,7 @@ static int MenuNotBuilt() { return 1; }
 //                               submenu  action            A     B     C  D  draw          images     x    y    w    h  key  data     mask
 static MenuItem sItemNewGame   = {nullptr, MenuNewGameIntro, 0x01, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
 static MenuItem sItemTutorial  = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
-static MenuItem sItemLoad      = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
+static MenuItem sItemLoad      = {&LoadMenuScreen, LoadScreenOpen, 0x01, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
 static MenuItem sItemIntro     = {nullptr, VideoPlayIntro,   0x01, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
 static MenuItem sItemCredits   = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};
 static MenuItem sItemQuit      = {nullptr, MenuExitProgram,  0x01, 0x01, 0, 0, MainItemDraw, 0, 14, 0,  3, 298, 219, 30, 'q', nullptr, 6, nullptr, nullptr};
@@ -214,6 +215,7 @@ int QuitToMainMenu() {
     gFocusObject = {0, 0};
     gOptionSlots[12] = gOptionSlots[13] = 0;
     SessionSetLive(0);
+    gMenuFromGame = 0;
     gMenuPopup = nullptr;
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
+#include "world/digest.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -291,9 +292,13 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         gNetSessionFlags &= ~0x40;
         gNetPendingPause = 0.0;
         break;
+    case NET_CTL_SYNC_REPORT: {
+        double t = RdF64(r);
+        NetSyncReport(slot, t, RdI32(r));
+        break;
+    }
     default: {
-        // The vote, drop and consistency messages come with their handlers; their bytes are
-        // passed over.
+        // The vote and drop messages come with their handlers; their bytes are passed over.
         static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
         if (sub < 16) RdSkip(r, kPayload[sub]);
         break;
@@ -475,15 +480,80 @@ void NetSyncWait() {
     if (NetTransportSync() < 0) NetTransportClose();
 }
 
-// Per-side consistency slots: the checksum a side reported and the game time it was for.
-static uint32_t sNetSyncSum[NET_SIDES];
+// Per-side consistency slots: the checksum a side reported and the game time it was for; and
+// the local checksums of the last checkpoints, so a report a delay late still compares.
+static int32_t  sNetSyncSum[NET_SIDES];
 static double   sNetSyncTime[NET_SIDES];
+enum { NET_SYNC_KEEP = 8, NET_SYNC_EVERY = 100 };
+static double   sNetLocalSyncTime[NET_SYNC_KEEP];
+static int32_t  sNetLocalSyncSum[NET_SYNC_KEEP];
+static int32_t  sNetSyncSteps;
+static int32_t  sNetSyncShown;
+int32_t gNetSyncMismatches;
+int32_t gNetSyncCompared;
 
 void NetSyncReset() {
     for (int s = 0; s < NET_SIDES; s++) {
         sNetSyncSum[s] = 0;
         sNetSyncTime[s] = -1.0;
     }
+    for (int i = 0; i < NET_SYNC_KEEP; i++) { sNetLocalSyncTime[i] = -1.0; sNetLocalSyncSum[i] = 0; }
+    sNetSyncSteps = 0;
+    sNetSyncShown = 0;
+    gNetSyncMismatches = 0;
+    gNetSyncCompared = 0;
+}
+
+static int NetLocalSumAt(double time, int32_t* sum) {
+    for (int i = 0; i < NET_SYNC_KEEP; i++)
+        if (sNetLocalSyncTime[i] == time) { *sum = sNetLocalSyncSum[i]; return 1; }
+    return 0;
+}
+
+static void NetSyncMismatch(int slot, double time, int32_t mine, int32_t theirs) {
+    gNetSyncMismatches++;
+    fprintf(stderr, "velmora: consistency check at game time %.3f: local %08x, %s %08x\n", time,
+            uint32_t(mine), gPlayers[slot].name, uint32_t(theirs));
+    if (sNetSyncShown) return;
+    sNetSyncShown = 1;
+    if (gNetShowNotice) gNetShowNotice(u"The players' games differ: the consistency check failed.");
+}
+
+int NetSyncReport(int slot, double time, int32_t checksum) {
+    if (slot < 0 || slot >= NET_SIDES || !std::isfinite(time)) return 1;
+    if (time <= sNetSyncTime[slot]) return 1;
+    sNetSyncTime[slot] = time;
+    sNetSyncSum[slot] = checksum;
+    if (slot == gLocalSide) return 1;
+    int32_t mine;
+    if (!NetLocalSumAt(time, &mine)) return 1;     // compared when this peer gets there
+    gNetSyncCompared++;
+    if (mine == checksum) return 1;
+    NetSyncMismatch(slot, time, mine, checksum);
+    return 0;
+}
+
+int NetStepDone() {
+    if (gGameType != GAME_NET) return 0;
+    if (++sNetSyncSteps % NET_SYNC_EVERY != 0) return 0;
+    uint64_t d = WorldDigest();
+    int32_t sum = int32_t(uint32_t(d) ^ uint32_t(d >> 32));
+    double time = gGameTime;
+    int k = (sNetSyncSteps / NET_SYNC_EVERY) % NET_SYNC_KEEP;
+    sNetLocalSyncTime[k] = time;
+    sNetLocalSyncSum[k] = sum;
+    if (SideValid(gLocalSide)) { sNetSyncTime[gLocalSide] = time; sNetSyncSum[gLocalSide] = sum; }
+    // Reports that came before this peer reached the time.
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (s == gLocalSide || !NetSideIsActiveHuman(s) || sNetSyncTime[s] != time) continue;
+        gNetSyncCompared++;
+        if (sNetSyncSum[s] != sum) NetSyncMismatch(s, time, sum, sNetSyncSum[s]);
+    }
+    uint8_t b[12];
+    memcpy(b, &time, 8);
+    memcpy(b + 8, &sum, 4);
+    NetSendControlBytes(NET_CTL_SYNC_REPORT, b, 12);
+    return 1;
 }
 
 // ---- The orders proposed here, and the start of a network game ----

@@ -72,6 +72,14 @@ void    NetDropPlayerVoted(int32_t netId);
 void    NetDropVoteStart(int32_t netId);
 void    NetSyncWait();
 void    NetSyncReset();
+// A peer's consistency report: 0 when its checksum differs from the local one of that time
+// (the mismatch goes to standard error and, once, to the message log), else 1.
+int     NetSyncReport(int slot, double time, int32_t checksum);
+// Each finished network step, from the frame driver: every 100th folds the state digest into
+// the local checksum, compares the reports already in and sends the local one. 1 at a check.
+int     NetStepDone();
+extern int32_t gNetSyncMismatches;   // checks that found another peer's state differing
+extern int32_t gNetSyncCompared;     // reports compared with a local checksum
 
 void    NetSendDropped(int32_t netId);
 

@@ -262,7 +262,7 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
     }
     case MSG_ACCEPT: {        // a member answers our hello
         if (!c->outgoing || c->toHost || c->state != NET_CONN_PENDING || length != ACCEPT_SIZE) break;
-        if (RdI32(&r) != c->id || ConnById(s, c->id) >= 0) break;
+        if (c->id <= 0 || RdI32(&r) != c->id || ConnById(s, c->id) >= 0) break;
         char name[32];
         memcpy(name, c->name, 32);
         MemberMake(s, conn, c->id, c->version, name);

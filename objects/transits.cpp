@@ -354,6 +354,7 @@ void TransitTick(int32_t side, int32_t index, double dt) {
 void TransitClockStep(int32_t side) {
     if (!SideValid(side)) return;
     double& clock = gPlayers[side].transitClock;
+    if (gGameTime - clock > CLOCK_LAG_MAX) clock = gGameTime - CLOCK_LAG_MAX;
     while (gGameTime - clock >= 1.0) {
         // One second of flight per pass, however far the clock is behind.
         for (int i = 1; i < TRANSIT_RECORDS; i++)

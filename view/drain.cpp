@@ -26,6 +26,8 @@
 
 int (*gViewSettingsSave)();
 int (*gViewQuitToMenu)();
+int (*gViewIngameMenu)();
+int (*gViewOptionsOpen)();
 
 int DrainBuildingEvent(const OutEvent& e);   // view/drain_buildings.cpp
 

@@ -19,6 +19,7 @@
 #include "world/outbox.h"
 #include "world/session.h"
 #include "engine/tiles.h"
+#include <cmath>
 
 double  gRealTime;
 double  gFrameWallTime;
@@ -135,7 +136,8 @@ static void NetDropNotice(int32_t id) {
 }
 
 static void NetLockstepHold() {
-    double excess = gTimeAccum - gCommonTime;
+    // Held strictly below the common time: a peer may still propose an order at exactly it.
+    double excess = gTimeAccum - std::nextafter(gCommonTime, -INFINITY);
     if (excess < 0) {
         if (gNetWaiting == 1) { NetWaitEnd(); gNetVoteTime = -1.0; WaitDialogClose(); }
         return;
@@ -227,6 +229,7 @@ void GameRunTicks() {
             gGameTime += gStepTime;
             if (gIncomingCount > 0) OrderIncomingMerge(gGameTime);
             GameTick();
+            NetStepDone();
             FrameStepEvents();
         }
     } else {

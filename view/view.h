@@ -224,6 +224,8 @@ void ViewInstallHooks();
 extern int (*gViewSettingsSave)();
 // Leaving the battle for the main menu (Esc; the front end's QuitToMainMenu), installed by app/.
 extern int (*gViewQuitToMenu)();
+extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
+extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);

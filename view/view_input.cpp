@@ -178,9 +178,8 @@ static void KeyDown(int scan) {
     case 0x1C:   // Shift+Enter: the chat line
         if (ShiftHeld()) PanelCommand(19);
         break;
-    case 0x01:   // Esc: back to the main menu
-    case 0x44:   // F10 likewise
-        if (gViewQuitToMenu) gViewQuitToMenu();
+    case 0x01:   // Esc: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
         break;
     case 0x10: PanelCommand(21); break;   // Q: buildings mode, or its next view
     case 0x11: PanelCommand(22); break;   // W: units mode, or its other view
@@ -227,6 +226,12 @@ static void KeyDown(int scan) {
         break;
     case 0x43:   // F9: quick load
         ViewQuickLoad();
+        break;
+    case 0x3B:   // F1: the options
+        if (gViewOptionsOpen) gViewOptionsOpen();
+        break;
+    case 0x44:   // F10: the in-game menu
+        if (gViewIngameMenu) gViewIngameMenu();
         break;
     default:
         break;

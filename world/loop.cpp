@@ -80,6 +80,10 @@ static void SideStep(int side) {
     memcpy(sto.limits, sto.gathered, sizeof sto.limits);
     if (pow.supplied != pow.lastSupplied || pow.demanded != pow.lastDemanded) PowerRatioUpdate(side);
     pop.total = int32_t(pop.exactTotal);
+    // A clock further behind than any play leaves it (a damaged or edited file) catches up a
+    // day at most, instead of looping for ever.
+    if (gGameTime - pop.levelClock > CLOCK_LAG_MAX) pop.levelClock = gGameTime - CLOCK_LAG_MAX;
+    if (gGameTime - sto.checkTime > CLOCK_LAG_MAX) sto.checkTime = gGameTime - CLOCK_LAG_MAX;
     while (gGameTime - pop.levelClock >= 5.0) {
         PlayerLevelStep(side);
         pop.levelClock += 5.0;

@@ -17,6 +17,8 @@ extern double  gStepTime;
 extern double  gNetStepLength;     // 0.1
 extern double  gGameSpeed;
 extern double  gSideSpeeds[8];
+// The furthest a periodic clock of a side may lag behind the game time: one day of game time.
+constexpr double CLOCK_LAG_MAX = 86400.0;
 
 // Tick context: the object being stepped and the game time it may still spend.
 extern uint16_t    gTickSide;

@@ -35,7 +35,9 @@ TEST(BuildingsE2e, TheLandedBaseIsCompleteAndTheLogGetsItsLines) {
     run.Script("@selected=1+8 up 240 368 right");
     run.Script("@selected=1+9 keyup 225");
     run.Script("@building_done=1+30 shot base.ppm");
-    run.Script("@building_done=1+32 key Escape");
+    run.Script("@building_done=1+32 key Escape");   // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(120000);
     ProgResult r = run.Run();

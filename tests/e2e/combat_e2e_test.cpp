@@ -45,7 +45,9 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     run.Script("@selected=1+9 keyup 225");
     run.Script("@selected=1+12 shot preview.ppm");
     run.Script("@local_buildings=1+5 shot base.ppm");
-    run.Script("@local_buildings=1+8 key Escape");
+    run.Script("@local_buildings=1+8 key Escape");   // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");            // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

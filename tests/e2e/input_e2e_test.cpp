@@ -40,8 +40,7 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     MoveTo(&run, "@group_key=1010+2", 20, 20, 60, 380);
     run.Script("@group_key=1010+4 down 60 380 right");
     run.Script("@group_key=1010+6 up 60 380 right");
-    run.Script("@order_move=1+3 key Escape");
-    run.Script("@menu_return=1+10 key Q");
+    run.Script("@order_move=1+3 close");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -114,7 +114,9 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     run.Script(at + "+122 key W");
     run.Script(at + "+124 shot chat.ppm");
     run.Script(at + "+126 key Return");
-    run.Script(at + "+132 key Escape");
+    run.Script(at + "+132 key Escape");               // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");              // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");              // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();

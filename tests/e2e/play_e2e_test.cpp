@@ -53,10 +53,14 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     MoveTo(&run, "@selected=1+3", 360, 300, 60, 380);
     run.Script("@selected=1+5 down 60 380 right");
     run.Script("@selected=1+8 up 60 380 right");
-    run.Script("@unit_moved=1+2 key Escape");
+    run.Script("@unit_moved=1+2 key Escape");      // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key G");
     run.Script("@menu_return=1+30 key Escape");    // the film again
     run.Script("@campaign=2+20 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=2+10 key Q");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

@@ -15,7 +15,9 @@ TEST(SaveE2e, QuickSaveTravelAndQuickLoad) {
     run.Script("@state=2+20 key F5");
     run.Script("@game_saved=1+5 key F8");
     run.Script("@planet=2+20 key F9");
-    run.Script("@game_loaded=1+10 key Escape");
+    run.Script("@game_loaded=1+10 key Escape");    // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

@@ -93,7 +93,9 @@ void RunMode(const Mode& m) {
     run.Script("@building_done=1+" + std::to_string(at) + " keyup 224");
     run.Script("@building_done=1+24 key =");
     run.Script("@building_done=1+28 shot base.ppm");
-    run.Script("@building_done=1+30 key Escape");
+    run.Script("@building_done=1+30 key Escape");   // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");           // quit to the main menu
+    run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();

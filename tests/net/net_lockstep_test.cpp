@@ -28,6 +28,8 @@ struct PeerResult {
     int32_t  orders;                   // orders this peer proposed
     int32_t  bad;                      // datagrams refused
     int32_t  ok;                       // 1 when the run reached its end
+    int32_t  mismatches;               // consistency checks that failed
+    int32_t  compared;                 // consistency reports compared
 };
 
 // A move for the side's start unit, proposed at a game time both sides fix in advance.
@@ -72,6 +74,8 @@ PeerResult RunPeer(int side) {
     r.orders = proposed;
     r.bad = gNetBadMessages + gNetSession.badPackets;
     r.ok = gGameTime >= kUntil;
+    r.mismatches = gNetSyncMismatches;
+    r.compared = gNetSyncCompared;
     // The other peer may still need our last announcements.
     for (int i = 0; i < 300; i++) { NetSyncTick(); NetSessionPoll(&gNetSession, 1); }
     return r;
@@ -79,6 +83,7 @@ PeerResult RunPeer(int side) {
 
 int StartSide(int side) {
     NetReset();                        // as the program's start-up does
+    NetSyncReset();                    // as the network start does
     SessionNetConfig cfg;
     cfg.localSide = side;
     cfg.seed = 3;
@@ -90,28 +95,38 @@ TEST(NetLockstep, TwoPeersOverLoopbackReachTheSameDigest) {
     ASSERT_EQ(NetSessionCreate(&gNetSession, "127.0.0.1", 0, "host", 1, 77), 0);
     ASSERT_EQ(NetSessionHost(&gNetSession), 0);
     uint16_t port = PlatNetBoundPort(gNetSession.endpoint);
-    int pipeFd[2];
+    int pipeFd[2], readyFd[2];
     ASSERT_EQ(pipe(pipeFd), 0);
+    ASSERT_EQ(pipe(readyFd), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The joiner: a session of its own (the host's endpoint copied by the fork stays unused).
         close(pipeFd[0]);
+        close(readyFd[0]);
         PeerResult r = {};
+        // The processes share the open banks' file offsets: one start reads them at a time.
+        int started = StartSide(1);
+        char ready = 'r';
+        if (write(readyFd[1], &ready, 1) != 1) _exit(1);
         static NetSession joiner;
-        if (NetSessionCreate(&joiner, "127.0.0.1", 0, "joiner", 1, 77) == 0 &&
+        if (started == 0 && NetSessionCreate(&joiner, "127.0.0.1", 0, "joiner", 1, 77) == 0 &&
             NetSessionJoin(&joiner, "127.0.0.1", port) == 0) {
             for (int i = 0; i < 3000 && NetSessionMembers(&joiner) < 2; i++) NetSessionPoll(&joiner, 1);
             memcpy(&gNetSession, &joiner, sizeof joiner);
-            if (NetSessionMembers(&gNetSession) == 2 && StartSide(1) == 0) r = RunPeer(1);
+            if (NetSessionMembers(&gNetSession) == 2) r = RunPeer(1);
         }
         ssize_t w = write(pipeFd[1], &r, sizeof r);
         _exit(w == ssize_t(sizeof r) ? 0 : 1);
     }
     close(pipeFd[1]);
+    close(readyFd[1]);
+    char ready = 0;
+    ASSERT_EQ(read(readyFd[0], &ready, 1), 1);
+    close(readyFd[0]);
+    ASSERT_EQ(StartSide(0), 0);
     for (int i = 0; i < 3000 && NetSessionMembers(&gNetSession) < 2; i++) NetSessionPoll(&gNetSession, 1);
     ASSERT_EQ(NetSessionMembers(&gNetSession), 2);
-    ASSERT_EQ(StartSide(0), 0);
     PeerResult mine = RunPeer(0);
     PeerResult theirs = {};
     ssize_t n = read(pipeFd[0], &theirs, sizeof theirs);
@@ -129,7 +144,57 @@ TEST(NetLockstep, TwoPeersOverLoopbackReachTheSameDigest) {
     EXPECT_EQ(mine.gameTime, theirs.gameTime);
     EXPECT_EQ(mine.digest, theirs.digest);
     EXPECT_EQ(mine.bad, 0);
+    EXPECT_EQ(mine.mismatches, 0);
+    EXPECT_EQ(theirs.mismatches, 0);
+    // 400 steps: four checks each way, the last perhaps still in flight at the end.
+    EXPECT_GE(mine.compared, 3);
+    EXPECT_GE(theirs.compared, 3);
     EXPECT_EQ(theirs.bad, 0);
+}
+
+// The consistency reports: older and repeated ones ignored, equal ones 1, a differing one 0,
+// a late report compared with the local checksum of its own time.
+TEST(NetSync, ReportsCompareWithTheLocalChecksumOfTheirTime) {
+    NetReset();
+    memset(gPlayers, 0, sizeof gPlayers);
+    for (int s = 0; s < 2; s++) {
+        gPlayers[s].flags = PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_HUMAN;
+        gPlayers[s].netId = s + 1;
+    }
+    gLocalSide = 0;
+    gNetLocalId = 1;
+    gGameType = GAME_NET;
+    NetSyncReset();
+    int32_t sums[3];
+    double times[3];
+    for (int c = 0; c < 3; c++) {
+        for (int i = 0; i < 99; i++) EXPECT_EQ(NetStepDone(), 0);
+        gGameTime = 10.0 * (c + 1);
+        gUnits[0][1].cellX = int16_t(c + 7);       // a different world at each check
+        EXPECT_EQ(NetStepDone(), 1);
+        times[c] = gGameTime;
+        // The local report went out as sub-code 15 (nothing is open, nothing is sent).
+    }
+    uint64_t d = WorldDigest();
+    sums[2] = int32_t(uint32_t(d) ^ uint32_t(d >> 32));
+    EXPECT_EQ(NetSyncReport(1, times[2], sums[2]), 1);           // equal
+    EXPECT_EQ(NetSyncReport(1, times[2], sums[2] ^ 1), 1);       // repeated time: ignored
+    EXPECT_EQ(NetSyncReport(1, times[1], 12345), 1);             // older: ignored
+    EXPECT_EQ(gNetSyncMismatches, 0);
+    NetSyncReset();
+    gGameTime = 0;
+    for (int i = 0; i < 100; i++) NetStepDone();
+    for (int i = 0; i < 100; i++) NetStepDone();
+    // A report for the first checkpoint, late: compared with the local sum of that time.
+    EXPECT_EQ(NetSyncReport(1, 0.0, sums[2] ^ 0x55), 0);
+    EXPECT_EQ(gNetSyncMismatches, 1);
+    // A report from a time this peer has not reached waits, then differs when it gets there.
+    EXPECT_EQ(NetSyncReport(1, 50.0, 1), 1);
+    gGameTime = 50.0;
+    for (int i = 0; i < 100; i++) NetStepDone();
+    EXPECT_EQ(gNetSyncMismatches, 2);
+    gGameType = GAME_CAMPAIGN;
+    gGameTime = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/tiles.h"
 #include "app/shell.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_save.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -85,13 +86,18 @@ TEST_F(GameKeysTest, ThePointerAtAScreenEdgeScrollsThatWay) {
     }
 }
 
-TEST_F(GameKeysTest, EscapeLeavesTheBattleForTheMainMenu) {
+TEST_F(GameKeysTest, EscapeOpensTheIngameMenuAndItsQuitLeavesForTheMainMenu) {
     gControlGroups[0].count = 1;
     gControlGroups[0].members[0] = 3;
     PushKey(0x01, true);
     GameInput();
+    // The battle waits under the in-game menu, its selection kept.
     EXPECT_EQ(gGameState, GS_MENU);
-    EXPECT_EQ(gMenuHead, &MainMenuScreen);
+    EXPECT_EQ(gMenuHead, &IngameMenuScreen);
     EXPECT_EQ(gMenuStepState, 1);
+    EXPECT_EQ(gMenuFromGame, 1);
+    EXPECT_EQ(gControlGroups[0].count, 1);
+    QuitToMainMenu();
+    EXPECT_EQ(gMenuHead, &MainMenuScreen);
     EXPECT_EQ(gControlGroups[0].count, 0);
 }
