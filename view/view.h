@@ -118,12 +118,26 @@ int  HoverEnemy();
 int  HoverFindOwn(int32_t* slot, uint16_t kind);
 int  HoverFindForeign(int32_t* slot, uint16_t* side, uint16_t kind);
 int  CellFindOwn(int x, int y, int32_t* slot, uint16_t kind);
+int  CellHasOwn(int x, int y);
+int  CellHasEnemy(int x, int y);
+int  CellFindForeign(int x, int y, int32_t* slot, uint16_t* side, uint16_t kind);
 // The orders of a right click, one per eligible selected unit; the count of orders given.
 int  OrderMove(int x, int y, int tag);
 int  OrderGoto(int x, int y);
 int  OrderAttack(int32_t slot, uint16_t side, uint16_t kind);
+int  OrderEnterDock(int32_t dock, int32_t x, int32_t y);
+int  OrderJoinSquad(int32_t x, int32_t y);
 void ClickObject(int32_t slot, uint16_t kind);
 int  SelectClickOrBox();
+int  FocusForeignBuilding();
+// A right press over the view on cell (cx, cy), and over the minimap on its cell.
+void RightPressOverView(int cx, int cy);
+void RightPressOverMinimap(int cx, int cy);
+void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
+// The hint line's text (drawn by the panel's bar) and its update from the hover list; the
+// text number shown, 0 none.
+extern char16_t gHintText[120];
+int ViewHintUpdate(int overView, int hover);   // hover 0: only the placing hint
 
 #pragma pack(push, 1)
 struct ViewMouseState {

@@ -13,8 +13,14 @@
 #include "engine/sound.h"
 #include "view/sounds.h"
 #include "engine/tiles.h"
+#include "defs/buildings.h"
+#include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/projectiles.h"
+#include "objects/weapons.h"
+#include "view/advisor.h"
+#include "view/minimap.h"
+#include "world/issue_building.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
@@ -88,9 +94,30 @@ void GroupKey(int n) {
     if (ShiftHeld() || CtrlHeld()) AssignSelectionToGroup(n);
     else {
         SelectGroup(n);
+        if (AltHeld()) ViewCentreOnGroup(n);
         PanelCommand(2);
     }
     PanelCommand(6);
+    PlatTrace("group_key", n * 1000 + gControlGroups[0].count * 10 + (ShiftHeld() || CtrlHeld()));
+}
+
+// K: the shown lines again for 20 s without blinking, one older line more each press;
+// Shift+K hides them.
+static void MsgLogRecall(int hide) {
+    double clock = gTimeAccum;
+    for (int i = 0; i < MSG_LOG_LINES; i++) {
+        bool last = gMsgLogTime[i] + 25.0 < clock;
+        gMsgLogTime[i] = clock - (hide ? 25.0 : 5.0);
+        if (last) break;
+    }
+}
+
+// The workers of the selected building: Home all in, End all out, Insert one in, Delete one out.
+static void PeopleKey(int add, int count) {
+    if (!gSelectedBuilding || !SideValid(gLocalSide)) return;
+    if (add) BuildingCmdPeopleAdd(gLocalSide, gSelectedBuilding, count);
+    else BuildingCmdPeopleRemove(gLocalSide, gSelectedBuilding, count);
+    PlatTrace("people_key", add ? count : -count);
 }
 
 int ViewFollowSelection() {
@@ -154,6 +181,26 @@ static void KeyDown(int scan) {
     case 0x01:   // Esc: the in-game menu
         if (gViewIngameMenu) gViewIngameMenu();
         break;
+    case 0x10: PanelCommand(21); break;   // Q: buildings mode, or its next view
+    case 0x11: PanelCommand(22); break;   // W: units mode, or its other view
+    case 0x12: PanelCommand(23); break;   // E: planet mode
+    case 0x25: MsgLogRecall(ShiftHeld()); break;                    // K
+    case 0x2C:                                                      // Z: split the squad
+        if (gControlGroups[0].count > 0 && SideValid(gLocalSide)) {
+            int slot = gControlGroups[0].members[0];
+            const Unit& u = gUnits[gLocalSide][slot];
+            if (u.type < MAX_UNIT_TYPES && gUnitTypes[u.type].squadSize > 0) UnitCmdSplitSquad(gLocalSide, slot);
+        }
+        break;
+    case 0x32:   // M: the minimap's tile colours on or off
+        gMinimapTileColours = !gMinimapTileColours;
+        RadarMarkDirty();
+        break;
+    case 0x39: ViewCentreOnMark(); break;          // Space
+    case 0x47: PeopleKey(1, 10000); break;         // Home
+    case 0x4F: PeopleKey(0, 10000); break;         // End
+    case 0x52: PeopleKey(1, 1); break;             // Insert
+    case 0x53: PeopleKey(0, 1); break;             // Delete
     case 0x0C:
         if (gGameType == GAME_NET) break;
         if (gGameSpeed > 0.25) gGameSpeed /= 1.2;
@@ -253,12 +300,68 @@ int CellFindOwn(int x, int y, int32_t* slot, uint16_t kind) {
     return 0;
 }
 
+int CellHasOwn(int x, int y) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    uint16_t id = c.unitHead;
+    for (int guard = 0; id && guard < 800; guard++) {
+        int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+        if (!SideValid(s) || !SlotValid(k)) break;
+        if (s == gLocalSide) return 1;
+        id = gUnits[s][k].link;
+    }
+    return c.occupantKind != 0 && (c.occupantKind & 0x0F) == gLocalSide;
+}
+
+int CellHasEnemy(int x, int y) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    uint16_t id = c.unitHead;
+    for (int guard = 0; id && guard < 800; guard++) {
+        int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+        if (!SideValid(s) || !SlotValid(k)) break;
+        if (s != gLocalSide) return 1;
+        id = gUnits[s][k].link;
+    }
+    return c.occupantKind != 0 && (c.occupantKind & 0x0F) != gLocalSide;
+}
+
+int CellFindForeign(int x, int y, int32_t* slot, uint16_t* side, uint16_t kind) {
+    const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
+    if (kind == 0x20) {
+        uint16_t id = c.unitHead;
+        for (int guard = 0; id && guard < 800; guard++) {
+            int s = ObjectIdSide(id), k = ObjectIdSlot(id);
+            if (!SideValid(s) || !SlotValid(k)) return 0;
+            if (s != gLocalSide) {
+                *slot = k;
+                *side = uint16_t(s);
+                return 1;
+            }
+            id = gUnits[s][k].link;
+        }
+        return 0;
+    }
+    if ((c.occupantKind & 0xF0) != kind || (c.occupantKind & 0x0F) == gLocalSide) return 0;
+    *slot = c.occupant;
+    *side = uint16_t(c.occupantKind & 0x0F);
+    return 1;
+}
+
 // ---- Orders ----
 
 static bool Carrier(int slot) {
     const Unit& u = gUnits[gLocalSide][slot];
     int cls = u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
     return cls == 23 || cls == 24;
+}
+
+static int BuildingClass(int side, int slot) {
+    if (!SideValid(side) || !SlotValid(slot)) return 0;
+    int t = gBuildings[side][slot].type;
+    return t > 0 && t < MAX_BUILDING_TYPES ? gBuildingTypes[t].typeClass : 0;
+}
+
+static bool Quick() {
+    return gRightPressTime - gRightPressTimePrev < gGameSpeed * 0.4 || ShiftHeld();
 }
 
 int OrderMove(int x, int y, int tag) {
@@ -319,43 +422,105 @@ int OrderAttack(int32_t target, uint16_t side, uint16_t kind) {
     for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
         int slot = g.members[i];
         if (!SlotValid(slot) || Carrier(slot)) continue;
-        if (kind == 0x40) UnitCmdAttackBuilding(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-        else {
-            if (side == gLocalSide && slot == target) continue;
-            if (kind == 0x80 && ShiftHeld() && !CtrlHeld())
-                UnitCmdSideTarget(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-            else if (kind == 0x80 && AltHeld())
-                UnitCmdAttackReturn(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-            else UnitCmdAttack(gLocalSide, slot, side, target, WEAPON_CHOICE_ANY);
-        }
+        int w = UnitWeaponChoiceFor(gLocalSide, slot, kind == 0x20 ? 2 : 1);
+        if (w == 100) continue;   // no weapon for this kind of target
+        if (kind != 0x40 && side == gLocalSide && slot == target) continue;
+        if (kind == 0x40) UnitCmdAttackBuilding(gLocalSide, slot, side, target, w);
+        else if (kind == 0x20) UnitCmdAttack(gLocalSide, slot, side, target, w);
+        else if (ShiftHeld() && !CtrlHeld()) UnitCmdSideTarget(gLocalSide, slot, side, target, w);
+        else if (AltHeld()) UnitCmdAttackReturn(gLocalSide, slot, side, target, 4);
+        else UnitCmdAttack(gLocalSide, slot, side, target, 4);
         n++;
     }
-    if (n) SndCueAttackOrder();
+    if (n) {
+        SndCueAttackOrder();
+        PlatTrace("order_attack", n);
+    }
     return n;
+}
+
+int OrderEnterDock(int32_t dock, int32_t x, int32_t y) {
+    (void)x, (void)y;   // the dock order finds its own way in
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot)) continue;
+        if (Carrier(slot) && IsDockedState(gUnits[gLocalSide][slot].state)) continue;
+        UnitCmdEnterDock(gLocalSide, slot, dock);
+        n++;
+    }
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_dock", n);
+    }
+    return n;
+}
+
+int OrderJoinSquad(int32_t x, int32_t y) {
+    if (!SideValid(gLocalSide)) return 0;
+    int n = 0;
+    const ControlGroup& g = gControlGroups[0];
+    for (int i = 0; i < g.count && i < GROUP_MAX; i++) {
+        int slot = g.members[i];
+        if (!SlotValid(slot) || Carrier(slot)) continue;
+        const Unit& u = gUnits[gLocalSide][slot];
+        if (u.cellX == x && u.cellY == y) continue;
+        int t = u.type < MAX_UNIT_TYPES ? u.type : 0;
+        if (gUnitTypes[t].squadSize > 0) UnitCmdJoinSquad(gLocalSide, slot, x, y);
+        else UnitCmdMove(gLocalSide, slot, x, y, 0);
+        n++;
+    }
+    if (n) {
+        SndCueMoveOrder();
+        PlatTrace("order_join", n);
+    }
+    return n;
+}
+
+// A selected defence tower with no units selected fires at what the player points at.
+static bool SelectedTower() {
+    int cls = BuildingClass(gLocalSide, gSelectedBuilding);
+    return gSelectedBuilding && (cls == 5 || cls == 25);
+}
+
+static void TowerFire(int32_t slot, uint16_t side, uint16_t kind) {
+    if (kind == 0x40) BuildingCmdTowerAttackBuilding(gLocalSide, gSelectedBuilding, side, slot);
+    else BuildingCmdTowerAttackUnit(gLocalSide, gSelectedBuilding, side, slot);
+    PlatTrace("order_tower", 1);
 }
 
 // The assault order (the program sets it): a quick second right-press on a foreign fortress.
 int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 
-static void RightPressOverView(int cx, int cy) {
+void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
     gOptionSlots[12] = 0;
-    if (gControlGroups[0].count <= 0) return;
-    sCursorType = 12;
-    gCursorHold = 5;
-    bool quick = gRightPressTime - gRightPressTimePrev < gGameSpeed * 0.4 || ShiftHeld();
     int32_t slot = 0;
     uint16_t side = 0;
+    if (gControlGroups[0].count <= 0) {
+        if (!SelectedTower() || !HoverEnemy()) return;
+        if (HoverFindForeign(&slot, &side, 0x20)) TowerFire(slot, side, 0x20);
+        else if (HoverFindForeign(&slot, &side, 0x80)) TowerFire(slot, side, 0x80);
+        else if (HoverFindForeign(&slot, &side, 0x40)) TowerFire(slot, side, 0x40);
+        return;
+    }
+    sCursorType = 12;
+    gCursorHold = 5;
+    bool quick = Quick();
     if (HoverEnemy()) {
-        if (quick && gViewAssaultFn && !HoverFindForeign(&slot, &side, 0x20) && !HoverFindForeign(&slot, &side, 0x80) &&
-            HoverFindForeign(&slot, &side, 0x40) && SideValid(side) && SlotValid(slot)) {
-            int t = gBuildings[side][slot].type;
-            int k = t > 0 && t < MAX_BUILDING_TYPES ? gBuildingTypes[t].typeClass : 0;
-            if ((k == 14 || k == 34) && gViewAssaultFn(gLocalSide, side, slot)) return;
-        }
         if (HoverFindForeign(&slot, &side, 0x20)) OrderAttack(slot, side, 0x20);
         else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
-        else if (HoverFindForeign(&slot, &side, 0x40)) OrderAttack(slot, side, 0x40);
+        else if (HoverFindForeign(&slot, &side, 0x40)) {
+            int cls = BuildingClass(side, slot);
+            // A network game has no assault, and one that cannot start (no unit qualifies):
+            // the press attacks the building instead.
+            bool assault = (cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultFn &&
+                           gViewAssaultFn(gLocalSide, side, slot);
+            if (assault) PlatTrace("assault", 1);
+            else OrderAttack(slot, side, 0x40);
+        }
         return;
     }
     if (HoverOwn()) {
@@ -363,12 +528,13 @@ static void RightPressOverView(int cx, int cy) {
             static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
             for (uint16_t k : kKinds)
                 if (HoverFindOwn(&slot, k)) OrderAttack(slot, uint16_t(gLocalSide), k);
-        } else if (HoverFindOwn(&slot, 0x80) && quick) {
-            for (int i = 0; i < gControlGroups[0].count && i < GROUP_MAX; i++) {
-                int u = gControlGroups[0].members[i];
-                if (SlotValid(u) && !Carrier(u)) UnitCmdJoinSquad(gLocalSide, u, cx, cy);
-            }
-            SndCueMoveOrder();
+        } else if (HoverFindOwn(&slot, 0x80)) {
+            if (quick) OrderJoinSquad(cx, cy);
+            else OrderMove(cx, cy, 0x8000);
+        } else if (HoverFindOwn(&slot, 0x40)) {
+            int dock = BuildingDockIndex(gLocalSide, slot);
+            if (quick && dock) OrderEnterDock(dock, cx, cy);
+            else OrderMove(cx, cy, 0x8000);
         } else {
             OrderMove(cx, cy, 0x8000);
         }
@@ -377,6 +543,49 @@ static void RightPressOverView(int cx, int cy) {
     if (quick) OrderGoto(cx, cy);
     else if (CtrlHeld()) OrderMove(cx, cy, 0);
     else OrderMove(cx, cy, 0x8000);
+}
+
+// The minimap cell's orders: what is on that cell, or a plain move where it is unseen.
+void RightPressOverMinimap(int cx, int cy) {
+    int32_t slot = 0;
+    uint16_t side = 0;
+    static const uint16_t kKinds[3] = {0x20, 0x80, 0x40};
+    bool seen = SideValid(gLocalSide) && (MapCellAt(cx & gCellMaskX, cy & gCellMaskY).seenBy >> gLocalSide & 1);
+    if (gControlGroups[0].count <= 0) {
+        if (!SelectedTower() || !seen || !CellHasEnemy(cx, cy)) return;
+        for (uint16_t k : kKinds)
+            if (CellFindForeign(cx, cy, &slot, &side, k)) {
+                TowerFire(slot, side, k);
+                return;
+            }
+        return;
+    }
+    sCursorType = 12;
+    gCursorHold = 5;
+    bool quick = Quick();
+    if (!seen) {
+        OrderMove(cx, cy, 0x8000);
+    } else if (CellHasEnemy(cx, cy)) {
+        for (uint16_t k : kKinds)
+            if (CellFindForeign(cx, cy, &slot, &side, k)) {
+                OrderAttack(slot, side, k);
+                break;
+            }
+    } else if (CellHasOwn(cx, cy)) {
+        int dock = 0;
+        if (CellFindOwn(cx, cy, &slot, 0x80)) {
+            if (quick) OrderJoinSquad(cx, cy);
+            else OrderMove(cx, cy, 0x8000);
+        } else if (CellFindOwn(cx, cy, &slot, 0x40) && quick && (dock = BuildingDockIndex(gLocalSide, slot)) != 0) {
+            OrderEnterDock(dock, cx, cy);
+        } else {
+            OrderMove(cx, cy, 0x8000);
+        }
+    } else if (quick) {
+        OrderGoto(cx, cy);
+    } else {
+        OrderMove(cx, cy, 0x8000);
+    }
 }
 
 // ---- Selection ----
@@ -415,7 +624,7 @@ static int WrapSteps(int from, int to, int size, int* step) {
     return fwd > back ? back : fwd;
 }
 
-static void SelectAirInCell(int x, int y, int32_t* count, int low, int high) {
+void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high) {
     const MapCell& c = MapCellAt(x & gCellMaskX, y & gCellMaskY);
     uint16_t id = c.unitHead;
     for (int guard = 0; id && guard < 800; guard++) {
@@ -480,7 +689,7 @@ int SelectClickOrBox() {
         int py = ((startY + 32 * k) % H + H) % H;
         for (int i = 0; i < nx; i++) {
             int px = ((x1 + 32 * sx * i) % W + W) % W;
-            SelectAirInCell(px / 32, py / 32, &count, low, high);
+            SelectUnitsInCell(px / 32, py / 32, &count, low, high);
         }
     }
     g.count = count;
@@ -492,6 +701,37 @@ int SelectClickOrBox() {
     if (gSelectedBuilding) PanelCommand(5);
     else if (!count) PanelCommand(3);
     return count > 0 || gSelectedBuilding;
+}
+
+// Nothing own taken: a foreign building under the click or inside the box is shown in the panel.
+int FocusForeignBuilding() {
+    int x1 = gViewMouseState.pressX, y1 = gViewMouseState.pressY;
+    int x2 = gViewMouseState.x, y2 = gViewMouseState.y;
+    int32_t slot = 0;
+    uint16_t side = 0;
+    if (x1 == x2 || y1 == y2) {
+        if (gHoverCount <= 0) return 0;
+        if (HoverFindForeign(&slot, &side, 0x20) || HoverFindForeign(&slot, &side, 0x80)) return 0;
+        if (!HoverFindForeign(&slot, &side, 0x40)) return 0;
+        gFocusObject = {uint16_t(slot), uint16_t(0x40 | side)};
+        gControlGroups[0].count = 0;
+        gSelectedBuilding = 0;
+        PanelCommand(5);
+        return 1;
+    }
+    int W = gMapPixelWidth, H = gMapPixelHeight, sx, sy;
+    int nx = WrapSteps(x1, x2, W, &sx) / 32 + 1, ny = WrapSteps(y1, y2, H, &sy) / 32 + 1;
+    int found = 0;
+    for (int i = 0; i < nx; i++)
+        for (int j = 0; j < ny; j++) {
+            int px = ((x1 + 32 * sx * i) % W + W) % W, py = ((y1 + 32 * sy * j) % H + H) % H;
+            const MapCell& c = MapCellAt(px / 32, py / 32);
+            if ((c.occupantKind & 0xF0) != 0x40 || (c.occupantKind & 0x0F) == gLocalSide) continue;
+            gFocusObject = {c.occupant, uint16_t(c.occupantKind)};
+            PanelCommand(5);
+            found = 1;
+        }
+    return found;
 }
 
 // ---- Mouse step ----
@@ -530,7 +770,7 @@ void GameMouseStep() {
     }
     gViewMouseState.buttons = uint8_t(buttons);
     int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
-    if (gMouseX <= gViewWidth && gMouseY <= gViewHeight) {
+    if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
         if (gOptionSlots[12]) PlaceArmedPreview(cx, cy);
         if (leftPress && gOptionSlots[12]) {
             PlaceArmed(cx, cy);
@@ -542,6 +782,12 @@ void GameMouseStep() {
             gViewMouseState.pressY = gViewMouseState.y;
         }
         if (rightPress) RightPressOverView(cx, cy);
+    } else if (gOptionSlots[14]) {
+        if (leftPress) gDragMode = 1;
+        if (rightPress) {
+            gRightPressMode = 1;
+            RightPressOverMinimap(gMinimapCellX, gMinimapCellY);
+        }
     } else {
         if (leftPress) {
             gDragMode = 1;
@@ -564,7 +810,14 @@ void GameMouseStep() {
             if (SelectClickOrBox()) {
                 if (gControlGroups[0].count == 1) SndCueSelectOne();
                 else if (gControlGroups[0].count > 1) SndCueSelectGroup();
+                if (gSelectedBuilding) BuildingSelectSound(gLocalSide, gSelectedBuilding);
                 PlatTrace("selected", gControlGroups[0].count);
+            } else {
+                PlatTrace("selected", 0);
+                if (FocusForeignBuilding() && gFocusObject.slot) {
+                    SndStopVoices();
+                    BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
+                }
             }
         } else if (gOptionSlots[13]) {
             gOptionSlots[12] = gOptionSlots[13] = 0;
@@ -578,10 +831,14 @@ void GameMouseStep() {
     PanelFrame();
     if (!gCursorHold) {
         static const int kEdgeCursor[13] = {0, 3, 5, 4, 7, 0, 6, 0, 9, 10, 0, 0, 8};
-        if (edgeBits && edgeBits < 13 && kEdgeCursor[edgeBits]) sCursorType = kEdgeCursor[edgeBits];
-        else if (gMouseX < gViewWidth && gHoverCount > 0)
+        if (edgeBits) {
+            if (edgeBits < 13 && kEdgeCursor[edgeBits]) sCursorType = kEdgeCursor[edgeBits];
+        } else if (gOptionSlots[12]) {
+            sCursorType = gMouseX < gViewWidth ? 1 : 11;
+        } else if (gMouseX < gViewWidth && gHoverCount > 0)
             sCursorType = (gHoverList[0].owner & 0x0F) == gLocalSide ? 12 : 2;
     }
+    ViewHintUpdate(gMouseX < gViewWidth, !gCursorHold && !edgeBits);
 }
 
 // ---- The input step ----

@@ -1,0 +1,132 @@
+// The main-mode keys that turn into orders or change the view's own state.
+#include "defs/units.h"
+#include "engine/display.h"
+#include "engine/gamestate.h"
+#include "engine/input.h"
+#include "engine/tiles.h"
+#include "engine/effects.h"
+#include "objects/tables.h"
+#include "view/minimap.h"
+#include "view/view.h"
+#include "world/issue_building.h"
+#include "world/issue_unit.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/orders.h"
+#include "world/session.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+void PushKey(int scan, bool down) {
+    InputEvent e{};
+    e.w[0] = uint16_t(scan);
+    e.w[1] = down ? KEV_DOWN : KEV_UP;
+    gKeyEventRing.ev[gKeyEventRing.head] = e;
+    gKeyEventRing.head = (gKeyEventRing.head + 1) % INPUT_RING;
+}
+
+struct InputKeysTest : ::testing::Test {
+    void SetUp() override {
+        InputFlush();
+        MapClearAll();
+        MapSetSize(64, 64);
+        TablesClear();
+        OrderQueuesClear();
+        memset(gKeyState, 0, sizeof gKeyState);
+        gGameType = GAME_CAMPAIGN;
+        gLocalSide = 0;
+        gGameState = GS_GAME;
+        gControlGroups[0].count = 0;
+        gSelectedBuilding = 0;
+        gScreenWidth = 640;
+        gScreenHeight = 480;
+        gViewWidth = 480;
+        gViewHeight = 448;
+        gMouseScreenX = 200;
+        gMouseScreenY = 200;
+    }
+    void TearDown() override {
+        gGameState = GS_CLOSING;
+        gScreenWidth = gScreenHeight = gViewWidth = gViewHeight = 0;
+    }
+    void Tap(int scan) {
+        PushKey(scan, true);
+        PushKey(scan, false);
+        GameInput();
+    }
+    int Codes(uint16_t codeA) {
+        int n = 0;
+        for (int i = 0; i < gOrderCount; i++) n += gOrderQueue[i].codeA == codeA;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(InputKeysTest, WorkerKeysNeedASelectedBuilding) {
+    struct { int scan, add, count; } rows[] = {{0x47, 1, 10000}, {0x4F, 0, 10000}, {0x52, 1, 1}, {0x53, 0, 1}};
+    for (auto r : rows) {
+        SCOPED_TRACE(r.scan);
+        gSelectedBuilding = 0;
+        Tap(r.scan);
+        EXPECT_EQ(gOrderCount, 0);
+        gBuildings[0][3].type = 1;
+        gBuildings[0][3].hitPoints = 10;
+        gSelectedBuilding = 3;
+        if (r.add) BuildingCmdPeopleAdd(0, 3, r.count);
+        else BuildingCmdPeopleRemove(0, 3, r.count);
+        ASSERT_EQ(gOrderCount, 1);
+        OrderRecord want = gOrderQueue[0];
+        OrderQueuesClear();
+        Tap(r.scan);
+        ASSERT_EQ(gOrderCount, 1);
+        EXPECT_EQ(memcmp(&gOrderQueue[0].target, &want.target, sizeof want - sizeof want.time), 0);
+        OrderQueuesClear();
+    }
+}
+
+TEST_F(InputKeysTest, ZSplitsOnlyASquad) {
+    memset(&gUnitTypes[3], 0, sizeof gUnitTypes[3]);
+    memset(&gUnitTypes[5], 0, sizeof gUnitTypes[5]);
+    gUnitTypes[5].squadSize = 3;
+    gUnits[0][4].type = 3;
+    gUnits[0][4].hitPoints = 10;
+    gUnits[0][6].type = 5;
+    gUnits[0][6].hitPoints = 10;
+    Tap(0x2C);   // nothing selected
+    EXPECT_EQ(gOrderCount, 0);
+    gControlGroups[0].count = 1;
+    gControlGroups[0].members[0] = 4;
+    Tap(0x2C);   // not a squad
+    EXPECT_EQ(gOrderCount, 0);
+    gControlGroups[0].members[0] = 6;
+    UnitCmdSplitSquad(0, 6);
+    int want = gOrderCount;
+    EXPECT_GT(want, 0);
+    OrderQueuesClear();
+    Tap(0x2C);
+    EXPECT_EQ(gOrderCount, want);
+}
+
+TEST_F(InputKeysTest, MFlipsTheMinimapColoursAndKRecallsTheLog) {
+    uint8_t was = gMinimapTileColours;
+    Tap(0x32);
+    EXPECT_EQ(gMinimapTileColours, !was);
+    Tap(0x32);
+    EXPECT_EQ(gMinimapTileColours, was);
+
+    gTimeAccum = 100.0;
+    for (int i = 0; i < MSG_LOG_LINES; i++) gMsgLogTime[i] = 100.0 - 10.0 * i;   // 0..2 shown, 3 gone
+    Tap(0x25);
+    EXPECT_DOUBLE_EQ(gMsgLogTime[0], 95.0);
+    EXPECT_DOUBLE_EQ(gMsgLogTime[2], 95.0);
+    EXPECT_DOUBLE_EQ(gMsgLogTime[3], 95.0);   // one older line comes back
+    EXPECT_DOUBLE_EQ(gMsgLogTime[4], 60.0);
+    gKeyState[0x2A] = 1;
+    Tap(0x25);   // Shift+K hides them
+    gKeyState[0x2A] = 0;
+    EXPECT_DOUBLE_EQ(gMsgLogTime[0], 75.0);
+    EXPECT_DOUBLE_EQ(gMsgLogTime[3], 75.0);
+}

@@ -1,0 +1,335 @@
+// The right press, row by row: what lies under the mouse, the modifiers and a quick second
+// press choose the orders; each row is checked against the issuers called by hand.
+#include "defs/buildings.h"
+#include "defs/units.h"
+#include "engine/input.h"
+#include "objects/docking.h"
+#include "objects/tables.h"
+#include "view/view.h"
+#include "world/issue_building.h"
+#include "world/issue_unit.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/orders.h"
+#include "world/session.h"
+#include <cstring>
+#include <functional>
+#include <string>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+enum { SHIFT = 1, CTRL = 2, ALT = 4 };
+
+int sAssaults;
+int AssaultStub(int32_t, int32_t, int32_t) { return ++sAssaults, 1; }
+
+struct Queued {
+    uint16_t target, owner, codeA, codeB;
+    std::vector<int32_t> params;
+    bool operator==(const Queued&) const = default;
+};
+
+void PrintTo(const Queued& q, std::ostream* os) {
+    *os << "{target " << q.target << " owner " << q.owner << " code " << q.codeA << "/" << q.codeB << " params";
+    for (int32_t p : q.params) *os << " " << p;
+    *os << "}";
+}
+
+std::vector<Queued> TakeQueue() {
+    std::vector<Queued> out;
+    for (int i = 0; i < gOrderCount; i++) {
+        const OrderRecord& o = gOrderQueue[i];
+        out.push_back({o.target, o.owner, o.codeA, o.codeB, std::vector<int32_t>(o.params, o.params + ORDER_PARAMS)});
+    }
+    for (int i = 0; i < gProposalCount; i++) {   // a network game proposes instead
+        const OrderRecord& o = gOrderProposals[i];
+        out.push_back({o.target, o.owner, o.codeA, o.codeB, std::vector<int32_t>(o.params, o.params + ORDER_PARAMS)});
+    }
+    OrderQueuesClear();
+    return out;
+}
+
+struct InputMouseTest : ::testing::Test {
+    void SetUp() override {
+        MapClearAll();
+        MapSetSize(64, 64);
+        TablesClear();
+        OrderQueuesClear();
+        memset(gKeyState, 0, sizeof gKeyState);
+        gGameType = GAME_CAMPAIGN;
+        gGameSpeed = 1.0;
+        gLocalSide = 0;
+        gHoverCount = 0;
+        gSelectedBuilding = 0;
+        gControlGroups[0].count = 0;
+        gGroupTagCounter[0] = 7;
+        gViewAssaultFn = AssaultStub;
+        sAssaults = 0;
+        memset(&gWeaponDefs[1], 0, sizeof gWeaponDefs[1]);
+        gWeaponDefs[1].targetMask = 1;   // ground only
+        memset(&gWeaponDefs[2], 0, sizeof gWeaponDefs[2]);
+        gWeaponDefs[2].targetMask = 3;   // ground and air
+        UnitTypeSet(3, 11, 0);   // ground, no squad
+        UnitTypeSet(4, 23, 0);   // carrier
+        UnitTypeSet(5, 11, 3);   // squad type
+        UnitTypeSet(6, 16, 0);   // air
+        BuildingTypeSet(10, 1);
+        BuildingTypeSet(11, 34);
+        BuildingTypeSet(12, 7);   // dock
+        BuildingTypeSet(13, 5);   // defence tower
+        Unit3(0, 3, 10, 10, 3, 2);   // own ground, hits air and ground
+        Unit3(0, 4, 11, 10, 4, 2);   // own carrier
+        Unit3(0, 5, 12, 10, 5, 1);   // own squad, ground only
+        Unit3(0, 8, 13, 10, 3, 0);   // own ground, unarmed
+        Unit3(1, 6, 20, 20, 3, 0);   // foreign ground
+        Unit3(1, 7, 21, 20, 6, 0);   // foreign air
+        Unit3(2, 9, 22, 20, 3, 0);   // allied ground
+        Bld(1, 2, 30, 30, 10);
+        Bld(1, 3, 32, 30, 11);
+        Bld(0, 4, 34, 30, 12);
+        gBuildings[0][4].subSlot = 2;
+        memset(gDockSlots, 0, sizeof gDockSlots);
+        gDockSlots[0][2].building = 4;
+        gDockSlots[0][2].exitX = 35;
+        gDockSlots[0][2].exitY = 31;
+        Bld(0, 5, 36, 30, 13);
+    }
+    void UnitTypeSet(int t, int cls, int squad) {
+        memset(&gUnitTypes[t], 0, sizeof gUnitTypes[t]);
+        gUnitTypes[t].typeClass = cls;
+        gUnitTypes[t].squadSize = squad;
+        gUnitTypes[t].moveCodeA = 15;
+        gUnitTypes[t].moveCodeB = 10;
+    }
+    void BuildingTypeSet(int t, int cls) {
+        memset(&gBuildingTypes[t], 0, sizeof gBuildingTypes[t]);
+        gBuildingTypes[t].typeClass = cls;
+    }
+    void Unit3(int side, int slot, int x, int y, int type, int weapon) {
+        Unit& u = gUnits[side][slot];
+        u.type = uint16_t(type);
+        u.hitPoints = 10;
+        u.cellX = uint8_t(x);
+        u.cellY = uint8_t(y);
+        u.step = 31;
+        u.weapons[0].weaponDef = uint8_t(weapon);
+        u.weapons[0].active = weapon != 0;
+    }
+    void Bld(int side, int slot, int x, int y, int type) {
+        gBuildings[side][slot].type = uint16_t(type);
+        gBuildings[side][slot].hitPoints = 100;
+    }
+    void Select(std::initializer_list<int> slots) {
+        gControlGroups[0].count = 0;
+        for (int s : slots) gControlGroups[0].members[gControlGroups[0].count++] = uint16_t(s);
+    }
+    void Hover(std::initializer_list<std::pair<uint16_t, int>> entries) {
+        gHoverCount = 0;
+        for (auto [owner, index] : entries) gHoverList[gHoverCount++] = {owner, index};
+    }
+    void Mods(int m) {
+        memset(gKeyState, 0, sizeof gKeyState);
+        if (m & SHIFT) gKeyState[0x2A] = 1;
+        if (m & CTRL) gKeyState[0x1D] = 1;
+        if (m & ALT) gKeyState[0x38] = 1;
+    }
+    void Quick(bool q) {
+        gRightPressTimePrev = 10.0;
+        gRightPressTime = q ? 10.3 : 10.5;
+    }
+};
+
+struct Row {
+    const char* name;
+    std::initializer_list<int> selection;
+    std::initializer_list<std::pair<uint16_t, int>> hover;
+    int mods;
+    bool quick;
+    int gameType;
+    std::function<void()> expect;   // the issuers the row must amount to, called by hand
+    int assaults;
+};
+
+}  // namespace
+
+TEST_F(InputMouseTest, RightPressOverTheViewFollowsTheOrderTable) {
+    const int cx = 40, cy = 41;
+    const Row rows[] = {
+        {"foreign air first, air weapon only", {3, 5}, {{0x81, 6}, {0x21, 7}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdAttack(0, 3, 1, 7, WEAPON_CHOICE_ANY); }, 0},
+        {"foreign ground, carrier and unarmed skipped", {3, 4, 5, 8}, {{0x81, 6}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdAttack(0, 3, 1, 6, 4); UnitCmdAttack(0, 5, 1, 6, 4); }, 0},
+        {"Shift fires on the side", {3}, {{0x81, 6}}, SHIFT, false, GAME_CAMPAIGN,
+         [] { UnitCmdSideTarget(0, 3, 1, 6, WEAPON_CHOICE_ANY); }, 0},
+        {"Alt attacks and returns", {3}, {{0x81, 6}}, ALT, false, GAME_CAMPAIGN,
+         [] { UnitCmdAttackReturn(0, 3, 1, 6, 4); }, 0},
+        {"an ally is foreign", {3}, {{0x82, 9}}, 0, false, GAME_CAMPAIGN, [] { UnitCmdAttack(0, 3, 2, 9, 4); }, 0},
+        {"building attacked", {3, 5}, {{0x41, 2}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdAttackBuilding(0, 3, 1, 2, WEAPON_CHOICE_ANY); UnitCmdAttackBuilding(0, 5, 1, 2, WEAPON_CHOICE_ANY); }, 0},
+        {"class 34 quick: assault", {3}, {{0x41, 3}}, 0, true, GAME_CAMPAIGN, [] {}, 1},
+        {"class 34 Shift: assault", {3}, {{0x41, 3}}, SHIFT, false, GAME_CAMPAIGN, [] {}, 1},
+        {"class 34 slow: attacked", {3}, {{0x41, 3}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdAttackBuilding(0, 3, 1, 3, WEAPON_CHOICE_ANY); }, 0},
+        {"class 34 in a network game: attacked", {3}, {{0x41, 3}}, 0, true, GAME_NET,
+         [] { UnitCmdAttackBuilding(0, 3, 1, 3, WEAPON_CHOICE_ANY); }, 0},
+        {"Shift+Ctrl on own objects attacks them, not itself", {3, 5}, {{0x80, 3}, {0x40, 4}}, SHIFT | CTRL, false,
+         GAME_CAMPAIGN,
+         [] {
+             UnitCmdAttack(0, 5, 0, 3, 4);
+             UnitCmdAttackBuilding(0, 3, 0, 4, WEAPON_CHOICE_ANY);
+             UnitCmdAttackBuilding(0, 5, 0, 4, WEAPON_CHOICE_ANY);
+         },
+         0},
+        {"own ground quick: squads join, others move ungrouped", {3, 5}, {{0x80, 8}}, 0, true, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0); UnitCmdJoinSquad(0, 5, 40, 41); }, 0},
+        {"own ground slow: group move", {3, 5}, {{0x80, 8}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0x8007); UnitCmdMove(0, 5, 40, 41, 0x8007); }, 0},
+        {"own dock quick: enter", {3}, {{0x40, 4}}, 0, true, GAME_CAMPAIGN, [] { UnitCmdEnterDock(0, 3, 2); }, 0},
+        {"own dock slow: move", {3}, {{0x40, 4}}, 0, false, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0x8007); }, 0},
+        {"own non-dock quick: move", {3}, {{0x40, 5}}, 0, true, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0x8007); }, 0},
+        {"open ground quick: go there", {3}, {}, 0, true, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0x4007); }, 0},
+        {"open ground Ctrl: each on its own", {3, 5}, {}, CTRL, false, GAME_CAMPAIGN,
+         [] { UnitCmdMove(0, 3, 40, 41, 0); UnitCmdMove(0, 5, 40, 41, 0); }, 0},
+        {"open ground Alt: patrol", {3}, {}, ALT, false, GAME_CAMPAIGN,
+         [] { UnitCmdPatrol(0, 3, 40, 41, 0x8007); }, 0},
+        {"carriers alone: nothing", {4}, {}, 0, false, GAME_CAMPAIGN, [] {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gGroupTagCounter[0] = 7;
+        gOptionSlots[12] = 9;
+        Mods(0);
+        gGameType = r.gameType;
+        r.expect();
+        std::vector<Queued> want = TakeQueue();
+        bool none = r.assaults > 0 || strncmp(r.name, "carriers", 8) == 0;
+        EXPECT_EQ(want.empty(), none);   // the reference itself went out
+        gGroupTagCounter[0] = 7;
+        Select(r.selection);
+        Hover(r.hover);
+        Mods(r.mods);
+        Quick(r.quick);
+        sAssaults = 0;
+        RightPressOverView(cx, cy);
+        EXPECT_EQ(TakeQueue(), want);
+        EXPECT_EQ(sAssaults, r.assaults);
+        EXPECT_EQ(gOptionSlots[12], 0);   // the press cancels placing
+        gGameType = GAME_CAMPAIGN;
+    }
+}
+
+TEST_F(InputMouseTest, QuickPressScalesWithGameSpeedAndTagsCount) {
+    Select({3});
+    gRightPressTimePrev = 10.0;
+    gRightPressTime = 10.7;
+    gGameSpeed = 2.0;   // 0.8 s window: still quick
+    RightPressOverView(5, 5);
+    ASSERT_EQ(gOrderCount, 1);
+    EXPECT_EQ(gOrderQueue[0].params[12], 0x4007);
+    EXPECT_EQ(gGroupTagCounter[0], 8);
+    OrderQueuesClear();
+    gGameSpeed = 1.0;   // 0.4 s window: a plain move, the counter wraps past 0
+    gGroupTagCounter[0] = 255;
+    RightPressOverView(5, 5);
+    ASSERT_EQ(gOrderCount, 1);
+    EXPECT_EQ(gOrderQueue[0].params[12], 0x80FF);
+    EXPECT_EQ(gGroupTagCounter[0], 1);
+}
+
+TEST_F(InputMouseTest, SelectedTowerFiresWithNoUnitsSelected) {
+    gSelectedBuilding = 5;
+    Hover({{0x81, 6}, {0x41, 2}});
+    RightPressOverView(1, 1);
+    BuildingCmdTowerAttackUnit(0, 5, 1, 6);
+    std::vector<Queued> both = TakeQueue();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], both[1]);
+    Hover({{0x41, 2}});
+    RightPressOverView(1, 1);
+    BuildingCmdTowerAttackBuilding(0, 5, 1, 2);
+    both = TakeQueue();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], both[1]);
+    gSelectedBuilding = 4;   // a dock does not fire
+    RightPressOverView(1, 1);
+    EXPECT_EQ(gOrderCount, 0);
+}
+
+TEST_F(InputMouseTest, MinimapCellOrders) {
+    MapCell& c = MapCellAt(20, 20);
+    c.occupant = 6;
+    c.occupantKind = 0x81;
+    Select({3});
+    Quick(false);
+    RightPressOverMinimap(20, 20);   // unseen: a plain move even onto an enemy
+    UnitCmdMove(0, 3, 20, 20, 0x8007);
+    std::vector<Queued> both = TakeQueue();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], both[1]);
+    c.seenBy = 1;
+    gGroupTagCounter[0] = 7;
+    RightPressOverMinimap(20, 20);
+    UnitCmdAttack(0, 3, 1, 6, 4);
+    both = TakeQueue();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], both[1]);
+    EXPECT_TRUE(CellHasEnemy(20, 20));
+    EXPECT_FALSE(CellHasOwn(20, 20));
+}
+
+TEST_F(InputMouseTest, ClickOnAForeignBuildingFocusesIt) {
+    gViewMouseState.pressX = gViewMouseState.x = 30 * 32 + 5;
+    gViewMouseState.pressY = gViewMouseState.y = 30 * 32 + 5;
+    Hover({{0x41, 2}});
+    EXPECT_EQ(SelectClickOrBox(), 0);
+    EXPECT_EQ(FocusForeignBuilding(), 1);
+    EXPECT_EQ(gFocusObject.slot, 2);
+    EXPECT_EQ(gFocusObject.owner, 0x41);
+    Hover({{0x41, 2}, {0x81, 6}});   // a foreign unit on it: nothing shown
+    gFocusObject = {0, 0};
+    EXPECT_EQ(FocusForeignBuilding(), 0);
+    // By box: the sampled cell holding the building.
+    MapCell& c = MapCellAt(31, 31);
+    c.occupant = 3;
+    c.occupantKind = 0x41;
+    gHoverCount = 0;
+    gViewMouseState.pressX = 30 * 32;
+    gViewMouseState.pressY = 30 * 32;
+    gViewMouseState.x = 32 * 32;
+    gViewMouseState.y = 32 * 32;
+    EXPECT_EQ(FocusForeignBuilding(), 1);
+    EXPECT_EQ(gFocusObject.slot, 3);
+}
+
+TEST_F(InputMouseTest, HintTextFollowsTheFirstHoveredObject) {
+    gBuildingTypes[12].typeClass = 6;   // a class named like a unit in the hint
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    gSessionSides[0].relations[2] = 1;
+    strcpy(gSessionSides[1].name, "ABCDEFGHIJKLMNOP");
+    struct { std::pair<uint16_t, int> first; int text; } rows[] = {
+        {{0x80, 3}, 132}, {{0x40, 4}, 132}, {{0x40, 5}, 129}, {{0x81, 6}, 133},
+        {{0x41, 2}, 130}, {{0x82, 9}, 134},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.text);
+        Hover({r.first, {0x81, 6}});
+        EXPECT_EQ(ViewHintUpdate(1, 1), r.text);
+        EXPECT_NE(std::u16string(gHintText).find(u" - "), std::u16string::npos);
+    }
+    EXPECT_EQ(ViewHintUpdate(0, 1), 0);   // over the panel
+    EXPECT_EQ(ViewHintUpdate(1, 0), 0);   // the cursor held after a click
+    gGameType = GAME_NET;                 // the owner's name, cut at 12 bytes
+    Hover({{0x81, 6}});
+    EXPECT_EQ(ViewHintUpdate(1, 1), 133);
+    std::u16string h(gHintText);
+    EXPECT_NE(h.find(u"(ABCDEFGHIJKL)"), std::u16string::npos);
+    gGameType = GAME_CAMPAIGN;
+    gOptionSlots[12] = 12;                // placing wins, even while held
+    EXPECT_EQ(ViewHintUpdate(0, 0), 128);
+    gOptionSlots[12] = 0;
+}
