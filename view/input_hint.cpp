@@ -69,5 +69,5 @@ int ViewHintUpdate(int overView, int hover) {
     return text;
 }
 
-// Empty until its owner lands.
-[[gnu::weak]] char16_t gHintText[HINT_CHARS];
+// The hint line the panel draws.
+char16_t gHintText[HINT_CHARS];

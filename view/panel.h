@@ -226,10 +226,14 @@ extern char16_t gPanelChatLine[41];
 extern int32_t  gPanelChatLength, gPanelChatCursor;
 
 // Doors into the front end; stand-ins leave a trace line until the front end lands.
-int IngameMenuOpen();
-int InfoScreenOpen(int32_t id, int32_t kind);
-int StratScreenOpen(int32_t mode);
-int BuildingActionsOpen(int32_t slot);
+// Doors into the front end's screens, through the hooks app/ installs.
+int PanelOpenMenu();
+int PanelOpenInfo(int32_t id, int32_t kind);
+int PanelOpenStrat(int32_t mode);
+int PanelOpenActions(int32_t slot);
+extern int (*gPanelInfoScreen)(int32_t id, int32_t kind);
+extern int (*gPanelStratScreen)(int32_t mode);
+extern int (*gPanelBuildingActions)(int32_t slot);
 
 // Rows and pages read these (panel_bldpages.cpp, panel_rows.cpp).
 int  OrderQueueRoom();

@@ -91,7 +91,7 @@ static void SharedRequests(int building, int first, int single) {
     };
     if (gPanelReq.info) {
         int b = rowBuilding(gPanelReq.info);
-        if (b) InfoScreenOpen(BuildingType_(Side(), b), 1);
+        if (b) PanelOpenInfo(BuildingType_(Side(), b), 1);
     }
     PeopleApply(single ? building : first, single);
     if (gPanelReq.sw) {
@@ -108,7 +108,7 @@ static void SharedRequests(int building, int first, int single) {
     }
     if (gPanelReq.sell) {
         int b = rowBuilding(gPanelReq.sell);
-        if (b) BuildingActionsOpen(b);
+        if (b) PanelOpenActions(b);
     }
 }
 
@@ -140,7 +140,7 @@ static void BuildList(int e) {
     if (gPanelReq.info) {
         int i = first + gPanelReq.info - 1;
         gPanelReq.info = 0;
-        if (LocalOk() && i >= 0 && i < PanelBuildListCount()) InfoScreenOpen(gPanelBuildLists[Side()][i], 1);
+        if (LocalOk() && i >= 0 && i < PanelBuildListCount()) PanelOpenInfo(gPanelBuildLists[Side()][i], 1);
     }
 }
 
@@ -334,7 +334,7 @@ static void Training(int e) {
     if (gPanelReq.trainInfo) {
         int u = PanelNthTrainable(gPanelListBoxes[0].firstRow + gPanelReq.trainInfo - 1, sTrainingType);
         gPanelReq.trainInfo = 0;
-        if (u) InfoScreenOpen(u, 0);
+        if (u) PanelOpenInfo(u, 0);
     }
 }
 
@@ -411,7 +411,7 @@ static void Research(int e) {
     if (gPanelReq.researchInfo) {
         int i = first + gPanelReq.researchInfo - 1;
         gPanelReq.researchInfo = 0;
-        if (i >= 0 && i < PanelProjectListCount(list)) InfoScreenOpen(gPanelProjectLists[Side()][list][i], 2);
+        if (i >= 0 && i < PanelProjectListCount(list)) PanelOpenInfo(gPanelProjectLists[Side()][list][i], 2);
     }
 }
 

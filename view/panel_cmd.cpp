@@ -77,7 +77,7 @@ void PanelCommand(int type) {
         break;
     case 10: gPanelTabSwitch = 1; gPanelRedrawBase = 1; break;                                // everything again
     case 11:                                                                                  // strategic screen
-        if (Campaign()) StratScreenOpen(0);
+        if (Campaign()) PanelOpenStrat(0);
         else SndPlayEffect(179, 100);
         break;
     case 12: EnterMode(0); gPanelRedrawPlanet = 1; gPanelPlanetView = 2; break;               // planet page
@@ -104,7 +104,7 @@ void PanelCommand(int type) {
         if (gPanelMode != 0 || !Campaign()) {
             gPanelMode = 0; gPanelTabSwitch = 1; gPanelPlanetView = 2; gPanelRedrawPlanet = 1;
         } else {
-            StratScreenOpen(0);
+            PanelOpenStrat(0);
         }
         break;
     case 24:                                                                                  // a list glides

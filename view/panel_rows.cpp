@@ -248,7 +248,7 @@ static void Selection(int e) {
         int i = gPanelListBoxes[3].firstRow + gPanelReq.info - 1;
         gPanelReq.info = 0;
         if (i >= 0 && i < gControlGroups[0].count && i < GROUP_MAX && SideValid(gLocalSide))
-            InfoScreenOpen(gUnits[gLocalSide][gControlGroups[0].members[i]].type, 0);
+            PanelOpenInfo(gUnits[gLocalSide][gControlGroups[0].members[i]].type, 0);
     }
 }
 

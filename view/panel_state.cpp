@@ -6,6 +6,7 @@
 
 #include "objects/panel_lists.h"
 #include "platform/plat.h"
+#include "view/view.h"
 
 void PanelInit() {
     memset(gPanelWidgets, 0, sizeof gPanelWidgets);
@@ -50,20 +51,27 @@ int PanelLoadState(FILE*) { return 0; }
 
 // ---- Doors into the front end ----
 
-[[gnu::weak]] int IngameMenuOpen() {
+// The screens live above the view: app/ installs them. A door whose screen is not there yet
+// leaves its trace line and does nothing.
+int (*gPanelInfoScreen)(int32_t id, int32_t kind);
+int (*gPanelStratScreen)(int32_t mode);
+int (*gPanelBuildingActions)(int32_t slot);
+
+int PanelOpenMenu() {
     PlatTrace("door_menu", 1);
+    if (gViewIngameMenu) return gViewIngameMenu();
     if (gViewQuitToMenu) gViewQuitToMenu();
     return 1;
 }
-[[gnu::weak]] int InfoScreenOpen(int32_t id, int32_t kind) {
+int PanelOpenInfo(int32_t id, int32_t kind) {
     PlatTrace("door_info", kind * 1000 + id);
-    return 0;
+    return gPanelInfoScreen ? gPanelInfoScreen(id, kind) : 0;
 }
-[[gnu::weak]] int StratScreenOpen(int32_t mode) {
+int PanelOpenStrat(int32_t mode) {
     PlatTrace("door_strat", mode);
-    return 0;
+    return gPanelStratScreen ? gPanelStratScreen(mode) : 0;
 }
-[[gnu::weak]] int BuildingActionsOpen(int32_t slot) {
+int PanelOpenActions(int32_t slot) {
     PlatTrace("door_actions", slot);
-    return 0;
+    return gPanelBuildingActions ? gPanelBuildingActions(slot) : 0;
 }

@@ -47,7 +47,7 @@ static int Released() { return gPanelMouse.leftUp; }
 
 static void ToggleCallback(const PanelToggle& t) {
     switch (t.callback) {
-    case TC_MENU:        gPanelDirty = 1; IngameMenuOpen(); break;
+    case TC_MENU:        gPanelDirty = 1; PanelOpenMenu(); break;
     case TC_ZOOM_IN:     if (gMinimapZoom == 1 || gMinimapZoom == 2) gMinimapZoom *= 2; gPanelDirty = 1; break;
     case TC_ZOOM_OUT:    if (gMinimapZoom == 4 || gMinimapZoom == 2) gMinimapZoom /= 2; gPanelDirty = 1; break;
     case TC_RELEASE:     gPanelReq.release = 1; break;
@@ -58,7 +58,7 @@ static void ToggleCallback(const PanelToggle& t) {
         if (gGameType == GAME_CAMPAIGN) {
             Sound(68);
             gPanelReq.launchPick = gSelectedBuilding;
-            StratScreenOpen(1);
+            PanelOpenStrat(1);
         } else {
             Sound(179);
         }
