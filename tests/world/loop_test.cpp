@@ -12,52 +12,10 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/loop_fixture.h"
 #include "tests/support/packed_value.h"
 
 namespace {
-
-enum { LOG_STATE = 200, UNIT_TYPE = 9, BUILDING_TYPE = 9 };
-
-std::vector<int> gLog;   // side * 1000 + slot, in the order units were stepped
-
-void LogHandler() {
-    gLog.push_back(gTickSide * 1000 + gTickSlot);
-    gStepBudget = 0.0;
-}
-
-class Loop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TablesClear();
-        OrderQueuesClear();
-        MapSetSize(64, 64);
-        gGameTime = gTimeAccum = 0;
-        LoopEconomyReset();
-        gGameType = GAME_CAMPAIGN;
-        SessionSetLive(1);
-        for (int s = 0; s < 8; s++) { gPlayers[s].flags = PLAYER_PRESENT | PLAYER_ACTIVE; gPlayers[s].transitClock = 0; }
-        memset(&gUnitTypes[UNIT_TYPE], 0, sizeof(UnitType));
-        gUnitTypes[UNIT_TYPE].typeClass = 3;
-        gUnitTypes[UNIT_TYPE].defaultCode = LOG_STATE;
-        gUnitStateHandlers[LOG_STATE] = LogHandler;
-        gLog.clear();
-    }
-    void TearDown() override { gUnitStateHandlers[LOG_STATE] = nullptr; }
-    static Unit& Put(int side, int slot, double hp = 10) {
-        Unit& u = gUnits[side][slot];
-        u.type = UNIT_TYPE;
-        u.hitPoints = hp;
-        u.state = LOG_STATE;
-        u.step = UNIT_STEP_REST;
-        UnitHeaderSlots(side)++;
-        return u;
-    }
-    static void Step(double dt) {
-        gStepTime = dt;
-        gGameTime += dt;
-        GameTick();
-    }
-};
 
 TEST_F(Loop, StepWalksSidesUpwardThenSlotsUpward) {
     Put(3, 40); Put(0, 7); Put(3, 2); Put(6, 99); Put(0, 1);
