@@ -7,13 +7,6 @@
 
 namespace {
 
-void MoveTo(ProgRun* run, const char* when, int x0, int y0, int x1, int y1) {
-    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
-    for (int i = 1; i <= steps; i++)
-        run->Script(std::string(when) + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
-                    std::to_string(y0 + (y1 - y0) * i / steps));
-}
-
 int Differing(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1 && y < a.height && y < b.height; y++)

@@ -22,14 +22,6 @@ int CellDistance(long a, long b) {
     return dx + dy;
 }
 
-// Short moves from (x0, y0) to (x1, y1), all at one moment of the script.
-void MoveTo(ProgRun* run, const char* when, int x0, int y0, int x1, int y1) {
-    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
-    for (int i = 1; i <= steps; i++)
-        run->Script(std::string(when) + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
-                    std::to_string(y0 + (y1 - y0) * i / steps));
-}
-
 }  // namespace
 
 TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {

@@ -242,3 +242,10 @@ ProgResult ProgRun::Run() {
     if (!Start()) return ProgResult{};
     return Wait();
 }
+
+void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y1) {
+    int steps = 1 + (std::abs(x1 - x0) > std::abs(y1 - y0) ? std::abs(x1 - x0) : std::abs(y1 - y0)) / 80;
+    for (int i = 1; i <= steps; i++)
+        run->Script(when + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+                    std::to_string(y0 + (y1 - y0) * i / steps));
+}

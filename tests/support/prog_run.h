@@ -114,3 +114,7 @@ private:
     int timeoutMs_ = 60000;
     pid_t pid_ = -1;
 };
+
+// Script lines that move the mouse from one point to another in steps of at most 80 pixels,
+// all at the script time `when`, so the program sees the drag as a player's.
+void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y1);
