@@ -11,7 +11,7 @@
 #include "engine/base.h"
 #include "engine/reader.h"
 #include "engine/res.h"
-#include "platform/plat_files.h"
+#include "engine/files.h"
 
 MapCell        gMapCells[MAP_CELLS];
 uint8_t        gPassability[MAP_CELLS];
@@ -330,12 +330,12 @@ static uint8_t* MapReadWhole(const char* folder, const char* name, size_t* size,
         snprintf(sMapReadWhy, sizeof sMapReadWhy, "damaged in the banks (%.200s)", gResError);
         return nullptr;
     }
-    FILE* f = PlatFileOpen(full, "rb");
+    FILE* f = GameFileOpen(full, "rb");
     if (!f) {
-        if (strcmp(PlatFileError(), "missing") != 0) snprintf(sMapReadWhy, sizeof sMapReadWhy, "%s", PlatFileError());
+        if (strcmp(GameFileError(), "missing") != 0) snprintf(sMapReadWhy, sizeof sMapReadWhy, "%s", GameFileError());
         return nullptr;
     }
-    int64_t fsz = PlatFileSize(f);
+    int64_t fsz = GameFileSize(f);
     const int64_t limit = 16 << 20;     // far above the largest possible map
     if (fsz < 0 || fsz > limit) {
         snprintf(sMapReadWhy, sizeof sMapReadWhy, "larger than any map (%lld bytes)", (long long)fsz);

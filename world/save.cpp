@@ -26,7 +26,7 @@
 #include "objects/research.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
-#include "platform/plat_files.h"
+#include "engine/files.h"
 #include "world/block.h"
 #include "world/fog.h"
 #include "world/loop.h"
@@ -75,16 +75,16 @@ int SaveNameCheck(const char* name, const char** why) {
 // ---- Files ----
 
 int SaveFileWrite(const char* name, const void* data, size_t size) {
-    return PlatWriteFileAtomic(name, data, size) == 0 ? 0 : 1;
+    return GameFileWrite(name, data, size) == 0 ? 0 : 1;
 }
 
 int SaveFileRead(const char* name, uint8_t** data, size_t* size) {
     enum : int64_t { SAVE_FILE_MAX = int64_t(256) << 20 };
     *data = nullptr;
     *size = 0;
-    FILE* f = PlatFileOpen(name, "rb");
+    FILE* f = GameFileOpen(name, "rb");
     if (!f) return 1;
-    int64_t n = PlatFileSize(f);
+    int64_t n = GameFileSize(f);
     if (n < 0 || n > SAVE_FILE_MAX) { fclose(f); return 1; }
     uint8_t* buf = static_cast<uint8_t*>(MemAllocZeroed(size_t(n) + 1, 1));
     int bad = !buf || fread(buf, 1, size_t(n), f) != size_t(n);

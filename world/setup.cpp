@@ -1,7 +1,7 @@
 // The version tag of "setup.dat" and the save files, and the save folders. The packed blocks
 // are world/block.cpp; the settings file itself is the front end's (frontend/setup_file.cpp).
 #include "world/setup.h"
-#include "platform/plat_files.h"
+#include "engine/files.h"
 #include <cstdio>
 #include <cstring>
 
@@ -20,9 +20,9 @@ void VersionTagMake(int version, uint8_t out[VERSION_TAG_SIZE]) {
 }
 
 void SaveFoldersCreate() {
-    PlatMakeDir("save");
-    PlatMakeDir("save\\temp");
+    GameFolderMake("save");
+    GameFolderMake("save\\temp");
 }
 
 // Only the regular files in it: a link or a folder planted there is left as it is.
-void TempFolderClear() { PlatEmptyDir("save\\temp"); }
+void TempFolderClear() { GameFolderEmpty("save\\temp"); }
