@@ -13,20 +13,8 @@ namespace {
 
 TEST(BuildingsE2e, TheLandedBaseIsCompleteAndTheLogGetsItsLines) {
     ProgRun run("base");
-    run.Script("@state=3+5 key Escape");
-    run.Script("@state=3+42 key G");
-    run.Script("@state=3+60 key Escape");
-    run.Script("@state=2+3 move 639 479");
-    run.Script("@state=2+3 move 0 0");
-    MoveTo(&run, "@state=2+3", 0, 0, 120, 60);
-    run.Script("@state=2+10 down 120 60 left");
-    MoveTo(&run, "@state=2+14", 120, 60, 360, 300);
-    run.Script("@state=2+18 up 360 300 left");
-    MoveTo(&run, "@selected=1+3", 360, 300, 240, 368);
-    run.Script("@selected=1+5 keydown 225");           // left Shift: the quick order, a goto
-    run.Script("@selected=1+6 down 240 368 right");
-    run.Script("@selected=1+8 up 240 368 right");
-    run.Script("@selected=1+9 keyup 225");
+    ScriptNewGameSelectStartUnit(&run);
+    ScriptStartUnitGoto(&run);
     run.Script("@building_done=1+30 shot base.ppm");
     run.Script("@building_done=1+32 key Escape");   // the in-game menu
     run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu

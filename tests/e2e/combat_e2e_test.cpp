@@ -21,21 +21,9 @@ int Differing(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, in
 
 TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     ProgRun run("deploy");
-    run.Script("@state=3+5 key Escape");
-    run.Script("@state=3+42 key G");
-    run.Script("@state=3+60 key Escape");
-    run.Script("@state=2+3 move 639 479");
-    run.Script("@state=2+3 move 0 0");
-    MoveTo(&run, "@state=2+3", 0, 0, 120, 60);
-    run.Script("@state=2+10 down 120 60 left");
-    MoveTo(&run, "@state=2+14", 120, 60, 360, 300);
-    run.Script("@state=2+18 up 360 300 left");
+    ScriptNewGameSelectStartUnit(&run);
     run.Script("@selected=1+2 shot before.ppm");
-    MoveTo(&run, "@selected=1+3", 360, 300, 240, 368);
-    run.Script("@selected=1+5 keydown 225");           // left Shift: the quick order, a goto
-    run.Script("@selected=1+6 down 240 368 right");
-    run.Script("@selected=1+8 up 240 368 right");
-    run.Script("@selected=1+9 keyup 225");
+    ScriptStartUnitGoto(&run);
     run.Script("@selected=1+12 shot preview.ppm");
     run.Script("@local_buildings=1+5 shot base.ppm");
     run.Script("@local_buildings=1+8 key Escape");   // the in-game menu

@@ -249,3 +249,23 @@ void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y
         run->Script(when + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
                     std::to_string(y0 + (y1 - y0) * i / steps));
 }
+
+void ScriptNewGameSelectStartUnit(ProgRun* run) {
+    run->Script("@state=3+5 key Escape");
+    run->Script("@state=3+42 key G");
+    run->Script("@state=3+60 key Escape");
+    run->Script("@state=2+3 move 639 479");
+    run->Script("@state=2+3 move 0 0");
+    MoveTo(run, "@state=2+3", 0, 0, 120, 60);
+    run->Script("@state=2+10 down 120 60 left");
+    MoveTo(run, "@state=2+14", 120, 60, 360, 300);
+    run->Script("@state=2+18 up 360 300 left");
+}
+
+void ScriptStartUnitGoto(ProgRun* run) {
+    MoveTo(run, "@selected=1+3", 360, 300, 240, 368);
+    run->Script("@selected=1+5 keydown 225");           // left Shift: the quick order, a goto
+    run->Script("@selected=1+6 down 240 368 right");
+    run->Script("@selected=1+8 up 240 368 right");
+    run->Script("@selected=1+9 keyup 225");
+}

@@ -118,3 +118,10 @@ private:
 // Script lines that move the mouse from one point to another in steps of at most 80 pixels,
 // all at the script time `when`, so the program sees the drag as a player's.
 void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y1);
+
+// The way into a battle the tests share: past the films, G for a new game, out of the film,
+// then a box round the start unit in the middle of the 640 x 480 view.
+void ScriptNewGameSelectStartUnit(ProgRun* run);
+// With the start unit selected: Shift and a right click south of it, the quick order (a goto),
+// which lands it.
+void ScriptStartUnitGoto(ProgRun* run);
