@@ -10,13 +10,13 @@
 #include "defs/planets.h"
 #include "defs/units.h"
 #include "engine/display.h"
+#include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "objects/docking.h"
 #include "objects/squads.h"
 #include "objects/tables.h"
 #include "view/view.h"
 #include "world/map.h"
-#include "world/movetab.h"
 #include "world/session.h"
 
 namespace {
@@ -352,13 +352,16 @@ TEST_F(MapObjects, AirUnitDriftsToItsBuildingPlaceByAltitude) {
         }
     }
     // A row outside the type's eight places drifts nowhere.
-    gUnits[0][1].state = 23;
     gUnits[0][1].altitude = 0;
     gUnits[0][1].stepRow = 9;
+    gUnits[0][1].state = 1;
     gDrawn.clear();
     DrawUnit(0, 1, 0);
-    ASSERT_EQ(gDrawn.size(), 1u);
-    EXPECT_EQ(gDrawn[0].x, 6 * 32 + gStepTable[9][31].x);
+    gUnits[0][1].state = 23;
+    DrawUnit(0, 1, 0);
+    ASSERT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(gDrawn[1].x, gDrawn[0].x);
+    EXPECT_EQ(gDrawn[1].y, gDrawn[0].y);
 }
 
 // A platform (class 30) shows its unit only in the door phases that let it be seen, on the
@@ -394,10 +397,14 @@ TEST_F(MapObjects, PlatformShowsItsUnitOnlyInItsPhases) {
         DrawCells();
         EXPECT_EQ(CountOf(800), 2);              // both layers, whatever the unit does
         ASSERT_EQ(CountOf(500 + 4), c.shown ? 1 : 0);
+        // Corner + 1 + the layer's anchor, less 0.9 x altitude + 1 (less altitude + 1 in y),
+        // placed by the body's own anchor.
+        const SpritePoint* layer = gSpritePoints[800];
+        const SpritePoint* body = gSpritePoints[500 + 4];
         for (const Drawn& d : gDrawn)
             if (d.n == 500 + 4) {
-                EXPECT_EQ(d.x, 8 * 32 + 1 - (9 + 1));   // corner + 1, less 0.9 x altitude + 1
-                EXPECT_EQ(d.y, 8 * 32 + 1 - (10 + 1));  // corner + 1, less altitude + 1
+                EXPECT_EQ(d.x, 8 * 32 + 1 + layer[0].x - (9 + 1) - body[0].x);
+                EXPECT_EQ(d.y, 8 * 32 + 1 + layer[0].y - (10 + 1) - body[0].y);
             }
     }
     gDockSlots[0][2] = saved;
