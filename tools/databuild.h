@@ -75,7 +75,7 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 // type's) owns the 100 numbers from DB_UNIT_SPRITES + 100 u: a body run of DB_UNIT_BODY
 // (24 facings, then a second set, the turret, or the walk frames; a squad's 64 member
 // frames), then 24 shadows. Four types fill each bank from DB_UNIT_FIRST_BANK on.
-enum { DB_UNIT_SPRITES = 6900, DB_UNIT_STRIDE = 100, DB_UNIT_BODY = 64, DB_UNIT_FIRST_BANK = 21 };
+enum { DB_UNIT_SPRITES = 7300, DB_UNIT_STRIDE = 100, DB_UNIT_BODY = 64, DB_UNIT_FIRST_BANK = 21 };
 struct DbUnitLook { int cls; bool turret; bool alternates; };
 // Fills up to max looks of the demo unit types in order; returns their count.
 int DbUnitLooks(DbUnitLook* out, int max);

@@ -7,11 +7,11 @@
 //
 //   bank  first  names (in this order, counts in brackets)
 //   0     0      cursor sprites 1..16 (used by number, not by name)
-//   21-25  6900  per unit type u, in UNIT order (see kUnits), from 6900 + 100 u (bank
+//   21-25  7300  per unit type u, in UNIT order (see kUnits), from 7300 + 100 u (bank
 //                B_U_<unit>): S_<unit> [64: 24 facings by code - 1, then the second set of
 //                an alternating type, the turret by code + 23 of a turret type, or the walk
 //                frames 24..63 of classes 11/12; a squad's 64 member frames], S_<unit>_SH
-//                [24 shadow facings]; 18 unit types: 6900..8687
+//                [24 shadow facings]; 18 unit types: 7300..9087
 //   47    17700  17727 + colour: the side-colour markers of colours 0..7
 //   2     500    per building type, in BUILDING order (alien kBuildings, then human):
 //                S_<bld>_BUILD [4], S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [1];
@@ -903,7 +903,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
     const int unitTypes = int(sizeof kUnits / sizeof kUnits[0]);
     std::string lastUnit = std::string("S_") + kUnits[unitTypes - 1].id + "_SH";
     if (DefsFindSprite(lastUnit.c_str()) + 24 > DB_UNIT_SPRITES + DB_UNIT_STRIDE * unitTypes ||
-        DB_UNIT_SPRITES + DB_UNIT_STRIDE * unitTypes > 6900 + 400 * ((unitTypes + 3) / 4) ||
+        DB_UNIT_STRIDE * unitTypes > 400 * 5 ||   // banks 21..25
         DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
         DefsFindSprite("S_TREE2") + 1 > 1200) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");

@@ -1195,6 +1195,13 @@ static DbBytes TacBanks(const std::vector<uint16_t>& pal)
 int DbBuildGfx()
 {
     (void)sDbGfxChecks;
+    // The definitions number the unit sprites from the first unit bank's first sprite.
+    for (int b = 0; b < 5; b++)
+        if (FirstSprite(DB_UNIT_FIRST_BANK + b) != DB_UNIT_SPRITES + 400 * b) {
+            fprintf(stderr, "vm_databuild: unit bank %d does not start at sprite %d\n", DB_UNIT_FIRST_BANK + b,
+                    DB_UNIT_SPRITES + 400 * b);
+            return -1;
+        }
     DbBytes index;
     std::vector<uint16_t> pal = SpritePalette();
     for (int n = 0; n < 57; n++) {
