@@ -77,7 +77,8 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 // frames), then 24 shadows. Four types fill each bank from DB_UNIT_FIRST_BANK on.
 enum { DB_UNIT_SPRITES = 7300, DB_UNIT_STRIDE = 100, DB_UNIT_BODY = 64, DB_UNIT_FIRST_BANK = 21 };
 struct DbUnitLook { int cls; bool turret; bool alternates; };
-// Fills up to max looks of the demo unit types in order; returns their count.
+// Fills up to max looks (none when out is null) of the demo unit types with sprites of their
+// own, in order; returns how many there are.
 int DbUnitLooks(DbUnitLook* out, int max);
 
 // The writers, run in this order. Each returns 0 on success.
