@@ -605,7 +605,16 @@ static DbSpriteDef BuildingSprite(int number, int w, int h, int stage, bool huma
     }
     Outline(c, stage >= 4 && stage < 6);
     DrawNumber(c, 6, ph - 12, number, PAL_WHITE);
-    return CenteredDef(Rle(c), pw, ph);
+    DbSpriteDef d = CenteredDef(Rle(c), pw, ph);
+    // Points 2..5: where a damaged building burns (the fire sprite's corner), over the roof's
+    // four quarters; a one-cell building burns once, in its middle.
+    const int fx[4] = {pw / 4, pw * 3 / 4, pw / 4, pw * 3 / 4}, fy[4] = {ph / 4, ph / 4, ph * 3 / 4, ph * 3 / 4};
+    for (int k = 0; k < 4; k++) {
+        bool one = w * h == 1;
+        d.points[2 + 2 * k] = int16_t(one && k ? 0 : std::max(1, (one ? pw / 2 : fx[k]) - 12));
+        d.points[3 + 2 * k] = int16_t(one && k ? 0 : std::max(1, (one ? ph / 2 : fy[k]) - 16));
+    }
+    return d;
 }
 
 static std::vector<DbSpriteDef> BuildingBank(int first)
