@@ -139,6 +139,7 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     ViewInstallHooks();
 }
 

@@ -45,6 +45,7 @@ struct ScrollKey {
     double  next;
 };
 static ScrollKey sScrollKeys[DIRS];
+static struct { int32_t held, pending; double next; int32_t dir; } sZoomKey;   // held: 8 F8, 9 F9
 static ScrollKey sScrollEdges[DIRS];
 static int32_t   sCursorType;
 static int32_t   sOrderWatchCell = -1;   // the ordered unit's cell when the order went out
@@ -163,6 +164,40 @@ static void PlaceArmed(int cx, int cy) {
     }
 }
 
+// F5, F6, F7: the settings' display mode (not the one in force, which the tutorial keeps at 0),
+// the cell in the middle of the view staying in the middle.
+static void DisplayModeKey(int mode) {
+    if (gSetup.displayMode == mode) return;
+    int mx = (gViewWidth / 64 + gViewCellX) & gCellMaskX, my = (gViewHeight / 64 + gViewCellY) & gCellMaskY;
+    gSetup.displayMode = mode;
+    gSetup.displayMode = SetDisplayMode(mode);
+    PanelCommand(10);
+    if (gViewSettingsSave) gViewSettingsSave();
+    SetViewCellX((mx - gViewWidth / 64) & gCellMaskX);
+    SetViewCellY((my - gViewHeight / 64) & gCellMaskY);
+    ScreenInvalidateAll();
+    if (gViewMenuModeCopy) gViewMenuModeCopy(gSetup.displayMode);
+    PlatTrace("display_mode", gSetup.displayMode);
+}
+
+// F8, F9: one zoom step at once, then one per 0.05 s while held; the other key only turns the
+// direction of the held one.
+static void ZoomHold(int key, int dir) {
+    sZoomKey.dir = dir;
+    if (sZoomKey.held) return;
+    sZoomKey.held = key;
+    sZoomKey.pending++;
+    sZoomKey.next = sFrameRealTime - 0.051;
+}
+
+static void ZoomSteps() {
+    for (; sZoomKey.pending > 0; sZoomKey.pending--) ZoomStep(sZoomKey.dir);
+    while (sZoomKey.held && sFrameRealTime - sZoomKey.next >= 0.05) {
+        sZoomKey.next += 0.05;
+        ZoomStep(sZoomKey.dir);
+    }
+}
+
 static void KeyDown(int scan) {
     if (PanelChatKey(scan, ShiftHeld())) return;
     int dir = ArrowDir(scan);
@@ -218,14 +253,13 @@ static void KeyDown(int scan) {
     case 0x1F:
         gFollowSelection = !gFollowSelection;
         break;
-    case 0x3F:   // F5: quick save
-        ViewQuickSave();
-        break;
-    case 0x42:   // F8: travel to the next planet of the system
+    case 0x3F: DisplayModeKey(0); break;           // F5: 640 x 480
+    case 0x40: DisplayModeKey(1); break;           // F6: 800 x 600
+    case 0x41: DisplayModeKey(2); break;           // F7: 1024 x 768
+    case 0x42: ZoomHold(8, 2); break;              // F8: zoom in while held
+    case 0x43: ZoomHold(9, 1); break;              // F9: zoom out while held
+    case 0x14:   // T: travel to the next planet of the system, until the strategic screen has it
         ViewTravelNextPlanet();
-        break;
-    case 0x43:   // F9: quick load
-        ViewQuickLoad();
         break;
     case 0x3B:   // F1: the options
         if (gViewOptionsOpen) gViewOptionsOpen();
@@ -241,6 +275,7 @@ static void KeyDown(int scan) {
 static void KeyUp(int scan) {
     int dir = ArrowDir(scan);
     if (dir >= 0) sScrollKeys[dir].held = 0;
+    if ((scan == 0x42 && sZoomKey.held == 8) || (scan == 0x43 && sZoomKey.held == 9)) sZoomKey.held = 0;
 }
 
 // ---- Hover and cell lookups ----
@@ -857,6 +892,7 @@ void GameInput() {
     for (int d = 0; d < DIRS; d++)
         for (; sScrollKeys[d].pending > 0; sScrollKeys[d].pending--) ScrollOne(d);
     ScrollRepeat(sScrollKeys);
+    ZoomSteps();
     GameMouseStep();
     if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;

@@ -144,20 +144,8 @@ static void ViewAfterWorldChange() {
     ScreenInvalidateAll();
 }
 
-void ViewQuickSave() {
-    if (gGameType != GAME_CAMPAIGN) return;
-    int ok = SaveGame("quick");
-    SaveMessage(ok ? "Game saved (quick)." : gSaveError);
-    PlatTrace("game_saved", ok);
-}
-
-void ViewQuickLoad() {
-    if (gGameType != GAME_CAMPAIGN) return;
-    int ok = LoadGame("quick");
-    if (ok) ViewAfterWorldChange();
-    SaveMessage(ok ? "Game loaded (quick)." : gSaveError);
-    PlatTrace("game_loaded", ok);
-}
+// The menus' copy of the display mode, kept with the one the keys chose (installed by app/).
+void (*gViewMenuModeCopy)(int mode);
 
 // The next planet of the star system that has a map: the travel screen's work, done at once.
 void ViewTravelNextPlanet() {

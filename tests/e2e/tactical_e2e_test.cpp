@@ -1,6 +1,6 @@
-// The way to an assault through the real program: the session runner writes a quick save with
-// two marine squads beside a foreign fortress and the view on them; the program loads it with
-// F9 and the squads are box-selected in the loaded view.
+// The way to an assault through the real program: the session runner writes a save with two
+// marine squads beside a foreign fortress and the view on them; the program loads it from the
+// in-game menu's load screen and the squads are box-selected in the loaded view.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +31,7 @@ int Lit(const ProgImage& im, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-TEST(TacticalE2e, QuickLoadedSquadsBesideAFortressAreSelected) {
+TEST(TacticalE2e, LoadedSquadsBesideAFortressAreSelected) {
     std::string dir = TestDataDirMake("tactical_e2e");
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
@@ -64,17 +64,19 @@ TEST(TacticalE2e, QuickLoadedSquadsBesideAFortressAreSelected) {
     gViewCellY = (sy - 5) & gCellMaskY;
 
     ProgRun run("tactical_e2e");
-    ASSERT_EQ(SaveGame("quick"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/quick.sav", std::ios::binary);
+    ASSERT_EQ(SaveGame("fortress"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/fortress.sav", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     std::filesystem::create_directories(run.DataPath("save/temp"));
-    run.WriteData("save/quick.sav", bytes);
+    run.WriteData("save/fortress.sav", bytes);
 
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
     run.Script("@state=3+60 key Escape");           // the new-game film
-    run.Script("@state=2+20 key F9");
+    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run.Script("@ingame_menu=1+6 key L");
+    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
     run.Script("@game_loaded=1+10 shot loaded.ppm");
     run.Script("@game_loaded=1+11 move 639 479");
     run.Script("@game_loaded=1+11 move 0 0");
@@ -87,6 +89,8 @@ TEST(TacticalE2e, QuickLoadedSquadsBesideAFortressAreSelected) {
     // press gives a move order (trace order_move), the fortress is not taken as the hovered
     // enemy. The mode itself runs from the real frame dispatch in tests/tactical.
     run.Script("@selected=2+8 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Frames("none");
     run.TimeoutMs(60000);
