@@ -55,6 +55,7 @@ void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
+extern int32_t gInputCursorShown;   // the cursor type the last input step showed
 
 // The cursor animations (gCursorAnims) are defs/anims.h's: the definitions lay them out.
 

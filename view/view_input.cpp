@@ -36,6 +36,7 @@ double  gRightPressTime, gRightPressTimePrev;
 int32_t gCursorHold;
 int32_t gPanelCursor;
 int32_t gFollowSelection;
+int32_t gInputCursorShown;
 
 enum { DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN, DIRS };
 
@@ -198,6 +199,24 @@ static void ZoomSteps() {
     }
 }
 
+// Enter with the chat line closed: Shift the console; in a network game Ctrl or Alt to
+// everybody, else to the chosen listeners unless there are none (text 163 and the refusal).
+static void ChatOpenKey() {
+    int mode = 0;
+    if (ShiftHeld()) mode = 3;
+    else if (gGameType != GAME_NET) return;
+    else if (CtrlHeld() || AltHeld()) mode = 2;
+    else if (gChatMode != 3) mode = 1;
+    if (!mode) {
+        MsgBarAddTextId(163);
+        SndPlayEffect(179, 100);
+        return;
+    }
+    gOptionSlots[11] = mode;
+    PanelCommand(19);
+    PlatTrace("chat_mode", mode);
+}
+
 static void KeyDown(int scan) {
     if (PanelChatKey(scan, ShiftHeld())) return;
     int dir = ArrowDir(scan);
@@ -210,9 +229,7 @@ static void KeyDown(int scan) {
         return;
     }
     switch (scan) {
-    case 0x1C:   // Shift+Enter: the chat line
-        if (ShiftHeld()) PanelCommand(19);
-        break;
+    case 0x1C: ChatOpenKey(); break;               // Enter
     case 0x01:   // Esc: the in-game menu
         if (gViewIngameMenu) gViewIngameMenu();
         break;
@@ -805,6 +822,9 @@ void GameMouseStep() {
     }
     gViewMouseState.buttons = uint8_t(buttons);
     int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
+    // The panel's minimap widget marks the hover during its frame; it is used once.
+    bool overMinimap = gOptionSlots[14] != 0;
+    gOptionSlots[14] = 0;
     if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
         if (gOptionSlots[12]) PlaceArmedPreview(cx, cy);
         if (leftPress && gOptionSlots[12]) {
@@ -817,7 +837,10 @@ void GameMouseStep() {
             gViewMouseState.pressY = gViewMouseState.y;
         }
         if (rightPress) RightPressOverView(cx, cy);
-    } else if (gOptionSlots[14]) {
+    } else if (overMinimap) {
+        int mx = gMinimapCellX & gCellMaskX, my = gMinimapCellY & gCellMaskY;
+        bool seen = SideValid(gLocalSide) && (MapCellAt(mx, my).seenBy >> gLocalSide & 1);
+        sCursorType = !seen ? 11 : CellHasEnemy(mx, my) ? 2 : CellHasOwn(mx, my) ? 12 : 11;
         if (leftPress) gDragMode = 1;
         if (rightPress) {
             gRightPressMode = 1;
@@ -897,7 +920,10 @@ void GameInput() {
     if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
-    CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);
+    int shown = gPanelCursor ? gPanelCursor : sCursorType;
+    if (shown != gInputCursorShown) PlatTrace("cursor", shown);
+    gInputCursorShown = shown;
+    CursorAnimate(shown);
     // The local side's buildings and the map effects in play, for whoever follows the game
     // from outside.
     if (SideValid(gLocalSide)) PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));

@@ -8,6 +8,7 @@
 #include "engine/effects.h"
 #include "objects/tables.h"
 #include "view/minimap.h"
+#include "view/panel.h"
 #include "view/view.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
@@ -214,4 +215,33 @@ TEST_F(InputKeysTest, ZoomKeysRepeatWhileHeld) {
     EXPECT_NEAR(gZoomX, 1.07, 1e-9);
     ScreenZoomSet(1.0, 1.0);
     ClockSetTickSource(nullptr);
+}
+
+// Enter with the chat line closed: nothing in single player, Shift the console in any game; in
+// a network game Ctrl or Alt to everybody, else the chosen listeners, and with nobody to hear
+// the line stays closed.
+TEST_F(InputKeysTest, EnterOpensTheChatLineByGameAndModifiers) {
+    struct { int gameType, key, chatMode, slot11; } rows[] = {
+        {GAME_CAMPAIGN, 0, 0, 0}, {GAME_CAMPAIGN, 0x2A, 0, 3}, {GAME_NET, 0x2A, 3, 3},
+        {GAME_NET, 0x1D, 3, 2},   {GAME_NET, 0x38, 0, 2},      {GAME_NET, 0, 1, 1}, {GAME_NET, 0, 3, 0},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(testing::Message() << r.gameType << " " << r.key << " " << r.chatMode);
+        gGameType = r.gameType;
+        gChatMode = uint8_t(r.chatMode);
+        gOptionSlots[11] = 0;
+        gPanelChatOn = 0;
+        memset(gKeyState, 0, sizeof gKeyState);
+        if (r.key) gKeyState[r.key] = 1;
+        PushKey(0x1C, true);
+        GameInput();
+        PushKey(0x1C, false);
+        GameInput();
+        EXPECT_EQ(gOptionSlots[11], r.slot11);
+        EXPECT_EQ(gPanelChatOn, r.slot11 != 0);
+        gPanelChatOn = 0;
+    }
+    gGameType = GAME_CAMPAIGN;
+    gChatMode = 0;
+    gOptionSlots[11] = 0;
 }
