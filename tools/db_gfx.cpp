@@ -593,7 +593,14 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
-    if (n == 48) { for (int k = 0; k < 160; k++) v.push_back(PanelSprite(first + k, k)); return v; }
+    if (n == 48) {
+        for (int k = 0; k < 160; k++) {
+            int w = 0, h = 0;
+            DbBytes icon = DbPanelIconRle(k + 1, &w, &h);   // panel sprites 1..14 (tools/db_panel_icons.cpp)
+            v.push_back(icon.empty() ? PanelSprite(first + k, k) : CenteredDef(std::move(icon), w, h));
+        }
+        return v;
+    }
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
