@@ -155,8 +155,7 @@ static void PlaceArmed(int cx, int cy) {
     PlaceOrigin(cx, cy, &ox, &oy);
     if (FootprintIsFree(ox, oy, type, gLocalSide) && BuildingCmdPlace(ox, oy, type, -2, gLocalSide)) {
         SndPlayEffect(68, 100);
-        gOptionSlots[12] = 0;
-        gOptionSlots[13] = 1;
+        gOptionSlots[13] = 1;   // placing ends at the release
         PlacementMarksClear();
         PlatTrace("panel_placed", type);
     } else {
@@ -826,8 +825,8 @@ void GameMouseStep() {
     bool overMinimap = gOptionSlots[14] != 0;
     gOptionSlots[14] = 0;
     if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
-        if (gOptionSlots[12]) PlaceArmedPreview(cx, cy);
-        if (leftPress && gOptionSlots[12]) {
+        if (gOptionSlots[12] && !gOptionSlots[13]) PlaceArmedPreview(cx, cy);
+        if (leftPress && gOptionSlots[12] && !gOptionSlots[13]) {
             PlaceArmed(cx, cy);
         } else if (leftPress) {
             sCursorType = 12;
