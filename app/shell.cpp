@@ -140,6 +140,7 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     ViewInstallHooks();
     AssaultInstallHooks();
 }

@@ -74,6 +74,10 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
 int DbBuildPanel();     // the side panel's pictures
+// The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
+DbBytes DbRleFromCanvas(const int* px, int w, int h);
+// Panel sprite n (1..14) drawn for its use, with its size; empty for any other n.
+DbBytes DbPanelIconRle(int n, int* width, int* height);
 struct DbPanelText { int n; const char* text; };
 extern const DbPanelText kDbPanelTexts[];   // the panel's wording, ended by a null text
 int DbBuildDefs();      // definition files and texts
