@@ -22,11 +22,13 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/popup.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
 #include "view/globe.h"
+#include "view/panel.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -139,6 +141,8 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewBattleEnd = BattleEndPopupOpen;
+    gPanelBuildingActions = BuildingActionsOpen;
     ViewInstallHooks();
 }
 

@@ -73,6 +73,7 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
+int DbBuildScreens();   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures
 struct DbPanelText { int n; const char* text; };
 extern const DbPanelText kDbPanelTexts[];   // the panel's wording, ended by a null text

@@ -226,6 +226,7 @@ extern int (*gViewSettingsSave)();
 extern int (*gViewQuitToMenu)();
 extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
 extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
+extern int (*gViewBattleEnd)(int endType);   // the battle end pop-up
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);
