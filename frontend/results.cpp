@@ -107,8 +107,10 @@ int ResultsTableStep() {
     }
     if (!ended) MenuSoundPlayIndex(MENU_SOUND_HOVER);
     if (ended) {
+        static int32_t sDone;
         ButtonsAtEnd();
-        PlatTrace("results_done", gResults.counter);
+        PlatTrace("results_done", ++sDone);
+        PlatTrace("results_end_step", gResults.counter);
     }
     return ended;
 }
@@ -157,7 +159,7 @@ static int SkipRun() { return gResultsSkip ? gResultsSkip() : 1; }
 static int Animate() { return ResultsTableStep(); }
 
 //                              submenu  action       A     B     C  D  draw             images   x    y    w    h   key  data     mask text
-static MenuItem sResCaption  = {nullptr, nullptr,     0x40, 0x00, 0, 0, CaptionDraw,     0, 0, 0,   0,  95, 640,  30, 0,   nullptr, 0, nullptr, nullptr};
+static MenuItem sResCaption  = {nullptr, nullptr,     0x40, 0x00, 0, 0, CaptionDraw,     0, 0, 0,   0, 370, 640,  30, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem sResTable    = {nullptr, nullptr,     0x40, 0x00, 0, 0, Table,           0, 0, 0,   0,   0,   1,   1, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem sResContinue = {nullptr, ContinueRun, 0x40, 0x20, 0, 0, PopupButtonDraw, 0, 0, 0, 400, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem sResSkip     = {nullptr, SkipRun,     0x00, 0x40, 0, 0, PopupButtonDraw, 0, 0, 0,  60, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
