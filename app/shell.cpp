@@ -23,11 +23,13 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/popup.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
 #include "view/globe.h"
+#include "view/panel.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -141,6 +143,8 @@ void AppInstallHandlers() {
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
+    gViewBattleEnd = BattleEndPopupOpen;
+    gPanelBuildingActions = BuildingActionsOpen;
     ViewInstallHooks();
     AssaultInstallHooks();
 }

@@ -225,6 +225,7 @@ extern int (*gViewQuitToMenu)();
 extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
 extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
 extern void (*gViewMenuModeCopy)(int mode);   // F5..F7: the menus' copy of the display mode
+extern int (*gViewBattleEnd)(int endType);   // the battle end pop-up
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);
