@@ -26,7 +26,6 @@ int  AiPickRallyCell(int side, int* x, int* y) {
     *y = gAiPlayers[side].nBaseY;
     return 1;
 }
-void AiLoadBaseLayout(int, const char*) {}
 
 void AiCountKeyBuildings(int side) {
     if (side < 0 || side >= AI_SIDES) return;
