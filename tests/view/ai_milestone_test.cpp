@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 #include "ai/ai.h"
+#include "ai/ai_layout.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "engine/base.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/tiles.h"
@@ -288,6 +290,25 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     EXPECT_EQ(LoadPlanetState(NETGAME_PLANET), 0);
     EXPECT_NE(strstr(gSaveError, "computer player block, side 2"), nullptr) << gSaveError;
     EXPECT_EQ(memcmp(before.data(), gAiPlayers, before.size()), 0);
+
+    // The demo's prepared bases name buildings of race 1 and units the definitions hold, on
+    // cells of the map.
+    for (const char* name : {"init\\H_3100.DMP", "init\\H_3101.DMP"}) {
+        uint32_t size = 0;
+        void* data = ResLoad(name, &size);
+        ASSERT_NE(data, nullptr) << name;
+        static AiBaseLayout layout;
+        const char* why = nullptr;
+        EXPECT_EQ(AiParseBaseLayout(data, size, 1, &layout, &why), 1) << name;
+        EXPECT_EQ(layout.skipped, 0) << name;
+        EXPECT_EQ(layout.nBuildings, 6);
+        EXPECT_EQ(layout.nUnits, 3);
+        for (int i = 0; i < layout.nUnits; i++) {
+            int cls = gUnitTypes[layout.units[i].type].typeClass;
+            EXPECT_TRUE(cls == 8 || cls == 12) << name << " unit " << i << " class " << cls;
+        }
+        MemFree(data);
+    }
 
     // Side 1's picture: its base rings, the deposit blocks, the disc of side 0's tower.
     const int W = 512, H = 256;
