@@ -102,6 +102,7 @@ DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
+int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);
