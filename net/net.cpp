@@ -2,6 +2,8 @@
 // transport (net/net_session.cpp).
 #include "net/net.h"
 #include "net/net_local.h"
+#include "net/net_transport.h"
+#include "platform/plat.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
@@ -476,8 +478,22 @@ void NetDropVoteStart(int32_t netId) {
     NetSendKeepAlive(netId);
 }
 
-void NetSyncWait() {
-    if (NetTransportSync() < 0) NetTransportClose();
+int NetSyncWait() {
+    // The leader fixes the resume instant; every other peer waits for the one it sends.
+    NetTransportSetSyncDecider(NetLocalIsLeader(-1));
+    int ms = NetTransportSync();
+    NetTransportSetSyncDecider(0);
+    if (ms < 0) {
+        NetTransportClose();
+        if (gNetShowFailure) gNetShowFailure();
+        return 0;
+    }
+    uint32_t start = PlatTicks();
+    while (PlatTicks() - start < uint32_t(ms)) {
+        NetTransportPoll();                  // the links and the clocks stay measured
+        PlatSleep(2);
+    }
+    return 1;
 }
 
 // Per-side consistency slots: the checksum a side reported and the game time it was for; and
@@ -579,11 +595,43 @@ int OrderProposalsFlush() {
     return sent;
 }
 
+// The host's seed travels in the reserved bytes 7..10 of place 0 of the final table.
+void NetSeedStore(uint8_t* place0, uint32_t seed) {
+    if (!place0) return;
+    for (int i = 0; i < 4; i++) place0[7 + i] = uint8_t(seed >> (8 * i));
+}
+
+uint32_t NetSeedLoad(const uint8_t* place0) {
+    if (!place0) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= uint32_t(place0[7 + i]) << (8 * i);
+    return v;
+}
+
+uint32_t NetSeedDraw() {
+    // Only the host draws it; the simulation takes it from the table, so peers agree.
+    uint32_t t = PlatTicks();
+    return (t * 2654435761u) >> 24;
+}
+
 int NetGameStart(const LobbyGameRecord* lobby) {
+    // Who is who comes from the session: the local id, the host's id and the player count.
+    NetTransportPoll();
+    gNetLocalId = NetTransportLocalId();
+    gNetHostId = NET_SESSION_HOST_ID;
+    gNetPlayerCount = gNetPlayerCountStart = int32_t(gNetPlayerList.count);
+    gNetSessionFlags = 0;
+    gNetSendFill = 0;
+    gNetVoteTime = -1.0;
+    gNetLateNotices = gNetLateStreak = 0;
+    gNetBadMessages = 0;
+    for (int i = 0; i < NET_SIDES; i++) {
+        gNetVoteAnswers[i] = 0;
+        gNetAnnouncedAux[i] = -1.0;
+    }
     StartNetworkGame(lobby);
     NetSyncReset();
-    NetTransportPoll();
-    int r = NetTransportSync();
+    int r = gLobbyPlayerCount > 1 ? NetTransportSync() : 0;
     if (r >= 0 || gTutorialStep != 0) {
         gNetDelayAdaptTime = gGameTime + 60.0;
         return r;

@@ -45,6 +45,11 @@ int     OrderProposalsFlush();
 // first sync. 0 or more on success; negative when the transport failed (the session is closed
 // and the failure shown).
 int     NetGameStart(const LobbyGameRecord* lobby);
+// The seed of a network game in place 0 of the lobby's final table (the 57-byte place record):
+// the host draws it and stores it there, every peer loads it into LobbyGameRecord.seed.
+void     NetSeedStore(uint8_t* place0, uint32_t seed);
+uint32_t NetSeedLoad(const uint8_t* place0);
+uint32_t NetSeedDraw();               // 0..255
 
 // What the network code shows over the game, installed by the view at start-up
 // (ViewInstallHooks): a notice line, a chat line from a peer, the end of the network wait and
@@ -70,7 +75,7 @@ void    NetSendControl(double value);
 void    NetDropPlayer(int32_t netId);
 void    NetDropPlayerVoted(int32_t netId);
 void    NetDropVoteStart(int32_t netId);
-void    NetSyncWait();
+int     NetSyncWait();              // 1 after the wait; 0 when the session broke (closed)
 void    NetSyncReset();
 // A peer's consistency report: 0 when its checksum differs from the local one of that time
 // (the mismatch goes to standard error and, once, to the message log), else 1.
