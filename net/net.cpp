@@ -4,6 +4,7 @@
 #include "net/net_local.h"
 #include "net/net_transport.h"
 #include "platform/plat.h"
+#include "engine/clock.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
@@ -179,7 +180,7 @@ static bool NetControlSenderOk(int slot, uint8_t sub, const uint8_t* payload) {
         // Only while a vote runs; its initiator takes answers only from the players it awaits,
         // on the others an answer is not for them and the handler passes it over.
         int x = NetPlayerIndex(PayloadId(payload));
-        if (!active || !(gNetSessionFlags & 0x80)) return false;
+        if (!active || !(gNetSessionFlags & 0x80) || x == slot) return false;
         if (x >= 0 && SideValid(gLocalSide) && (gNetSessionFlags & 0x80) &&
             gNetVoteAnswers[x][gLocalSide] == VOTE_NONE)
             return gNetVoteAnswers[x][slot] == VOTE_AWAITED || gNetVoteAnswers[x][slot] == VOTE_AGREED;
@@ -649,7 +650,7 @@ void NetPauseForResync() {
     if (gNetPendingPause == 1.0) return;
     gNetPendingPause = 1.0;
     NetSendPause(2.0);                 // due at the next step on every peer
-    gNetResumeTime = double(PlatTicks() + 2002u);
+    gNetResumeTime = double(TimerNow()) + 2002.0;   // the frame driver's clock (NetWaitFrame)
     gLastProposalTime = gGameTime + gNetDelay;
     NetSendTime(gLastProposalTime);
 }
