@@ -22,6 +22,7 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -336,6 +337,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppNet && gGameState == GS_GAME) {
+        AppNetFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -391,6 +396,9 @@ void AppLoadStep() {
     } else if (AppBattleWanted()) {
         // A headless battle on orders from a file instead of the menus.
         if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else if (AppNetWanted()) {
+        // A headless network game from a file, for the end-to-end runs.
+        if (AppNetStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

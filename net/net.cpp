@@ -789,6 +789,7 @@ static int32_t  sNetSyncSteps;
 static int32_t  sNetSyncShown;
 int32_t gNetSyncMismatches;
 int32_t gNetSyncCompared;
+int32_t gNetSyncChecks;
 
 void NetSyncReset() {
     for (int s = 0; s < NET_SIDES; s++) {
@@ -800,6 +801,7 @@ void NetSyncReset() {
     sNetSyncShown = 0;
     gNetSyncMismatches = 0;
     gNetSyncCompared = 0;
+    gNetSyncChecks = 0;
 }
 
 static int NetLocalSumAt(double time, int32_t* sum) {
@@ -812,6 +814,7 @@ static void NetSyncMismatch(int slot, double time, int32_t mine, int32_t theirs)
     gNetSyncMismatches++;
     fprintf(stderr, "velmora: consistency check at game time %.3f: local %08x, %s %08x\n", time,
             uint32_t(mine), gPlayers[slot].name, uint32_t(theirs));
+    PlatTrace("netmismatch", int(time * 10.0));
     if (sNetSyncShown) return;
     sNetSyncShown = 1;
     if (gNetShowNotice) gNetShowNotice(u"The players' games differ: the consistency check failed.");
@@ -838,6 +841,11 @@ int NetStepDone() {
     int32_t sum = int32_t(uint32_t(d) ^ uint32_t(d >> 32));
     double time = gGameTime;
     int k = (sNetSyncSteps / NET_SYNC_EVERY) % NET_SYNC_KEEP;
+    gNetSyncChecks++;
+    // The trace of the end-to-end runs: the check's number and the full digest.
+    PlatTrace("netcheck", gNetSyncChecks);
+    PlatTrace("netcheck_lo", int(uint32_t(d)));
+    PlatTrace("netcheck_hi", int(uint32_t(d >> 32)));
     sNetLocalSyncTime[k] = time;
     sNetLocalSyncSum[k] = sum;
     if (SideValid(gLocalSide)) { sNetSyncTime[gLocalSide] = time; sNetSyncSum[gLocalSide] = sum; }

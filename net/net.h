@@ -115,6 +115,7 @@ int     NetSyncReport(int slot, double time, int32_t checksum);
 int     NetStepDone();
 extern int32_t gNetSyncMismatches;   // checks that found another peer's state differing
 extern int32_t gNetSyncCompared;     // reports compared with a local checksum
+extern int32_t gNetSyncChecks;       // local consistency checks made in this game
 
 void    NetSendDropped(int32_t netId);
 

@@ -21,7 +21,6 @@ static char     sNetLocalName[32];
 static char     sNetGameName[NET_SESSION_GAME_NAME];
 static char     sNetBind[32];
 static uint16_t sNetPort;
-static int32_t  sNetSettingsRead;
 static uint32_t sBrowseAddress;          // 0: the LAN
 static uint16_t sBrowsePort;             // 0: the default port and the next seven
 static uint32_t sBrowseProbeAt;
@@ -74,9 +73,9 @@ int NetParseAddress(const char* text, char* host, int hostCap, uint16_t* port) {
     return 0;
 }
 
+// Read when the endpoint opens: the settings file is loaded after the start-up's first calls.
 static void ReadSettings() {
-    if (sNetSettingsRead) return;
-    sNetSettingsRead = 1;
+    sNetPort = 0;
     // "NetBind" and "NetPort" in velmora.cfg: 127.0.0.1 keeps the game on this machine.
     char bind[32] = "", portText[16] = "";
     PlatSettingsRead("NetBind", bind, sizeof bind);
