@@ -24,6 +24,7 @@
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/popup.h"
+#include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -343,6 +344,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppNet && gGameState == GS_GAME) {
+        AppNetFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -398,6 +403,9 @@ void AppLoadStep() {
     } else if (AppBattleWanted()) {
         // A headless battle on orders from a file instead of the menus.
         if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else if (AppNetWanted()) {
+        // A headless network game from a file, for the end-to-end runs.
+        if (AppNetStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

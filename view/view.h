@@ -205,10 +205,6 @@ void DrawMessageList();                    // the lines of the last 25 s, from (
 enum { MSG_LOG_SHOW_SECONDS = 25, MSG_LOG_BLINK_SECONDS = 5 };
 
 // Chat recipients (session block bytes kept by the lobby and the alliance orders).
-extern uint8_t gChatRecipientMask;
-extern uint8_t gChatMode;             // 2: the recipients are the allies
-void ChatRecipientAdd(int side);
-int  ChatRecipientsFromAllies(int value);
 
 // Control groups of the local side (the group lists are objects/tables.h's).
 void GroupRemoveAt(int index, int n);
