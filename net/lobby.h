@@ -20,6 +20,7 @@ enum {
     LOBBY_CHANGE_SIZE   = LOBBY_HEAD + LOBBY_SLOT_SIZE,                  // 62
     LOBBY_NOTICE_SIZE   = 41,
     LOBBY_ASK_SIZE      = 9,
+    LOBBY_GAME_SIZE     = LOBBY_HEAD + 560 + 32,                         // 597
     LOBBY_CHUNK_BYTES   = 1009,
     LOBBY_CHUNK_SIZE    = 1016,
     LOBBY_CHUNKS_MAX    = 606,           // 611,454 bytes at most
@@ -48,6 +49,9 @@ enum {                                   // message types
     LOBBY_MSG_LEFT       = 20,
     LOBBY_MSG_RESEND     = 21,
     LOBBY_MSG_TABLE_ASK  = 23,
+    // The game's record (map and game name) for a player that joined at a typed address: what
+    // a session description carries, sent by the host in answer to 23.
+    LOBBY_MSG_GAME       = 24,
 };
 
 enum { LOBBY_OPEN = 0, LOBBY_HUMAN = 1, LOBBY_COMPUTER = 2, LOBBY_CLOSED = 3 };   // place types
@@ -93,6 +97,8 @@ struct LobbyMessage {
     char      text[LOBBY_CHAT_MAX + 1];  // 13, terminated
     int32_t   chunk;                     // 16 its index; 17 the chunk asked for
     const uint8_t* chunkData;            // 16: LOBBY_CHUNK_BYTES bytes inside the message
+    LobbyMapInfo map;                    // 24, checked as a record from a host
+    char      gameName[32];              // 24
 };
 
 uint32_t LobbyMessageCrc(const uint8_t* message, int32_t length);
@@ -108,6 +114,9 @@ int      LobbyWriteChat(uint8_t* out, int32_t senderId, const char* text);   // 
 int      LobbyWriteNotice(uint8_t* out, uint8_t type, int32_t id, const char* name);
 int      LobbyWriteChunk(uint8_t* out, uint16_t index, const uint8_t* bytes, int32_t count);
 int      LobbyWriteChunkAsk(uint8_t* out, int32_t chunk);
+int      LobbyWriteGame(uint8_t* out, const LobbyMapInfo* map, const char* gameName);
+// A map record from a host: a plain path inside "Maps\", sizes in range, texts terminated.
+const char* LobbyMapRecordCheck(const LobbyMapInfo* map);
 
 // The map's record from its file, and the checks on a record from a host.
 int  LobbyMapPathOk(const char* folder, const char* fileName);   // 1 when inside "Maps\"
@@ -149,6 +158,7 @@ struct LobbyState {
     LobbyMapInfo map;
     int32_t      mapKnown;               // map record from the host (joined) or chosen (host)
     int32_t      mapLocalSame;           // the local copy has the host's check value
+    char         gameName[32];
     uint8_t      table[LOBBY_TABLE_SIZE];   // type byte, CRC, then the slots
     int32_t      tableReceived;          // joined: a table came from the host
     int32_t      pending;                // pending change bits
@@ -202,8 +212,9 @@ void LobbyKickPlayer(LobbyState* s, int place);
 int  LobbyBuildPlayers(LobbyState* s, SideSetup* sides, uint16_t* localSlot, int32_t* playerCount);
 
 // Opening and running the lobby of a session that is already hosted or joined.
+// A joined player passes no map: the host's record comes with the first table.
 void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, const char* localName,
-                uint32_t nowMs);
+                uint32_t nowMs, const char* gameName = nullptr);
 // One frame of the setup screen: the session polled, the messages read and answered, the
 // table sent, the map's chunks. Sets s->error on a failure.
 void LobbyFrame(LobbyState* s, uint32_t nowMs);

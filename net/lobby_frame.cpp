@@ -35,7 +35,7 @@ static void Send(LobbyState* s, const uint8_t* m, int n) {
 static int32_t LocalId(const LobbyState* s) { return s->session ? s->session->localId : 0; }
 
 void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, const char* localName,
-                uint32_t nowMs) {
+                uint32_t nowMs, const char* gameName) {
     char root[sizeof s->root];
     memcpy(root, s->root, sizeof root);
     memset(s, 0, sizeof *s);
@@ -44,6 +44,7 @@ void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, con
     s->isHost = session && session->isHost;
     snprintf(s->localName, sizeof s->localName, "%s", localName ? localName : "");
     if (map) { s->map = *map; s->mapKnown = 1; }
+    snprintf(s->gameName, sizeof s->gameName, "%s", gameName ? gameName : "");
     s->keepAliveDue = nowMs + 1000;
     s->localPlace = -1;
     for (LobbyTransfer& t : s->transfers) t.progress = -1;
@@ -164,7 +165,12 @@ static bool HostMessage(LobbyState* s, const LobbyMessage& m, int32_t sender) {
     }
     case LOBBY_MSG_MAP_ASK:   if (human) LobbyHostMapAsked(s, place); break;
     case LOBBY_MSG_CHUNK_ASK: if (human) LobbyHostChunkAsked(s, place, m.chunk); break;
-    case LOBBY_MSG_TABLE_ASK: s->pending |= 1; break;
+    case LOBBY_MSG_TABLE_ASK: {
+        s->pending |= 1;
+        uint8_t g[LOBBY_GAME_SIZE];
+        Send(s, g, LobbyWriteGame(g, &s->map, s->gameName));
+        break;
+    }
     default: break;
     }
     return false;
@@ -268,6 +274,14 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
         if (m.type != LOBBY_MSG_JOINED && m.id == LocalId(s)) { LobbyFail(s, 705); break; }
         NoticeLine(s, m.name, m.type == LOBBY_MSG_REMOVED ? 621 : m.type == LOBBY_MSG_JOINED ? 620 : 619);
         if (s->session && s->session->endpoint >= 0) NetSessionPoll(s->session, 0);
+        break;
+    case LOBBY_MSG_GAME:
+        // Taken once: the map of a game does not change while it is open.
+        if (s->mapKnown) break;
+        s->map = m.map;
+        memcpy(s->gameName, m.gameName, sizeof s->gameName);
+        s->mapKnown = 1;
+        LobbyStoreReceivedMap(s);
         break;
     case LOBBY_MSG_RESEND:
         if (s->pending && s->localPlace >= 0) {

@@ -80,6 +80,14 @@ int LobbyWriteChunkAsk(uint8_t* out, int32_t chunk) {
     return Sealed(out, LOBBY_ASK_SIZE);
 }
 
+int LobbyWriteGame(uint8_t* out, const LobbyMapInfo* map, const char* gameName) {
+    out[0] = LOBBY_MSG_GAME;
+    memcpy(out + LOBBY_HEAD, map, sizeof *map);
+    memset(out + LOBBY_HEAD + sizeof *map, 0, 32);
+    if (gameName) memcpy(out + LOBBY_HEAD + sizeof *map, gameName, strnlen(gameName, 31));
+    return Sealed(out, LOBBY_GAME_SIZE);
+}
+
 // ---- Reading ----
 
 static int Refuse(const char** why, const char* text) {
@@ -134,6 +142,7 @@ int LobbyMessageDecode(const uint8_t* data, int32_t length, LobbyMessage* out, c
     case LOBBY_MSG_CHUNK:     want = LOBBY_CHUNK_SIZE; break;
     case LOBBY_MSG_CHUNK_ASK: want = LOBBY_ASK_SIZE; break;
     case LOBBY_MSG_REMOVED: case LOBBY_MSG_JOINED: case LOBBY_MSG_LEFT: want = LOBBY_NOTICE_SIZE; break;
+    case LOBBY_MSG_GAME:      want = LOBBY_GAME_SIZE; break;
     default: return Refuse(why, "an unknown message type");
     }
     if (length != want) return Refuse(why, "a length that is not the type's");
@@ -172,6 +181,14 @@ int LobbyMessageDecode(const uint8_t* data, int32_t length, LobbyMessage* out, c
         RdBytes(&r, out->name, 32);
         if (!memchr(out->name, 0, 32)) return Refuse(why, "an unterminated name");
         break;
+    case LOBBY_MSG_GAME: {
+        RdBytes(&r, &out->map, sizeof out->map);
+        RdBytes(&r, out->gameName, sizeof out->gameName);
+        const char* bad = LobbyMapRecordCheck(&out->map);
+        if (bad) return Refuse(why, bad);
+        if (!memchr(out->gameName, 0, sizeof out->gameName)) return Refuse(why, "an unterminated game name");
+        break;
+    }
     default:
         break;
     }
@@ -208,6 +225,18 @@ int LobbyMapPathOk(const char* folder, const char* fileName) {
     }
     if (!PlainName(fileName, nl) || nl < 5 || strcasecmp(fileName + nl - 4, ".mpm") != 0) return 0;
     return 1;
+}
+
+const char* LobbyMapRecordCheck(const LobbyMapInfo* m) {
+    if (!memchr(m->folder, 0, sizeof m->folder) || !memchr(m->fileName, 0, sizeof m->fileName) ||
+        !memchr(m->tileSet, 0, sizeof m->tileSet) || !memchr(m->description, 0, sizeof m->description))
+        return "an unterminated text in the map record";
+    if (!LobbyMapPathOk(m->folder, m->fileName)) return "a map outside the maps folder";
+    if (m->version < 1 || m->version > LOBBY_MAP_VERSION) return "a map record of another version";
+    if (m->places < 1 || m->places > LOBBY_PLACES) return "player places out of range";
+    if (m->width < 1 || m->width > 256 || m->height < 1 || m->height > 256) return "a map size out of range";
+    if (m->fileSize < 1 || LobbyChunkCount(m->fileSize) > LOBBY_CHUNKS_MAX) return "a map file size out of range";
+    return nullptr;
 }
 
 int LobbyMapLoadInfo(LobbyMapInfo* info, const char* root) {

@@ -86,6 +86,7 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
+int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.

@@ -112,6 +112,12 @@ TEST(LobbyMessages, DamagedMessagesAreRefusedWithAReason) {
     std::vector<uint8_t> change(LOBBY_CHANGE_SIZE);
     LobbyWriteChange(change.data(), &req);
     std::vector<uint8_t> plain = table([](LobbySlot*) {});
+    LobbyMapInfo outside = {};
+    snprintf(outside.folder, sizeof outside.folder, "Maps\\..\\");
+    snprintf(outside.fileName, sizeof outside.fileName, "x.mpm");
+    outside.version = 1; outside.places = 2; outside.width = outside.height = 64; outside.fileSize = 100;
+    std::vector<uint8_t> game(LOBBY_GAME_SIZE);
+    LobbyWriteGame(game.data(), &outside, "g");
     Row rows[] = {
         {"shorter than the frame",       {8, 0, 0}},
         {"CRC differs",                  badCrc},
@@ -130,6 +136,7 @@ TEST(LobbyMessages, DamagedMessagesAreRefusedWithAReason) {
         {"chunk index 606",              chunk},
         {"notice name unterminated",     notice},
         {"change request race 3",        change},
+        {"game record outside the maps", game},
     };
     chat.resize(16);
     rows[4].bytes = sealed(chat);
@@ -336,18 +343,18 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
 
     ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
     ASSERT_EQ(NetSessionHost(&sa), 0);
-    LobbyBegin(&a, &sa, &map, "Ann", now);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
     uint16_t port = PlatNetBoundPort(sa.endpoint);
     for (auto [s, name] : {std::pair{&sb, "Bob"}, std::pair{&sc, "Cy"}}) {
         ASSERT_EQ(NetSessionCreate(s, "127.0.0.1", 0, name, 1, 7), 0);
         ASSERT_EQ(NetSessionJoin(s, "127.0.0.1", port), 0);
     }
     ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return NetSessionJoined(&sb) && NetSessionJoined(&sc); }));
-    // The joiners take the host's record (the session's description) and check their copies.
-    LobbyBegin(&b, &sb, &map, "Bob", now);
+    // C found the game with its record and checks its copy at once: it differs, so it is moved
+    // aside and a download opens. B joined at the address: the record comes from the host.
+    LobbyBegin(&b, &sb, nullptr, "Bob", now);
     LobbyBegin(&c, &sc, &map, "Cy", now);
-    EXPECT_EQ(LobbyStoreReceivedMap(&b), 0);              // missing: a download
-    EXPECT_EQ(LobbyStoreReceivedMap(&c), 0);              // differing: moved aside, a download
+    EXPECT_EQ(LobbyStoreReceivedMap(&c), 0);
     EXPECT_TRUE(fs::exists(dir + "/peerC/Maps/Four/0Stone.mpm"));
     EXPECT_FALSE(fs::exists(dir + "/peerC/Maps/Four/Stone.mpm"));
 
@@ -356,6 +363,9 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
                LobbySlots(&b)[c.localPlace].type == LOBBY_HUMAN;
     }));
     EXPECT_EQ(a.occupied, 3);
+    EXPECT_TRUE(b.mapKnown);
+    EXPECT_STREQ(b.gameName, "Stones");
+    EXPECT_EQ(b.map.check, map.check);
     EXPECT_TRUE(HasLine(a, "Bob"));                       // the join notices
     EXPECT_TRUE(HasLine(b, "Cy"));
 
