@@ -206,6 +206,7 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"ai", DbBuildAi},
         {"screens", DbBuildScreens},
         {"layouts", DbBuildLayouts},
+        {"lobby", DbBuildLobby},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }
