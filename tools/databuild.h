@@ -83,7 +83,12 @@ int DbUnitLooks(DbUnitLook* out, int max);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
+int DbBuildScreens();   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures
+// The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
+DbBytes DbRleFromCanvas(const int* px, int w, int h);
+// Panel sprite n (1..14) drawn for its use, with its size; empty for any other n.
+DbBytes DbPanelIconRle(int n, int* width, int* height);
 struct DbPanelText { int n; const char* text; };
 extern const DbPanelText kDbPanelTexts[];   // the panel's wording, ended by a null text
 int DbBuildDefs();      // definition files and texts
@@ -96,7 +101,9 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
+int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
+int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);

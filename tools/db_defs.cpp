@@ -180,6 +180,9 @@ const KnownText kKnownTexts[] = {
     {18, "No room for more aircraft"}, {19, "That needs research first"},
     {20, "This project needs another building"}, {23, "Target out of reach"},
     {24, "Unit"}, {26, "Weapon"}, {28, "Transport launched"}, {29, "Transport arrived"},
+    // The activities the building actions box names.
+    {34, "repair"}, {35, "upgrade"}, {36, "production"}, {37, "squad training"}, {40, "research"},
+    {106, "work cycle"}, {156, "training"},
     {41, "Capacity"}, {42, "Total"}, {43, "Free"}, {44, "In buildings"},
     {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings destroyed"},
     {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Time"}, {56, "Score"},

@@ -753,7 +753,14 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
-    if (n == 48) { for (int k = 0; k < 160; k++) v.push_back(PanelSprite(first + k, k)); return v; }
+    if (n == 48) {
+        for (int k = 0; k < 160; k++) {
+            int w = 0, h = 0;
+            DbBytes icon = DbPanelIconRle(k + 1, &w, &h);   // panel sprites 1..14 (tools/db_panel_icons.cpp)
+            v.push_back(icon.empty() ? PanelSprite(first + k, k) : CenteredDef(std::move(icon), w, h));
+        }
+        return v;
+    }
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
@@ -940,19 +947,23 @@ DbBytes DbFontSmall()
     DbPutU8(b, 8);
     for (int k = 1; k < 224; k++) {
         if (k >= 32 && k <= 126) { PutGlyph(b, k, 1.0, 8); continue; }
-        int w = k < 32 ? 0 : 3;
+        int w = k < 32 ? 0 : k == 135 ? 6 : 3;   // 135 pads numbers: a blank as wide as a digit
         DbPutU8(b, w);
         for (int i = 0; i < w * 8; i++) DbPutU8(b, 0);
     }
     return b;
 }
 
-// The menu fonts: glyph k + 1 is the k-th character of FontLay.txt (33..126).
+// The menu fonts: glyph k + 1 is the k-th character of FontLay.txt (33..126, then 135).
 DbBytes DbFontMenu(double scale, int height)
 {
     DbBytes b;
     DbPutU8(b, height);
     for (int c = 33; c <= 126; c++) PutGlyph(b, c, scale, height);
+    // The last place of FontLay.txt: character 135, the blank that pads numbers, a digit wide.
+    int w = int(lround(6 * scale));
+    DbPutU8(b, w > 31 ? 31 : w);
+    for (int i = 0; i < (w > 31 ? 31 : w) * height; i++) DbPutU8(b, 0);
     return b;
 }
 
@@ -962,6 +973,7 @@ DbBytes DbFontLayout()
     DbPutU16(b, 0xFEFF);
     // Every code unit is a glyph's place, line breaks too: the characters run on in one line.
     for (int c = 33; c <= 126; c++) DbPutU16(b, c);
+    DbPutU16(b, 135);
     return b;
 }
 

@@ -240,4 +240,5 @@ void ViewInstallHooks() {
     gNetShowChat = NetChat;
     gNetWaitLeave = NetWaitLeave;
     gNetShowFailure = NetFailureBox;
+    gNetRefreshClocks = RefreshClocks;
 }
