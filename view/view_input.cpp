@@ -22,6 +22,7 @@
 #include "view/minimap.h"
 #include "world/issue_building.h"
 #include "objects/tables.h"
+#include "net/net.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
 #include "world/geom.h"

@@ -10,6 +10,7 @@
 #include "objects/docking.h"
 #include "objects/tables.h"
 #include "view/panel.h"
+#include "net/net.h"
 #include "view/view.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
