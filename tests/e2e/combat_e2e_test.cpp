@@ -142,18 +142,21 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     SessionRunnerSteps(1, orders.data(), int(orders.size()));
     const int steps = 400;
     std::vector<int> flying(steps + 1, 0);
-    int firstFall = -1;
+    int firstFall = -1, firstFire = -1;
     for (int step = 1; step < steps; step++) {
         SessionRunnerSteps(1, orders.data(), int(orders.size()));
-        int32_t n = 0;
-        memcpy(&n, &gProjectiles[0].inUse, 4);
-        flying[step] = n;
+        int32_t inFlight = 0, effects = 0;
+        memcpy(&inFlight, &gProjectiles[0].inUse, 4);
+        memcpy(&effects, &gMapEffects[0].inUse, 4);
+        flying[step] = inFlight;
+        if (firstFire < 0 && (inFlight > 0 || effects > 0)) firstFire = step;
         int alive = 0;
         for (int s : army[0]) alive += gUnits[0][s].type != 0 && gUnits[0][s].hitPoints > 0;
         for (int s : army[1]) alive += gUnits[1][s].type != 0 && gUnits[1][s].hitPoints > 0;
         if (firstFall < 0 && alive < int(2 * n)) firstFall = step;
     }
     ASSERT_GT(firstFall, 0) << "nobody fell";
+    ASSERT_GE(firstFire, 3) << "the calm frame would show fire";
     int busiest = 1;
     for (int step = 3; step < steps - 3; step++)
         if (flying[step] > flying[busiest]) busiest = step;
@@ -167,9 +170,9 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     ProgRun run("combat_battle");
     run.WriteData("battle.txt", file);
     run.Env("VELMORA_BATTLE", run.DataPath("battle.txt"));
-    // One paint a step: before the first shot, round the busiest moment, and as the first falls.
+    // One paint a step: before anyone fires, round the busiest moment, and as the first falls.
     // The script runs its lines in order, so the shots go in by time, none on another's paint.
-    std::vector<std::pair<int, std::string>> shots = {{1, "calm"}, {firstFall + 1, "fall"}};
+    std::vector<std::pair<int, std::string>> shots = {{0, "calm"}, {firstFall + 1, "fall"}};
     for (int d : {-2, 0, 2}) shots.push_back({busiest + d, "fire" + std::to_string(d + 2)});
     std::sort(shots.begin(), shots.end());
     for (size_t i = 1; i < shots.size(); i++)
