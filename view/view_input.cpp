@@ -23,7 +23,6 @@
 #include "world/issue_building.h"
 #include "net/net.h"
 #include "objects/tables.h"
-#include "net/net.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
 #include "world/geom.h"

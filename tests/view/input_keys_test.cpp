@@ -10,7 +10,6 @@
 #include "objects/tables.h"
 #include "view/minimap.h"
 #include "view/panel.h"
-#include "net/net.h"
 #include "view/view.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
