@@ -156,11 +156,18 @@ extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, 
 void WidgetDraw(const MenuWidget* widget);
 
 
-int  ScreenCrossFade();               // non-zero when finished
 
 // The menu tree: the main screen and the navigation actions.
 extern MenuScreen MainMenuScreen;
-extern MenuItem*  gMainMenuItems[7];  // new game, tutorial, load game, intro, credits, quit
+extern MenuItem*  gMainMenuItems[8];  // new game, tutorial, load game, intro, credits, quit, network
+// Doors the tutorial and the lobby install at start-up (null: their entries stay disabled);
+// MainMenuDoorsRefresh enables the entries after a change.
+extern MenuStepFn  gMenuTutorialStart;
+extern MenuScreen* gMenuTutorialScreen;
+extern MenuStepFn  gMenuLobbyOpen;
+extern MenuScreen* gMenuLobbyScreen;
+void MainMenuDoorsRefresh();
+int  WallClockSecond();       // the campaign seed: the second of the wall clock
 extern int32_t    gNewGameRace;       // 1 human, 2 alien
 void MenuTextBind();
 int  MenuExitToGame();
@@ -171,6 +178,9 @@ int  NewGameFilmEnd();
 int  CampaignStartAfterFilm();
 int  GameRedrawFull();
 int  QuitToMainMenu();
+int  MsgBoxNoRedraw();        // no of the quit-game prompt: the battle drawn again
+int  MenuQuitPrompt();        // the main menu's quit: asks first
+int  SaveDelete();            // yes of the delete prompt
 void StratScreenStart();
 void IngameMenuClearSavedText();
 

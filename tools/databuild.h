@@ -86,6 +86,8 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
+int DbBuildMenu();      // the menus' pictures, masks and credits text (after the shell's)
+std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..77
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.

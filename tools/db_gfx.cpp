@@ -593,6 +593,8 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
+    // Bank 47: the menu sprites (menu sprite n = sprite 17699 + n), tools/db_menu.cpp.
+    if (n == 47) { for (const DbBytes& r : DbMenuSprites()) v.push_back(CenteredDef(r, r[0] | r[1] << 8, r[2] | r[3] << 8)); return v; }
     if (n == 48) { for (int k = 0; k < 160; k++) v.push_back(PanelSprite(first + k, k)); return v; }
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;

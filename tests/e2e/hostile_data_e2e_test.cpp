@@ -34,6 +34,7 @@ void PutEntries(ProgRun* run, std::initializer_list<std::pair<const char*, std::
 void ScriptNewGame(ProgRun* run) {
     run->Script("@state=3+5 key Escape");
     run->Script("@state=3+42 key G");
+    run->Script("@state=3+50 key H");        // the human race
     run->Script("@state=3+60 key Escape");
 }
 

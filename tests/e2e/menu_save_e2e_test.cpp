@@ -9,6 +9,7 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     ProgRun run("menu_save");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key F10");              // the in-game menu (Escape opens it too)
     run.Script("@ingame_menu=1+5 shot ingame.ppm");
@@ -39,6 +40,7 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     run.Script("@menu_return=2+30 key Y");          // yes removes it
     run.Script("@save_deleted=1+4 key Escape");     // back to the main menu
     run.Script("@save_deleted=1+10 key Q");
+    run.Script("@save_deleted=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
     run.TimeoutMs(60000);
@@ -67,6 +69,7 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     ProgRun run("menu_options");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key Escape");           // the in-game menu
     run.Script("@ingame_menu=1+5 key O");           // options
@@ -86,6 +89,7 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     run.Script("@ingame_menu=3+4 key Q");
     run.Script("@ingame_menu=3+8 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

@@ -11,6 +11,7 @@ TEST(SaveE2e, QuickSaveTravelAndQuickLoad) {
     ProgRun run("save");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key F5");
     run.Script("@game_saved=1+5 key F8");
@@ -19,6 +20,7 @@ TEST(SaveE2e, QuickSaveTravelAndQuickLoad) {
     run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -73,6 +73,7 @@ TEST(TacticalE2e, QuickLoadedSquadsBesideAFortressAreSelected) {
 
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key F9");
     run.Script("@game_loaded=1+10 shot loaded.ppm");
@@ -88,6 +89,7 @@ TEST(TacticalE2e, QuickLoadedSquadsBesideAFortressAreSelected) {
     // enemy. The mode itself runs from the real frame dispatch in tests/tactical.
     run.Script("@selected=2+8 key Escape");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
