@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/assault.h"
 #include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -140,6 +141,7 @@ void AppInstallHandlers() {
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
     ViewInstallHooks();
+    AssaultInstallHooks();
 }
 
 int AppMain(int, char**) {

@@ -70,6 +70,9 @@ const DemoUnit kUnits[] = {
     {"H_BOMBER", "Heavy bomber", 17, 280, 6, 2, 0.022, 0.05, 20.0, 150, 60, "W_BOMB", "H_AIRFIELD", "SND_MOVE_AIR"},
     {"H_INTERCEPTOR", "Interceptor", 18, 150, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "H_AIRFIELD", "SND_MOVE_AIR"},
     {"H_FREIGHTER", "Star freighter", 24, 500, 5, 0, 0.025, 0.06, 25.0, 200, 80, "", "H_DOCK", "SND_MOVE_AIR"},
+    // The landing pads' ships: a pad lifts off as one and one lands as a pad.
+    {"A_SHUTTLE", "Void shuttle", 21, 450, 5, 0, 0.025, 0.06, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    {"H_SHUTTLE", "Pad shuttle", 22, 450, 5, 0, 0.025, 0.06, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
 };
 
 struct DemoBuilding {
@@ -98,7 +101,7 @@ const DemoBuilding kBuildings[] = {
     {"HELIPAD", "Helipad", 10, 2, 2, 800, 30, 8, 4, 5, 30.0, 120, 30, "FACTORY", ""},
     {"LAB", "Laboratory", 11, 2, 2, 700, 30, 8, 4, 4, 30.0, 120, 40, "POWER", ""},
     {"DOCK", "Star dock", 12, 3, 2, 1100, 0, 10, 6, 5, 40.0, 180, 60, "LAB", ""},
-    {"PAD", "Landing pad", 13, 3, 3, 900, 0, 6, 4, 5, 30.0, 120, 40, "DOCK", ""},
+    {"PAD", "Landing pad", 13, 3, 3, 900, 0, 0, 4, 5, 30.0, 120, 40, "DOCK", ""},   // needs no crew: it unloads on a planet with no people yet
     {"FORTRESS", "Fortress", 14, 3, 3, 3000, 20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
@@ -408,6 +411,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEF_BANK \"B_EFFECTS\" 900");
     P("BANK \"B_UNITS\"");
     for (const DemoUnit& u : kUnits) {
+        if (u.cls == 21 || u.cls == 22) continue;   // drawn with the carriers' sprites
         P("  SPRITE \"S_%s\" 8", u.id);
         P("  SPRITE \"S_%s_SH\" 8", u.id);
     }
@@ -609,14 +613,17 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("UNIT \"U_%s\"", id);
         P("  TYPE \"CLASS_%d\"", cls);
         if (u.builtBy[0] && !kin) P("  INVENTION \"P_%s\"", u.id);
-        P("  SPRITE \"S_%s\"", u.id);
-        P("  SPRITE_SHADOW \"S_%s_SH\"", u.id);
+        // The pads' ships look like their race's carrier.
+        const char* look = cls == 21 ? "A_CARRIER" : cls == 22 ? "H_FREIGHTER" : u.id;
+        P("  SPRITE \"S_%s\"", look);
+        P("  SPRITE_SHADOW \"S_%s_SH\"", look);
         if (cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
         P("  FRAME \"S_RAMKA11\"");
         P("  FRAME_2 \"S_RAMKA11w\"");
         if (cls == 19 || cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
         // A carrier's flight factor after a redirection is its dock's.
         if (cls == 23 || cls == 24) P("  EQUIVALENT \"B_%s_DOCK\"", human ? "H" : "A");
+        if (cls == 21 || cls == 22) P("  EQUIVALENT \"B_%s_PAD\"", human ? "H" : "A");
         P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
         P("  STEP_SPEED %g", u.step);
@@ -636,7 +643,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         // The computer player's kinds by category: 1 infantry, 2-5 ground vehicles,
         // 6 helicopters, 7 and 8 aircraft; start units and carriers are never produced.
         int ai = cls <= 10 ? 1 : cls <= 14 ? cls - 9 : cls <= 16 ? 6 : cls <= 18 ? 7 : 8;
-        bool never = cls == 19 || cls == 20 || cls == 23 || cls == 24;
+        bool never = cls >= 19 && cls <= 24;
         P("  AIUNIT \"AIU_%d\"", ai);
         P("  AILEVEL %d", never ? -1 : cls <= 11 ? 1 : 2);
         if (cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
@@ -741,11 +748,13 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             case 13:
                 P("  TRANSPORT 0 \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
                 P("  TRANSPORT_QUANT 0 2");
-                P("  TRANSPORT 1 \"%s\"", soldier);
+                // A squad family is named by its one-soldier type, which comes first.
+                P("  TRANSPORT 1 \"%s_1\"", soldier);
                 P("  TRANSPORT_QUANT 1 4");
                 P("  FUEL 0 \"R_GAS\" 20");
                 P("  ABILITY 1");
                 P("  VELOCITY 0.15");
+                P("  EQUIVALENT \"%s\"", race ? "U_H_SHUTTLE" : "U_A_SHUTTLE");
                 break;
             default: break;
             }
@@ -888,7 +897,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         return -1;
     }
     // Each bank's sprites stay below the first sprite of the next bank.
-    std::string lastUnit = std::string("S_") + kUnits[sizeof kUnits / sizeof kUnits[0] - 1].id + "_SH";
+    std::string lastUnit = "S_H_FREIGHTER_SH";
     if (DefsFindSprite(lastUnit.c_str()) + 8 > 500 || DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
         DefsFindSprite("S_TREE2") + 1 > 1200) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");

@@ -1,5 +1,8 @@
 #include "view/advisor.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "defs/buildings.h"
 #include "defs/planets.h"
 #include "defs/texts.h"
@@ -18,6 +21,7 @@
 #include "world/outbox.h"
 #include "world/outcome.h"
 #include "world/pathstore.h"
+#include "world/save.h"
 #include "world/session.h"
 
 double  gPlanetNoticeTimes[32];
@@ -38,6 +42,37 @@ void TimerSet(int planet, double time)
 void TimerClear(int planet)
 {
     if (planet >= 0 && planet < 32) gPlanetNoticeTimes[planet] = -1.0;
+}
+
+// The timers go with a save game (blocks 17 and 18): a notice or the advisor picks up where
+// it was. A time that is not a number, or below the "none" mark, refuses the save.
+static bool TimeOk(double t) { return std::isfinite(t) && t >= -1.0; }
+
+static void NoticeTimesPack(uint8_t* out) { memcpy(out, gPlanetNoticeTimes, sizeof gPlanetNoticeTimes); }
+static int NoticeTimesCheck(const uint8_t* in, const char** why) {
+    for (int p = 0; p < 32; p++) {
+        double t;
+        memcpy(&t, in + p * 8, 8);
+        if (!TimeOk(t)) { *why = "planet notice time out of range"; return 1; }
+    }
+    return 0;
+}
+static void NoticeTimesCommit(const uint8_t* in) { memcpy(gPlanetNoticeTimes, in, sizeof gPlanetNoticeTimes); }
+
+static void AdvisorTimePack(uint8_t* out) { memcpy(out, &gAdvisorTime, 8); }
+static int AdvisorTimeCheck(const uint8_t* in, const char** why) {
+    double t;
+    memcpy(&t, in, 8);
+    if (!TimeOk(t)) { *why = "advisor time out of range"; return 1; }
+    return 0;
+}
+static void AdvisorTimeCommit(const uint8_t* in) { memcpy(&gAdvisorTime, in, 8); }
+
+void AdvisorSaveBlocksInstall()
+{
+    static_assert(sizeof gPlanetNoticeTimes == 256 && sizeof gAdvisorTime == 8, "save blocks 17 and 18");
+    SaveHookInstall(SAVE_HOOK_NOTICE_TIMES, {256, NoticeTimesPack, NoticeTimesCheck, NoticeTimesCommit});
+    SaveHookInstall(SAVE_HOOK_ADVISOR_TIME, {8, AdvisorTimePack, AdvisorTimeCheck, AdvisorTimeCommit});
 }
 
 int PlanetNoticeRepeat(double now)

@@ -13,6 +13,7 @@ extern double  gAdvisorTime;
 extern int32_t gAdvisorPhase;
 
 void TimersReset();
+void AdvisorSaveBlocksInstall();   // save blocks 17 and 18
 void TimerSet(int planet, double time);
 void TimerClear(int planet);
 int  PlanetNoticeRepeat(double now);

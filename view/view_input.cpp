@@ -151,7 +151,7 @@ static void PlaceArmed(int cx, int cy) {
     if (type <= 0 || type >= MAX_BUILDING_TYPES || !SideValid(gLocalSide)) return;
     int ox, oy;
     PlaceOrigin(cx, cy, &ox, &oy);
-    if (FootprintIsFree(ox, oy, type, gLocalSide) && BuildingCmdPlace(ox, oy, type, 0, gLocalSide)) {
+    if (FootprintIsFree(ox, oy, type, gLocalSide) && BuildingCmdPlace(ox, oy, type, -2, gLocalSide)) {
         SndPlayEffect(68, 100);
         gOptionSlots[12] = 0;
         gOptionSlots[13] = 1;

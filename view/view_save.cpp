@@ -12,6 +12,7 @@
 #include "platform/plat.h"
 #include "view/frame.h"
 #include "view/sounds.h"
+#include "view/advisor.h"
 #include "view/view.h"
 #include "view/view_local.h"
 #include "world/loop.h"
@@ -127,6 +128,7 @@ void ViewSaveBlocksInstall() {
     SaveHookInstall(SAVE_HOOK_LOG_TEXT, {7200, LogTextPack, nullptr, LogTextCommit});
     SaveHookInstall(SAVE_HOOK_LOG_TIMES, {240, LogTimesPack, LogTimesCheck, LogTimesCommit});
     SaveHookInstall(SAVE_HOOK_LOG_COLOURS, {60, LogColoursPack, nullptr, LogColoursCommit});
+    AdvisorSaveBlocksInstall();
 }
 
 // ---- Keys ----

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "defs/buildings.h"
@@ -9,6 +10,7 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/outbox.h"
+#include "world/save.h"
 #include "world/session.h"
 
 namespace {
@@ -26,6 +28,40 @@ TEST(ViewRules, PlanetNoticeRepeatsLowestFirstEvery25Seconds)
     EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[3], 40.0);
     TimerClear(3);
     EXPECT_EQ(PlanetNoticeRepeat(100.0), 7);
+}
+
+TEST(ViewRules, NoticeAndAdvisorTimersGoWithTheSaveAndBadTimesAreRefused)
+{
+    AdvisorSaveBlocksInstall();
+    const SaveBlockHook& n = gSaveHooks[SAVE_HOOK_NOTICE_TIMES];
+    const SaveBlockHook& a = gSaveHooks[SAVE_HOOK_ADVISOR_TIME];
+    ASSERT_EQ(n.size, 256u);
+    ASSERT_EQ(a.size, 8u);
+    TimersReset();
+    TimerSet(5, 33.5);
+    gAdvisorTime = 61.0;
+    uint8_t notices[256], advisor[8];
+    n.pack(notices);
+    a.pack(advisor);
+    TimersReset();
+    const char* why = nullptr;
+    ASSERT_EQ(n.check(notices, &why), 0);
+    ASSERT_EQ(a.check(advisor, &why), 0);
+    n.commit(notices);
+    a.commit(advisor);
+    EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[5], 33.5);
+    EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[6], -1.0);
+    EXPECT_DOUBLE_EQ(gAdvisorTime, 61.0);
+    for (double bad : {std::nan(""), -2.0, HUGE_VAL}) {
+        uint8_t copy[256];
+        std::memcpy(copy, notices, sizeof copy);
+        std::memcpy(copy + 31 * 8, &bad, 8);
+        why = nullptr;
+        EXPECT_NE(n.check(copy, &why), 0) << bad;
+        EXPECT_NE(why, nullptr);
+        std::memcpy(copy, &bad, 8);
+        EXPECT_NE(a.check(copy, &why), 0) << bad;
+    }
 }
 
 TEST(ViewRules, AdvisorAlternatesStorageAndStaffingFromSixtySeconds)

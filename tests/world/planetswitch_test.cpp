@@ -1,8 +1,10 @@
-// Travelling between the demo planets in a headless campaign: a transit launched from planet
-// 1 lands on planet 2, and planet 1 read back is the planet that was left. Besides: the
+// Travelling between the demo planets in a headless campaign: a pad launched from planet 1
+// with marines and people lifts off as its ship, which lands on planet 2 as a pad again and
+// unloads them; planet 1 read back is the planet that was left. Besides: the
 // catch-up steps and the assault force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -11,12 +13,15 @@
 #include "defs/planets.h"
 #include "defs/units.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "world/digest.h"
+#include "world/issue_unit.h"
 #include "world/loop.h"
+#include "world/map.h"
 #include "world/orders.h"
 #include "world/outbox.h"
 #include "world/planetswitch.h"
@@ -57,6 +62,7 @@ int CreateAt(int side, const char* name, int x, int y, int subSlot) {
     int slot = 0;
     for (int s = 1; s < SIDE_SLOTS && !slot; s++) if (!gBuildings[side][s].type) slot = s;
     CreateBuilding(x, y, slot, type, -2, side, subSlot);
+    PowerOnPlace(side, slot);
     gBuildings[side][slot].animSet = 1;
     return slot;
 }
@@ -72,18 +78,45 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     ASSERT_NE(kessa, home);
     gStarSystems[1].planets[1] = kessa;
     SessionSetLive(1);
+    // The start unit lands and becomes the base, whose power the pad runs on.
+    int su = gPlayers[0].startUnit[home];
+    ASSERT_GT(su, 0);
+    ASSERT_TRUE(UnitCmdGotoDirect(0, su, (gUnits[0][su].cellX + 3) & gCellMaskX, (gUnits[0][su].cellY + 3) & gCellMaskY));
+    for (int i = 0; i < 3000 && gPlayers[0].presence[home] == 0; i++) Steps(1);
+    ASSERT_NE(gPlayers[0].presence[home], 0) << "the start unit never landed";
     Steps(20);
 
-    // A pad with two parked units; people and the units go to planet 2.
-    int pad = CreateAt(0, "B_H_PAD", 24, 24, 7);
+    // A staffed pad with two parked units; people and the units go to planet 2.
+    gPopulation[0].free = gPopulation[0].total = 10;
+    gPopulation[0].exactTotal = 10;
+    int pad = 0;
+    {
+        const Building& base = gBuildings[0][gPlayers[0].presence[home]];
+        for (int r = 4; r < 12 && !pad; r++)
+            for (int d = -r; d <= r && !pad; d++)
+                pad = CreateAt(0, "B_H_PAD", (base.cellX + d) & gCellMaskX, (base.cellY + r) & gCellMaskY, 7);
+    }
     ASSERT_GT(pad, 0);
+    // Two marines trained into the pad's dock.
+    const int marines = DefsFindUnit("U_H_MARINES_1");
+    ASSERT_GT(marines, 0);
     int units = 0;
-    for (int i = 1; i < SIDE_SLOTS && units < 2; i++)
-        if (gUnits[0][i].type) { gUnits[0][i].dock = 7; gUnits[0][i].state = 31; units++; }
+    for (int k = 0; k < 2; k++) {
+        UnitHeaderLimitCount(0)++;
+        if (ProduceGroundUnit(marines, 0, gBuildings[0][pad].subSlot)) {
+            PlayerUnitCountAdd(0, uint16_t(marines));
+            units++;
+        } else {
+            UnitHeaderLimitCount(0)--;
+        }
+    }
     ASSERT_GE(units, 1);
     for (int k = 1; k < 10; k++) gResourceStocks[0].amount[k] = 500;   // the flight's fuel
-    gPopulation[0].free = gPopulation[0].total = 4;
-    gPopulation[0].exactTotal = 4;
+    gBuildings[0][pad].progress = gBuildingTypes[gBuildings[0][pad].type].buildTime - 0.05;
+    // Built, then its landing cycle: the pad takes orders once it is idle.
+    for (int i = 0; i < 400 && (gBuildings[0][pad].activity == 100 || gBuildings[0][pad].activity == 133); i++) Steps(1);
+    ASSERT_EQ(gBuildings[0][pad].flags, 3) << "the pad is neither powered nor staffed";
+    gBuildings[0][pad].hitPoints = gBuildingTypes[gBuildings[0][pad].type].maxHitPoints;   // a damaged pad does not launch
     OrderParamsClear();
     OrderParamSet(1, 4);
     OrderQueueAdd(uint16_t(pad), OWNER_BUILDING | 0, 219, 0);   // load 4 people
@@ -98,15 +131,16 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     EXPECT_EQ(t.destination, kessa);
     EXPECT_GT(t.duration, 10.0);
     EXPECT_NE(t.cargo[0].typeGroup, 0);
-    EXPECT_EQ(gBuildings[0][pad].activity, 125);
+    EXPECT_EQ(gBuildings[0][pad].activity, 4);                   // the pad lifted off as its ship
     const int fuel = gBuildingTypes[gBuildings[0][pad].type].cargo[0].kind;
     EXPECT_EQ(gResourceStocks[0].amount[fuel], 500 - gBuildingTypes[gBuildings[0][pad].type].cargo[0].amount);
     EXPECT_EQ(gPlayers[0].pendingArrival[home], r);
-    // The take-off belongs to the building tick and the flying states: here the record is put in
-    // flight with a lander as they leave it, and the departure lock on planet 1 is let go.
-    t.carrierType = uint16_t(DefsFindUnit("U_H_LANDER"));
-    t.state = TRANSIT_IN_FLIGHT;
-    TransitArrivalRelease(0, home);
+    // The pad's launch makes the carrier, which climbs out and leaves for the line: the record
+    // is in flight and the departure lock on planet 1 is let go.
+    for (int i = 0; i < 3000 && t.state != TRANSIT_IN_FLIGHT; i++) Steps(1);
+    ASSERT_EQ(t.state, TRANSIT_IN_FLIGHT);
+    EXPECT_NE(t.carrierType, 0);
+    EXPECT_EQ(gPlayers[0].pendingArrival[home], 0);
     Steps(30);
     const uint64_t left = PlanetPartsDigest();
     const double leftAt = gGameTime;
@@ -118,7 +152,8 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     EXPECT_EQ(gCurrentPlanet, kessa);
     EXPECT_NE(gPlanetState[home], 0);
     EXPECT_DOUBLE_EQ(gPlanetLeaveTime[home], leftAt);
-    EXPECT_EQ(steps, int(leftAt / 0.1));                         // first visit: from time 0
+    // First visit: from time 0, in at most 100 steps of 0.1 s or more.
+    EXPECT_EQ(steps, std::min(int(leftAt / 0.1), 100));
     EXPECT_EQ(gPlanetLive, -1);                                   // the catch-up tells nothing
     OutboxClear();
     TravelGameTick();
@@ -126,13 +161,40 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     RunCatchUp(steps - 1);
     EXPECT_NEAR(gGameTime, gTimeAccum, 0.1 + 1e-9);
 
-    // The flight ends on planet 2 and the lander comes down at the side's start cell.
+    // The flight ends on planet 2, where a pad's ship waits until the player lands it (the
+    // strategic screen's land); it comes down at the side's start cell.
     for (int i = 0; i < 600 && t.state == TRANSIT_IN_FLIGHT; i++) Steps(1);
-    EXPECT_EQ(t.state, TRANSIT_LANDING);
+    EXPECT_EQ(t.state, TRANSIT_ARRIVED);
     EXPECT_EQ(t.location, kessa);
+    ASSERT_GT(TransitPlaceCarrierLocal(0, r), 0);
+    EXPECT_EQ(t.state, TRANSIT_LANDING);
     ASSERT_GT(t.carrierSlot, 0);
-    EXPECT_EQ(gUnits[0][t.carrierSlot].transit, r);
-    EXPECT_EQ(gUnits[0][t.carrierSlot].state, 48);
+    const int ship = t.carrierSlot;
+    EXPECT_EQ(gUnits[0][ship].transit, r);
+    EXPECT_EQ(gUnits[0][ship].state, 48);
+    for (int i = 0; i < 600 && gUnits[0][ship].state == 48; i++) Steps(1);
+    // Sent to a site, it sets down and becomes a pad again, which unloads what it carried.
+    const int peopleBefore = gPopulation[0].total;
+    ASSERT_TRUE(UnitCmdGotoDirect(0, ship, (gUnits[0][ship].cellX + 3) & gCellMaskX, (gUnits[0][ship].cellY + 3) & gCellMaskY));
+    for (int i = 0; i < 3000 && t.state == TRANSIT_LANDING; i++) Steps(1);
+    ASSERT_EQ(t.state, TRANSIT_LOADING);
+    ASSERT_GT(t.building, 0);
+    const int newPad = t.building;
+    for (int i = 0; i < 600 && gBuildings[0][newPad].activity == 133; i++) Steps(1);
+    // Landed, the pad has put the units it carried into its dock; the people come out on
+    // the player's order.
+    EXPECT_NE(gBuildings[0][newPad].activity, 133);
+    for (int c = 0; c < TRANSIT_CARGO; c++) EXPECT_EQ(t.cargo[c].typeGroup, 0) << "cargo entry " << c;
+    int arrived = 0;
+    for (int i = 1; i < SIDE_SLOTS; i++)
+        if (gUnits[0][i].type && gUnits[0][i].dock == gBuildings[0][newPad].subSlot && gUnits[0][i].state == 31) arrived++;
+    EXPECT_EQ(arrived, units);
+    OrderParamsClear();
+    OrderParamSet(1, 4);
+    OrderQueueAdd(uint16_t(newPad), OWNER_BUILDING | 0, 220, 0);   // unload 4 people
+    Steps(1);
+    EXPECT_EQ(t.people, 0);
+    EXPECT_EQ(gPopulation[0].total, peopleBefore + 4);
 
     // And back: planet 1 read back is the planet that was left.
     Steps(10);
