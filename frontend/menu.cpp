@@ -340,11 +340,14 @@ static MenuItem* ArrowStep(MenuScreen* screen, int dir) {
     return best ? best : wrap;
 }
 
+static uint32_t sMenuRepeatStamp;
+
 static int MenuPress(MenuItem* it) {
     gMenuPressedRect = gMenuCursor;
     MenuSoundPlayIndex(MENU_SOUND_PRESS);
     if (it->flagsB & 0x0C) {
         sMenuRepeatLeft = 50;
+        sMenuRepeatStamp = gMenuNow;
         gMenuActivated = it;
         return 1;
     }
@@ -438,7 +441,9 @@ int MenuHandleInput() {
     if (gMenuKeyHeld) gMenuPressed = gMenuKeyHeld;
     if (gMenuPressed && (gMenuPressed->flagsB & 0x08)) {
         if (gMenuPressed->flagsA & 0x40) return MenuActivate(gMenuPressed);
-        sMenuRepeatLeft -= int32_t(sMenuElapsed);
+        // Menu time since the last look, the steps of the running action included.
+        sMenuRepeatLeft -= int32_t(gMenuNow - sMenuRepeatStamp);
+        sMenuRepeatStamp = gMenuNow;
         if (sMenuRepeatLeft <= 0) {
             gMenuCursor = gMenuPressedRect;
             return MenuPress(gMenuPressed);

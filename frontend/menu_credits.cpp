@@ -129,6 +129,8 @@ int ScrollTextFrame() {
         TextNextLine(&sFirst);
         sCreditsText.y += fh;
     }
+    // For the headless driver: where the text stands, in steps of 40 pixels.
+    PlatTrace("credits_y", sCreditsText.y >= 0 ? sCreditsText.y / 40 * 40 : -1);
     bool stop = !*sFirst;
     while (InputPollKey())
         if (gMenuEvent == 1) stop = true;

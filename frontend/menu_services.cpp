@@ -169,15 +169,23 @@ MenuItem* gMessageBoxButtons[3] = {&sBoxButton[0], &sBoxButton[1], &sBoxButton[2
 static MenuItem* sBoxItems[5] = {&sBoxText, nullptr, nullptr, nullptr, nullptr};
 MenuScreen MessageBoxScreen = {sBoxItems, -1, {&sBoxDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
+void MessageBoxLayout(int W, int H, int n, int* xs, int* buttonY, int* textY) {
+    int gap = (W - 32 - 96 * n) / (n + 1);
+    for (int k = 0; k < n; k++) xs[k] = 16 + gap + k * (gap + 96);
+    *buttonY = (H - 32) * 3 / 4 + 8;
+    *textY = (H - 32) / 4 + 8;
+}
+
 void MessageBoxShow(MessageBoxRecord* box) {
     if (!box) return;
     MenuScreenCentre(&MessageBoxScreen);
     int W = MessageBoxScreen.width, H = MessageBoxScreen.height;
     sBoxText.text = box->text;
-    sBoxText.y = (H - 32) / 4 + 8;
     int n = 0;
     while (n < 3 && box->labels[n]) n++;
-    int gap = (W - 32 - 96 * n) / (n + 1);
+    int xs[3], by, ty;
+    MessageBoxLayout(W, H, n, xs, &by, &ty);
+    sBoxText.y = ty;
     for (int k = 0; k < n; k++) {
         MenuItem& b = sBoxButton[k];
         b = MenuItem{};
@@ -185,8 +193,8 @@ void MessageBoxShow(MessageBoxRecord* box) {
         b.flagsA = 0x01;
         b.flagsB = uint8_t(0x80 | 0x20 | (k == n - 1 ? 0x40 : 0));
         b.draw = WidgetDraw;
-        b.x = 16 + gap + k * (gap + 96);
-        b.y = (H - 32) * 3 / 4 + 8;
+        b.x = xs[k];
+        b.y = by;
         b.width = 96;
         b.height = gMenuFonts[1].height;
         b.text = box->labels[k];

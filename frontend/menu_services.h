@@ -52,6 +52,8 @@ extern MessageBoxRecord QuitProgramBox, QuitGameBox, DeleteSaveBox, OneButtonBox
 extern MenuScreen MessageBoxScreen;
 extern MenuItem*  gMessageBoxButtons[3];
 void MessageBoxShow(MessageBoxRecord* box);
+// The places in a box of W x H with n buttons (96 wide): their x, their y, the text's y.
+void MessageBoxLayout(int W, int H, int n, int* xs, int* buttonY, int* textY);
 int  PopupClose();
 void MenuMessageBox(const char16_t* text);
 // The box texts and labels from the game texts (run by the text binding).

@@ -238,7 +238,7 @@ DbBytes MenuSprite(int n) {
 const char kCredits[] =
     "\\2VELMORA\\1\r\n"
     "\r\n"
-    "A strategy game of humans against aliens\r\n"
+    "Humans against aliens\r\n"
     "\r\n"
     "\\2Programming\\1\r\n"
     "The Velmora team\r\n"
@@ -247,7 +247,7 @@ const char kCredits[] =
     "Drawn by the data builder\r\n"
     "\r\n"
     "\\2Thanks\\1\r\n"
-    "Everyone who played the demo\r\n"
+    "All who played the demo\r\n"
     "\r\n"
     "Thank you for playing\r\n";
 

@@ -102,6 +102,15 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
              EXPECT_TRUE(fs::is_empty(run->DataPath("save/temp")));
              EXPECT_FALSE(run->DataExists(".velmora.sock"));
          }},
+        {"damaged and missing menu pictures",
+         [](ProgRun* run, const fs::path&) {
+             // Two pictures of the menus, each cut short: one message names both.
+             PutEntries(run, {{"menu\\CRDTSBCK.GFX", std::string("\x10\x00", 2)}, {"menu\\RACEHM.GFX", "junk"}});
+             return true;
+         },
+         1, {"CRDTSBCK.GFX", "RACEHM.GFX"}, [](ProgRun*, const ProgResult& r) {
+             EXPECT_FALSE(r.Has("state", 2));
+         }},
         {"FIFO for a bank index",
          [](ProgRun* run, const fs::path&) {
              run->RemoveData("vl.nam");
