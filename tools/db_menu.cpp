@@ -325,3 +325,12 @@ int DbBuildMenu() {
     DbBankAdd("info\\CREDITS.TXT", credits, true);
     return 0;
 }
+
+// The menus' UTF-16 texts as their readers take them: a byte-order mark, then whole code units.
+static int DbCheckUtf16Text(const char* name, const uint8_t* data, size_t size, std::string* why) {
+    (void)name;
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xFE) { *why = "no UTF-16 byte-order mark"; return 1; }
+    if (size % 2) { *why = "an odd byte count"; return 1; }
+    return 0;
+}
+static int sDbMenuReg = DbCheckAddReader("credits.txt", DbCheckUtf16Text) + DbCheckAddReader("fontlay.txt", DbCheckUtf16Text);

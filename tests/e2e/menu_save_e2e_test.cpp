@@ -5,11 +5,12 @@
 #include <string>
 #include <gtest/gtest.h>
 
-TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
-    ProgRun run("menu_save");
+// raceKey: "H" human or "A" alien, the race screen's hot keys.
+static void SaveAndLoadWithRace(const char* raceKey, int race) {
+    ProgRun run(race == 1 ? "menu_save" : "menu_save_alien");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
-    run.Script("@state=3+48 key H");        // the human race
+    run.Script(std::string("@state=3+48 key ") + raceKey);
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key F10");              // the in-game menu (Escape opens it too)
     run.Script("@ingame_menu=1+5 shot ingame.ppm");
@@ -60,7 +61,11 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     for (const ProgTraceLine* l : r.Lines("state"))
         if (l->value == 2 && long(l->paint) >= loadedAt) { battleAt = l->paint; break; }
     EXPECT_GE(battleAt, loadedAt) << "no battle after the load";
+    EXPECT_TRUE(r.Has("campaign_race", race));
 }
+
+TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) { SaveAndLoadWithRace("H", 1); }
+TEST(MenuSaveE2e, SaveAndLoadAsTheAliens) { SaveAndLoadWithRace("A", 2); }
 
 // Options from the in-game menu: the display mode changed and kept with OK (the battle comes
 // back at 800 x 600 and "setup.dat" is written), changed again and put back with Cancel; F1
