@@ -372,11 +372,16 @@ int MenuHandleInput() {
         while (InputPollKey()) {
             CursorToScreen(screen);
             if (gMenuEvent == 1) {
+                // A plain text field (no edit-field record) takes the typed keys at once.
+                bool taken = false;
+                for (MenuItem** p = screen->items; *p && !taken; p++)
+                    if (((*p)->flagsD & 0x10) && !(*p)->data && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
+                if (taken) continue;
                 // An enabled edit field takes the first key other than Escape, before any
                 // later hot key.
                 for (MenuItem** p = screen->items; *p; p++) {
                     MenuItem* it = *p;
-                    if ((it->flagsA & 0x40) || !(it->flagsD & 0x10) || gMenuKeyScan == 1) continue;
+                    if ((it->flagsA & 0x40) || !(it->flagsD & 0x10) || !it->data || gMenuKeyScan == 1) continue;
                     gEditFieldKeyPending = 1;
                     if (WidgetSetFocus(it)) return 1;
                     gEditFieldKeyPending = 0;

@@ -22,6 +22,21 @@
 #include <cstring>
 
 int32_t gMenuFromGame;
+char    gSaveNameField[SAVE_NAME_MAX + 1];
+
+int SaveFieldKey(int scan, int ch) {
+    size_t n = strlen(gSaveNameField);
+    if (scan == 14) {
+        if (n) gSaveNameField[n - 1] = 0;
+        return 1;
+    }
+    if (scan == 28 || scan == 1 || ch < 32 || ch >= 127) return 0;
+    if (n < SAVE_NAME_MAX) {
+        gSaveNameField[n] = char(ch);
+        gSaveNameField[n + 1] = 0;
+    }
+    return 1;
+}
 
 // ---- Shared items ----
 

@@ -15,6 +15,10 @@ extern MenuItem  gSaveNameItem;        // the name field item
 extern MenuItem  gSaveDeleteItem;
 extern EditField gSaveName;            // 31 characters
 extern int32_t   gMenuFromGame;        // 1 while the menus were opened over a battle
+// A plain text field without an edit-field record (an item with flagsD 0x10 and no data): the
+// typed keys go to this buffer (printable characters, Backspace), as the lobby's fields use it.
+extern char      gSaveNameField[SAVE_NAME_MAX + 1];
+int  SaveFieldKey(int scan, int ch);   // 1 when the key was taken
 
 // Fills the list from "save\*.sav": plain names only, newest first (equal times by name).
 // Selection clamped, the name field set to the selected row. Returns the row count.

@@ -34,6 +34,11 @@ static void FadeCopy(const GfxImage* g, int level) {
 int ScreenCrossFade() {
     if (gFade.duration == 0) gFade.duration = FADE_HALF_MS;
     uint32_t now = TimerNow();
+    // A fade with nothing to show and nothing to call ends at once.
+    if (gFade.phase == 0 && !gFade.out && !gFade.in && !gFade.end) {
+        gMenuDisplayFlags |= 0x10;
+        return 1;
+    }
     if (gFade.phase == 0) {
         gFade.elapsed = 0;
         gFade.start = now;

@@ -17,6 +17,7 @@
 #include "engine/music.h"
 #include "engine/sound.h"
 #include "engine/tiles.h"
+#include "frontend/lobby.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -38,15 +39,11 @@ static void MainItemDraw(MenuItem* it) {
         ImageDrawClippedX(gMenuImages[img], gMenuCursor.x, gMenuCursor.y, 0, gScreenWidth);
 }
 
-// Doors other screens provide: the tutorial's start and the lobby. Until they are installed
-// their entries are listed and disabled.
+// The door the tutorial provides: until it is installed its entry is listed and disabled.
 MenuStepFn  gMenuTutorialStart;
 MenuScreen* gMenuTutorialScreen;
-MenuStepFn  gMenuLobbyOpen;
-MenuScreen* gMenuLobbyScreen;
 
 static int TutorialEntry() { return gMenuTutorialStart ? gMenuTutorialStart() : 1; }
-static int NetworkEntry() { return gMenuLobbyOpen ? gMenuLobbyOpen() : 1; }
 
 //                               submenu          action           A     B     C  D  draw          images     x    y    w    h  key  data     mask text
 static MenuItem sItemNewGame   = {&RaceScreen,     RaceScreenEnter, 0x00, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
@@ -55,23 +52,19 @@ static MenuItem sItemLoad      = {&SaveLoadScreen, LoadScreenSetup, 0x00, 0x01, 
 static MenuItem sItemIntro     = {nullptr,         VideoPlayIntro,  0x00, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
 static MenuItem sItemCredits   = {&CreditsScreen,  MenuCredits,     0x00, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};
 static MenuItem sItemQuit      = {nullptr,         MenuQuitPrompt,  0x00, 0x01, 0, 0, MainItemDraw, 0, 14, 0,  3, 298, 219, 30, 'q', nullptr, 6, nullptr, nullptr};
-// The network game's entry is listed (otherwise the lobby could not be reached) and enabled
-// once the lobby installs its door.
-static MenuItem sItemNetwork   = {nullptr,         NetworkEntry,    0x40, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
+// The network game's entry opens the lobby.
+static MenuItem sItemNetwork   = {nullptr,         LobbyOpen,       0x00, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
 
 MenuItem* gMainMenuItems[8] = {&sItemNewGame, &sItemTutorial, &sItemLoad, &sItemIntro,
                                &sItemCredits, &sItemQuit, &sItemNetwork, nullptr};
 
 MenuScreen MainMenuScreen = {gMainMenuItems, 0, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
-// The installed doors enable their entries.
+// The installed door enables its entry.
 void MainMenuDoorsRefresh() {
     sItemTutorial.submenu = gMenuTutorialScreen;
     if (gMenuTutorialStart) sItemTutorial.flagsA &= uint8_t(~0x40);
     else sItemTutorial.flagsA |= 0x40;
-    sItemNetwork.submenu = gMenuLobbyScreen;
-    if (gMenuLobbyOpen) sItemNetwork.flagsA &= uint8_t(~0x40);
-    else sItemNetwork.flagsA |= 0x40;
 }
 
 // ---- Text binding ----

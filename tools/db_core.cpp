@@ -203,7 +203,11 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"shell", DbBuildShell}, {"panel", DbBuildPanel}, {"defs", DbBuildDefs}, {"gfx", DbBuildGfx},
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
         {"tactical", DbBuildTactical},
-        {"ai", DbBuildAi},       {"menu", DbBuildMenu},
+        {"ai", DbBuildAi},
+        {"screens", DbBuildScreens},
+        {"layouts", DbBuildLayouts},
+        {"lobby", DbBuildLobby},
+        {"menu", DbBuildMenu},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }
