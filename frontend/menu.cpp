@@ -153,6 +153,7 @@ int MenuInit() {
     // The intro plays once per installation: the flag lives in "setup.dat".
     if (!gIntroPlayed) {
         gIntroPlayed = 1;
+        PlatTrace("first_intro", 1);
         VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
         // The film runs as the step's callback until its end handler shows the main screen.
         if (gMenuCallback && gMenuStepState == 0) {

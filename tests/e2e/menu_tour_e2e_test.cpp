@@ -8,6 +8,8 @@
 #include "tests/support/test_data_dir.h"
 #include "world/setup.h"
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -109,4 +111,17 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     EXPECT_EQ(gSetup.displayMode, 1);
     EXPECT_GE(gSetup.musicVolume, 40);
     EXPECT_LE(gSetup.musicVolume, 55);
+    EXPECT_TRUE(r.HasKey("first_intro"));
+
+    // The intro played once: a second start with that "setup.dat" goes straight to the menu.
+    std::ifstream in(run.DataPath("setup.dat"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ProgRun again("menu_tour_again");
+    again.WriteData("setup.dat", bytes);
+    again.Script("@state=3+20 key Q");
+    again.Script("@state=3+24 key Y");
+    ProgResult r2 = again.Run();
+    ASSERT_EQ(r2.exitCode, 0) << r2.stderrText;
+    EXPECT_FALSE(r2.HasKey("first_intro")) << "the intro played again";
+    EXPECT_TRUE(r2.Has("quit_program", 1));
 }
