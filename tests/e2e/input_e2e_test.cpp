@@ -14,6 +14,7 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     ProgRun run("input_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 639 479");
     run.Script("@state=2+3 move 0 0");
