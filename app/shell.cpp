@@ -23,6 +23,7 @@
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/popup.h"
+#include "frontend/strat_screen.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -143,6 +144,7 @@ void AppInstallHandlers() {
     gViewOptionsOpen = OptionsOpenAlone;
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
+    gPanelStratScreen = StratScreenOpen;
     ViewInstallHooks();
 }
 

@@ -179,7 +179,6 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void StratScreenStart() {}
 void IngameMenuClearSavedText() {}
 
 // ---- Lobby names ----

@@ -2,6 +2,7 @@
 // defeat backgrounds of both races, with the words of the table's columns painted where the
 // screen lays the columns out (frontend/results.cpp: rows from x = 64, columns at 214 + 62 k).
 #include "tools/databuild.h"
+#include <cstdio>
 
 static DbCanvas DbResultsPicture(bool won, bool alien) {
     DbCanvas c = DbCanvasNew(640, 480, 0);
@@ -29,7 +30,33 @@ static DbCanvas DbResultsPicture(bool won, bool alien) {
     return c;
 }
 
+// The strategic screen's backgrounds: one per star system (a, b, c) and display mode (0..2),
+// each at its mode's size: a starfield with a faint nebula of the system's colour.
+static DbCanvas DbStratBackground(int mode, int system) {
+    static const int kW[3] = {640, 800, 1024}, kH[3] = {480, 600, 768};
+    int w = kW[mode], h = kH[mode];
+    DbCanvas c = DbCanvasNew(w, h, 0);
+    static const int kTint[3][3] = {{20, 10, 50}, {40, 12, 20}, {8, 36, 30}};
+    const int* t = kTint[system];
+    DbCanvasGradient(c, 0, 0, w, h, DbRgb(2, 2, 10), DbRgb(t[0], t[1], t[2]));
+    for (int i = 0; i < w * h / 900; i++) {
+        int x = int((i * 2654435761u + 17u * system) % unsigned(w)), y = int((i * 40503u + 7u * mode) % unsigned(h));
+        c.px[size_t(y) * w + x] = i % 4 ? DbRgb(180, 180, 200) : DbRgb(255, 240, 200);
+    }
+    // The star of the system in the upper left corner.
+    for (int y = -14; y <= 14; y++)
+        for (int x = -14; x <= 14; x++)
+            if (x * x + y * y <= 196) c.px[size_t(40 + y) * w + 40 + x] = DbRgb(255, 220 - (x * x + y * y) / 2, 120);
+    return c;
+}
+
 int DbBuildScreens() {
+    for (int system = 0; system < 3; system++)
+        for (int mode = 0; mode < 3; mode++) {
+            char name[32];
+            snprintf(name, sizeof name, "menu\\BACK0%d_%c.GFX", mode, 'a' + system);
+            DbBankAdd(name, DbGfxBytes(DbStratBackground(mode, system)), true);
+        }
     DbBankAdd("menu\\WONH.GFX", DbGfxBytes(DbResultsPicture(true, false)), true);
     DbBankAdd("menu\\LOSH.GFX", DbGfxBytes(DbResultsPicture(false, false)), true);
     DbBankAdd("menu\\WONA.GFX", DbGfxBytes(DbResultsPicture(true, true)), true);
