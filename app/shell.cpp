@@ -22,6 +22,7 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/info_page.h"
 #include "frontend/popup.h"
 #include "frontend/strat_screen.h"
 #include "net/net.h"
@@ -145,6 +146,7 @@ void AppInstallHandlers() {
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
     gPanelStratScreen = StratScreenOpen;
+    gPanelInfoScreen = InfoScreenOpen;
     ViewInstallHooks();
 }
 

@@ -106,11 +106,6 @@ void MsgsLoad() {
     }
 }
 
-// ---- Menu frames of the info page ----
-
-void InfoScreenFrame() { GameFrameNoInput(); }
-void InfoScreenClose() {}
-
 void TxtUnescape(char16_t* text) {
     if (!text) return;
     char16_t* out = text;

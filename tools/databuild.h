@@ -73,7 +73,9 @@ DbBytes  DbGfxBytes(const DbCanvas& c);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
-int DbBuildScreens();   // the pictures of the screens over and after a battle (results)
+int DbBuildScreens();
+// The demo definitions' info names with their objects' names (tools/db_defs.cpp).
+void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out);   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures
 struct DbPanelText { int n; const char* text; };
 extern const DbPanelText kDbPanelTexts[];   // the panel's wording, ended by a null text
