@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/assault.h"
 #include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -25,6 +26,7 @@
 #include "frontend/info_page.h"
 #include "frontend/popup.h"
 #include "frontend/strat_screen.h"
+#include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
@@ -143,11 +145,13 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
     gPanelStratScreen = StratScreenOpen;
     gPanelInfoScreen = InfoScreenOpen;
     ViewInstallHooks();
+    AssaultInstallHooks();
 }
 
 int AppMain(int, char**) {
@@ -344,6 +348,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppNet && gGameState == GS_GAME) {
+        AppNetFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -399,6 +407,9 @@ void AppLoadStep() {
     } else if (AppBattleWanted()) {
         // A headless battle on orders from a file instead of the menus.
         if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else if (AppNetWanted()) {
+        // A headless network game from a file, for the end-to-end runs.
+        if (AppNetStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

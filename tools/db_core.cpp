@@ -205,6 +205,8 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"tactical", DbBuildTactical},
         {"ai", DbBuildAi},
         {"screens", DbBuildScreens},
+        {"layouts", DbBuildLayouts},
+        {"lobby", DbBuildLobby},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }
