@@ -23,7 +23,9 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/info_page.h"
 #include "frontend/popup.h"
+#include "frontend/strat_screen.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -146,6 +148,8 @@ void AppInstallHandlers() {
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
+    gPanelStratScreen = StratScreenOpen;
+    gPanelInfoScreen = InfoScreenOpen;
     ViewInstallHooks();
     AssaultInstallHooks();
 }
