@@ -23,6 +23,7 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "objects/panel_lists.h"
+#include "objects/projectiles.h"
 #include "objects/research.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
@@ -232,7 +233,7 @@ static void SaveRows(SaveRow rows[SAVE_BLOCKS + 1]) {
     set(13, 7200, nullptr, SAVE_HOOK_LOG_TEXT);
     set(14, 240, nullptr, SAVE_HOOK_LOG_TIMES);
     set(15, 60, nullptr, SAVE_HOOK_LOG_COLOURS);
-    set(16, 8, nullptr);                           // placement markers
+    set(16, sizeof gPlacementMarkers, gPlacementMarkers);
     set(17, 256, nullptr, SAVE_HOOK_NOTICE_TIMES);
     set(18, 8, nullptr, SAVE_HOOK_ADVISOR_TIME);
 }
@@ -396,6 +397,13 @@ static int CheckDefinitions(const SaveStage* st, const char** why) {
     return 0;
 }
 
+static int CheckMarkers(const SaveStage* st, const char** why) {
+    int32_t m[2];
+    memcpy(m, st->block[16], sizeof m);
+    if (!AnimOk(m[0]) || !AnimOk(m[1])) { *why = "placement marker animation out of range"; return 1; }
+    return 0;
+}
+
 static int CheckPlayers(const SaveStage* st, const char** why) {
     for (int s = 0; s < 8; s++) {
         PlayerRecord p;
@@ -462,6 +470,9 @@ static int StageSave(SaveStage* st, const uint8_t* data, size_t size) {
         if (ReadBlock(st->block[n], rows[n].size, f)) bad = LoadFail("save block %d: %s", n, gBlockError);
     }
     if (!bad && ReadBlock(st->projects, sizeof st->projects, f)) bad = LoadFail("save block %d (project lists): %s", 19, gBlockError);
+    // Older saves of ours left the placement markers blank: the looked-up ones stay.
+    static const uint8_t kBlank[8] = {};
+    if (!bad && !memcmp(st->block[16], kBlank, 8)) memcpy(st->block[16], gPlacementMarkers, 8);
     if (!bad) {
         const uint8_t* session = st->block[12];
         int32_t planet, system;
@@ -492,7 +503,7 @@ static int StageSave(SaveStage* st, const uint8_t* data, size_t size) {
 
 static int StageCheckSave(const SaveStage* st, int32_t current) {
     const char* why = nullptr;
-    int bad = CheckDefinitions(st, &why) || CheckPlayers(st, &why);
+    int bad = CheckDefinitions(st, &why) || CheckPlayers(st, &why) || CheckMarkers(st, &why);
     if (!bad) {
         const TransitRecord (*table)[TRANSIT_RECORDS] = reinterpret_cast<const TransitRecord (*)[TRANSIT_RECORDS]>(st->block[10]);
         bad = TransitTableCheck(table, &why);
@@ -517,6 +528,9 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
         }
     int failed = 0;
     char inner[200] = "";
+    // ... and the file's local side, whose selection and groups the planets hold.
+    int32_t local = gLocalSide;
+    gLocalSide = Get<uint16_t>(st->block[12], 16);
     for (int k = 0; k < st->planetCount && !failed; k++) {
         if (st->planetSize[k] == 0 && st->planets[k] != current) continue;   // refused when entered
         if (PlanetFileCheck(st->planetData[k], st->planetSize[k])) {
@@ -524,6 +538,7 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
             failed = st->planets[k];
         }
     }
+    gLocalSide = local;
     for (int n = 1; n <= SAVE_BLOCKS; n++)
         if (rows[n].live) memcpy(rows[n].live, keep[n].data(), rows[n].size);
     if (failed) return LoadFail("save game refused: embedded planet %d: %s", failed, inner);

@@ -13,6 +13,7 @@
 #include "ai/ai.h"
 #include "defs/anims.h"
 #include "defs/units.h"
+#include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
 #include "tests/support/lzss_pack.h"
@@ -237,6 +238,10 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
         p.blocks[0] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(UnitType)));
     });
     edit("bytes after the last planet file", [](SaveParts& p) { p.planets.push_back(0); });
+    edit("placement marker past the frames", [](SaveParts& p) {
+        int32_t m[2] = {gPlacementMarkers[0], MAX_ANIM_FRAMES + 1};
+        p.blocks[15] = PackedBlock(m, sizeof m);
+    });
     // The panel's id lists: out of range, a gap before a filled slot, an id twice.
     auto listsSaved = [&](const char* name, auto change) {
         std::vector<int32_t> b(&gPanelBuildLists[0][0], &gPanelBuildLists[0][0] + 8 * PANEL_LIST_ENTRIES);
@@ -272,6 +277,19 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
     }
     // The files stay as written; the good one still loads.
     EXPECT_EQ(LoadGame("good"), 1) << gSaveError;
+    // The placement markers go with the save; a blank block (an older save of ours) keeps the
+    // looked-up ones.
+    const int32_t markers[2] = {gPlacementMarkers[0], gPlacementMarkers[1]};
+    EXPECT_EQ(memcmp(Split(good).blocks[15].data(), PackedBlock(markers, sizeof markers).data(), Split(good).blocks[15].size()), 0);
+    {
+        SaveParts p = parts;
+        const int32_t blank[2] = {0, 0};
+        p.blocks[15] = PackedBlock(blank, sizeof blank);
+        WriteAll(SavePath("blank_markers"), Join(p));
+        EXPECT_EQ(LoadGame("blank_markers"), 1) << gSaveError;
+        EXPECT_EQ(gPlacementMarkers[0], markers[0]);
+        EXPECT_EQ(gPlacementMarkers[1], markers[1]);
+    }
 
     // A save whose packed block would pass the reader's limit fails cleanly and keeps the old file.
     std::vector<uint8_t> ai(reinterpret_cast<uint8_t*>(gAiPlayers), reinterpret_cast<uint8_t*>(gAiPlayers) + sizeof gAiPlayers);
