@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/assault.h"
 #include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -22,12 +23,14 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/popup.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
 #include "view/globe.h"
+#include "view/panel.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -140,7 +143,11 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
+    gViewBattleEnd = BattleEndPopupOpen;
+    gPanelBuildingActions = BuildingActionsOpen;
     ViewInstallHooks();
+    AssaultInstallHooks();
 }
 
 int AppMain(int, char**) {

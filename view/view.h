@@ -55,6 +55,7 @@ void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
+extern int32_t gInputCursorShown;   // the cursor type the last input step showed
 
 // The cursor animations (gCursorAnims) are defs/anims.h's: the definitions lay them out.
 
@@ -103,6 +104,10 @@ void DrawDragRectangle();
 // 0 none, 1 pressed outside the view, 2 pressed inside it. gViewMouseState keeps the buttons
 // of the previous step, the drag anchor and the map pixel under the mouse.
 extern uint8_t gDragMode;
+// The chat recipients and their mode (0 all, 1 allies, 2 chosen, 3 nobody) are the network
+// code's (net/net.h); declared here too for the view's readers.
+extern uint8_t gChatRecipientMask;
+extern uint8_t gChatMode;
 extern uint8_t gRightPressMode;
 extern double  gRightPressTime, gRightPressTimePrev;
 extern int32_t gCursorHold;
@@ -176,10 +181,7 @@ void PanelInit();
 // The view's blocks of the save game and the planet state files (selection, focus, mouse,
 // panel lists, bookmarks, message log), installed with the panel.
 void ViewSaveBlocksInstall();
-// F5, F9 and F8 until the save, load and travel screens exist: save "quick", load it, travel
-// to the next planet of the star system.
-void ViewQuickSave();
-void ViewQuickLoad();
+// T until the strategic screen has the journey: travel to the next planet of the star system.
 void ViewTravelNextPlanet();
 void PanelShutdown();
 void PanelReset();
@@ -222,6 +224,8 @@ extern int (*gViewSettingsSave)();
 extern int (*gViewQuitToMenu)();
 extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
 extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
+extern void (*gViewMenuModeCopy)(int mode);   // F5..F7: the menus' copy of the display mode
+extern int (*gViewBattleEnd)(int endType);   // the battle end pop-up
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);

@@ -76,7 +76,13 @@ void BuildConsoleCommandTable() {}
 static uint8_t sNetWaitReturnState = GS_GAME;
 static int32_t sWaitDialogOpen;
 
-void BattleEndScreen(int) { gGameState = GS_MENU; }
+// The front end's pop-up, installed by app/; without it the game only stops.
+int (*gViewBattleEnd)(int endType);
+
+void BattleEndScreen(int endType) {
+    if (gViewBattleEnd) gViewBattleEnd(endType);
+    else gGameState = GS_MENU;
+}
 int  CountdownDialog() { return -1; }
 
 void WaitDialogOpen(int) {
