@@ -348,7 +348,8 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
-    if (gAppNet && gGameState == GS_GAME) {
+    // The headless network game has no menus: the waiting dialog's menu state runs its frame.
+    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU)) {
         AppNetFrame();
         return 1;
     }
