@@ -35,6 +35,12 @@ int  LobbyError(int text);
 void TextEllipsis(const char* source, char* destination, int width);
 int  LocalAddresses(char* buffer, int cap);
 
+// The network dialogs over the game (view/net_dialogs.h): their screens, installed at start-up.
+void LobbyDialogsInstall();
+int  WaitDialogFrame();
+extern MenuScreen WaitCountdownScreen;
+extern MenuScreen WaitBannerScreen;
+
 extern MenuScreen LobbyNameScreen;
 extern MenuScreen LobbyGameListScreen;
 extern MenuScreen LobbySetupScreen;

@@ -176,7 +176,7 @@ static void KeyDown(int scan) {
     }
     switch (scan) {
     case 0x1C:   // Shift+Enter: the chat line
-        if (ShiftHeld()) PanelCommand(19);
+        if (ShiftHeld()) { gOptionSlots[11] = 3; PanelCommand(19); }   // the console
         break;
     case 0x01:   // Esc: the in-game menu
         if (gViewIngameMenu) gViewIngameMenu();
