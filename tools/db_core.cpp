@@ -204,6 +204,8 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
         {"tactical", DbBuildTactical},
         {"ai", DbBuildAi},
+        {"screens", DbBuildScreens},
+        {"layouts", DbBuildLayouts},
         {"lobby", DbBuildLobby},
     };
     for (auto& w : writers) {

@@ -184,7 +184,7 @@ void DrainEvent(const OutEvent& e) {
     case OUT_WORLD_RESET:   DrainWorldReset(); break;
     case OUT_PLANET_LOADED:
         TileColorsBuild();
-        MinimapZoomCheck();
+        RouteScaleMin();
         break;
     case OUT_SESSION_START: DrainSessionStart(e); break;
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
@@ -242,4 +242,5 @@ void ViewInstallHooks() {
     gNetShowChat = NetChat;
     gNetWaitLeave = NetWaitLeave;
     gNetShowFailure = NetFailureBox;
+    gNetRefreshClocks = RefreshClocks;
 }
