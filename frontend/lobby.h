@@ -11,6 +11,7 @@ enum {
     LOBBY_ROWS        = 8,        // list rows shown at once
     LOBBY_MAP_ROWS    = 256,      // rows of one maps folder
     LOBBY_JOIN_WAIT   = 8000,     // ms a join at an address may take
+    LOBBY_BROWSE_ROWS = 1024,     // games a browse lists
 };
 
 struct LobbyMapRow {
