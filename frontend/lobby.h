@@ -42,6 +42,22 @@ int  WaitDialogFrame();
 extern MenuScreen WaitCountdownScreen;
 extern MenuScreen WaitBannerScreen;
 
+// The player screen: one row for every other side, its three boxes' values.
+enum { PLAYER_ROWS = 7 };
+struct PlayerRow {
+    int32_t side;
+    int32_t alliance, vision, chat;   // 0 or 1
+    int32_t visionText;               // game text in the vision column, 0 none
+    int32_t visionShown, chatShown;
+    int32_t image;                    // 36 for an active human player
+};
+extern PlayerRow gPlayerRows[PLAYER_ROWS];
+extern int32_t   gPlayerRowCount;
+int  PlayerInfoBuild();               // the rows from the sides, the relations and the masks
+int  PlayerInfoScreen();              // the in-game menu's players item
+int  PlayerInfoApply();               // OK: what changed goes out
+extern MenuScreen PlayerScreen;
+
 extern MenuScreen LobbyNameScreen;
 extern MenuScreen LobbyGameListScreen;
 extern MenuScreen LobbySetupScreen;

@@ -9,6 +9,9 @@
 #include "view/frame.h"
 #include "view/net_dialogs.h"
 #include "world/session.h"
+#include "world/fog.h"
+#include "world/orders.h"
+#include "net/net.h"
 
 namespace {
 
@@ -93,6 +96,81 @@ TEST_F(NetDialogs, WaitStartsOverDropAnswersTheNextCallAndState4Stays) {
     EXPECT_EQ(gGameState, GS_NETWAIT);
     NetWaitLeave();
     EXPECT_EQ(gGameState, GS_GAME);
+}
+
+}  // namespace
+
+namespace {
+
+struct PlayerScreenRows : ::testing::Test {
+    PlayerRecord saved[8];
+    SideSetup sides[8];
+    int32_t localSide, gameType, proposals, orders;
+    uint8_t vision, chat;
+    void SetUp() override {
+        memcpy(saved, gPlayers, sizeof saved);
+        memcpy(sides, gSessionSides, sizeof sides);
+        localSide = gLocalSide;
+        gameType = gGameType;
+        vision = gVisionShareMask;
+        chat = gChatRecipientMask;
+        proposals = gProposalCount;
+        orders = gOrderCount;
+        memset(gSessionSides, 0, sizeof gSessionSides);
+        for (int s = 0; s < 8; s++) gPlayers[s].flags = 0;
+        gGameType = GAME_CAMPAIGN;
+        gLocalSide = 0;
+        gVisionShareMask = 0;
+        gChatRecipientMask = 0;
+    }
+    void TearDown() override {
+        memcpy(gPlayers, saved, sizeof saved);
+        memcpy(gSessionSides, sides, sizeof sides);
+        gLocalSide = localSide;
+        gGameType = gameType;
+        gVisionShareMask = vision;
+        gChatRecipientMask = chat;
+        gProposalCount = proposals;
+        gOrderCount = orders;
+    }
+    static int Orders() { return gProposalCount + gOrderCount; }
+};
+
+TEST_F(PlayerScreenRows, RowsFollowTheSidesAndOkChangesOnlyHumanOnes) {
+    const int kHuman = PLAYER_PRESENT | PLAYER_ACTIVE | PLAYER_HUMAN;
+    gPlayers[0].flags = kHuman;
+    gPlayers[1].flags = PLAYER_PRESENT | 0x10 | 2;        // dropped: no longer human, has left
+    gPlayers[2].flags = kHuman;
+    gPlayers[3].flags = PLAYER_PRESENT | PLAYER_ACTIVE | 8;   // a computer side
+    gPlayers[4].flags = PLAYER_PRESENT;                   // present, not active
+    for (int s = 0; s < 5; s++) gSessionSides[0].relations[s] = 2;
+    gSessionSides[0].relations[3] = 1;                    // allied to the computer
+    ASSERT_EQ(PlayerInfoBuild(), 4);
+    struct Want { int side, alliance, visionText, visionShown, chatShown, image; } want[] = {
+        {1, 0, 619, 1, 0, 0},
+        {2, 0, 0,   1, 1, 36},
+        {3, 1, 0,   0, 0, 0},
+        {4, 0, 618, 1, 0, 0},
+    };
+    for (int k = 0; k < 4; k++) {
+        const PlayerRow& r = gPlayerRows[k];
+        EXPECT_EQ(r.side, want[k].side) << k;
+        EXPECT_EQ(r.alliance, want[k].alliance) << k;
+        EXPECT_EQ(r.visionText, want[k].visionText) << k;
+        EXPECT_EQ(r.visionShown, want[k].visionShown) << k;
+        EXPECT_EQ(r.chatShown, want[k].chatShown) << k;
+        EXPECT_EQ(r.image, want[k].image) << k;
+    }
+    // Ticks on every row: only the human side 2 (its own row, after the dropped one) changes.
+    for (int k = 0; k < 4; k++) gPlayerRows[k].alliance = gPlayerRows[k].vision = gPlayerRows[k].chat = 1;
+    gPlayerRows[2].alliance = 0;                          // the computer: unticked, yet kept
+    int before = Orders();
+    PlayerInfoApply();
+    EXPECT_EQ(gSessionSides[0].relations[2], 1);
+    EXPECT_EQ(gSessionSides[0].relations[1], 2);
+    EXPECT_EQ(gSessionSides[0].relations[3], 1);
+    EXPECT_EQ(gChatRecipientMask, 1 << 2);
+    EXPECT_EQ(Orders(), before + 2);                      // the alliance and the shared vision
 }
 
 }  // namespace
