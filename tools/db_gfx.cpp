@@ -679,11 +679,22 @@ static std::vector<DbSpriteDef> EffectBank()
         v.push_back(CenteredDef(Rle(c), 16, 16));
     }
     for (int i = 0; i < 4; i++) v.push_back(Blob(12, 4, PAL_OUTLINE, PAL_GREY + 2, 30 + i));                 // S_BOMB
-    for (int i = 0; i < 4; i++) v.push_back(Blob(32, 6 + i * 3, kSmoke + 3 + i, kSmoke + 5 + i / 2, 40 + i)); // S_SMOKE
+    for (int i = 0; i < 4; i++) {                                                                            // S_SMOKE
+        // Small puffs rising from a damaged unit's middle, so the unit stays in sight.
+        DbSpriteDef d = Blob(32, 3 + i * 1.5, kSmoke + 3 + i, kSmoke + 5 + i / 2, 40 + i);
+        d.points[1] = int16_t(24 + i * 2);
+        v.push_back(d);
+    }
     for (int k = 0; k < 4; k++)                                                                              // S_FIRE1..4
         for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 5 + k * 2 + (i % 2), kFire + 5 + i % 3, kYellow + 6, 50 + k * 4 + i));
     for (int k = 0; k < 4; k++)                                                                              // S_DYM1..4
-        for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 6 + k * 2 + i, kSmoke + 2 + i, kSmoke + 4, 70 + k * 4 + i));
+        for (int i = 0; i < 4; i++) {
+            // A damaged vehicle's smoke: puffs growing with the damage level, rising over the
+            // unit's middle without hiding it.
+            DbSpriteDef d = Blob(24, 2.5 + k + (i % 2) * 0.5, kSmoke + 2 + i, kSmoke + 4, 70 + k * 4 + i);
+            d.points[1] = int16_t(18 + i * 2);
+            v.push_back(d);
+        }
     for (int i = 0; i < 20; i++) {                                                                           // S_SLAD_11A..44D
         Canvas c(32, 32);
         double a = (i % 4) * M_PI / 4;
