@@ -765,10 +765,31 @@ static int SetupFrame() {
     return 0;
 }
 
+// Removing a player: the host double-clicks the name of a human place other than its own,
+// while no map transfer runs, and confirms.
+static int32_t sKickPlace = -1;
+static int KickYes() {
+    if (sKickPlace > 0) LobbyKickPlayer(&gLobby, sKickPlace);
+    PlatTrace("lobby_kick", sKickPlace);
+    sKickPlace = -1;
+    return 1;
+}
+static int PlaceClick(int place) {
+    if (gMenuEvent != 8 || !gLobby.isHost || place <= 0 || place >= LobbyPlaces(&gLobby)) return 1;
+    if (LobbySlots(&gLobby)[place].type != LOBBY_HUMAN || gLobby.openTransfers > 0) return 1;
+    sKickPlace = place;
+    return MenuAsk(GameText(673), KickYes);
+}
+static int P1() { return PlaceClick(1); } static int P2() { return PlaceClick(2); }
+static int P3() { return PlaceClick(3); } static int P4() { return PlaceClick(4); }
+static int P5() { return PlaceClick(5); } static int P6() { return PlaceClick(6); }
+static int P7() { return PlaceClick(7); }
+
 #define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 #define SEL(fn, x, i, label) {nullptr, fn, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, x, 70 + 28 * (i), 56, 26, 0, nullptr, 0, label, nullptr}
 static MenuItem sSuTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROW(1), PROW(2), PROW(3), PROW(4), PROW(5), PROW(6), PROW(7)};
+static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROWK(1), PROWK(2), PROWK(3), PROWK(4), PROWK(5), PROWK(6), PROWK(7)};
 static MenuItem sSuType[LOBBY_PLACES] = {SEL(T0, 424, 0, u"Type"), SEL(T1, 424, 1, u"Type"), SEL(T2, 424, 2, u"Type"), SEL(T3, 424, 3, u"Type"),
                                          SEL(T4, 424, 4, u"Type"), SEL(T5, 424, 5, u"Type"), SEL(T6, 424, 6, u"Type"), SEL(T7, 424, 7, u"Type")};
 static MenuItem sSuRace[LOBBY_PLACES] = {SEL(R0, 484, 0, u"Race"), SEL(R1, 484, 1, u"Race"), SEL(R2, 484, 2, u"Race"), SEL(R3, 484, 3, u"Race"),
