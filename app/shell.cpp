@@ -21,6 +21,7 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/info_page.h"
@@ -142,6 +143,7 @@ void AppInstallHandlers() {
     gExitCleanup = PlatExitCleanup;   // save\\temp emptied, lock and socket released on the fatal path
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
+    LobbyDialogsInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;

@@ -2,6 +2,7 @@
 // the chat line's editor with its history of nine lines. The status bar is page 0's first
 // entry, so it also picks the page of the panel's mode.
 #include "view/panel.h"
+#include "view/console.h"
 
 #include <cstring>
 
@@ -126,6 +127,14 @@ int PanelChatKey(int scan, int shift) {
     if (!gPanelChatOn) return 0;
     gChatShift = shift;
     if (scan == 28) {
+        // The console's line runs as a command (chat input mode 3).
+        if (gOptionSlots[11] == 3) {
+            ChatHandleKeys();
+            gChatKeyCount = 0;
+            char line[CONSOLE_LINE_MAX + 1];
+            WideToAnsi(line, sizeof line, gPanelChatLine);
+            ExecuteConsoleCommand(line);
+        }
         ChatSubmitHistory();
         PanelCommand(20);
         gOptionSlots[11] = 0;

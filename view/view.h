@@ -189,7 +189,7 @@ void PanelReset();
 void PanelResetView();
 int  PanelSaveState(FILE* f);
 int  PanelLoadState(FILE* f);
-void BuildConsoleCommandTable();
+void BuildConsoleCommandTable();     // view/console.h
 
 
 // Message log: line 0 the newest.
