@@ -318,7 +318,9 @@ void TacPanelCounts();
 void TacPanelChanged();
 extern void (*gTacPanelRedrawHook)();
 
-// Dirty cells of the 20 x 20 screen: bit 0 of the first map (drawn), the second map (redraw).
+// Dirty cells of the 20 x 20 screen. The first map counts down: a cell above 0 is drawn and
+// lowered by one, and each present clears bit 0 (a 2 given after the drawing means the next
+// frame, a 4 the next two). The second map is this frame's alone, zeroed by the present.
 extern uint8_t gTacDirty1[20][20], gTacDirty2[20][20];
 void TacMarkCellDirty(int32_t column, int32_t row);
 void TacMarkViewDirty();
