@@ -482,6 +482,30 @@ void TacMinimapBuild() {
 
 void TacCountdownText(int seconds, char* out, int cap) { snprintf(out, size_t(cap), "%d:%02d", seconds / 60, seconds % 60); }
 
+// The message screens of the way in and out: the text in a framed box in the middle of the
+// screen (font 3, 30 pixels in, 50 down), presented at once; the mode's first frame or the
+// game's view draws over it.
+static void MessageScreen(int text) {
+    if (!gBackBuffer) return;
+    const char16_t* t = GameText(text);
+    int keep = gFontCurrentSlot;
+    FontSelect(3);
+    // One size for both, so the way out covers the way in.
+    int w1 = FontTextWidth(GameText(775)), w2 = FontTextWidth(GameText(776));
+    int w = (w1 > w2 ? w1 : w2) + 60, h = FontHeight() + 100;
+    if (w > SCREEN_W) w = SCREEN_W;
+    int x = (SCREEN_W - w) / 2, y = (SCREEN_H - h) / 2;
+    FillRect(x, y, w, h, 0x8410);
+    FillRect(x + 2, y + 2, w - 4, h - 4, 0x0000);
+    TextDrawShadowedSized(x + 30, y + 50, t, 0xFFFF, SCREEN_W);
+    FontSelect(keep);
+    TacMarkAllDirty();
+    TacPresent();
+}
+
+void TacShowEnterScreen() { MessageScreen(775); }
+void TacShowLeaveScreen() { MessageScreen(776); }
+
 void TacDrawPrompt() {
     MarkBox(0, 0, VIEW_W - 1, 15 * 24 - 1, 2, false);
     char16_t text[128];

@@ -22,5 +22,8 @@ void TacDirtyFrameEnd();
 extern uint8_t gTacRedrawn[20][20];
 void TacMinimapBuild();
 void TacDrawPrompt();
+// "Entering ..." / "Leaving the tactical mode..." (texts 775, 776) over the screen, presented.
+void TacShowEnterScreen();
+void TacShowLeaveScreen();
 // "m:ss" of a count of seconds.
 void TacCountdownText(int seconds, char* out, int cap);

@@ -82,6 +82,7 @@ void TacEnter() {
     gScreenWidth = 640;
     gScreenHeight = 480;
     gTacViewX = gTacViewY = 0;
+    TacShowEnterScreen();
     TacTablesInit();
     int bad = TacScenarioStart(name);
     if (!bad && TacDrawLoad() != 0) bad = 1;
@@ -110,6 +111,7 @@ void TacEnter() {
 }
 
 void TacLeave() {
+    TacShowLeaveScreen();
     gTacPanelRedrawHook = nullptr;
     TacPanelFree();
     TacDrawFree();
