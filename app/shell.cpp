@@ -23,11 +23,14 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/popup.h"
+#include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
 #include "view/globe.h"
+#include "view/panel.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -140,6 +143,9 @@ void AppInstallHandlers() {
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
+    gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
+    gViewBattleEnd = BattleEndPopupOpen;
+    gPanelBuildingActions = BuildingActionsOpen;
     ViewInstallHooks();
     AssaultInstallHooks();
 }
@@ -338,6 +344,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppNet && gGameState == GS_GAME) {
+        AppNetFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -393,6 +403,9 @@ void AppLoadStep() {
     } else if (AppBattleWanted()) {
         // A headless battle on orders from a file instead of the menus.
         if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else if (AppNetWanted()) {
+        // A headless network game from a file, for the end-to-end runs.
+        if (AppNetStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "defs/buildings.h"
+#include "defs/research.h"
+
 #include "world/outbox.h"
 #include "world/block.h"
 #include "world/setup.h"
@@ -38,8 +41,15 @@ void PanelBuildListRemove(int side, int buildingType) {
     PanelIdListSet(gPanelBuildLists[side], PANEL_LIST_ENTRIES, side, buildingType, 0);
 }
 
-// The project's laboratory list; every project keeps to list 0 until the definitions say more.
-static int ProjectList(int) { return 0; }
+// The project's list is the one its laboratory works on: the lab-list value of the first
+// laboratory type of the project's class (the panel's lab page reads the same value).
+static int ProjectList(int project) {
+    if (project <= 0 || project >= MAX_PROJECT_DEFS) return 0;
+    int cls = gProjectDefs[project].buildingClass;
+    for (int t = 1; t < MAX_BUILDING_TYPES; t++)
+        if (gBuildingTypes[t].typeClass == cls && gBuildingTypes[t].labMarker >= 0) return gBuildingTypes[t].labMarker == 1;
+    return 0;
+}
 
 void PanelProjectListAdd(int side, int project) {
     if (side < 0 || side >= 8 || project <= 0) return;

@@ -55,6 +55,7 @@ void PlacementMarksClear();
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);
+extern int32_t gInputCursorShown;   // the cursor type the last input step showed
 
 // The cursor animations (gCursorAnims) are defs/anims.h's: the definitions lay them out.
 
@@ -176,10 +177,7 @@ void PanelInit();
 // The view's blocks of the save game and the planet state files (selection, focus, mouse,
 // panel lists, bookmarks, message log), installed with the panel.
 void ViewSaveBlocksInstall();
-// F5, F9 and F8 until the save, load and travel screens exist: save "quick", load it, travel
-// to the next planet of the star system.
-void ViewQuickSave();
-void ViewQuickLoad();
+// T until the strategic screen has the journey: travel to the next planet of the star system.
 void ViewTravelNextPlanet();
 void PanelShutdown();
 void PanelReset();
@@ -207,10 +205,6 @@ void DrawMessageList();                    // the lines of the last 25 s, from (
 enum { MSG_LOG_SHOW_SECONDS = 25, MSG_LOG_BLINK_SECONDS = 5 };
 
 // Chat recipients (session block bytes kept by the lobby and the alliance orders).
-extern uint8_t gChatRecipientMask;
-extern uint8_t gChatMode;             // 2: the recipients are the allies
-void ChatRecipientAdd(int side);
-int  ChatRecipientsFromAllies(int value);
 
 // Control groups of the local side (the group lists are objects/tables.h's).
 void GroupRemoveAt(int index, int n);
@@ -226,6 +220,8 @@ extern int (*gViewSettingsSave)();
 extern int (*gViewQuitToMenu)();
 extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
 extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
+extern void (*gViewMenuModeCopy)(int mode);   // F5..F7: the menus' copy of the display mode
+extern int (*gViewBattleEnd)(int endType);   // the battle end pop-up
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);

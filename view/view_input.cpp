@@ -36,6 +36,7 @@ double  gRightPressTime, gRightPressTimePrev;
 int32_t gCursorHold;
 int32_t gPanelCursor;
 int32_t gFollowSelection;
+int32_t gInputCursorShown;
 
 enum { DIR_LEFT, DIR_UP, DIR_RIGHT, DIR_DOWN, DIRS };
 
@@ -45,6 +46,7 @@ struct ScrollKey {
     double  next;
 };
 static ScrollKey sScrollKeys[DIRS];
+static struct { int32_t held, pending; double next; int32_t dir; } sZoomKey;   // held: 8 F8, 9 F9
 static ScrollKey sScrollEdges[DIRS];
 static int32_t   sCursorType;
 static int32_t   sOrderWatchCell = -1;   // the ordered unit's cell when the order went out
@@ -153,14 +155,65 @@ static void PlaceArmed(int cx, int cy) {
     PlaceOrigin(cx, cy, &ox, &oy);
     if (FootprintIsFree(ox, oy, type, gLocalSide) && BuildingCmdPlace(ox, oy, type, -2, gLocalSide)) {
         SndPlayEffect(68, 100);
-        gOptionSlots[12] = 0;
-        gOptionSlots[13] = 1;
+        gOptionSlots[13] = 1;   // placing ends at the release
         PlacementMarksClear();
         PlatTrace("panel_placed", type);
     } else {
         SndPlayEffect(179, 100);
         PlatTrace("panel_place_refused", type);
     }
+}
+
+// F5, F6, F7: the settings' display mode (not the one in force, which the tutorial keeps at 0),
+// the cell in the middle of the view staying in the middle.
+static void DisplayModeKey(int mode) {
+    if (gSetup.displayMode == mode) return;
+    int mx = (gViewWidth / 64 + gViewCellX) & gCellMaskX, my = (gViewHeight / 64 + gViewCellY) & gCellMaskY;
+    gSetup.displayMode = mode;
+    gSetup.displayMode = SetDisplayMode(mode);
+    PanelCommand(10);
+    if (gViewSettingsSave) gViewSettingsSave();
+    SetViewCellX((mx - gViewWidth / 64) & gCellMaskX);
+    SetViewCellY((my - gViewHeight / 64) & gCellMaskY);
+    ScreenInvalidateAll();
+    if (gViewMenuModeCopy) gViewMenuModeCopy(gSetup.displayMode);
+    PlatTrace("display_mode", gSetup.displayMode);
+}
+
+// F8, F9: one zoom step at once, then one per 0.05 s while held; the other key only turns the
+// direction of the held one.
+static void ZoomHold(int key, int dir) {
+    sZoomKey.dir = dir;
+    if (sZoomKey.held) return;
+    sZoomKey.held = key;
+    sZoomKey.pending++;
+    sZoomKey.next = sFrameRealTime - 0.051;
+}
+
+static void ZoomSteps() {
+    for (; sZoomKey.pending > 0; sZoomKey.pending--) ZoomStep(sZoomKey.dir);
+    while (sZoomKey.held && sFrameRealTime - sZoomKey.next >= 0.05) {
+        sZoomKey.next += 0.05;
+        ZoomStep(sZoomKey.dir);
+    }
+}
+
+// Enter with the chat line closed: Shift the console; in a network game Ctrl or Alt to
+// everybody, else to the chosen listeners unless there are none (text 163 and the refusal).
+static void ChatOpenKey() {
+    int mode = 0;
+    if (ShiftHeld()) mode = 3;
+    else if (gGameType != GAME_NET) return;
+    else if (CtrlHeld() || AltHeld()) mode = 2;
+    else if (gChatMode != 3) mode = 1;
+    if (!mode) {
+        MsgBarAddTextId(163);
+        SndPlayEffect(179, 100);
+        return;
+    }
+    gOptionSlots[11] = mode;
+    PanelCommand(19);
+    PlatTrace("chat_mode", mode);
 }
 
 static void KeyDown(int scan) {
@@ -175,9 +228,7 @@ static void KeyDown(int scan) {
         return;
     }
     switch (scan) {
-    case 0x1C:   // Shift+Enter: the chat line
-        if (ShiftHeld()) PanelCommand(19);
-        break;
+    case 0x1C: ChatOpenKey(); break;               // Enter
     case 0x01:   // Esc: the in-game menu
         if (gViewIngameMenu) gViewIngameMenu();
         break;
@@ -218,14 +269,13 @@ static void KeyDown(int scan) {
     case 0x1F:
         gFollowSelection = !gFollowSelection;
         break;
-    case 0x3F:   // F5: quick save
-        ViewQuickSave();
-        break;
-    case 0x42:   // F8: travel to the next planet of the system
+    case 0x3F: DisplayModeKey(0); break;           // F5: 640 x 480
+    case 0x40: DisplayModeKey(1); break;           // F6: 800 x 600
+    case 0x41: DisplayModeKey(2); break;           // F7: 1024 x 768
+    case 0x42: ZoomHold(8, 2); break;              // F8: zoom in while held
+    case 0x43: ZoomHold(9, 1); break;              // F9: zoom out while held
+    case 0x14:   // T: travel to the next planet of the system, until the strategic screen has it
         ViewTravelNextPlanet();
-        break;
-    case 0x43:   // F9: quick load
-        ViewQuickLoad();
         break;
     case 0x3B:   // F1: the options
         if (gViewOptionsOpen) gViewOptionsOpen();
@@ -241,6 +291,7 @@ static void KeyDown(int scan) {
 static void KeyUp(int scan) {
     int dir = ArrowDir(scan);
     if (dir >= 0) sScrollKeys[dir].held = 0;
+    if ((scan == 0x42 && sZoomKey.held == 8) || (scan == 0x43 && sZoomKey.held == 9)) sZoomKey.held = 0;
 }
 
 // ---- Hover and cell lookups ----
@@ -770,9 +821,12 @@ void GameMouseStep() {
     }
     gViewMouseState.buttons = uint8_t(buttons);
     int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
+    // The panel's minimap widget marks the hover during its frame; it is used once.
+    bool overMinimap = gOptionSlots[14] != 0;
+    gOptionSlots[14] = 0;
     if (gMouseX < gViewWidth && gMouseY < gViewHeight) {
-        if (gOptionSlots[12]) PlaceArmedPreview(cx, cy);
-        if (leftPress && gOptionSlots[12]) {
+        if (gOptionSlots[12] && !gOptionSlots[13]) PlaceArmedPreview(cx, cy);
+        if (leftPress && gOptionSlots[12] && !gOptionSlots[13]) {
             PlaceArmed(cx, cy);
         } else if (leftPress) {
             sCursorType = 12;
@@ -782,7 +836,10 @@ void GameMouseStep() {
             gViewMouseState.pressY = gViewMouseState.y;
         }
         if (rightPress) RightPressOverView(cx, cy);
-    } else if (gOptionSlots[14]) {
+    } else if (overMinimap) {
+        int mx = gMinimapCellX & gCellMaskX, my = gMinimapCellY & gCellMaskY;
+        bool seen = SideValid(gLocalSide) && (MapCellAt(mx, my).seenBy >> gLocalSide & 1);
+        sCursorType = !seen ? 11 : CellHasEnemy(mx, my) ? 2 : CellHasOwn(mx, my) ? 12 : 11;
         if (leftPress) gDragMode = 1;
         if (rightPress) {
             gRightPressMode = 1;
@@ -857,11 +914,15 @@ void GameInput() {
     for (int d = 0; d < DIRS; d++)
         for (; sScrollKeys[d].pending > 0; sScrollKeys[d].pending--) ScrollOne(d);
     ScrollRepeat(sScrollKeys);
+    ZoomSteps();
     GameMouseStep();
     if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
-    CursorAnimate(gPanelCursor ? gPanelCursor : sCursorType);
+    int shown = gPanelCursor ? gPanelCursor : sCursorType;
+    if (shown != gInputCursorShown) PlatTrace("cursor", shown);
+    gInputCursorShown = shown;
+    CursorAnimate(shown);
     // The local side's buildings and the map effects in play, for whoever follows the game
     // from outside.
     if (SideValid(gLocalSide)) PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));

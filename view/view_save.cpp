@@ -1,6 +1,6 @@
 // The view's part of saving and travelling: its blocks in the planet state file and the save
-// game (selection, focus, mouse, bookmarks, the message log), and the keys
-// that save, load and travel until the save, load and travel screens exist.
+// game (selection, focus, mouse, bookmarks, the message log), their check against the file's
+// world, and the journey to the next planet until the strategic screen has it.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +81,40 @@ static void LogColoursCommit(const uint8_t* in) { memcpy(gMsgLogColour, in, size
 static_assert(sizeof gMsgLogText == 7200 && sizeof gMsgLogTime == 240 && sizeof gMsgLogColour == 60 &&
               sizeof gViewMouseState == 17 && sizeof gFocusObject == 4);
 
+// The selection, the groups, the selected building and the focus against the file's own units
+// and buildings (they stand in the live tables while this runs): members are live units of the
+// local side, each listed once in its list, and a group's members carry its number; the
+// selected building is a live one of the local side or none; the focus a live object or none.
+static int ViewWorldCheck(const uint8_t* selected, const uint8_t* focus, const char** why) {
+    int side = gLocalSide;
+    if (!SideValid(side)) return 0;
+    static uint8_t seen[SIDE_SLOTS];
+    for (int g = 0; g < GROUPS; g++) {
+        const ControlGroup& c = gControlGroups[g];
+        if (c.count < 0 || c.count > GROUP_MAX) { *why = "control group count past its table"; return 1; }
+        memset(seen, 0, sizeof seen);
+        for (int k = 0; k < c.count; k++) {
+            uint16_t m = c.members[k];
+            if (!SlotValid(m) || gUnits[side][m].type == 0) { *why = "control group names no unit of the side"; return 1; }
+            if (seen[m]++) { *why = "control group lists a unit twice"; return 1; }
+            if (g > 0 && gUnits[side][m].group != g) { *why = "control group member carries another group"; return 1; }
+        }
+    }
+    uint16_t b;
+    memcpy(&b, selected, 2);
+    if (b && (!SlotValid(b) || gBuildings[side][b].type == 0)) { *why = "selected building is no building of the side"; return 1; }
+    FocusObject f;
+    memcpy(&f, focus, sizeof f);
+    if (f.slot) {
+        int fs = OwnerSide(f.owner), kind = OwnerKind(f.owner);
+        if (!SlotValid(f.slot) || fs >= SIDES) { *why = "focus object out of range"; return 1; }
+        bool live = kind == OWNER_BUILDING ? gBuildings[fs][f.slot].type != 0
+                  : (kind == OWNER_UNIT || kind == OWNER_UNIT_ALT) ? gUnits[fs][f.slot].type != 0 : false;
+        if (!live) { *why = "focus names no object"; return 1; }
+    }
+    return 0;
+}
+
 // The session block's fields of the view and the network layer.
 template <class T> static void PutAt(uint8_t* out, size_t at, T v) { memcpy(out + at, &v, sizeof v); }
 template <class T> static T GetAt(const uint8_t* in, size_t at) { T v; memcpy(&v, in + at, sizeof v); return v; }
@@ -120,6 +154,7 @@ static void SessionCommit(const uint8_t* in) {
 }
 
 void ViewSaveBlocksInstall() {
+    gPlanetViewCheck = ViewWorldCheck;
     SaveHookInstall(SAVE_HOOK_SESSION, {SESSION_BLOCK_SIZE, SessionPack, SessionCheck, SessionCommit});
     SaveHookInstall(SAVE_HOOK_SELECTED, {6, SelectedPack, SelectedCheck, SelectedCommit});
     SaveHookInstall(SAVE_HOOK_FOCUS, {4, FocusPack, FocusCheck, FocusCommit});
@@ -146,20 +181,8 @@ static void ViewAfterWorldChange() {
     ScreenInvalidateAll();
 }
 
-void ViewQuickSave() {
-    if (gGameType != GAME_CAMPAIGN) return;
-    int ok = SaveGame("quick");
-    SaveMessage(ok ? "Game saved (quick)." : gSaveError);
-    PlatTrace("game_saved", ok);
-}
-
-void ViewQuickLoad() {
-    if (gGameType != GAME_CAMPAIGN) return;
-    int ok = LoadGame("quick");
-    if (ok) ViewAfterWorldChange();
-    SaveMessage(ok ? "Game loaded (quick)." : gSaveError);
-    PlatTrace("game_loaded", ok);
-}
+// The menus' copy of the display mode, kept with the one the keys chose (installed by app/).
+void (*gViewMenuModeCopy)(int mode);
 
 // The next planet of the star system that has a map: the travel screen's work, done at once.
 void ViewTravelNextPlanet() {

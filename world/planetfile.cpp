@@ -42,6 +42,8 @@ static_assert(sizeof gTrainingSlots == 25920 && sizeof gMineSlots == 14336 && si
 
 enum { REGION_RECORD = REGION_RECORD_SIZE };
 
+int (*gPlanetViewCheck)(const uint8_t* selected, const uint8_t* focus, const char** why);
+
 static int32_t sReserved41 = 15;
 static int32_t sTileSetBytes;
 
@@ -388,6 +390,8 @@ static int StageTrialCheck(const PlanetStage* st, const char** why) {
         else if (!OrderTablesCheck()) { bad = 1; *why = "the docks, squads or region tables do not agree"; }
         else if (RegionGraphStagedCheck(st->region, st->regionSize)) { bad = 1; *why = "the region graph does not fit the map"; }
         else if (!AiTablesCheck(why)) bad = 1;
+        else if (gPlanetViewCheck && st->size[4] == 6 && st->size[5] == 4 && gPlanetViewCheck(st->block[4], st->block[5], why))
+            bad = 1;
     }
     for (int n = 1; n <= PLANET_BLOCKS; n++)
         if (keep[n]) {

@@ -528,6 +528,9 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
         }
     int failed = 0;
     char inner[200] = "";
+    // ... and the file's local side, whose selection and groups the planets hold.
+    int32_t local = gLocalSide;
+    gLocalSide = Get<uint16_t>(st->block[12], 16);
     for (int k = 0; k < st->planetCount && !failed; k++) {
         if (st->planetSize[k] == 0 && st->planets[k] != current) continue;   // refused when entered
         if (PlanetFileCheck(st->planetData[k], st->planetSize[k])) {
@@ -535,6 +538,7 @@ static int StageCheckSave(const SaveStage* st, int32_t current) {
             failed = st->planets[k];
         }
     }
+    gLocalSide = local;
     for (int n = 1; n <= SAVE_BLOCKS; n++)
         if (rows[n].live) memcpy(rows[n].live, keep[n].data(), rows[n].size);
     if (failed) return LoadFail("save game refused: embedded planet %d: %s", failed, inner);

@@ -36,6 +36,10 @@ struct SaveBlockHook {
 };
 extern SaveBlockHook gSaveHooks[SAVE_HOOKS];
 void SaveHookInstall(int hook, const SaveBlockHook& h);
+// The view's planet blocks against the file's own world, set by the view: called while the
+// file's units, buildings and control groups (block 3) stand in the live tables and gLocalSide
+// is the file's; selected is block 4, focus block 5. 0 good.
+extern int (*gPlanetViewCheck)(const uint8_t* selected, const uint8_t* focus, const char** why);
 
 // 1 when the name may become "save\<name>.sav": not empty, at most 31 characters, no
 // separator, no "..", no leading '.', no drive or device name, no control character.

@@ -1,6 +1,7 @@
-// The assault through the real program: the session runner writes a quick save with two
-// marine squads beside a foreign fortress and the view on them; the program loads it with F9,
-// the squads are box-selected, and the quick right-press on the fortress starts the assault.
+// The assault through the real program: the session runner writes a save with two marine
+// squads beside a foreign fortress and the view on them; the program loads it from the in-game
+// menu's load screen, the squads are box-selected, and the quick right-press on the fortress
+// starts the assault.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,10 +46,10 @@ int Differ(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, int y
     return n;
 }
 
-// The quick save: side 1's finished fortress (staffed and powered, so its working look is
+// The save: side 1's finished fortress (staffed and powered, so its working look is
 // drawn, not the hollow scaffolding) three cells east of side 0's start, two marine squads
 // west of it, the view on them. Made once per test program (the data folder is the process's
-// first), written into each run's data as save/quick.sav.
+// first), written into each run's data as save/fortress.sav.
 void MakeQuickSave(std::string* out) {
     std::string dir = TestDataDirMake("tactical_e2e");
     ASSERT_EQ(SessionRunnerInit(), 0);
@@ -85,8 +86,8 @@ void MakeQuickSave(std::string* out) {
     ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
     gViewCellX = (sx - 5) & gCellMaskX;
     gViewCellY = (sy - 5) & gCellMaskY;
-    ASSERT_EQ(SaveGame("quick"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/quick.sav", std::ios::binary);
+    ASSERT_EQ(SaveGame("fortress"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/fortress.sav", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     *out = bytes;
@@ -97,16 +98,18 @@ void WriteQuickSave(ProgRun* run) {
     if (sBytes.empty()) MakeQuickSave(&sBytes);
     ASSERT_FALSE(sBytes.empty());
     std::filesystem::create_directories(run->DataPath("save/temp"));
-    run->WriteData("save/quick.sav", sBytes);
+    run->WriteData("save/fortress.sav", sBytes);
 }
 
-// Past the films into a new game, F9, then a box round both squads and a Shift right-press on
+// Past the films into a new game, the save loaded from the in-game menu, then a box round both squads and a Shift right-press on
 // the fortress (the quick second press).
 void ScriptLoadAndAssault(ProgRun* run) {
     run->Script("@state=3+5 key Escape");            // the intro film
     run->Script("@state=3+40 key G");
     run->Script("@state=3+60 key Escape");           // the new-game film
-    run->Script("@state=2+20 key F9");
+    run->Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run->Script("@ingame_menu=1+6 key L");
+    run->Script("@ingame_menu=1+12 key Return");     // the only save is the first row
     run->Script("@game_loaded=1+11 move 639 479");
     run->Script("@game_loaded=1+11 move 0 0");
     MoveTo(run, "@game_loaded=1+11", 0, 0, 100, 140);
@@ -161,8 +164,8 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     // Back in the game: the same cells.
     run.Script("@tac_explosion=1+30 shot after.ppm");
     run.Script("@tac_explosion=1+32 key Escape");
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Frames("none");
     run.TimeoutMs(120000);
@@ -219,8 +222,8 @@ TEST(TacticalE2e, DamagedScenarioIsRefusedAndTheGameGoesOnUnchanged) {
     ScriptLoadAndAssault(&run);
     run.Script("@tac_refused=1+20 shot refused.ppm");
     run.Script("@tac_refused=1+22 key Escape");
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Frames("none");
     ProgResult r = run.Run();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 #include <cstring>
 #include <vector>
 #include "engine/base.h"
@@ -12,6 +13,7 @@
 
 DbBytes DbFontSmall();
 DbBytes DbFontMenu(double scale, int height);
+DbBytes DbFontLayout();
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST_F(Fonts, DamagedFontsAreRefused)
     EXPECT_EQ(gFonts[0].height, 8);
     DbBytes menu = DbFontMenu(3.0, 24);
     EXPECT_EQ(FontParse(Copy(menu), uint32_t(menu.size()), 6), 0);
-    EXPECT_EQ(gFonts[6].glyphCount, 95);
+    EXPECT_EQ(gFonts[6].glyphCount, 96);   // 94 characters of FontLay.txt, then 135
 }
 
 // A text image of the tactical banks: w x h palette indices in opaque runs of up to 31.
@@ -180,4 +182,20 @@ TEST_F(Fonts, TextIntoBankImagesStaysInsideThem)
     BankImageCopy(6, 5);                    // a clean copy of the same shape
     EXPECT_EQ(px(29, 0), 9);
     BankFreeAll();
+}
+
+// Character 135 pads the panel's numbers: in the small font and, through the layout, in the
+// menu fonts it has a blank glyph as wide as a digit.
+TEST_F(Fonts, PaddingCharacterIsADigitWide) {
+    DbBytes small = DbFontSmall(), menu = DbFontMenu(1.75, 14), lay = DbFontLayout();
+    ASSERT_EQ(FontParse(Copy(small), uint32_t(small.size()), 0), 0);
+    FontSelect(0);
+    EXPECT_EQ(FontCharWidth(135), FontCharWidth('0'));
+    ASSERT_EQ(FontParse(Copy(menu), uint32_t(menu.size()), 1), 0);
+    std::u16string text;
+    for (size_t i = 2; i + 1 < lay.size(); i += 2) text.push_back(char16_t(lay[i] | lay[i + 1] << 8));
+    ASSERT_EQ(FontLayoutBuild(text.data(), int(text.size())), 95);
+    FontSelect(1);
+    EXPECT_NE(FontGlyphOf(135), FontGlyphOf('0'));
+    EXPECT_EQ(FontCharWidth(135), FontCharWidth('0'));
 }

@@ -17,6 +17,7 @@
 
 #include "frontend/frontend.h"
 #include "objects/buildings.h"
+#include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "tests/support/lzss_pack.h"
 #include "tests/support/session_runner.h"
@@ -203,6 +204,21 @@ int main(int argc, char** argv) {
             bad += Write(out / "fuzz_planet", "planet.dat",
                          ReadAll(fs::path(game) / "save" / "temp" / ("save0" + std::to_string(gCurrentPlanet) + ".dat")));
             bad += Write(out / "fuzz_save", "seed.sav", ReadAll(fs::path(game) / "save" / "seed.sav"));
+            // Damaged panel lists, which the checks refuse: a building type twice in a planet
+            // file, a project list with a gap in a save game.
+            int32_t builds[2] = {gPanelBuildLists[0][0], gPanelBuildLists[0][1]};
+            int32_t projects[2] = {gPanelProjectLists[0][0][0], gPanelProjectLists[0][0][1]};
+            gPanelBuildLists[0][0] = gPanelBuildLists[0][1] = 5;
+            if (SavePlanetState(gCurrentPlanet) == 1)
+                bad += Write(out / "fuzz_planet", "panel_twice.dat",
+                             ReadAll(fs::path(game) / "save" / "temp" / ("save0" + std::to_string(gCurrentPlanet) + ".dat")));
+            gPanelBuildLists[0][0] = builds[0];
+            gPanelBuildLists[0][1] = builds[1];
+            gPanelProjectLists[0][0][0] = 0;
+            gPanelProjectLists[0][0][1] = 3;
+            if (SaveGame("gap") == 1) bad += Write(out / "fuzz_save", "panel_gap.sav", ReadAll(fs::path(game) / "save" / "gap.sav"));
+            gPanelProjectLists[0][0][0] = projects[0];
+            gPanelProjectLists[0][0][1] = projects[1];
         }
     }
     // The combat harness reads definitions and records from the input: a few patterned ones.

@@ -1,5 +1,6 @@
 // The main-mode keys that turn into orders or change the view's own state.
 #include "defs/units.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
@@ -7,6 +8,7 @@
 #include "engine/effects.h"
 #include "objects/tables.h"
 #include "view/minimap.h"
+#include "view/panel.h"
 #include "view/view.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
@@ -14,6 +16,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "world/setup.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -129,4 +132,116 @@ TEST_F(InputKeysTest, MFlipsTheMinimapColoursAndKRecallsTheLog) {
     gKeyState[0x2A] = 0;
     EXPECT_DOUBLE_EQ(gMsgLogTime[0], 75.0);
     EXPECT_DOUBLE_EQ(gMsgLogTime[3], 75.0);
+}
+
+namespace {
+int sSettingsSaves, sMenuModeCopy = -1;
+int CountSave() { return ++sSettingsSaves; }
+void CopyMode(int mode) { sMenuModeCopy = mode; }
+uint32_t sFakeMs;
+uint32_t FakeTicks() { return sFakeMs; }
+}  // namespace
+
+// F5, F6, F7 against the settings' mode: the middle cell stays, the settings are written and the
+// menus' copy follows; the mode already set does nothing, even when the one in force differs.
+TEST_F(InputKeysTest, DisplayModeKeysKeepTheMiddleCell) {
+    gDisplayLayoutFn = LayoutGameView;
+    ASSERT_EQ(DisplayInit(640, 480), 1);
+    gDisplayMode = 0;
+    gSetup.displayMode = 0;
+    MapSetSize(128, 128);
+    gViewSettingsSave = CountSave;
+    gViewMenuModeCopy = CopyMode;
+    sSettingsSaves = 0;
+    SetViewCellX(120);   // the middle is across the wrap
+    SetViewCellY(40);
+    auto middle = [] {
+        return (((gViewWidth / 64 + gViewCellX) & gCellMaskX) << 8) | ((gViewHeight / 64 + gViewCellY) & gCellMaskY);
+    };
+    int mid = middle();
+    struct { int scan, mode, width, saves; } rows[] = {
+        {0x40, 1, 800, 1}, {0x40, 1, 800, 1}, {0x41, 2, 1024, 2}, {0x3F, 0, 640, 3},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.scan);
+        Tap(r.scan);
+        EXPECT_EQ(gSetup.displayMode, r.mode);
+        EXPECT_EQ(gScreenWidth, r.width);
+        EXPECT_EQ(sSettingsSaves, r.saves);
+        EXPECT_EQ(sMenuModeCopy, r.mode);
+        EXPECT_EQ(middle(), mid);
+    }
+    gSetup.displayMode = 1;   // the tutorial runs at 0 and keeps the settings' 1
+    Tap(0x40);
+    EXPECT_EQ(gDisplayMode, 0);
+    EXPECT_EQ(sSettingsSaves, 3);
+    gViewSettingsSave = nullptr;
+    gViewMenuModeCopy = nullptr;
+    gSetup.displayMode = 0;
+    DisplayRelease();
+    gDisplayLayoutFn = nullptr;
+}
+
+// F8 and F9 held in simulated time: two steps in the frame of the press, then one per 0.05 s;
+// the other key turns the direction without taking the hold, and only the held key's release
+// ends it.
+TEST_F(InputKeysTest, ZoomKeysRepeatWhileHeld) {
+    ClockSetTickSource(FakeTicks);
+    sFakeMs = 1000;
+    TimerStart(100);
+    ScreenZoomSet(1.0, 1.0);
+    auto frame = [](uint32_t ms) {
+        sFakeMs += ms;
+        TimerNow();
+        GameInput();
+    };
+    PushKey(0x42, true);
+    frame(0);
+    EXPECT_NEAR(gZoomX, 1.14, 1e-9);
+    frame(100);
+    EXPECT_NEAR(gZoomX, 1.28, 1e-9);
+    PushKey(0x43, true);   // F9 while F8 is held: out, at F8's pace
+    frame(50);
+    EXPECT_NEAR(gZoomX, 1.21, 1e-9);
+    PushKey(0x43, false);  // not the held key: the hold goes on
+    frame(50);
+    EXPECT_NEAR(gZoomX, 1.14, 1e-9);
+    PushKey(0x42, false);
+    frame(200);
+    EXPECT_NEAR(gZoomX, 1.14, 1e-9);
+    PushKey(0x43, true);   // a tap: down and up in one frame zooms out once
+    PushKey(0x43, false);
+    frame(50);
+    EXPECT_NEAR(gZoomX, 1.07, 1e-9);
+    ScreenZoomSet(1.0, 1.0);
+    ClockSetTickSource(nullptr);
+}
+
+// Enter with the chat line closed: nothing in single player, Shift the console in any game; in
+// a network game Ctrl or Alt to everybody, else the chosen listeners, and with nobody to hear
+// the line stays closed.
+TEST_F(InputKeysTest, EnterOpensTheChatLineByGameAndModifiers) {
+    struct { int gameType, key, chatMode, slot11; } rows[] = {
+        {GAME_CAMPAIGN, 0, 0, 0}, {GAME_CAMPAIGN, 0x2A, 0, 3}, {GAME_NET, 0x2A, 3, 3},
+        {GAME_NET, 0x1D, 3, 2},   {GAME_NET, 0x38, 0, 2},      {GAME_NET, 0, 1, 1}, {GAME_NET, 0, 3, 0},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(testing::Message() << r.gameType << " " << r.key << " " << r.chatMode);
+        gGameType = r.gameType;
+        gChatMode = uint8_t(r.chatMode);
+        gOptionSlots[11] = 0;
+        gPanelChatOn = 0;
+        memset(gKeyState, 0, sizeof gKeyState);
+        if (r.key) gKeyState[r.key] = 1;
+        PushKey(0x1C, true);
+        GameInput();
+        PushKey(0x1C, false);
+        GameInput();
+        EXPECT_EQ(gOptionSlots[11], r.slot11);
+        EXPECT_EQ(gPanelChatOn, r.slot11 != 0);
+        gPanelChatOn = 0;
+    }
+    gGameType = GAME_CAMPAIGN;
+    gChatMode = 0;
+    gOptionSlots[11] = 0;
 }

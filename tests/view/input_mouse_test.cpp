@@ -1,10 +1,15 @@
 // The right press, row by row: what lies under the mouse, the modifiers and a quick second
 // press choose the orders; each row is checked against the issuers called by hand.
 #include "defs/buildings.h"
+#include "defs/planets.h"
 #include "defs/units.h"
+#include "engine/display.h"
+#include "engine/effects.h"
 #include "engine/input.h"
+#include "engine/tiles.h"
 #include "objects/docking.h"
 #include "objects/tables.h"
+#include "view/panel.h"
 #include "view/view.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
@@ -332,4 +337,83 @@ TEST_F(InputMouseTest, HintTextFollowsTheFirstHoveredObject) {
     gOptionSlots[12] = 12;                // placing wins, even while held
     EXPECT_EQ(ViewHintUpdate(0, 0), 128);
     gOptionSlots[12] = 0;
+}
+
+// What the hint line says over everything else: the placed building, then the open chat line's
+// prompt with its listeners, then the first planet's advice before the base.
+TEST_F(InputMouseTest, HintOverridesChatPromptAndFirstBase) {
+    Hover({{0x80, 3}});
+    memset(gPlayers, 0, sizeof gPlayers);
+    gPlayers[1].flags = gPlayers[3].flags = PLAYER_HUMAN;
+    strcpy(gPlayers[1].name, "ANNA");
+    strcpy(gPlayers[3].name, "ABCDEFGHIJKLMNOP");
+    gChatRecipientMask = 0x0E;   // side 2 is no human: not named
+    struct { int slot11, chatMode, typed, text; const char16_t* part; } rows[] = {
+        {3, 0, 0, 0, u"> "},     {1, 0, 2, 0, u"> "},     {2, 3, 0, 160, u"): "},  {1, 0, 0, 160, u" ("},
+        {1, 1, 0, 161, u"): "},  {1, 3, 0, 163, u"): "},  {1, 2, 0, 162, u": ANNA, ABCDEFGHIJKL): "},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.text);
+        gOptionSlots[11] = r.slot11;
+        gChatMode = uint8_t(r.chatMode);
+        gPanelChatLength = r.typed;
+        EXPECT_EQ(ViewHintUpdate(1, 1), r.text);
+        std::u16string h(gHintText);
+        EXPECT_NE(h.find(r.part), std::u16string::npos);
+        if (!r.text) EXPECT_EQ(h, u"> ");
+    }
+    gPanelChatLength = 0;
+    gOptionSlots[12] = 12;   // placing wins over the chat line
+    EXPECT_EQ(ViewHintUpdate(1, 1), 128);
+    gOptionSlots[12] = gOptionSlots[11] = 0;
+    gChatRecipientMask = 0;
+    gChatMode = 0;
+    // Before the base on the first planet of the first system, over any hover.
+    int keepPlanet = gCurrentPlanet, keepSystem = gCurrentSystem, keepFirst = gStarSystems[1].planets[0];
+    gCurrentSystem = 1;
+    gStarSystems[1].planets[0] = gCurrentPlanet = 3;
+    EXPECT_EQ(ViewHintUpdate(1, 1), 158);
+    gPlayers[0].baseLoaded = 1;
+    EXPECT_EQ(ViewHintUpdate(1, 1), 132);
+    gPlayers[0].baseLoaded = 0;
+    gCurrentPlanet = 4;
+    EXPECT_EQ(ViewHintUpdate(1, 1), 132);
+    gCurrentPlanet = keepPlanet;
+    gCurrentSystem = keepSystem;
+    gStarSystems[1].planets[0] = keepFirst;
+}
+
+// Over the minimap the cursor follows the hovered cell: unseen 11, an enemy 2, own 12, else 11;
+// the hover mark is used once.
+TEST_F(InputMouseTest, MinimapCursorFollowsTheCell) {
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gViewWidth = 480;
+    gViewHeight = 448;
+    gCursorHold = 0;
+    InputFlush();
+    gMouseScreenX = 560;
+    gMouseScreenY = 60;
+    MapCellAt(20, 20).occupant = 6;
+    MapCellAt(20, 20).occupantKind = 0x81;
+    MapCellAt(34, 30).occupant = 4;
+    MapCellAt(34, 30).occupantKind = 0x40;
+    struct { int x, y, seen, cursor; } rows[] = {
+        {20, 20, 0, 11}, {20, 20, 1, 2}, {34, 30, 1, 12}, {40, 40, 1, 11},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.cursor);
+        MapCellAt(r.x, r.y).seenBy = uint8_t(r.seen);
+        gMinimapCellX = r.x;
+        gMinimapCellY = r.y;
+        gOptionSlots[14] = 1;
+        GameInput();
+        EXPECT_EQ(gInputCursorShown, r.cursor);
+        EXPECT_EQ(gOptionSlots[14], 0);
+    }
+    gMinimapCellX = 20;
+    gMinimapCellY = 20;
+    GameInput();   // no mark: the panel's cursor
+    EXPECT_EQ(gInputCursorShown, 11);
+    gScreenWidth = gScreenHeight = gViewWidth = gViewHeight = 0;
 }
