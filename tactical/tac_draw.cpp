@@ -13,6 +13,7 @@
 #include "engine/effects.h"
 #include "engine/fonts.h"
 #include "engine/input.h"
+#include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "engine/text.h"
@@ -97,6 +98,10 @@ void TacLoadBanks() {
         MemFree(file);
     }
     MemFree(idx);
+    // The palettes just loaded (the first 512 bytes stay the common ones, done at start-up):
+    // to the display's format, with their half-brightness copies.
+    if (gSpritePalettes && gSpriteHalfPalettes && Q > 512)
+        PixHalfTable(gSpritePalettes + 256, gSpriteHalfPalettes + 256, (Q - 512) & ~1u);
     // The large digits 0..9 and the colon lead the mode's third bank.
     gTacDigitSprite = gBankFirstSprite[2];
 }

@@ -179,4 +179,22 @@ TEST_F(TacDirty, ScrollsAndViewDrawingLeaveThePanelAlone) {
     EXPECT_GT(gTacDirty1[10][14], 0) << "the soldier's own cell is drawn again next frame";
 }
 
+// The tactical banks' palettes get their half-brightness copies when they are loaded (the
+// shaded draws of the mode read them): a soldier sprite's palette, entry by entry.
+TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
+    memset(gSpriteHalfPalettes, 0, gSpritePaletteBytes);   // no copies left from earlier loads
+    TacLoadBanks();
+    int n = gBankFirstSprite[6] + 1;   // the soldiers' bank
+    const uint16_t* pal = SpritePalette(n);
+    const uint16_t* half = SpriteHalfPalette(n);
+    ASSERT_NE(pal, nullptr);
+    ASSERT_NE(half, nullptr);
+    int lit = 0;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(half[i], uint16_t((pal[i] >> 1) & 0x7BEF)) << "entry " << i;
+        lit += pal[i] != 0;
+    }
+    EXPECT_GT(lit, 0);
+}
+
 }  // namespace
