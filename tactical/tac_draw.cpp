@@ -292,6 +292,14 @@ void TacDrawView() {
     if (!gBackBuffer) return;
     gTacHovered = 0;
     memset(gTacRedrawn, 0, sizeof gTacRedrawn);
+    // The explosion shakes the view one cell a frame; over its eight frames it comes back.
+    switch (gTac.countdown) {
+    case 1: case 5: gTacViewY++; TacScrollView(0, -1); break;
+    case 2: case 6: if (gTacViewY > 0) { gTacViewY--; TacScrollView(0, 1); } break;
+    case 3: case 7: gTacViewX++; TacScrollView(-1, 0); break;
+    case 4: case 8: if (gTacViewX > 0) { gTacViewX--; TacScrollView(1, 0); } break;
+    default: break;
+    }
     // Fog changes: a cell whose shades changed is drawn again, and so are the cells its map
     // objects reach up into.
     for (int r = 0; r < FOG_ROWS; r++)
