@@ -14,6 +14,7 @@
 uint8_t gTacDirty1[20][20], gTacDirty2[20][20];
 int32_t gTacLiving, gTacSelected;
 void (*gTacPanelRedrawHook)();
+void (*gTacPanelSoldierHook)(int32_t slot, int what);
 static double sChannelTime[8];
 static double sLastAmbient;
 
@@ -93,6 +94,10 @@ void TacPanelCounts() {
 void TacPanelChanged() {
     TacPanelCounts();
     if (gTacPanelRedrawHook) gTacPanelRedrawHook();
+}
+
+void TacPanelSoldierChanged(int32_t slot, int what) {
+    if (gTacPanelSoldierHook) gTacPanelSoldierHook(slot, what);
 }
 
 void TacClearSelection() {
