@@ -66,7 +66,6 @@ static int HintFromHover(int* n, int overView, int hover);
 // The text number shown (0 none); the line itself goes to gHintText.
 int ViewHintUpdate(int overView, int hover) {
     int n = 0;
-    gHintText[0] = 0;
     int placing = gOptionSlots[12];
     int text;
     if (placing > 0 && placing < MAX_BUILDING_TYPES) {
@@ -120,5 +119,5 @@ static int HintFromHover(int* np, int overView, int hover) {
     return text;
 }
 
-// The hint line the panel draws.
-char16_t gHintText[HINT_CHARS];
+// One hint line for the panel's widgets and the input: the status bar draws it and empties it.
+char16_t* const gHintText = gPanelHint;

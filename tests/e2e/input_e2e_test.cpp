@@ -3,6 +3,8 @@
 // sent off by a right click.
 #include "tests/support/prog_run.h"
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -44,4 +46,64 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     EXPECT_LT(r.FirstPaint("group_key", 1011), r.FirstPaint("selected", 0));
     EXPECT_LT(r.FirstPaint("selected", 0), r.FirstPaint("group_key", 1010));
     EXPECT_TRUE(r.Has("order_move", 1)) << "the group's right click gave its move";
+}
+
+// The keys of the display, the zoom and the chat line in the running program, with the hint
+// line: before the base stands the first planet's advice shows; F7 and F5 switch the display
+// keeping the view's middle; F8 held zooms in, F9 held out; Shift+Enter opens the console
+// line and its prompt; Esc closes it. The F7 and F5 shots stay in the build's test output.
+TEST(InputE2e, DisplayZoomAndChatKeys) {
+    ProgRun run("input_keys_e2e");
+    run.Script("@state=3+5 key Escape");   // the intro film
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+60 key Escape");  // the new-game film
+    run.Script("@state=2+3 move 320 240");
+    run.Script("@state=2+10 key F7");
+    run.Script("@display_mode=2+8 shot f7.ppm");
+    run.Script("@display_mode=2+10 key F5");
+    run.Script("@display_mode=0+8 shot f5.ppm");
+    run.Script("@display_mode=0+10 keydown 65");    // F8 held until the zoom is full
+    run.Script("@zoom=200+1 keyup 65");
+    run.Script("@zoom=200+3 shot zoomed.ppm");
+    run.Script("@zoom=200+5 keydown 66");           // F9 held until it is back
+    run.Script("@zoom=100+1 keyup 66");
+    run.Script("@zoom=100+4 keydown 225");          // Shift+Enter: the console line
+    run.Script("@zoom=100+5 key Return");
+    run.Script("@zoom=100+6 keyup 225");
+    run.Script("@chat_mode=3+4 shot console.ppm");
+    run.Script("@chat_mode=3+6 key Escape");       // closes it
+    run.Script("@chat_mode=3+12 close");
+    run.Frames("last");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("hint_text", 158)) << "no advice before the base";
+    ASSERT_TRUE(r.Has("display_mode", 2));
+    ASSERT_TRUE(r.Has("display_mode", 0));
+    // Held, each key went on stepping past its first frame's two steps, to the end of its range.
+    std::vector<long> zoom = r.Values("zoom");
+    ASSERT_GE(zoom.size(), 4u);
+    EXPECT_EQ(zoom.front(), 114);
+    EXPECT_TRUE(r.Has("zoom", 200));
+    EXPECT_EQ(zoom.back(), 100);
+    EXPECT_TRUE(r.Has("chat_mode", 3));
+    EXPECT_TRUE(r.Has("hint_text", 0)) << "the console's prompt";
+    bool sizes[2] = {};
+    for (const ProgTraceLine* l : r.Lines("present")) {
+        sizes[0] |= l->rest.find("1024x768") != std::string::npos;
+        sizes[1] |= long(l->paint) > r.FirstPaint("display_mode", 0) && l->rest.find("640x480") != std::string::npos;
+    }
+    EXPECT_TRUE(sizes[0] && sizes[1]);
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    for (const char* shot : {"f7.ppm", "f5.ppm", "zoomed.ppm", "console.ppm"}) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + shot, &img)) << shot;
+        std::filesystem::copy_file(run.Dir() + "/frames/" + shot, out / shot, std::filesystem::copy_options::overwrite_existing);
+    }
+    ProgImage f7, f5;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/f7.ppm", &f7));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/f5.ppm", &f5));
+    EXPECT_EQ(f7.width, 1024);
+    EXPECT_EQ(f5.width, 640);
 }
