@@ -1,8 +1,17 @@
 // The player's hands through the real program: the start unit taken by a box, stored as
 // control group 1 with Ctrl+1, dropped by a click on open ground, taken back with 1 and
 // sent off by a right click.
+#include "defs/defs.h"
+#include "objects/tables.h"
 #include "tests/support/prog_run.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
+#include "world/map.h"
+#include "world/save.h"
+#include "world/session.h"
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -106,4 +115,85 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/f5.ppm", &f5));
     EXPECT_EQ(f7.width, 1024);
     EXPECT_EQ(f5.width, 640);
+}
+
+// An attack order given by hand: the session runner writes a save with two squads of the local
+// side and a foreign squad a few cells away, the view on them; the program loads it from the
+// in-game menu, the own squads are box-selected, the pointer rests on the foreign squad (the
+// foreign cursor) and a right click on it gives the attack orders.
+TEST(InputE2e, RightClickOnAForeignUnitAttacksIt) {
+    std::string dir = TestDataDirMake("input_attack_e2e");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int marines = DefsFindUnit("U_H_MARINES"), drones = DefsFindUnit("U_A_DRONES");
+    ASSERT_GT(marines, 0);
+    ASSERT_GT(drones, 0);
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    std::vector<SessionRunOrder> orders;
+    for (int i = 0; i < 2; i++) {
+        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
+        o.params[1] = marines;
+        o.params[4] = (sx - 1) & gCellMaskX;
+        o.params[5] = (sy + 2 * i) & gCellMaskY;
+        orders.push_back(o);
+    }
+    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 235, 0);
+    f.params[1] = drones;
+    f.params[4] = (sx + 3) & gCellMaskX;
+    f.params[5] = (sy + 1) & gCellMaskY;
+    orders.push_back(f);
+    SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    int foreign = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++) foreign += gUnits[1][s].type == drones;
+    ASSERT_EQ(foreign, 1);
+    gViewCellX = (sx - 5) & gCellMaskX;
+    gViewCellY = (sy - 5) & gCellMaskY;
+
+    ProgRun run("input_attack_e2e");
+    ASSERT_EQ(SaveGame("attack"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/attack.sav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::filesystem::create_directories(run.DataPath("save/temp"));
+    run.WriteData("save/attack.sav", bytes);
+
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run.Script("@ingame_menu=1+6 key L");
+    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
+    run.Script("@game_loaded=1+10 move 639 479");
+    run.Script("@game_loaded=1+11 move 0 0");
+    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run.Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run.Script("@game_loaded=1+20 up 190 270 left");
+    // The foreign squad's cell is 8 cells right and 6 down of the view's corner; its sprite
+    // stands about a cell up and left of the cell.
+    const int fx = 8 * 32 - 14, fy = 6 * 32 - 14;
+    MoveTo(&run, "@selected=2+4", 190, 270, fx, fy);
+    run.Script("@selected=2+14 shot hover.ppm");
+    run.Script("@selected=2+16 down " + std::to_string(fx) + " " + std::to_string(fy) + " right");
+    run.Script("@selected=2+18 up " + std::to_string(fx) + " " + std::to_string(fy) + " right");
+    run.Script("@selected=2+30 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("last");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("selected", 2)) << "the box takes both squads";
+    // (The hint line keeps the first planet's advice: no base stands yet.)
+    EXPECT_TRUE(r.Has("hint_text", 158));
+    EXPECT_TRUE(r.Has("cursor", 2)) << "the foreign cursor";
+    EXPECT_TRUE(r.Has("order_attack", 2)) << "both squads ordered to attack";
+    EXPECT_FALSE(r.HasKey("order_move")) << "the right click was no move";
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    std::filesystem::copy_file(run.Dir() + "/frames/hover.ppm", out / "hover.ppm", std::filesystem::copy_options::overwrite_existing);
 }
