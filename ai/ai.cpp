@@ -255,6 +255,7 @@ static const char* AiCheckRecord(int s, const AiPlayer& p) {
     if (p.nOpeningNext < 0 || p.nOpeningNext > 32 || (p.nOpeningCount & 0x7FFFFFFF) > 32)
         return "opening list out of range";
     if (p.nAttackIndex < 0 || p.nAttackIndex > 32) return "attack index out of range";
+    if (p.reserved65600 != 0 && p.reserved65600 != 1) return "base layout word is neither 0 nor 1";
     if (p.nStage < 0 || p.nStage > 5 || p.nPosture < 0 || p.nPosture > 3) return "stage or posture out of range";
     if (p.nRingIndex < 0 || p.nRingIndex > 31) return "ring index out of range";
     const float clocks[5] = {p.fTimePlay, p.fTimeStrategy, p.fTimeTactic, p.fTimeMove, p.fLastAttackTime};

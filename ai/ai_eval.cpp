@@ -2,6 +2,7 @@
 // activity, counts, the per-side estimate, pool choices, random picks and the target list.
 // Nothing here changes the game; only the estimate, the target list and stream 2 change.
 #include "ai/ai.h"
+#include "ai/ai_economy.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/fast.h"
@@ -14,7 +15,6 @@
 AiTarget gAiTargets[AI_TARGETS];
 int32_t  gAiTargetCount;
 
-int AiMineYield(int side, int building, int resource);   // the economy step's estimate
 void AiCountKeyBuildings(int side);
 int  AiDevelopmentStage(int side);
 

@@ -1,7 +1,8 @@
-// The computer player's four steps and the routines of its strategy. The economy, the
-// military planning and the tactic, move and observe steps decide nothing yet: they are
-// called at their places so that the order of the strategy step holds when they land.
+// The computer player's four steps and the routines of its strategy. The military planning
+// and the tactic, move and observe steps decide nothing yet: they are called at their
+// places so that the order of the strategy step holds when they land.
 #include "ai/ai.h"
+#include "ai/ai_economy.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
@@ -17,9 +18,6 @@ void AiMoveStep(int) {}
 void AiObserveStep(int) {}
 int  AiSpawnStartUnits(int) { return 0; }
 void AiEntryAttack(int) {}
-void AiUnitProductionStep(int) {}
-void AiEconomyStep(int) {}
-void AiRepairStep(int) {}
 void AiMilitaryPlanning(int) {}
 
 int  AiPickRallyCell(int side, int* x, int* y) {
@@ -28,8 +26,6 @@ int  AiPickRallyCell(int side, int* x, int* y) {
     *y = gAiPlayers[side].nBaseY;
     return 1;
 }
-int  AiMineYield(int, int, int) { return 0; }
-void AiLoadBaseLayout(int, const char*) {}
 
 void AiCountKeyBuildings(int side) {
     if (side < 0 || side >= AI_SIDES) return;

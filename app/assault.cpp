@@ -12,6 +12,8 @@
 #include "view/frame.h"
 #include "view/sounds.h"
 #include "view/view.h"
+#include "platform/plat.h"
+#include "world/digest.h"
 #include "world/loop.h"
 #include "world/planetswitch.h"
 #include "world/save.h"
@@ -20,18 +22,30 @@
 
 static void AssaultRefused(const char* message) { MsgBarAddText(AnsiToWideTemp(message)); }
 
-// The view's assault order and the mode's way back come here.
-static int sAssaultHooks = (gViewAssaultFn = AssaultStart, gTacFinishHook = AssaultFinish,
-                            gTacRefusedHook = AssaultRefused, 0);
+// The world's digest on the way in and on the way back: a refused assault leaves the same.
+// (The trace writes a key when its value changes, so the two ways have keys of their own.)
+static void DigestTrace(bool back) {
+    uint64_t d = WorldDigest();
+    PlatTrace(back ? "assault_back_digest_lo" : "assault_digest_lo", int(uint32_t(d)));
+    PlatTrace(back ? "assault_back_digest_hi" : "assault_digest_hi", int(uint32_t(d >> 32)));
+}
+
+// The view's assault order and the mode's way back come here. Installed by the shell's start:
+// a static initializer here would be dropped with the object, which nothing else references.
+void AssaultInstallHooks() {
+    gViewAssaultFn = AssaultStart;
+    gTacFinishHook = AssaultFinish;
+    gTacRefusedHook = AssaultRefused;
+}
 
 int AssaultStart(int32_t attacker, int32_t defender, int32_t building) {
-    (void)sAssaultHooks;
     if (gGameType != GAME_CAMPAIGN) return 0;
     if (CollectTransferUnits(attacker, defender, building) < 1) return 0;
     if (!SavePlanetState(gCurrentPlanet)) {
         MsgBarAddText(AnsiToWideTemp(gSaveError));
         return 0;
     }
+    DigestTrace(false);
     gGameState = GS_TACTICAL;
     TacEnter();
     return 1;
@@ -51,5 +65,6 @@ int AssaultFinish() {
     }
     RefreshClocks();
     ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
+    DigestTrace(true);
     return 1;
 }

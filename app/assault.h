@@ -9,3 +9,5 @@ int AssaultStart(int32_t attacker, int32_t defender, int32_t building);
 // 1 back on the planet with the losses applied; 0 when its state file could not be read: the
 // tactical mode has used the map grids, so the game ends in the main menu with a message.
 int AssaultFinish();
+// Sets the view's assault order and the mode's finish and refusal hooks to the above.
+void AssaultInstallHooks();

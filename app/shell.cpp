@@ -2,6 +2,7 @@
 // the message loop that turns idle time into paints, one frame per paint by game state, the
 // start-up and loading sequence, and the shutdown, which unwinds back to the message loop.
 #include "app/shell.h"
+#include "app/assault.h"
 #include "app/battle.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
@@ -22,11 +23,14 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/popup.h"
+#include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "tactical/tactical.h"
 #include "view/frame.h"
 #include "view/globe.h"
+#include "view/panel.h"
 #include "view/sounds.h"
 #include "view/view.h"
 #include "world/loop.h"
@@ -140,7 +144,10 @@ void AppInstallHandlers() {
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
+    gViewBattleEnd = BattleEndPopupOpen;
+    gPanelBuildingActions = BuildingActionsOpen;
     ViewInstallHooks();
+    AssaultInstallHooks();
 }
 
 int AppMain(int, char**) {
@@ -337,6 +344,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppNet && gGameState == GS_GAME) {
+        AppNetFrame();
+        return 1;
+    }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;
     FrameFn fn = kFrameFns[gGameState];
     if (!fn) return 0;
@@ -392,6 +403,9 @@ void AppLoadStep() {
     } else if (AppBattleWanted()) {
         // A headless battle on orders from a file instead of the menus.
         if (AppBattleStart() != 0) { StartupFail(); return; }
+    } else if (AppNetWanted()) {
+        // A headless network game from a file, for the end-to-end runs.
+        if (AppNetStart() != 0) { StartupFail(); return; }
     } else {
         gGameState = GS_MENU;
     }

@@ -184,14 +184,10 @@ void IngameMenuClearSavedText() {}
 
 // ---- Lobby names ----
 
-enum { LOBBY_LISTS = 3, LOBBY_LIST_MAX = 64 * 1024, LOBBY_TAIL_MAX = 40, LOBBY_TAIL_NAME = 33 };
+enum { LOBBY_LIST_MAX = 64 * 1024, LOBBY_TAIL_MAX = 40, LOBBY_TAIL_NAME = 33 };
 
-struct LobbyNameList {
-    int32_t  count;
-    int32_t  size;
-    uint8_t* bytes;
-};
-static LobbyNameList sLobbyLists[LOBBY_LISTS];
+LobbyNameList gLobbyNameLists[LOBBY_LISTS];
+#define sLobbyLists gLobbyNameLists
 // The reserved record starts as six 0xFF bytes and a zero length.
 static uint8_t       sLobbyTail[LOBBY_TAIL_MAX] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 

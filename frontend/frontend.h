@@ -160,7 +160,7 @@ int  ScreenCrossFade();               // non-zero when finished
 
 // The menu tree: the main screen and the navigation actions.
 extern MenuScreen MainMenuScreen;
-extern MenuItem*  gMainMenuItems[7];  // new game, tutorial, load game, intro, credits, quit
+extern MenuItem*  gMainMenuItems[8];  // new game, tutorial, load game, intro, credits, quit, network
 extern int32_t    gNewGameRace;       // 1 human, 2 alien
 void MenuTextBind();
 int  MenuExitToGame();
@@ -184,6 +184,19 @@ int  InitDefaultNames();    // the settings load result
 extern char gPlayerName[PLAYER_NAME_MAX];
 extern char gGameName[PLAYER_NAME_MAX];
 extern int32_t gIntroPlayed;          // kept in "setup.dat" after the name lists
+// The three name histories, newest first: addresses, game names, player names. Each a block
+// of zero-terminated names (frontend/lobby_names.cpp edits them).
+enum { LOBBY_LISTS = 3, LOBBY_LIST_ADDRESSES = 0, LOBBY_LIST_GAMES = 1, LOBBY_LIST_PLAYERS = 2 };
+struct LobbyNameList {
+    int32_t  count;
+    int32_t  size;
+    uint8_t* bytes;
+};
+extern LobbyNameList gLobbyNameLists[LOBBY_LISTS];
+void        NameListAdd(LobbyNameList* list, const char* name);
+void        NameListRemove(LobbyNameList* list, int n);
+const char* NameListGet(const LobbyNameList* list, int n);   // null past the end
+void        NameListFree(LobbyNameList* list);
 int  LobbySaveNameLists(FILE* f);     // 0 on success
 int  LobbyLoadNameLists(FILE* f);     // 0 on success; a damaged tail loads nothing
 void LobbyFreeNameLists();

@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "frontend/film.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_save.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
@@ -79,11 +80,10 @@ static MenuItem sItemLoad      = {&LoadMenuScreen, LoadScreenOpen, 0x01, 0x01, 0
 static MenuItem sItemIntro     = {nullptr, VideoPlayIntro,   0x01, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
 static MenuItem sItemCredits   = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};
 static MenuItem sItemQuit      = {nullptr, MenuExitProgram,  0x01, 0x01, 0, 0, MainItemDraw, 0, 14, 0,  3, 298, 219, 30, 'q', nullptr, 6, nullptr, nullptr};
-// The network game's entry is defined with the others but not listed.
-static MenuItem sItemNetwork   = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
+static MenuItem sItemNetwork   = {nullptr, LobbyOpen,        0x01, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
 
-MenuItem* gMainMenuItems[7] = {&sItemNewGame, &sItemTutorial, &sItemLoad, &sItemIntro,
-                               &sItemCredits, &sItemQuit, nullptr};
+MenuItem* gMainMenuItems[8] = {&sItemNewGame, &sItemTutorial, &sItemLoad, &sItemIntro,
+                               &sItemCredits, &sItemQuit, &sItemNetwork, nullptr};
 
 // The background is the main menu picture; where the banks lack it the screen is black.
 MenuScreen MainMenuScreen = {gMainMenuItems, 0, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};

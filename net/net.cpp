@@ -2,11 +2,16 @@
 // transport (net/net_session.cpp).
 #include "net/net.h"
 #include "net/net_local.h"
+#include "net/net_transport.h"
+#include "platform/plat.h"
+#include "engine/clock.h"
 #include "engine/reader.h"
 #include "engine/text.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
 #include "world/digest.h"
+#include "world/fog.h"
+#include "world/outcome.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -20,11 +25,21 @@ void (*gNetShowNotice)(const char16_t* line);
 void (*gNetShowChat)(const char16_t* line);
 void (*gNetWaitLeave)();
 void (*gNetShowFailure)();
+void (*gNetRefreshClocks)();
+
+uint8_t  gNetVoteAnswers[NET_SIDES][NET_SIDES];
+int32_t  gNetKeepAliveCount;
+int32_t  gNetSeeAllChat;
+uint8_t  gChatRecipientMask;
+uint8_t  gChatMode;
+// Players the lockstep no longer waits for: left or dropped, until the special order due at
+// the agreed time marks them left in the simulation on every peer.
+static uint8_t sNetGone;
+static int32_t sNetStopRead;          // a handler ended the reading of this frame
 
 double   gCommonTime;
 double   gNetDelayAdaptTime;
 int32_t  gNetSessionFlags;
-int32_t  gNetVoteAnswers[NET_SIDES];
 int32_t  gNetLocalId;
 int32_t  gNetActiveCount;
 int32_t  gNetSendFill;
@@ -44,9 +59,17 @@ int32_t  gNetHostId = 1;
 
 enum {
     NET_MSG_ORDER = 1, NET_MSG_TIME = 2, NET_MSG_KEEPALIVE = 3, NET_MSG_CONTROL = 4, NET_MSG_CHAT = 5,
-    NET_CTL_LEAVE = 1, NET_CTL_END_GAME = 2, NET_CTL_DROPPED = 10, NET_CTL_DELAY = 11,
-    NET_CTL_DELAY_SCALE = 12, NET_CTL_PAUSE = 13, NET_CTL_RESUME = 14, NET_CTL_SYNC_REPORT = 15,
+    NET_CTL_LEAVE = 1, NET_CTL_END_GAME = 2, NET_CTL_VOTE_CANCEL = 4, NET_CTL_VOTE_START = 5,
+    NET_CTL_VOTE_AGREE = 6, NET_CTL_VOTE_DISAGREE = 7, NET_CTL_DROP = 8, NET_CTL_DROP_VOTED = 9,
+    NET_CTL_DROPPED = 10, NET_CTL_DELAY = 11, NET_CTL_DELAY_SCALE = 12, NET_CTL_PAUSE = 13,
+    NET_CTL_RESUME = 14, NET_CTL_SYNC_REPORT = 15,
+    VOTE_NONE = 0, VOTE_AGREE_SENT = 2, VOTE_DISAGREE_SENT = 3, VOTE_AGREED = 4, VOTE_AWAITED = 6,
 };
+
+// Payload bytes of each control sub-code below 16; the others carry none.
+static const uint8_t kControlPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
+
+static int32_t PayloadId(const uint8_t* b) { int32_t v; memcpy(&v, b, 4); return v; }
 
 void NetReset() {
     gNetLocalId = 0;
@@ -64,8 +87,12 @@ void NetReset() {
     gNetLateNotices = gNetLateStreak = 0;
     gNetResyncCalls = gNetResyncPause = 0;
     gNetHostId = 1;
+    gNetKeepAliveCount = 0;
+    gNetSeeAllChat = 0;
+    gNetVoteTime = -1.0;
+    sNetGone = 0;
+    memset(gNetVoteAnswers, 0, sizeof gNetVoteAnswers);
     for (int i = 0; i < NET_SIDES; i++) {
-        gNetVoteAnswers[i] = 0;
         gNetAnnouncedTime[i] = 10.0;
         gNetAnnouncedAux[i] = -1.0;
     }
@@ -74,7 +101,7 @@ void NetReset() {
 
 static bool NetSideIsActiveHuman(int side) {
     int f = gPlayers[side].flags;
-    return (f & PLAYER_ACTIVE) && (f & PLAYER_HUMAN);
+    return (f & PLAYER_ACTIVE) && (f & PLAYER_HUMAN) && !(sNetGone & (1u << side));
 }
 
 // Every message but the orders travels alone: a batch of orders still waiting goes first.
@@ -149,8 +176,16 @@ static bool NetControlSenderOk(int slot, uint8_t sub, const uint8_t* payload) {
     }
     case 13: case 14:
         return active && NetLeaderSide(-1) == slot;
-    case 6: case 7:
-        return active && (gNetSessionFlags & 0x80) != 0;
+    case 6: case 7: {
+        // Only while a vote runs; its initiator takes answers only from the players it awaits,
+        // on the others an answer is not for them and the handler passes it over.
+        int x = NetPlayerIndex(PayloadId(payload));
+        if (!active || !(gNetSessionFlags & 0x80) || x == slot) return false;
+        if (x >= 0 && SideValid(gLocalSide) && (gNetSessionFlags & 0x80) &&
+            gNetVoteAnswers[x][gLocalSide] == VOTE_NONE)
+            return gNetVoteAnswers[x][slot] == VOTE_AWAITED || gNetVoteAnswers[x][slot] == VOTE_AGREED;
+        return true;
+    }
     case 15: return active;
     default: return true;      // 0, 3 and 16-255 carry nothing and are passed over
     }
@@ -184,9 +219,8 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
             break;
         case NET_MSG_CONTROL: {
             uint8_t sub = RdU8(&r);
-            static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
             if (sub < 16) {
-                const uint8_t* b = RdPtr(&r, kPayload[sub]);
+                const uint8_t* b = RdPtr(&r, kControlPayload[sub]);
                 if (!b) return -1;
                 // The times of the vote, drop, delay, pause and report must be numbers.
                 int at = (sub == 5 || sub == 8 || sub == 9) ? 4 : (sub == 11 || sub == 12 || sub == 13 || sub == 15) ? 0 : -1;
@@ -232,9 +266,31 @@ static int NetOrderBytesOk(const OrderRecord& o) {
     return 0;
 }
 
-static void NetMarkLeft(int slot) {
-    gPlayers[slot].flags = (gPlayers[slot].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
+// The lockstep stops waiting for the player now; the simulation marks it left at the agreed
+// time through a special order, the same step on every peer.
+static void NetMarkLeftAt(int slot, double time) {
+    if (slot < 0 || slot >= NET_SIDES) return;
+    sNetGone |= uint8_t(1u << slot);
+    OrderRecord o = {};
+    o.time = time;
+    o.owner = OWNER_SPECIAL;
+    o.target = uint16_t(0x80 | slot);
+    o.codeA = o.codeB = ORDER_SPECIAL_LEFT;
+    OrderIncomingAdd(o);
 }
+
+// The local peer leaves the session: the others stop mattering for agreement, so they are
+// marked left here at once, each with its defeat check.
+static void NetMarkOthersLeftNow() {
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (s == gLocalSide || !NetSideIsActiveHuman(s)) continue;
+        sNetGone |= uint8_t(1u << s);
+        gPlayers[s].flags = (gPlayers[s].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
+        PlayerCheckDefeat(s, 1);
+    }
+}
+
+int NetPlayerGone(int slot) { return slot >= 0 && slot < NET_SIDES && (sNetGone & (1u << slot)) ? 1 : 0; }
 
 static void NetNoticeWithName(int text, int slot) {
     char16_t line[NET_LINE_CHARS];
@@ -252,22 +308,126 @@ static void NetNoticeWithName(int text, int slot) {
     if (gNetShowNotice) gNetShowNotice(line);
 }
 
+static void NetRefresh() { if (gNetRefreshClocks) gNetRefreshClocks(); }
+
+// A drop that leaves the local player alone ends the session here.
+static void NetAloneEnd(int slot) {
+    PlayerCheckDefeat(slot, 1);
+    ChatModeUpdate();
+    NetTransportClose();
+    sNetStopRead = 1;
+}
+
+// The local player is named in a drop, or its drop time differs: it leaves the session.
+static void NetLeaveDropped() {
+    NetMarkOthersLeftNow();
+    NetTransportLeave();
+    sNetStopRead = 1;
+}
+
+static void NetVoteReset(int slot) {
+    if (slot >= 0 && slot < NET_SIDES)
+        for (int v = 0; v < NET_SIDES; v++) gNetVoteAnswers[slot][v] = VOTE_NONE;
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (gNetAnnouncedAux[s] > 0) gNetAnnouncedTime[s] = gNetAnnouncedAux[s];
+        gNetAnnouncedAux[s] = -1.0;
+    }
+    NetCommonTime();
+}
+
+// Sub-codes 8 and 9 as received: the leader dropped X, whose last time it saw was t.
+static void NetOnDrop(uint8_t sub, int32_t id, double t) {
+    int x = NetPlayerIndex(id);
+    if (x >= 0) NetNoticeWithName(166, x);
+    gNetSessionFlags &= ~0x80;
+    if (id == gNetLocalId) { NetLeaveDropped(); return; }
+    if (x < 0) return;
+    if (t != gNetAnnouncedTime[x]) { NetLeaveDropped(); return; }
+    NetMarkLeftAt(x, t);
+    NetVoteReset(x);                  // the times held back during a vote count again
+    if (NetActivePlayers() > 1) {
+        NetCommonTime();
+        if (gNetPlayerCount > 0) gNetPlayerCount--;
+        if (gNetPlayerCountStart > 0) gNetPlayerCountStart--;
+        if (sub == NET_CTL_DROP) NetSyncWait();
+        NetRefresh();
+    } else {
+        NetAloneEnd(x);
+    }
+}
+
 static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
     switch (sub) {
     case NET_CTL_LEAVE:
         if (gPlayers[slot].flags & PLAYER_ACTIVE) {
-            NetMarkLeft(slot);
+            NetMarkLeftAt(slot, gNetAnnouncedTime[slot]);
             NetNoticeWithName(165, slot);
         }
         if (NetActivePlayers() > 1) NetCommonTime();
-        else NetTransportClose();
+        else NetAloneEnd(slot);
         break;
     case NET_CTL_END_GAME:
         gNetSessionFlags |= 0x20;
         NetNoticeWithName(164, slot);
-        for (int s = 0; s < NET_SIDES; s++)
-            if (s != gLocalSide && NetSideIsActiveHuman(s)) NetMarkLeft(s);
+        NetMarkOthersLeftNow();
         NetTransportClose();
+        break;
+    case NET_CTL_VOTE_CANCEL: {
+        int x = NetPlayerIndex(RdI32(r));
+        gNetSessionFlags &= ~0x80;
+        NetVoteReset(x);
+        break;
+    }
+    case NET_CTL_VOTE_START: {
+        int32_t id = RdI32(r);
+        double t = RdF64(r);
+        int x = NetPlayerIndex(id);
+        if (x >= 0 && gNetAnnouncedTime[x] == t) NetVoteAgree(id);
+        else NetVoteDisagree(id);
+        break;
+    }
+    case NET_CTL_VOTE_AGREE: {
+        int32_t id = RdI32(r);
+        int x = NetPlayerIndex(id);
+        if (x < 0 || !SideValid(gLocalSide) || gNetVoteAnswers[x][gLocalSide] != VOTE_NONE ||
+            !(gNetSessionFlags & 0x80))
+            break;
+        gNetVoteAnswers[x][slot] = VOTE_AGREED;
+        for (int p = 0; p < NET_SIDES; p++)
+            if (p != x && NetSideIsActiveHuman(p) && gNetVoteAnswers[x][p] == VOTE_AWAITED) return;
+        // Everybody it awaited agreed: the vote is won.
+        NetDropPlayer(id);
+        NetNoticeWithName(166, x);
+        gNetSessionFlags &= ~0x80;
+        gNetVoteTime = -1.0;
+        if (gNetPlayerCount > 0) gNetPlayerCount--;
+        if (gNetPlayerCountStart > 0) gNetPlayerCountStart--;
+        if (gGameType == GAME_NET && !sNetStopRead) {
+            NetSyncWait();
+            NetRefresh();
+        }
+        break;
+    }
+    case NET_CTL_VOTE_DISAGREE: {
+        int32_t id = RdI32(r);
+        int x = NetPlayerIndex(id);
+        if (x < 0 || !SideValid(gLocalSide) || gNetVoteAnswers[x][gLocalSide] != VOTE_NONE ||
+            !(gNetSessionFlags & 0x80))
+            break;
+        NetVoteCancel(id);
+        gNetSessionFlags &= ~0x80;
+        gNetVoteTime = -1.0;
+        break;
+    }
+    case NET_CTL_DROP:
+    case NET_CTL_DROP_VOTED: {
+        int32_t id = RdI32(r);
+        double t = RdF64(r);
+        NetOnDrop(sub, id, t);
+        break;
+    }
+    case NET_CTL_DROPPED:
+        if (RdI32(r) == gNetLocalId) NetLeaveDropped();
         break;
     case NET_CTL_DELAY:
         gNetDelay = RdF64(r);
@@ -280,8 +440,8 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
     case NET_CTL_PAUSE: {
         OrderRecord o = {};
         o.time = RdF64(r);
-        o.owner = 0xF0;
-        o.codeA = o.codeB = 13;
+        o.owner = OWNER_SPECIAL;
+        o.codeA = o.codeB = ORDER_SPECIAL_PAUSE;
         OrderIncomingAdd(o);
         gNetPendingPause = 1.0;
         break;
@@ -290,6 +450,7 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         if (gNetWaitLeave) gNetWaitLeave();
         NetSyncWait();
         gNetSessionFlags &= ~0x40;
+        NetRefresh();
         gNetPendingPause = 0.0;
         break;
     case NET_CTL_SYNC_REPORT: {
@@ -297,12 +458,9 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         NetSyncReport(slot, t, RdI32(r));
         break;
     }
-    default: {
-        // The vote and drop messages come with their handlers; their bytes are passed over.
-        static const uint8_t kPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
-        if (sub < 16) RdSkip(r, kPayload[sub]);
+    default:
+        // 0, 3 and 16-255 carry nothing and do nothing.
         break;
-    }
     }
 }
 
@@ -312,11 +470,21 @@ static void NetApplyChat(int slot, ByteReader* r) {
     char text[256];
     RdBytes(r, text, n);
     text[n] = 0;
-    if (!SideValid(gLocalSide) || !(mask & (1u << gLocalSide))) return;
-    char line[NET_LINE_CHARS];
-    snprintf(line, sizeof line, "%.31s: %.80s", gPlayers[slot].name, text);
-    char16_t wide[NET_LINE_CHARS];
-    AnsiToWide(wide, NET_LINE_CHARS, line);
+    bool mine = SideValid(gLocalSide) && (mask & (1u << gLocalSide));
+    if (!mine && !gNetSeeAllChat) return;
+    // The sender's name, ": ", the text whole, and text 171 when shown only by the switch.
+    char16_t wide[NET_CHAT_CHARS];
+    char line[32 + 2 + 256];
+    snprintf(line, sizeof line, "%.31s: %s", gPlayers[slot].name, text);
+    AnsiToWide(wide, NET_CHAT_CHARS, line);
+    if (!mine) {
+        size_t k = 0;
+        while (k < NET_CHAT_CHARS - 1 && wide[k]) k++;
+        const char16_t* extra = GameText(171);
+        if (k < NET_CHAT_CHARS - 1) wide[k++] = u' ';
+        for (const char16_t* p = extra; p && *p && k < NET_CHAT_CHARS - 1; p++) wide[k++] = *p;
+        wide[k] = 0;
+    }
     if (gNetShowChat) gNetShowChat(wide);
 }
 
@@ -327,7 +495,7 @@ int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
         gNetBadMessages++;
         return -1;
     }
-    if (gPlayers[slot].flags & PLAYER_COMPUTER) {
+    if ((gPlayers[slot].flags & PLAYER_COMPUTER) || (sNetGone & (1u << slot))) {
         if (NetLocalIsLeader(senderId)) NetSendDropped(senderId);
         return 0;
     }
@@ -354,6 +522,7 @@ int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
             NetRouteTime(slot, RdF64(&r));
         } else if (type == NET_MSG_KEEPALIVE) {
             int32_t id = RdI32(&r);
+            if (NetLocalIsLeader(-1) && ++gNetKeepAliveCount > 100 * gNetActiveCount) NetPauseForResync();
             if (id == gNetLocalId) {
                 gNetLateNotices++;
                 gNetLateStreak++;
@@ -369,14 +538,15 @@ int NetDatagramApply(int32_t senderId, const uint8_t* data, int32_t length) {
         } else if (type == NET_MSG_CHAT) {
             NetApplyChat(slot, &r);
         }
-        if (gGameType != GAME_NET) break;
+        if (gGameType != GAME_NET || sNetStopRead) break;
     }
     return 0;
 }
 
 void NetgameRead() {
-    // The transport delivers nothing yet; a broken transport ends the wait of the session.
-    for (int guard = 0; guard < 256; guard++) {
+    // A broken transport ends the wait of the session.
+    sNetStopRead = 0;
+    for (int guard = 0; guard < 256 && !sNetStopRead; guard++) {
         uint8_t buffer[NET_SEND_BUFFER];
         int32_t length = NET_SEND_BUFFER, sender = 0;
         NetTransportReceive(&sender, buffer, &length);
@@ -449,35 +619,163 @@ int NetLocalIsLeader(int32_t skipId) {
     return 0;
 }
 
-void NetSendKeepAlive(int32_t netId) { NetSendMessage(NET_MSG_KEEPALIVE, &netId, sizeof netId); }
+void NetSendKeepAlive(int32_t netId) {
+    NetSendMessage(NET_MSG_KEEPALIVE, &netId, sizeof netId);
+    if (NetLocalIsLeader(-1) && ++gNetKeepAliveCount > 100 * NetActivePlayers()) NetPauseForResync();
+}
+
 void NetSendResume() { NetSendControlBytes(NET_CTL_RESUME, nullptr, 0); }
 void NetSendLeave() { NetSendControlBytes(NET_CTL_LEAVE, nullptr, 0); }
 void NetSendControl(double value) { NetSendControlBytes(NET_CTL_DELAY, &value, sizeof value); }
 void NetSendDropped(int32_t netId) { NetSendControlBytes(NET_CTL_DROPPED, &netId, sizeof netId); }
 
-void NetDropPlayer(int32_t netId) {
-    int s = NetPlayerIndex(netId);
-    if (s < 0) return;
-    gPlayers[s].flags = (gPlayers[s].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
-    if (NetActivePlayers() > 1) NetCommonTime();
-    else NetTransportClose();
+static void NetSendIdTime(uint8_t sub, int32_t id, double time) {
+    uint8_t b[12];
+    memcpy(b, &id, 4);
+    memcpy(b + 4, &time, 8);
+    NetSendControlBytes(sub, b, 12);
 }
 
-void NetDropPlayerVoted(int32_t netId) {
-    NetDropPlayer(netId);
-    if (gNetPlayerCount > 0) gNetPlayerCount--;
-    if (gNetPlayerCountStart > 0) gNetPlayerCountStart--;
+void NetSendPause(double time) {
+    NetSendControlBytes(NET_CTL_PAUSE, &time, sizeof time);
+    OrderRecord o = {};
+    o.time = time;
+    o.owner = OWNER_SPECIAL;
+    o.codeA = o.codeB = ORDER_SPECIAL_PAUSE;
+    OrderIncomingAdd(o);
 }
+
+void NetPauseForResync() {
+    gNetKeepAliveCount = 0;
+    if (gNetPendingPause == 1.0) return;
+    gNetPendingPause = 1.0;
+    NetSendPause(2.0);                 // due at the next step on every peer
+    gNetResumeTime = double(TimerNow()) + 2002.0;   // the frame driver's clock (NetWaitFrame)
+    gLastProposalTime = gGameTime + gNetDelay;
+    NetSendTime(gLastProposalTime);
+}
+
+void NetAnnounceAhead(double step) {
+    if (gGameTime + 2.0 * step > gLastProposalTime) {
+        gLastProposalTime += 5.0 * step;
+        NetSendTime(gLastProposalTime);
+        NetCommonTime();
+    }
+}
+
+static void NetDropSend(uint8_t sub, int32_t netId) {
+    int x = NetPlayerIndex(netId);
+    if (x < 0) return;
+    double t = gNetAnnouncedTime[x];
+    NetSendIdTime(sub, netId, t);
+    NetMarkLeftAt(x, t);
+    NetVoteReset(x);
+    if (NetActivePlayers() > 1) NetCommonTime();
+    else NetAloneEnd(x);
+}
+
+void NetDropPlayer(int32_t netId) { NetDropSend(NET_CTL_DROP, netId); }
+
+void NetDropPlayerVoted(int32_t netId) { NetDropSend(NET_CTL_DROP_VOTED, netId); }
 
 void NetDropVoteStart(int32_t netId) {
-    for (int s = 0; s < NET_SIDES; s++) gNetVoteAnswers[s] = s == gLocalSide ? 0 : 6;
+    int x = NetPlayerIndex(netId);
+    if (x < 0 || !SideValid(gLocalSide)) return;
+    NetSendIdTime(NET_CTL_VOTE_START, netId, gNetAnnouncedTime[x]);
+    for (int v = 0; v < NET_SIDES; v++) gNetVoteAnswers[x][v] = VOTE_AWAITED;
+    for (int s = 0; s < NET_SIDES; s++) gNetAnnouncedAux[s] = -1.0;
+    gNetVoteAnswers[x][gLocalSide] = VOTE_NONE;
     gNetSessionFlags |= 0x80;
     gNetVoteTime = 0.0;
-    NetSendKeepAlive(netId);
 }
 
-void NetSyncWait() {
-    if (NetTransportSync() < 0) NetTransportClose();
+static void NetVoteAnswer(uint8_t sub, int32_t netId, uint8_t answer) {
+    NetSendControlBytes(sub, &netId, sizeof netId);
+    int x = NetPlayerIndex(netId);
+    if (x >= 0 && SideValid(gLocalSide)) gNetVoteAnswers[x][gLocalSide] = answer;
+    gNetSessionFlags |= 0x80;
+}
+
+void NetVoteAgree(int32_t netId) { NetVoteAnswer(NET_CTL_VOTE_AGREE, netId, VOTE_AGREE_SENT); }
+void NetVoteDisagree(int32_t netId) { NetVoteAnswer(NET_CTL_VOTE_DISAGREE, netId, VOTE_DISAGREE_SENT); }
+
+void NetVoteCancel(int32_t netId) {
+    NetSendControlBytes(NET_CTL_VOTE_CANCEL, &netId, sizeof netId);
+    gNetSessionFlags &= ~0x80;
+    NetVoteReset(NetPlayerIndex(netId));
+}
+
+// ---- Chat ----
+
+static void NetChatSend(const char* text, uint32_t length, uint8_t mask) {
+    if (!text) return;
+    size_t n = strnlen(text, length);
+    if (n > 255) n = 255;                // the length travels in one byte
+    uint8_t b[2 + 255];
+    b[0] = uint8_t(n);
+    b[1] = mask;
+    memcpy(b + 2, text, n);
+    NetSendMessage(NET_MSG_CHAT, b, int(2 + n));
+}
+
+void NetSendChat(const char* text, uint32_t length) { NetChatSend(text, length, gChatRecipientMask); }
+void NetSendChatAll(const char* text, uint32_t length) { NetChatSend(text, length, 255); }
+
+void ChatModeUpdate() {
+    int others = 0, chosen = 0;
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (s == gLocalSide || !NetSideIsActiveHuman(s)) continue;
+        others++;
+        if (gChatRecipientMask & (1u << s)) chosen++;
+    }
+    if (chosen == 0) gChatMode = CHAT_NOBODY;
+    else if (chosen == others && chosen > 1) gChatMode = CHAT_ALL;
+    else gChatMode = CHAT_CHOSEN;
+}
+
+void ChatRecipientAdd(int side) {
+    if (side < 0 || side >= NET_SIDES) return;
+    gChatRecipientMask |= uint8_t(1u << side);
+    ChatModeUpdate();
+}
+
+void ChatRecipientRemove(int side) {
+    if (side < 0 || side >= NET_SIDES) return;
+    gChatRecipientMask &= uint8_t(~(1u << side));
+    ChatModeUpdate();
+}
+
+int ChatRecipientsFromAllies(int value) {
+    if (gChatMode != CHAT_ALLIES || !SideValid(gLocalSide)) return value;
+    for (int s = 0; s < NET_SIDES; s++) {
+        if (s == gLocalSide || !NetSideIsActiveHuman(s)) continue;
+        if (gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
+        else gChatRecipientMask &= uint8_t(~(1u << s));
+    }
+    return value;
+}
+
+void VisionShareAll() {
+    for (int s = 0; s < NET_SIDES; s++)
+        if (gPlayers[s].flags & PLAYER_PRESENT) VisionShareAdd(s);
+}
+
+int NetSyncWait() {
+    // The leader fixes the resume instant; every other peer waits for the one it sends.
+    NetTransportSetSyncDecider(NetLocalIsLeader(-1));
+    int ms = NetTransportSync();
+    NetTransportSetSyncDecider(0);
+    if (ms < 0) {
+        NetTransportClose();
+        if (gNetShowFailure) gNetShowFailure();
+        return 0;
+    }
+    uint32_t start = PlatTicks();
+    while (PlatTicks() - start < uint32_t(ms)) {
+        NetTransportPoll();                  // the links and the clocks stay measured
+        PlatSleep(2);
+    }
+    return 1;
 }
 
 // Per-side consistency slots: the checksum a side reported and the game time it was for; and
@@ -491,6 +789,7 @@ static int32_t  sNetSyncSteps;
 static int32_t  sNetSyncShown;
 int32_t gNetSyncMismatches;
 int32_t gNetSyncCompared;
+int32_t gNetSyncChecks;
 
 void NetSyncReset() {
     for (int s = 0; s < NET_SIDES; s++) {
@@ -502,6 +801,7 @@ void NetSyncReset() {
     sNetSyncShown = 0;
     gNetSyncMismatches = 0;
     gNetSyncCompared = 0;
+    gNetSyncChecks = 0;
 }
 
 static int NetLocalSumAt(double time, int32_t* sum) {
@@ -514,6 +814,7 @@ static void NetSyncMismatch(int slot, double time, int32_t mine, int32_t theirs)
     gNetSyncMismatches++;
     fprintf(stderr, "velmora: consistency check at game time %.3f: local %08x, %s %08x\n", time,
             uint32_t(mine), gPlayers[slot].name, uint32_t(theirs));
+    PlatTrace("netmismatch", int(time * 10.0));
     if (sNetSyncShown) return;
     sNetSyncShown = 1;
     if (gNetShowNotice) gNetShowNotice(u"The players' games differ: the consistency check failed.");
@@ -540,6 +841,11 @@ int NetStepDone() {
     int32_t sum = int32_t(uint32_t(d) ^ uint32_t(d >> 32));
     double time = gGameTime;
     int k = (sNetSyncSteps / NET_SYNC_EVERY) % NET_SYNC_KEEP;
+    gNetSyncChecks++;
+    // The trace of the end-to-end runs: the check's number and the full digest.
+    PlatTrace("netcheck", gNetSyncChecks);
+    PlatTrace("netcheck_lo", int(uint32_t(d)));
+    PlatTrace("netcheck_hi", int(uint32_t(d >> 32)));
     sNetLocalSyncTime[k] = time;
     sNetLocalSyncSum[k] = sum;
     if (SideValid(gLocalSide)) { sNetSyncTime[gLocalSide] = time; sNetSyncSum[gLocalSide] = sum; }
@@ -579,11 +885,45 @@ int OrderProposalsFlush() {
     return sent;
 }
 
+// The host's seed travels in the reserved bytes 7..10 of place 0 of the final table.
+void NetSeedStore(uint8_t* place0, uint32_t seed) {
+    if (!place0) return;
+    for (int i = 0; i < 4; i++) place0[7 + i] = uint8_t(seed >> (8 * i));
+}
+
+uint32_t NetSeedLoad(const uint8_t* place0) {
+    if (!place0) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= uint32_t(place0[7 + i]) << (8 * i);
+    return v;
+}
+
+uint32_t NetSeedDraw() {
+    // Only the host draws it; the simulation takes it from the table, so peers agree.
+    uint32_t t = PlatTicks();
+    return (t * 2654435761u) >> 24;
+}
+
 int NetGameStart(const LobbyGameRecord* lobby) {
+    // Who is who comes from the session: the local id, the host's id and the player count.
+    NetTransportPoll();
+    if (NetTransportLocalId() > 0) {
+        gNetLocalId = NetTransportLocalId();
+        gNetHostId = NET_SESSION_HOST_ID;
+        gNetPlayerCount = gNetPlayerCountStart = int32_t(gNetPlayerList.count);
+    }
+    gNetSessionFlags = 0;
+    gNetSendFill = 0;
+    gNetVoteTime = -1.0;
+    gNetLateNotices = gNetLateStreak = 0;
+    gNetKeepAliveCount = 0;
+    gNetBadMessages = 0;
+    sNetGone = 0;
+    memset(gNetVoteAnswers, 0, sizeof gNetVoteAnswers);
+    for (int i = 0; i < NET_SIDES; i++) gNetAnnouncedAux[i] = -1.0;
     StartNetworkGame(lobby);
     NetSyncReset();
-    NetTransportPoll();
-    int r = NetTransportSync();
+    int r = gLobbyPlayerCount > 1 ? NetTransportSync() : 0;
     if (r >= 0 || gTutorialStep != 0) {
         gNetDelayAdaptTime = gGameTime + 60.0;
         return r;

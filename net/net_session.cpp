@@ -3,6 +3,7 @@
 // counts, terminated names, who may send it) before anything of it is used.
 #include "net/net_session.h"
 #include "engine/reader.h"
+#include "platform/plat.h"
 #include "platform/plat_net.h"
 #include <cstdio>
 #include <cstring>
@@ -11,9 +12,12 @@ NetSession gNetSession = {-1};
 
 enum {
     MSG_JOIN = 'J', MSG_WELCOME = 'W', MSG_REFUSE = 'R', MSG_HELLO = 'H', MSG_ACCEPT = 'A',
-    MSG_PEER = 'P', MSG_START = 'S', MSG_DATA = 'D',
+    MSG_PEER = 'P', MSG_START = 'S', MSG_DATA = 'D', MSG_LOBBY = 'L', MSG_PING = 'T',
+    MSG_PONG = 'U', MSG_SYNC = 'Y',
+    RAW_PROBE = 'Q', RAW_INFO = 'I',
     JOIN_SIZE = 42, WELCOME_HEAD = 7, WELCOME_ENTRY = 46, REFUSE_SIZE = 3, HELLO_SIZE = 14,
-    ACCEPT_SIZE = 6, PEER_SIZE = 42, START_SIZE = 2,
+    ACCEPT_SIZE = 6, PEER_SIZE = 42, START_SIZE = 6, PING_SIZE = 6, PONG_SIZE = 10, SYNC_SIZE = 6,
+    PROBE_SIZE = 2, INFO_SIZE = 2 + 4 + NET_SESSION_GAME_NAME + 4 + 4 + 1 + 1 + NET_MAP_INFO_SIZE,
     POLL_EVENTS = 256,               // events worked per poll, so a flood cannot hold the frame
 };
 
@@ -59,6 +63,7 @@ static int ConnNew(NetSession* s, int32_t peer) {
         memset(&s->conns[i], 0, sizeof s->conns[i]);
         s->conns[i].peer = peer;
         s->conns[i].state = NET_CONN_PENDING;
+        s->conns[i].rtt = -1;
         return i;
     }
     return -1;
@@ -89,6 +94,28 @@ static void MemberMake(NetSession* s, int conn, int32_t id, int32_t version, con
     if (name != c->name) memmove(c->name, name, 31);
     c->name[31] = 0;
     ChangeAdd(s, c->name, 2, id, version);
+}
+
+// Once the game runs, a silent link is kept for long: the game decides the drop, and a
+// player stopped for a while can still be told that it was dropped.
+static void KeepLinksLong(NetSession* s) {
+    for (const NetSessionConn& c : s->conns)
+        if (c.state == NET_CONN_MEMBER && c.peer >= 0) PlatNetPeerTimeout(s->endpoint, c.peer, 600000);
+}
+
+static void PingMembers(NetSession* s) {
+    uint32_t now = PlatTicks();
+    if (now - s->lastPingAt < NET_PING_EVERY_MS) return;
+    s->lastPingAt = now;
+    for (int i = 0; i < NET_SESSION_CONNS; i++) {
+        NetSessionConn* c = &s->conns[i];
+        if (c->state != NET_CONN_MEMBER || c->peer < 0) continue;
+        c->pingSent = now;
+        Out o;
+        OutHead(&o, MSG_PING);
+        OutU32(&o, now);
+        SendTo(s, i, &o);
+    }
 }
 
 int NetSessionMembers(const NetSession* s) {
@@ -213,17 +240,21 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
     if (conn < 0 || conn >= NET_SESSION_CONNS || !data || length < 1) { s->badPackets++; return; }
     NetSessionConn* c = &s->conns[conn];
     if (c->state == NET_CONN_FREE || c->state == NET_CONN_REFUSED) { s->badPackets++; return; }
-    if (data[0] == MSG_DATA) {
+    if (data[0] == MSG_DATA || data[0] == MSG_LOBBY) {
+        bool lobby = data[0] == MSG_LOBBY;
+        int32_t* head = lobby ? &s->lobbyHead : &s->queueHead;
+        int32_t* count = lobby ? &s->lobbyCount : &s->queueCount;
+        int32_t cap = lobby ? NET_SESSION_LOBBY_QUEUE : NET_SESSION_QUEUE;
         if (c->state != NET_CONN_MEMBER || length - 1 > NET_SESSION_DATAGRAM || length < 2 ||
-            s->queueCount >= NET_SESSION_QUEUE) {
+            *count >= cap) {
             s->badPackets++;
             return;
         }
-        NetSessionDatagram* d = &s->queue[(s->queueHead + s->queueCount) % NET_SESSION_QUEUE];
+        NetSessionDatagram* d = lobby ? &s->lobbyQueue[(*head + *count) % cap] : &s->queue[(*head + *count) % cap];
         d->sender = c->id;
         d->length = length - 1;
         memcpy(d->data, data + 1, size_t(length - 1));
-        s->queueCount++;
+        (*count)++;
         return;
     }
     ByteReader r = RdOpen(data, size_t(length));
@@ -289,10 +320,47 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
                 TryAcceptHello(s, i);
         return;
     }
-    case MSG_START:
+    case MSG_START: {         // the host started the game; its start instant in its clock
         if (c->state != NET_CONN_MEMBER || c->id != NET_SESSION_HOST_ID || length != START_SIZE) break;
+        uint32_t instant = RdU32(&r);
         s->started = 1;
+        s->syncInstant = instant - uint32_t(c->offset);
+        s->syncFresh = 1;
+        KeepLinksLong(s);
         return;
+    }
+    case MSG_SYNC: {          // a resume instant fixed by the leader, in its clock
+        if (c->state != NET_CONN_MEMBER || length != SYNC_SIZE) break;
+        uint32_t instant = RdU32(&r);
+        s->syncInstant = instant - uint32_t(c->offset);
+        s->syncFresh = 1;
+        return;
+    }
+    case MSG_PING: {          // answered with our clock, for the sender's offset
+        if (c->state != NET_CONN_MEMBER || length != PING_SIZE) break;
+        uint32_t t = RdU32(&r);
+        Out o;
+        OutHead(&o, MSG_PONG);
+        OutU32(&o, t);
+        OutU32(&o, PlatTicks());
+        SendTo(s, conn, &o);
+        return;
+    }
+    case MSG_PONG: {
+        if (c->state != NET_CONN_MEMBER || length != PONG_SIZE) break;
+        uint32_t sent = RdU32(&r);
+        uint32_t theirs = RdU32(&r);
+        uint32_t now = PlatTicks();
+        int32_t rtt = int32_t(now - sent);
+        if (sent != c->pingSent || rtt < 0 || rtt > 60000) break;      // not our last ping
+        c->lastRtt = rtt;
+        // The sample with the shortest round trip says the most about the clocks.
+        if (c->rtt < 0 || rtt <= c->rtt) {
+            c->rtt = rtt;
+            c->offset = int32_t(theirs - (sent + uint32_t(rtt / 2)));
+        }
+        return;
+    }
     default:
         break;
     }
@@ -307,6 +375,7 @@ int NetSessionCreate(NetSession* s, const char* bindAddress, uint16_t port, cons
     for (NetSessionConn& c : s->conns) c.peer = -1;
     s->endpoint = PlatNetCreate(bindAddress, port);
     if (s->endpoint < 0) return -1;
+    s->bindAddress = bindAddress ? PlatNetParseAddress(bindAddress) : 0;
     s->programVersion = programVersion;
     s->dataCheck = dataCheck;
     snprintf(s->localName, sizeof s->localName, "%s", name ? name : "");
@@ -318,6 +387,8 @@ int NetSessionHost(NetSession* s) {
     s->isHost = 1;
     s->localId = NET_SESSION_HOST_ID;
     s->nextId = NET_SESSION_HOST_ID + 1;
+    s->sessionId = int32_t((PlatTicks() * 2654435761u) ^ (uint32_t(PlatNetBoundPort(s->endpoint)) << 16)) & 0x7FFFFFFF;
+    if (s->maxPlayers <= 0) s->maxPlayers = NET_SESSION_MEMBERS;
     return 0;
 }
 
@@ -387,8 +458,11 @@ int NetSessionPoll(NetSession* s, uint32_t waitMs) {
             int c = ConnByPeer(s, ev.peer);
             if (c < 0) { s->badPackets++; continue; }
             NetSessionApplyPacket(s, c, buffer, ev.length);
+        } else if (ev.kind == PLAT_NET_RAW) {
+            NetSessionApplyRaw(s, nullptr, ev.address, ev.port, buffer, ev.length);
         }
     }
+    if (s->localId > 0) PingMembers(s);
     PlatNetFlush(s->endpoint);
     if (s->refused != NET_REFUSE_NONE) return -1;
     return 0;
@@ -407,17 +481,20 @@ int NetSessionSend(NetSession* s, const uint8_t* data, int32_t length) {
     return 0;
 }
 
-int NetSessionReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length) {
+static int QueueTake(NetSession* s, int lobby, int32_t* senderId, uint8_t* data, int32_t* length) {
     int32_t cap = length ? *length : 0;
     if (senderId) *senderId = 0;
     if (length) *length = 0;
     if (s->endpoint < 0 || !data || !length) return 0;
-    if (s->queueCount == 0) NetSessionPoll(s, 0);
+    int32_t* head = lobby ? &s->lobbyHead : &s->queueHead;
+    int32_t* count = lobby ? &s->lobbyCount : &s->queueCount;
+    int32_t qcap = lobby ? NET_SESSION_LOBBY_QUEUE : NET_SESSION_QUEUE;
+    if (*count == 0) NetSessionPoll(s, 0);
     // A datagram longer than the caller's buffer is never handed up cut.
-    while (s->queueCount > 0) {
-        NetSessionDatagram* d = &s->queue[s->queueHead];
-        s->queueHead = (s->queueHead + 1) % NET_SESSION_QUEUE;
-        s->queueCount--;
+    while (*count > 0) {
+        NetSessionDatagram* d = lobby ? &s->lobbyQueue[*head] : &s->queue[*head];
+        *head = (*head + 1) % qcap;
+        (*count)--;
         if (d->length > cap) { s->badPackets++; continue; }
         memcpy(data, d->data, size_t(d->length));
         *length = d->length;
@@ -427,13 +504,203 @@ int NetSessionReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* 
     return 0;
 }
 
+int NetSessionReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length) {
+    return QueueTake(s, 0, senderId, data, length);
+}
+
+int NetSessionLobbyReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length) {
+    return QueueTake(s, 1, senderId, data, length);
+}
+
+static int SendKind(NetSession* s, int32_t id, uint8_t kind, const uint8_t* data, int32_t length) {
+    if (s->endpoint < 0 || !data || length <= 0 || length > NET_SESSION_DATAGRAM) return -1;
+    Out o;
+    o.b[0] = kind;
+    memcpy(o.b + 1, data, size_t(length));
+    o.n = length + 1;
+    int sent = 0;
+    for (int i = 0; i < NET_SESSION_CONNS; i++) {
+        if (s->conns[i].state != NET_CONN_MEMBER) continue;
+        if (id != 0 && s->conns[i].id != id) continue;
+        SendTo(s, i, &o);
+        sent++;
+    }
+    PlatNetFlush(s->endpoint);
+    return id != 0 && sent == 0 ? -1 : 0;
+}
+
+int NetSessionSendTo(NetSession* s, int32_t id, const uint8_t* data, int32_t length, int lobby) {
+    if (id <= 0) return -1;
+    return SendKind(s, id, lobby ? MSG_LOBBY : MSG_DATA, data, length);
+}
+
+int NetSessionLobbySend(NetSession* s, const uint8_t* data, int32_t length) {
+    return SendKind(s, 0, MSG_LOBBY, data, length);
+}
+
+void NetSessionPlayers(const NetSession* s, NetPlayerList* out) {
+    memset(out, 0, sizeof *out);
+    if (s->endpoint < 0 || s->localId <= 0) return;
+    NetPlayerEntry e[NET_SESSION_MEMBERS];
+    int n = 0;
+    e[n].netId = s->localId;
+    memcpy(e[n].name, s->localName, 32);
+    e[n].version = s->programVersion;
+    e[n].notCounted = 0;
+    n++;
+    for (const NetSessionConn& c : s->conns) {
+        if (c.state != NET_CONN_MEMBER || n >= NET_SESSION_MEMBERS) continue;
+        e[n].netId = c.id;
+        memcpy(e[n].name, c.name, 32);
+        e[n].name[31] = 0;
+        e[n].version = c.version;
+        e[n].notCounted = c.peer < 0 ? 255 : 0;     // its link is gone during the game
+        n++;
+    }
+    for (int i = 1; i < n; i++)                      // by id: the host (1) comes first
+        for (int j = i; j > 0 && e[j].netId < e[j - 1].netId; j--) {
+            NetPlayerEntry t = e[j]; e[j] = e[j - 1]; e[j - 1] = t;
+        }
+    out->count = uint32_t(n);
+    memcpy(out->entries, e, sizeof(NetPlayerEntry) * size_t(n));
+}
+
+int NetSessionSync(NetSession* s, uint32_t waitMs) {
+    if (s->endpoint < 0 || s->localId <= 0 || s->refused != NET_REFUSE_NONE) return -1;
+    uint32_t now = PlatTicks();
+    if (s->syncDecider && !s->syncFresh) {
+        // This peer fixes the instant and tells the others in their clocks' terms.
+        s->syncInstant = now + NET_SYNC_RESUME_MS;
+        Out o;
+        OutHead(&o, MSG_SYNC);
+        OutU32(&o, s->syncInstant);
+        for (int i = 0; i < NET_SESSION_CONNS; i++)
+            if (s->conns[i].state == NET_CONN_MEMBER) SendTo(s, i, &o);
+        PlatNetFlush(s->endpoint);
+        s->syncFresh = 1;
+    }
+    uint32_t start = now;
+    while (!s->syncFresh && PlatTicks() - start < waitMs) {
+        if (NetSessionPoll(s, 5) < 0) return -1;
+    }
+    if (!s->syncFresh) return 0;
+    s->syncFresh = 0;
+    int32_t left = int32_t(s->syncInstant - PlatTicks());
+    if (left < 0) left = 0;
+    if (left > NET_SYNC_MAX_MS) left = NET_SYNC_MAX_MS;
+    return left;
+}
+
+void NetSessionPings(const NetSession* s, int32_t* local, int32_t* largest) {
+    int32_t mine = 0, most = 0;
+    for (const NetSessionConn& c : s->conns) {
+        if (c.state != NET_CONN_MEMBER || c.peer < 0 || c.lastRtt <= 0) continue;
+        if (c.lastRtt > most) most = c.lastRtt;
+        if (c.id == NET_SESSION_HOST_ID) mine = c.lastRtt;
+    }
+    if (s->isHost) mine = most;
+    if (local) *local = mine;
+    if (largest) *largest = most;
+}
+
+void NetSessionKick(NetSession* s, int32_t id) {
+    int c = ConnById(s, id);
+    if (c < 0) return;
+    NetSessionConn* k = &s->conns[c];
+    ChangeAdd(s, k->name, 1, k->id, k->version);
+    ConnDrop(s, c);
+}
+
+// ---- Browsing ----
+
+void NetSessionApplyRaw(NetSession* s, NetSessionList* list, uint32_t address, uint16_t port,
+                        const uint8_t* data, int32_t length) {
+    if (!data || length < 2) { s->badPackets++; return; }
+    ByteReader r = RdOpen(data, size_t(length));
+    uint8_t kind = RdU8(&r);
+    if (RdU8(&r) != NET_SESSION_WIRE) { s->badPackets++; return; }
+    if (kind == RAW_PROBE) {
+        // Only a host answers; a started game says so in its state byte.
+        if (length != PROBE_SIZE || !s->isHost || s->localId != NET_SESSION_HOST_ID) return;
+        Out o;
+        OutHead(&o, RAW_INFO);
+        OutU32(&o, uint32_t(s->sessionId));
+        OutName(&o, s->gameName);
+        OutU32(&o, uint32_t(NetSessionMembers(s) + s->computers));
+        OutU32(&o, uint32_t(s->maxPlayers));
+        OutU8(&o, s->started ? 255 : 0);
+        OutU8(&o, s->computers);
+        for (int i = 0; i < NET_MAP_INFO_SIZE; i++) OutU8(&o, s->mapInfo[i]);
+        PlatNetSendRaw(s->endpoint, address, port, o.b, o.n);
+        return;
+    }
+    if (kind == RAW_INFO && !list) return;           // an answer that came after the browse
+    if (kind != RAW_INFO || length != INFO_SIZE) { s->badPackets++; return; }
+    NetSessionInfo e = {};
+    e.sessionId = RdI32(&r);
+    bool named = NameRead(&r, e.gameName);
+    e.players = RdI32(&r);
+    e.maxPlayers = RdI32(&r);
+    e.state = RdU8(&r);
+    e.computers = RdU8(&r);
+    RdBytes(&r, e.mapInfo, NET_MAP_INFO_SIZE);
+    if (!RdOk(&r) || !named || e.players < 0 || e.players > NET_SESSION_MEMBERS || e.maxPlayers < 1 ||
+        e.maxPlayers > NET_SESSION_MEMBERS || e.computers >= NET_SESSION_MEMBERS) {
+        s->badPackets++;
+        return;
+    }
+    e.address = address;
+    e.port = port;
+    e.seenAt = PlatTicks();
+    // The same host answering again replaces its row; a new one is added while room is left.
+    for (uint32_t i = 0; i < list->count; i++) {
+        NetSessionInfo* x = &list->entries[i];
+        if (x->address == address && x->port == port) { *x = e; return; }
+    }
+    if (list->count < NET_SESSION_LIST_MAX) list->entries[list->count++] = e;
+}
+
+int NetSessionBrowse(NetSession* s, NetSessionList* list, uint32_t address, uint16_t port, int probe) {
+    if (s->endpoint < 0 || !list) return -1;
+    if (probe) {
+        Out o;
+        OutHead(&o, RAW_PROBE);
+        bool loopback = s->bindAddress == 0x7F000001u;
+        uint32_t to = address ? address : loopback ? 0x7F000001u : 0xFFFFFFFFu;
+        if (port) PlatNetSendRaw(s->endpoint, to, port, o.b, o.n);
+        else
+            for (int i = 0; i < NET_SESSION_PORTS; i++)
+                PlatNetSendRaw(s->endpoint, to, uint16_t(NET_SESSION_PORT + i), o.b, o.n);
+    }
+    static uint8_t buffer[PLAT_NET_PACKET];
+    for (int i = 0; i < POLL_EVENTS; i++) {
+        PlatNetEvent ev;
+        int r = PlatNetReceive(s->endpoint, &ev, buffer, PLAT_NET_PACKET, 0);
+        if (r < 0) return -1;
+        if (r == 0) break;
+        if (ev.kind == PLAT_NET_RAW) NetSessionApplyRaw(s, list, ev.address, ev.port, buffer, ev.length);
+        else if (ev.kind == PLAT_NET_CONNECT) OnConnect(s, ev);
+        else if (ev.kind == PLAT_NET_DISCONNECT) OnDisconnect(s, ev);
+        else if (ev.kind == PLAT_NET_RECEIVE) {
+            int c = ConnByPeer(s, ev.peer);
+            if (c < 0) { s->badPackets++; continue; }
+            NetSessionApplyPacket(s, c, buffer, ev.length);
+        }
+    }
+    return int(list->count);
+}
+
 int NetSessionLock(NetSession* s) {
     if (s->endpoint < 0 || !s->isHost) return -1;
     s->started = 1;
+    s->syncInstant = PlatTicks() + NET_SYNC_START_MS;
+    s->syncFresh = 1;
     Out o;
     OutHead(&o, MSG_START);
+    OutU32(&o, s->syncInstant);
     for (int i = 0; i < NET_SESSION_CONNS; i++)
         if (s->conns[i].state == NET_CONN_MEMBER) SendTo(s, i, &o);
+    KeepLinksLong(s);
     // Joins still being checked are turned away now.
     for (int i = 0; i < NET_SESSION_CONNS; i++)
         if (s->conns[i].state == NET_CONN_PENDING && !s->conns[i].outgoing) ConnDrop(s, i);
@@ -448,6 +715,9 @@ void NetSessionLeave(NetSession* s) {
     PlatNetDestroy(s->endpoint);
     s->endpoint = -1;
     s->localId = 0;
+    s->isHost = 0;
+    s->started = 0;
+    s->queueCount = s->lobbyCount = 0;
 }
 
 const char* NetSessionRefusalText(int32_t reason) {

@@ -14,6 +14,16 @@ enum {
     NET_SESSION_CHANGES   = 16,
     NET_SESSION_WIRE      = 1,       // version of the session's own messages
     NET_SESSION_HOST_ID   = 1,       // ids are positive; computer entries use ids from 0x40000000
+    NET_SESSION_PORT      = 29150,   // the default port; browses probe it and the next seven
+    NET_SESSION_PORTS     = 8,
+    NET_SESSION_LOBBY_QUEUE = 64,    // lobby messages waiting for NetSessionLobbyReceive
+    NET_SESSION_LIST_MAX  = 1024,    // sessions kept from a browse
+    NET_MAP_INFO_SIZE     = 560,     // the host's map record, published with the session
+    NET_SESSION_GAME_NAME = 32,
+    NET_PING_EVERY_MS     = 500,
+    NET_SYNC_START_MS     = 3000,    // the start instant, this far after the host locked
+    NET_SYNC_RESUME_MS    = 1000,    // the resume instant, this far after the leader resumed
+    NET_SYNC_MAX_MS       = 5000,    // NetTransportSync never asks for a longer wait
 };
 
 enum {                               // why a join was refused (NetSession.refused)
@@ -37,6 +47,42 @@ struct NetSessionConn {
     uint16_t port;
     uint8_t  outgoing;               // we opened it: we send the first message
     uint8_t  toHost;
+    uint32_t pingSent;               // our clock when the last ping went out
+    int32_t  rtt;                    // best round trip measured, ms (-1 none yet)
+    int32_t  lastRtt;                // the latest round trip, ms
+    int32_t  offset;                 // its clock minus ours, from the best round trip
+};
+
+// A session found by a browse or at a typed address: its description and where it answered from.
+struct NetSessionInfo {
+    int32_t  sessionId;
+    char     gameName[NET_SESSION_GAME_NAME];
+    int32_t  players;                // humans and computers
+    int32_t  maxPlayers;
+    uint8_t  state;                  // 0 open; 255 the game has started
+    uint8_t  computers;
+    uint8_t  mapInfo[NET_MAP_INFO_SIZE];
+    uint32_t address;                // host byte order
+    uint16_t port;
+    uint32_t seenAt;                 // PlatTicks of the last answer
+};
+
+struct NetSessionList {
+    uint32_t count;
+    NetSessionInfo entries[NET_SESSION_LIST_MAX];
+};
+
+// One entry of the session's player list: the humans, the host first, then by id.
+struct NetPlayerEntry {
+    int32_t  netId;
+    char     name[32];
+    int32_t  version;
+    uint8_t  notCounted;             // 255: left the game, still listed while it runs
+};
+
+struct NetPlayerList {
+    uint32_t count;
+    NetPlayerEntry entries[NET_SESSION_MEMBERS];
 };
 
 struct NetSessionChange {            // the player change list since the last poll
@@ -60,6 +106,7 @@ struct NetSessionDatagram {
 
 struct NetSession {
     int32_t  endpoint;               // -1 when closed
+    uint32_t bindAddress;            // 0 every interface; 127.0.0.1 keeps to this machine
     int32_t  isHost;
     int32_t  localId;                // 0 until the host answered the join
     int32_t  started;                // the game started (locked): no join, a lost link is silence
@@ -75,6 +122,19 @@ struct NetSession {
     NetSessionChange changes[NET_SESSION_CHANGES];
     int32_t  queueHead, queueCount;
     NetSessionDatagram queue[NET_SESSION_QUEUE];
+    int32_t  lobbyHead, lobbyCount;
+    NetSessionDatagram lobbyQueue[NET_SESSION_LOBBY_QUEUE];
+    // What a browse finds the host by: its description, answered to every probe.
+    int32_t  sessionId;
+    char     gameName[NET_SESSION_GAME_NAME];
+    uint8_t  mapInfo[NET_MAP_INFO_SIZE];
+    uint8_t  computers;
+    int32_t  maxPlayers;
+    // The start or resume instant, in this peer's clock, waiting for NetSessionSync.
+    int32_t  syncFresh;
+    uint32_t syncInstant;
+    int32_t  syncDecider;            // this peer fixes the next resume instant (the leader)
+    uint32_t lastPingAt;
 };
 
 // Opens the endpoint (bindAddress null: every interface; port 0: any). 0, or -1.
@@ -95,6 +155,29 @@ int  NetSessionSend(NetSession* s, const uint8_t* data, int32_t length);
 int  NetSessionReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length);
 int  NetSessionLock(NetSession* s);                       // host: the game starts; 0 or -1
 void NetSessionLeave(NetSession* s);                      // leaves and closes the endpoint
+// To the member with that network id alone (lobby = 1: a lobby message). 0, or -1.
+int  NetSessionSendTo(NetSession* s, int32_t id, const uint8_t* data, int32_t length, int lobby);
+// Lobby messages to every other member, and the next one received (as NetSessionReceive).
+int  NetSessionLobbySend(NetSession* s, const uint8_t* data, int32_t length);
+int  NetSessionLobbyReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length);
+// The humans of the session, the local one included: the host first, then by id.
+void NetSessionPlayers(const NetSession* s, NetPlayerList* out);
+// The milliseconds to the start or resume instant: the host's start instant that came with
+// the start, or the one the decider (syncDecider) fixes now and sends, or one that comes in
+// within waitMs. 0 when none came; -1 when the session is broken.
+int  NetSessionSync(NetSession* s, uint32_t waitMs);
+// Local round trip (to the host, or the largest when hosting) and the largest one, ms.
+void NetSessionPings(const NetSession* s, int32_t* local, int32_t* largest);
+// Disconnects one member at once (the host removing a player from its lobby).
+void NetSessionKick(NetSession* s, int32_t id);
+// Browsing: probes the address (broadcast 255.255.255.255 or a loopback range when the
+// endpoint is bound to 127.0.0.1; port 0: the default port and the next seven) and takes the
+// answers that came into the list. The list's count.
+int  NetSessionBrowse(NetSession* s, NetSessionList* list, uint32_t address, uint16_t port, int probe);
+// One raw datagram as if it arrived from address:port (the decoders, for the fuzz target).
+void NetSessionApplyRaw(NetSession* s, NetSessionList* list, uint32_t address, uint16_t port,
+                        const uint8_t* data, int32_t length);
+
 // The text of a refusal, for the lobby's error box.
 const char* NetSessionRefusalText(int32_t reason);
 // Decoders of the session's own messages, exposed for the fuzz target: one packet from a

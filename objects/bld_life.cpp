@@ -68,7 +68,7 @@ static void BaseGrant(int side, int slot) {
     if (Computer(side) || p.baseLoaded == 0) {
         if (Computer(side) && PlanetOk()) {
             char name[64];
-            snprintf(name, sizeof name, "init\\%s%02d%02d.DMP", p.race == 2 ? "A" : "H", gCurrentPlanet,
+            snprintf(name, sizeof name, "init\\%s_%02d%02d.DMP", p.race == 2 ? "A" : "H", gCurrentPlanet,
                      p.startIndex[gCurrentPlanet] & 0xFF);
             AiLoadBaseLayout(side, name);
         }

@@ -2,13 +2,27 @@
 // peers by index so that nothing above sees an ENet pointer.
 #include "platform/plat_net.h"
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <net/if.h>
 #include <cstdio>
 #include <cstring>
+
+struct PlatNetRaw {
+    uint32_t address;
+    uint16_t port;
+    int32_t  length;
+    uint8_t  data[PLAT_NET_RAW_MAX];
+};
 
 struct PlatNetEndpoint {
     ENetHost* host;
     ENetPeer* peers[PLAT_NET_PEERS];
+    int32_t   rawHead, rawCount;
+    PlatNetRaw raw[PLAT_NET_RAW_QUEUE];
 };
+
+static const uint8_t kRawMarker[4] = {'V', 'L', 'R', 'W'};
 
 static PlatNetEndpoint sEndpoints[PLAT_NET_ENDPOINTS];
 static int sEnetUsers;
@@ -52,6 +66,40 @@ static uint32_t FromEnet(uint32_t netOrder) {
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
 }
 
+// ENet hands every datagram it reads to this first: the ones with the raw marker are kept for
+// PlatNetReceive and never reach ENet's protocol.
+static int ENET_CALLBACK RawIntercept(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 4 || memcmp(host->receivedData, kRawMarker, 4) != 0) return 0;
+    PlatNetEndpoint* ep = nullptr;
+    for (PlatNetEndpoint& e : sEndpoints) if (e.host == host) ep = &e;
+    size_t n = host->receivedDataLength - 4;
+    if (!ep || n == 0 || n > PLAT_NET_RAW_MAX || ep->rawCount >= PLAT_NET_RAW_QUEUE) return 1;
+    PlatNetRaw* r = &ep->raw[(ep->rawHead + ep->rawCount) % PLAT_NET_RAW_QUEUE];
+    r->address = FromEnet(host->receivedAddress.host);
+    r->port = host->receivedAddress.port;
+    r->length = int32_t(n);
+    memcpy(r->data, host->receivedData + 4, n);
+    ep->rawCount++;
+    return 1;
+}
+
+static int RawTake(PlatNetEndpoint* ep, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity) {
+    while (ep->rawCount > 0) {
+        PlatNetRaw* r = &ep->raw[ep->rawHead];
+        ep->rawHead = (ep->rawHead + 1) % PLAT_NET_RAW_QUEUE;
+        ep->rawCount--;
+        if (!buffer || r->length > capacity) continue;
+        memcpy(buffer, r->data, size_t(r->length));
+        ev->kind = PLAT_NET_RAW;
+        ev->peer = -1;
+        ev->address = r->address;
+        ev->port = r->port;
+        ev->length = r->length;
+        return 1;
+    }
+    return 0;
+}
+
 int PlatNetCreate(const char* bindAddress, uint16_t port) {
     int e = 0;
     while (e < PLAT_NET_ENDPOINTS && sEndpoints[e].host) e++;
@@ -70,6 +118,8 @@ int PlatNetCreate(const char* bindAddress, uint16_t port) {
     sEnetUsers++;
     memset(&sEndpoints[e], 0, sizeof sEndpoints[e]);
     sEndpoints[e].host = h;
+    h->intercept = RawIntercept;
+    enet_socket_set_option(h->socket, ENET_SOCKOPT_BROADCAST, 1);
     return e;
 }
 
@@ -115,12 +165,13 @@ int PlatNetReceive(int e, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity, u
     PlatNetEndpoint* ep = Endpoint(e);
     if (!ep || !ev) return -1;
     memset(ev, 0, sizeof *ev);
+    if (RawTake(ep, ev, buffer, capacity)) return 1;
     // Bounded: a run of packets too long to hand up ends after a fixed number of them.
     for (int guard = 0; guard < 64; guard++) {
         ENetEvent x;
         int r = enet_host_service(ep->host, &x, guard == 0 ? waitMs : 0);
         if (r < 0) return -1;
-        if (r == 0) return 0;
+        if (r == 0) return RawTake(ep, ev, buffer, capacity);
         int slot = -1;
         if (x.type == ENET_EVENT_TYPE_CONNECT) slot = PeerAdd(ep, x.peer);
         else slot = PeerSlot(ep, x.peer);
@@ -165,4 +216,59 @@ void PlatNetLeave(int e, int peer) {
 void PlatNetFlush(int e) {
     PlatNetEndpoint* ep = Endpoint(e);
     if (ep) enet_host_flush(ep->host);
+}
+
+uint32_t PlatNetResolve(const char* name) {
+    if (!name || !*name) return 0;
+    uint32_t v = PlatNetParseAddress(name);
+    if (v) return v;
+    if (sEnetUsers == 0 && enet_initialize() != 0) return 0;
+    ENetAddress a = {};
+    int r = enet_address_set_host(&a, name);
+    if (sEnetUsers == 0) enet_deinitialize();
+    return r == 0 ? FromEnet(a.host) : 0;
+}
+
+int PlatNetSendRaw(int e, uint32_t address, uint16_t port, const uint8_t* data, int32_t length) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || !address || !port || !data || length <= 0 || length > PLAT_NET_RAW_MAX) return -1;
+    uint8_t b[4 + PLAT_NET_RAW_MAX];
+    memcpy(b, kRawMarker, 4);
+    memcpy(b + 4, data, size_t(length));
+    ENetAddress a;
+    a.host = ToEnet(address);
+    a.port = port;
+    ENetBuffer buf;
+    buf.data = b;
+    buf.dataLength = size_t(length) + 4;
+    return enet_socket_send(ep->host->socket, &a, &buf, 1) > 0 ? 0 : -1;
+}
+
+int PlatNetLocalAddresses(uint32_t* out, int capacity) {
+    if (!out || capacity <= 0) return 0;
+    struct ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    int n = 0;
+    for (int loopback = 0; loopback < 2; loopback++)
+        for (struct ifaddrs* i = list; i && n < capacity; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+            if (((i->ifa_flags & IFF_LOOPBACK) != 0) != (loopback == 1)) continue;
+            uint32_t v;
+            memcpy(&v, &reinterpret_cast<struct sockaddr_in*>(i->ifa_addr)->sin_addr, 4);
+            out[n++] = FromEnet(v);
+        }
+    freeifaddrs(list);
+    return n;
+}
+
+uint32_t PlatNetPeerRtt(int e, int peer) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || peer < 0 || peer >= PLAT_NET_PEERS || !ep->peers[peer]) return 0;
+    return ep->peers[peer]->roundTripTime;
+}
+
+void PlatNetPeerTimeout(int e, int peer, uint32_t ms) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep || peer < 0 || peer >= PLAT_NET_PEERS || !ep->peers[peer]) return;
+    enet_peer_timeout(ep->peers[peer], 0, ms, ms);
 }

@@ -14,6 +14,12 @@ enum {                           // PlatNetEvent.kind
     PLAT_NET_CONNECT    = 1,     // a connection is up (ours or a remote one)
     PLAT_NET_DISCONNECT = 2,     // the connection ended or timed out
     PLAT_NET_RECEIVE    = 3,     // a whole packet in the caller's buffer
+    PLAT_NET_RAW        = 4,     // a datagram outside the connections (session discovery)
+};
+
+enum {
+    PLAT_NET_RAW_MAX    = 700,   // largest raw datagram handed up; longer ones are dropped
+    PLAT_NET_RAW_QUEUE  = 16,    // raw datagrams kept per endpoint until received
 };
 
 struct PlatNetEvent {
@@ -42,3 +48,14 @@ void PlatNetLeave(int endpoint, int peer);
 void PlatNetFlush(int endpoint);
 // "a.b.c.d" to host byte order; 0 when it is not such an address.
 uint32_t PlatNetParseAddress(const char* text);
+// A host name or "a.b.c.d" to an IPv4 address in host byte order; 0 when it is unknown.
+uint32_t PlatNetResolve(const char* name);
+// A datagram outside the connections, to address:port (255.255.255.255 broadcasts). Raw
+// datagrams carry a marker of their own, so the connections' packets never mix with them.
+int  PlatNetSendRaw(int endpoint, uint32_t address, uint16_t port, const uint8_t* data, int32_t length);
+// The IPv4 addresses of the machine's interfaces that are up (loopback last). The count.
+int  PlatNetLocalAddresses(uint32_t* out, int capacity);
+// The connection's round-trip time in milliseconds as ENet measures it (0 when unknown).
+uint32_t PlatNetPeerRtt(int endpoint, int peer);
+// How long a silent connection lives before it is given up, in milliseconds.
+void PlatNetPeerTimeout(int endpoint, int peer, uint32_t ms);

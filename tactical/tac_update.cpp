@@ -7,6 +7,7 @@
 
 #include "engine/clock.h"
 #include "engine/sprites.h"
+#include "platform/plat.h"
 #include "world/map.h"
 #include "world/pathstore.h"
 
@@ -102,6 +103,7 @@ static void CmdPlaceCharge(int32_t slot) {
         t.anim = TAS_STAND;
         Consume(slot);
     } else if (t.step > 31) {
+        if (t.step == 32) PlatTrace("tac_charge", 1);
         gTac.chargeDeadline = ClockSeconds() + gTac.detTimer;
         int f = t.facing, dx = 0, dy = 0;
         if (f == 1 || f == 2 || f == 24) dy = 1;
@@ -114,6 +116,7 @@ static void CmdPlaceCharge(int32_t slot) {
         else { dx = 1; dy = 1; }
         gTac.chargeX = t.x + dx;
         gTac.chargeY = t.y + dy;
+        if (t.step == 32) PlatTrace("tac_charge_cell", gTac.chargeX * 256 + gTac.chargeY);
     }
     t.nextAction += C(t).mine;
 }
@@ -147,6 +150,9 @@ void TacSoldierRemoveExited(int32_t slot) {
     t.character = uint8_t(c & 0x7F);
     TacVisionRemove(slot);
     t.character = c;
+    int out = 0;
+    for (int s = 1; s < TAC_SOLDIERS; s++) out += gTacSoldiers[s].character >= TAC_EXIT_MARK;
+    PlatTrace("tac_exited", out);
 }
 
 static int SoldierDying(int32_t slot) {
@@ -262,8 +268,13 @@ void TacCmdMove(int32_t slot, TacCommand* e, double step) {
     }
     const PathEntry& r = gPathStore[0][t.pathSlot].entries[t.pathPos];
     if (r.count == 0) {
-        if (e->p3 == e->p1 && e->p4 == e->p2) Consume(slot);
-        else PathRelease(t);
+        if (e->p3 == e->p1 && e->p4 == e->p2) {
+            static int sArrived;   // the player's soldiers at their ordered cells, for the trace
+            if (t.side == 0) PlatTrace("tac_arrived", ++sArrived);
+            Consume(slot);
+        } else {
+            PathRelease(t);
+        }
         return;
     }
     int dx, dy;

@@ -71,8 +71,19 @@ int      DbCanvasText(DbCanvas& c, int x, int y, const char* text, int scale, ui
 int      DbTextWidth(const char* text, int scale);
 DbBytes  DbGfxBytes(const DbCanvas& c);
 
+// The demo unit types' sprites: type u (the definitions' UNIT order, squad kin share their
+// type's) owns the 100 numbers from DB_UNIT_SPRITES + 100 u: a body run of DB_UNIT_BODY
+// (24 facings, then a second set, the turret, or the walk frames; a squad's 64 member
+// frames), then 24 shadows. Four types fill each bank from DB_UNIT_FIRST_BANK on.
+enum { DB_UNIT_SPRITES = 7300, DB_UNIT_STRIDE = 100, DB_UNIT_BODY = 64, DB_UNIT_FIRST_BANK = 21 };
+struct DbUnitLook { int cls; bool turret; bool alternates; };
+// Fills up to max looks (none when out is null) of the demo unit types with sprites of their
+// own, in order; returns how many there are.
+int DbUnitLooks(DbUnitLook* out, int max);
+
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
+int DbBuildScreens();   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures
 // The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
 DbBytes DbRleFromCanvas(const int* px, int w, int h);
@@ -90,7 +101,9 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
+int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
+int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"
 
 // Runs every writer into dir (fuzz seeds into seedDir when not empty). 0 on success.
 int DbBuildAll(const char* dir, const char* seedDir);

@@ -1,6 +1,7 @@
 // The data checker: everything of a data folder the game reads, through the game's own
 // readers: the banks and every entry, the definitions with the linker, sound.cfg and its
 // samples, the maps of the banks and of Maps/, the films and the music tracks. Failures by name.
+#include "net/lobby.h"
 #include "tools/databuild.h"
 #include "defs/defs.h"
 #include "defs/planets.h"
@@ -321,6 +322,17 @@ static int DbCheckLoose(const char* dir) {
         if (maps && DbNameEndsNoCase(name, ".map")) {
             if (DbReadLoose(p, 16u << 20, &data, &why) || DbCheckMapImage(data.data(), data.size(), &why))
                 failed += DbFail(rel, why);
+        } else if (maps && DbNameEndsNoCase(name, ".mpm")) {
+            // A network map: a whole map, with the record the lobby publishes for it.
+            MapInfo info;
+            memset(&info, 0, sizeof info);
+            if (DbReadLoose(p, 16u << 20, &data, &why) || DbCheckMapImage(data.data(), data.size(), &why))
+                failed += DbFail(rel, why);
+            else if (MapLoadInfoFromMemory(&info, data.data(), data.size()) != 0 || info.width <= 0 ||
+                     info.startCount < 2)
+                failed += DbFail(rel, "a network map needs two player places at least");
+            else if (LobbyChunkCount(uint32_t(data.size())) > LOBBY_CHUNKS_MAX)
+                failed += DbFail(rel, "too large for the lobby's map transfer");
         } else if (music || films) {
             if (DbCheckMedia(p, films, &why)) failed += DbFail(rel, why);
         } else if (strcasecmp(name.c_str(), "splash.gfx") == 0) {

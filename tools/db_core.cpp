@@ -204,6 +204,9 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"maps", DbBuildMaps},   {"sound", DbBuildSound}, {"films", DbBuildFilms},
         {"tactical", DbBuildTactical},
         {"ai", DbBuildAi},
+        {"screens", DbBuildScreens},
+        {"layouts", DbBuildLayouts},
+        {"lobby", DbBuildLobby},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }

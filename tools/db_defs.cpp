@@ -7,8 +7,12 @@
 //
 //   bank  first  names (in this order, counts in brackets)
 //   0     0      cursor sprites 1..16 (used by number, not by name)
-//   1     200    per unit type, in UNIT order (see kUnits): S_<unit> [8 facings],
-//                S_<unit>_SH [8 shadow facings]; 18 unit types: 200..487
+//   21-25  7300  per unit type u, in UNIT order (see kUnits), from 7300 + 100 u (bank
+//                B_U_<unit>): S_<unit> [64: 24 facings by code - 1, then the second set of
+//                an alternating type, the turret by code + 23 of a turret type, or the walk
+//                frames 24..63 of classes 11/12; a squad's 64 member frames], S_<unit>_SH
+//                [24 shadow facings]; 18 unit types: 7300..9087
+//   47    17700  17727 + colour: the side-colour markers of colours 0..7
 //   2     500    per building type, in BUILDING order (alien kBuildings, then human):
 //                S_<bld>_BUILD [4], S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [1];
 //                30 types: 500..829; then the tower turrets S_A_TOWER_TURRET [24] 830..853,
@@ -48,6 +52,11 @@ struct DemoUnit {
     const char* builtBy;   // building that makes it available
     const char* sound;
 };
+
+// Drawing paths of the demo types: walkers and striders carry a turret, the helicopters
+// alternate between two sprite sets.
+static bool TurretClass(int cls) { return cls == 13 || cls == 14; }
+static bool AlternatingClass(int cls) { return cls == 15 || cls == 16; }
 
 // Race 2 (alien) first, then race 1 (human). Each race starts with its start unit, and the
 // unit after it is the army the game spawns.
@@ -171,6 +180,9 @@ const KnownText kKnownTexts[] = {
     {18, "No room for more aircraft"}, {19, "That needs research first"},
     {20, "This project needs another building"}, {23, "Target out of reach"},
     {24, "Unit"}, {26, "Weapon"}, {28, "Transport launched"}, {29, "Transport arrived"},
+    // The activities the building actions box names.
+    {34, "repair"}, {35, "upgrade"}, {36, "production"}, {37, "squad training"}, {40, "research"},
+    {106, "work cycle"}, {156, "training"},
     {41, "Capacity"}, {42, "Total"}, {43, "Free"}, {44, "In buildings"},
     {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings destroyed"},
     {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Time"}, {56, "Score"},
@@ -336,6 +348,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"R_PLASMA\" 4");
     P("DEFINE \"SPRITE_ZWYKLY\" 0");
     P("DEFINE \"SPRITE_SQUAD\" 1");
+    P("DEFINE \"SPRITE_ALTERNATE\" 1");
     P("DEFINE \"SOLDIERTYPE_UNKNOWN\" 0");
     P("DEFINE \"SOLDIERTYPE_RIFLE\" 1");
     P("DEFINE \"SOLDIERTYPE_CLAW\" 2");
@@ -406,16 +419,18 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Icon("SYS_VELA");
     P("");
     P("; sprite banks");
-    P("DEF_BANK \"B_UNITS\" 200");
+    for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
+        if (kUnits[u].cls != 21 && kUnits[u].cls != 22)
+            P("DEF_BANK \"B_U_%s\" %d", kUnits[u].id, DB_UNIT_SPRITES + DB_UNIT_STRIDE * look++);
     P("DEF_BANK \"B_BUILDINGS\" 500");
     P("DEF_BANK \"B_EFFECTS\" 900");
-    P("BANK \"B_UNITS\"");
     for (const DemoUnit& u : kUnits) {
         if (u.cls == 21 || u.cls == 22) continue;   // drawn with the carriers' sprites
-        P("  SPRITE \"S_%s\" 8", u.id);
-        P("  SPRITE \"S_%s_SH\" 8", u.id);
+        P("BANK \"B_U_%s\"", u.id);
+        P("  SPRITE \"S_%s\" %d", u.id, int(DB_UNIT_BODY));
+        P("  SPRITE \"S_%s_SH\" 24", u.id);
+        P("END");
     }
-    P("END");
     P("BANK \"B_BUILDINGS\"");
     for (int race = 0; race < 2; race++)
         for (const DemoBuilding& b : kBuildings) {
@@ -618,6 +633,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  SPRITE \"S_%s\"", look);
         P("  SPRITE_SHADOW \"S_%s_SH\"", look);
         if (cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
+        if (AlternatingClass(cls)) P("  SPRITE_TYPE \"SPRITE_ALTERNATE\"");
         P("  FRAME \"S_RAMKA11\"");
         P("  FRAME_2 \"S_RAMKA11w\"");
         if (cls == 19 || cls == 20) P("  EQUIVALENT \"B_%s_BASE\"", human ? "H" : "A");
@@ -633,7 +649,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         if (u.ore) P("  RESOURCE %d \"R_ORE\"", u.ore);
         if (u.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", u.crystal);
         if (u.weapon[0]) P("  WEAPON 0 \"%s\"", u.weapon);
-        P("  INDEPENDENT \"IND_NO\"");
+        P("  INDEPENDENT \"%s\"", TurretClass(cls) ? "IND_YES" : "IND_NO");
         P("  SIGHT %d", u.sight);
         P("  HUMAN %d", u.human);
         P("  ICON \"I_%s\"", u.id);
@@ -897,8 +913,10 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         return -1;
     }
     // Each bank's sprites stay below the first sprite of the next bank.
-    std::string lastUnit = "S_H_FREIGHTER_SH";
-    if (DefsFindSprite(lastUnit.c_str()) + 8 > 500 || DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
+    const int unitTypes = DbUnitLooks(nullptr, 0);
+    if (DefsFindSprite("S_H_FREIGHTER_SH") + 24 > DB_UNIT_SPRITES + DB_UNIT_STRIDE * unitTypes ||
+        DB_UNIT_STRIDE * unitTypes > 400 * 5 ||   // banks 21..25
+        DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
         DefsFindSprite("S_TREE2") + 1 > 1200) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");
         return -1;
@@ -914,6 +932,16 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
         return -1;
     }
     return 0;
+}
+
+int DbUnitLooks(DbUnitLook* out, int max) {
+    int n = 0;
+    for (const DemoUnit& u : kUnits) {
+        if (u.cls == 21 || u.cls == 22) continue;   // the pads' ships borrow the carriers'
+        if (out && n < max) out[n] = {u.cls, TurretClass(u.cls), AlternatingClass(u.cls)};
+        n++;
+    }
+    return n;
 }
 
 int DbBuildDefs() {

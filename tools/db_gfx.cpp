@@ -179,9 +179,10 @@ static void FillRegular(Canvas& c, double cx, double cy, double r, int sides, do
 }
 
 // An arrow from the centre toward a facing (0 = up, clockwise in eighths).
-static void DrawArrow(Canvas& c, double cx, double cy, double len, int facing, int colour)
+// The same toward an angle in radians, clockwise from up.
+static void DrawArrowAt(Canvas& c, double cx, double cy, double len, double a, int colour)
 {
-    double a = facing * M_PI / 4, s = sin(a), k = -cos(a);
+    double s = sin(a), k = -cos(a);
     double xs[7], ys[7];
     const double shape[7][2] = {{0, 1}, {-0.45, 0.35}, {-0.16, 0.35}, {-0.16, -0.6},
                                 {0.16, -0.6}, {0.16, 0.35}, {0.45, 0.35}};
@@ -192,6 +193,15 @@ static void DrawArrow(Canvas& c, double cx, double cy, double len, int facing, i
     }
     FillPolygon(c, xs, ys, 7, colour);
 }
+
+static void DrawArrow(Canvas& c, double cx, double cy, double len, int facing, int colour)
+{
+    DrawArrowAt(c, cx, cy, len, facing * M_PI / 4, colour);
+}
+
+// The screen angle (clockwise from up) of a unit's facing code 1..24: code 1 points up,
+// 7 left, 13 down, 19 right.
+static double FacingAngle(int code) { return -(code - 1) * M_PI / 12; }
 
 static uint32_t Hash(uint32_t x);
 
@@ -408,36 +418,165 @@ static DbSpriteDef PanelSprite(int number, int k)
     return CenteredDef(Rle(c), w, h);
 }
 
-// A shadow-only sprite of an object sprite's shape (units keep their shadows apart).
-static DbSpriteDef ShadowOf(int shape, int facing, int size)
+// An empty sprite (at least 16 bytes) for numbers a type's run leaves unused.
+static DbSpriteDef BlankSprite()
+{
+    Canvas c(1, 1);
+    DbBytes e = Rle(c);
+    while (e.size() < 16) e.insert(e.end() - 1, 0xFE);
+    return CenteredDef(e, 0, 0);
+}
+
+// Sprite points along an angle from the centre: 1 and 2 the muzzles at the nose (2 beside
+// 1), 3 the turret mount at the centre, 4 and 5 further back (smoke).
+static void PointsAlong(DbSpriteDef& d, double cx, double cy, double r, double a)
+{
+    double s = sin(a), k = -cos(a);
+    const double along[5] = {1.0, 0.9, 0.0, -0.4, -0.7}, beside[5] = {0, 0.25, 0, 0, 0};
+    for (int i = 1; i < 6; i++) {
+        d.points[2 * i] = int16_t(cx + s * r * along[i - 1] - k * r * beside[i - 1]);
+        d.points[2 * i + 1] = int16_t(cy + k * r * along[i - 1] + s * r * beside[i - 1]);
+    }
+}
+
+static void UnitShape(Canvas& c, int shape, double cx, double cy, double r, double a, int colour)
+{
+    switch (shape % 6) {
+    case 0: FillDisc(c, cx, cy, r, colour); break;
+    case 1: FillRegular(c, cx, cy, r * 1.25, 4, M_PI / 4 + a, colour); break;
+    case 2: FillRegular(c, cx, cy, r * 1.2, 3, a, colour); break;
+    case 3: FillRegular(c, cx, cy, r * 1.15, 4, a, colour); break;
+    case 4: FillRegular(c, cx, cy, r * 1.1, 6, a, colour); break;
+    default: FillRegular(c, cx, cy, r * 1.15, 5, a, colour); break;
+    }
+}
+
+// A unit body at facing code 1..24: the shape turned to the facing with an arrow along it
+// (no arrow under a turret), set 1 of an alternating type with crossed rotor blades, walk
+// phase 1..5 of a vehicle with its tracks shifted.
+static DbSpriteDef UnitBody(int number, int shape, int code, int side, int size, bool turret, int set, int walk)
+{
+    Canvas c(size, size);
+    double cx = size / 2.0, cy = size / 2.0, r = size * 0.36, a = FacingAngle(code);
+    int body = PAL_SIDE + 8 * (side & 7) + 5, light = PAL_SIDE + 8 * (side & 7) + 7;
+    if (walk) {
+        // Track marks beside the hull, moving back with the phase.
+        double s = sin(a), k = -cos(a);
+        for (int t = -4; t <= 4; t++) {
+            double v = ((t * 4 + walk * 2) % 16) * r / 16.0 - r / 2;
+            for (int side2 : {-1, 1}) c.put(int(cx + s * v - k * r * 0.9 * side2), int(cy + k * v + s * r * 0.9 * side2), PAL_GREY + 1);
+        }
+    }
+    UnitShape(c, shape, cx, cy, r, a, body);
+    if (!turret) DrawArrowAt(c, cx, cy, r * 0.8, a, light);
+    if (set) {
+        for (int t = -int(r * 1.2); t <= int(r * 1.2); t++) {
+            c.put(int(cx + t * 0.7), int(cy + t * 0.7), PAL_GREY + 6);
+            c.put(int(cx + t * 0.7), int(cy - t * 0.7), PAL_GREY + 6);
+        }
+    }
+    Outline(c, true);
+    DrawNumber(c, 1, size - 6, number, PAL_WHITE);
+    DbSpriteDef d = CenteredDef(Rle(c), size, size);
+    PointsAlong(d, cx, cy, r, a);
+    return d;
+}
+
+// The turret of facing code 1..24: a dome with its barrel; points 1 and 2 at the barrel's end.
+static DbSpriteDef UnitTurret(int code, int side, int size)
+{
+    int n = size / 2 + 8;
+    Canvas c(n, n);
+    double cx = n / 2.0, cy = n / 2.0, a = FacingAngle(code), s = sin(a), k = -cos(a);
+    FillDisc(c, cx, cy, size * 0.16, PAL_SIDE + 8 * (side & 7) + 7);
+    for (int t = 2; t < n / 2 - 1; t++)
+        for (int w = -1; w <= 0; w++) c.put(int(cx + s * t - k * w), int(cy + k * t + s * w), PAL_GREY + 7);
+    Outline(c, true);
+    DbSpriteDef d = CenteredDef(Rle(c), n, n);
+    PointsAlong(d, cx, cy, n / 2.0 - 1, a);
+    return d;
+}
+
+// A squad member of direction dir 0..7 (compass code 3 dir + 1) in walk frame 0..7: a small
+// soldier whose legs swing with the frame.
+static DbSpriteDef SquadMemberSprite(int dir, int frame, int side)
+{
+    Canvas c(12, 14);
+    double a = FacingAngle(3 * dir + 1), s = sin(a), k = -cos(a);
+    int swing = (frame % 4 < 2 ? 1 : -1) * (frame % 2 ? 1 : 2);
+    for (int leg : {-1, 1})
+        for (int t = 0; t < 4; t++) c.put(int(6 + leg * 1.5 + s * swing * leg * t / 3.0), 9 + t, PAL_OUTLINE);
+    FillDisc(c, 6, 7, 3.2, PAL_SIDE + 8 * (side & 7) + 6);
+    FillDisc(c, 6 + s * 1.5, 3.5 + k * 1.0, 1.8, PAL_BROWN + 6);
+    for (int t = 2; t < 6; t++) c.put(int(6 + s * t), int(7 + k * t), PAL_GREY + 1);
+    Outline(c, false);
+    DbSpriteDef d = CenteredDef(Rle(c), 12, 14);
+    d.points[0] = 6;
+    d.points[1] = 7;
+    PointsAlong(d, 6, 7, 5, a);
+    return d;
+}
+
+// A shadow-only sprite of a unit's shape at facing code 1..24, offset down and right.
+static DbSpriteDef UnitShadow(int shape, int code, int size)
 {
     Canvas c(size, size);
     double cx = size / 2.0 + 3, cy = size / 2.0 + 3, r = size * 0.36;
-    int body = 0x100 + 14;
-    switch (shape % 6) {
-    case 0: FillDisc(c, cx, cy, r, body); break;
-    case 1: FillRegular(c, cx, cy, r * 1.25, 4, M_PI / 4, body); break;
-    case 2: FillRegular(c, cx, cy, r * 1.2, 3, facing * M_PI / 4, body); break;
-    case 3: FillRegular(c, cx, cy, r * 1.15, 4, 0, body); break;
-    case 4: FillRegular(c, cx, cy, r * 1.1, 6, 0, body); break;
-    default: FillRegular(c, cx, cy, r * 1.15, 5, 0, body); break;
-    }
+    UnitShape(c, shape, cx, cy, r, FacingAngle(code), 0x100 + 14);
     return CenteredDef(Rle(c), size, size);
 }
 
-// Bank 1: per unit type (the definitions' UNIT order: 9 alien, then 9 human) 8 facings and
-// 8 shadow facings. Infantry is small, aircraft and ships large; aliens in the magenta
-// ramp, humans in the blue one.
-static std::vector<DbSpriteDef> UnitBank(int first)
+// The sprites of demo unit type u: its body run of DB_UNIT_BODY and 24 shadows, then blanks
+// up to its stride. Infantry is small, aircraft and ships large; aliens in the magenta ramp,
+// humans in the blue one.
+static void UnitTypeSprites(std::vector<DbSpriteDef>& v, int u, const DbUnitLook& look)
 {
     static const int kSize[18] = {48, 24, 32, 32, 40, 40, 40, 32, 48, 48, 24, 32, 32, 40, 40, 40, 32, 48};
-    std::vector<DbSpriteDef> v;
-    for (int u = 0; u < 18; u++) {
-        int side = u < 9 ? 5 : 1, shape = u % 9 < 6 ? u % 6 : (u % 9) - 3;
-        for (int f = 0; f < 8; f++) v.push_back(ObjectSprite(first + int(v.size()), shape, f, side, kSize[u]));
-        for (int f = 0; f < 8; f++) v.push_back(ShadowOf(shape, f, kSize[u]));
+    int first = DB_UNIT_SPRITES + DB_UNIT_STRIDE * u, size = kSize[u % 18];
+    int side = u < 9 ? 5 : 1, shape = u % 9 < 6 ? u % 6 : (u % 9) - 3;
+    size_t start = v.size();
+    auto number = [&] { return first + int(v.size() - start); };
+    if (look.cls <= 10) {
+        for (int k = 0; k < 64; k++) v.push_back(SquadMemberSprite(k / 8, k % 8, side));
+    } else {
+        for (int f = 1; f <= 24; f++) v.push_back(UnitBody(number(), shape, f, side, size, look.turret, 0, 0));
+        if (look.turret) {
+            for (int f = 1; f <= 24; f++) v.push_back(UnitTurret(f, side, size));
+        } else if (look.alternates) {
+            for (int f = 1; f <= 24; f++) v.push_back(UnitBody(number(), shape, f, side, size, false, 1, 0));
+        } else if (look.cls == 11 || look.cls == 12) {
+            // Five walk frames per compass code: 24 + 5 k + phase for code 3 k + 1.
+            for (int k = 0; k < 8; k++)
+                for (int ph = 1; ph <= 5; ph++) v.push_back(UnitBody(number(), shape, 3 * k + 1, side, size, false, 0, ph));
+        }
     }
+    while (v.size() - start < size_t(DB_UNIT_BODY)) v.push_back(BlankSprite());
+    for (int f = 1; f <= 24; f++) v.push_back(UnitShadow(shape, f, size < 24 ? 24 : size));
+    while (v.size() - start < size_t(DB_UNIT_STRIDE)) v.push_back(BlankSprite());
+}
+
+// Banks 21 on: four unit types each.
+static std::vector<DbSpriteDef> UnitBank(int bank)
+{
+    DbUnitLook looks[40];
+    int n = DbUnitLooks(looks, 40);
+    std::vector<DbSpriteDef> v;
+    for (int u = (bank - DB_UNIT_FIRST_BANK) * 4, k = 0; k < 4 && u < n; u++, k++) UnitTypeSprites(v, u, looks[u]);
     return v;
+}
+
+// The side-colour markers 17727 + colour (bank 47 from 27 on): a small flag in each colour.
+static DbSpriteDef ColourMarker(int colour)
+{
+    Canvas c(10, 10);
+    for (int y = 1; y < 6; y++)
+        for (int x = 3; x < 9; x++) c.put(x, y, PAL_SIDE + 8 * colour + 7);
+    for (int y = 1; y < 10; y++) c.put(2, y, PAL_WHITE);
+    Outline(c, false);
+    DbSpriteDef d = CenteredDef(Rle(c), 10, 10);
+    d.points[0] = 2;
+    d.points[1] = 22;   // the flag stands above the unit's centre
+    return d;
 }
 
 // A building of w x h cells in a stage: 0..3 under construction, 4..5 working, 6..9 ruined,
@@ -466,7 +605,16 @@ static DbSpriteDef BuildingSprite(int number, int w, int h, int stage, bool huma
     }
     Outline(c, stage >= 4 && stage < 6);
     DrawNumber(c, 6, ph - 12, number, PAL_WHITE);
-    return CenteredDef(Rle(c), pw, ph);
+    DbSpriteDef d = CenteredDef(Rle(c), pw, ph);
+    // Points 2..5: where a damaged building burns (the fire sprite's corner), over the roof's
+    // four quarters; a one-cell building burns once, in its middle.
+    const int fx[4] = {pw / 4, pw * 3 / 4, pw / 4, pw * 3 / 4}, fy[4] = {ph / 4, ph / 4, ph * 3 / 4, ph * 3 / 4};
+    for (int k = 0; k < 4; k++) {
+        bool one = w * h == 1;
+        d.points[2 + 2 * k] = int16_t(one && k ? 0 : std::max(1, (one ? pw / 2 : fx[k]) - 12));
+        d.points[3 + 2 * k] = int16_t(one && k ? 0 : std::max(1, (one ? ph / 2 : fy[k]) - 16));
+    }
+    return d;
 }
 
 static std::vector<DbSpriteDef> BuildingBank(int first)
@@ -589,7 +737,8 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     std::vector<DbSpriteDef> v;
     int first = FirstSprite(n);
     if (n == 0) return CursorBank();
-    if (n == 1) return UnitBank(first);
+    if (n == 1) return v;   // the unit types moved to banks 21 on (24 facings each)
+    if (n >= DB_UNIT_FIRST_BANK && n < DB_UNIT_FIRST_BANK + 5) return UnitBank(n);
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
@@ -604,6 +753,10 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
+    if (n == 47) {
+        v.resize(27);
+        for (int colour = 0; colour < 8; colour++) v.push_back(ColourMarker(colour));
+    }
     return v;
 }
 
@@ -1063,6 +1216,13 @@ static DbBytes TacBanks(const std::vector<uint16_t>& pal)
 int DbBuildGfx()
 {
     (void)sDbGfxChecks;
+    // The definitions number the unit sprites from the first unit bank's first sprite.
+    for (int b = 0; b < 5; b++)
+        if (FirstSprite(DB_UNIT_FIRST_BANK + b) != DB_UNIT_SPRITES + 400 * b) {
+            fprintf(stderr, "vm_databuild: unit bank %d does not start at sprite %d\n", DB_UNIT_FIRST_BANK + b,
+                    DB_UNIT_SPRITES + 400 * b);
+            return -1;
+        }
     DbBytes index;
     std::vector<uint16_t> pal = SpritePalette();
     for (int n = 0; n < 57; n++) {

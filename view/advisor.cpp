@@ -194,15 +194,6 @@ void ZoomStep(int mode)
     else if (mode == 2) { ScreenZoomAddX(0.07); ScreenZoomAddY(0.07); }
 }
 
-// The minimap zoom of the path request record, by the map width.
-void RouteScaleMin()
-{
-    if (gMapWidth <= 0) return;
-    int r = 128 / gMapWidth;
-    int v = gPathRequest.cost;
-    if (v < r || (v == 5 && gMapWidth < 255)) gPathRequest.cost = r;
-}
-
 int ViewRulesEvent(const OutEvent* e, int local, int* endCode)
 {
     if (endCode) *endCode = 0;

@@ -25,7 +25,6 @@ void ViewCentreOnMark();
 void ViewCentreOnGroup(int group);
 void BuildingSelectSound(int side, int building);
 void ZoomStep(int mode);
-void RouteScaleMin();
 
 // One outbox event of the kinds above, for the local side: 1 handled, 0 not one of them.
 // endCode receives the end code the local peer opens the end screen with (0 none).

@@ -182,7 +182,7 @@ void DrainEvent(const OutEvent& e) {
     case OUT_WORLD_RESET:   DrainWorldReset(); break;
     case OUT_PLANET_LOADED:
         TileColorsBuild();
-        MinimapZoomCheck();
+        RouteScaleMin();
         break;
     case OUT_SESSION_START: DrainSessionStart(e); break;
     case OUT_SIDES_PLACED:  DrainSidesPlaced(e); break;
@@ -240,4 +240,5 @@ void ViewInstallHooks() {
     gNetShowChat = NetChat;
     gNetWaitLeave = NetWaitLeave;
     gNetShowFailure = NetFailureBox;
+    gNetRefreshClocks = RefreshClocks;
 }

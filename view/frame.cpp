@@ -149,12 +149,13 @@ static void NetLockstepHold() {
             int32_t id = NetSlowestPlayerId();
             int slot = NetPlayerIndex(id);
             if (slot >= 0 && gLocalSide >= 0 && gLocalSide < 8 &&
-                gNetVoteAnswers[slot] == 0 && (gNetSessionFlags & 0x80)) {
+                gNetVoteAnswers[slot][gLocalSide] == 0 && (gNetSessionFlags & 0x80)) {
                 NetDropPlayerVoted(id);
                 NetDropNotice(id);
                 gNetSessionFlags &= ~0x80;
-                gNetPlayerCount--;
-                gNetPlayerCountStart--;
+                gNetVoteTime = -1.0;
+                if (gNetPlayerCount > 0) gNetPlayerCount--;
+                if (gNetPlayerCountStart > 0) gNetPlayerCountStart--;
                 RefreshClocks();
             }
         }

@@ -2,6 +2,7 @@
 // draw-limit layers choose, the ground unit with its turret, animation overlay and side-colour
 // marker, the decorations, and the cell's air chain (shadows, then the units).
 #include "view/view.h"
+#include "ai/ai.h"
 #include "defs/anims.h"
 #include "defs/buildings.h"
 #include "defs/planets.h"
@@ -17,6 +18,8 @@
 #include "world/session.h"
 
 int32_t gShowSideColours;
+
+static void DrawUnitOnPlatform(uint16_t side, uint16_t slot, uint8_t alternate);
 
 // The squad members' walk counters: the view's own, one byte per member record, advanced per
 // drawn frame while the member walks (the simulation's records stay as the steps left them).
@@ -198,6 +201,21 @@ static int AirFacingFrame(const Unit& u, int cls) {
     return u.facing >= 1 && u.facing <= 24 ? u.facing - 1 : 0;
 }
 
+// The drift of a builder coming down onto its site (state 23) or of a unit climbing from its
+// building (124) toward the building type's place for the unit's row, growing as the unit
+// nears the ground. The type's places at step 0 serve the descent, those at step 31 the climb.
+static void AirDockDrift(const Unit& u, const UnitType& t, int* ox, int* oy) {
+    *ox = *oy = 0;
+    if ((u.state != 23 && u.state != 124) || t.airHeight <= 0) return;
+    int b = t.equivalentBuilding;
+    if (b <= 0 || b >= MAX_BUILDING_TYPES || u.stepRow >= 8) return;
+    const BuildingType& bt = gBuildingTypes[b];
+    double q = double(t.airHeight - u.altitude) / t.airHeight;
+    int k = u.state == 23 ? 0 : 2;
+    *ox = int(bt.slotPoints[k][u.stepRow] * q);
+    *oy = int(bt.slotPoints[k + 1][u.stepRow] * q);
+}
+
 void DrawAirShadow(uint16_t side, uint16_t slot) {
     const Unit& u = gUnits[side][slot];
     if (!u.type || u.type >= MAX_UNIT_TYPES || u.state == 21 || u.state == 22) return;
@@ -206,7 +224,9 @@ void DrawAirShadow(uint16_t side, uint16_t slot) {
     AirPoint(u, &x, &y);
     x = (x + int(u.altitude * 0.9)) & gPixelMaskX;
     if (!CellVisible(x / 32, (y & gPixelMaskY) / 32)) return;
-    SpriteAtWorld(t.shadowSprite + AirFacingFrame(u, t.typeClass), x + 1, y + 1);
+    int ox, oy;
+    AirDockDrift(u, t, &ox, &oy);
+    SpriteAtWorld(t.shadowSprite + AirFacingFrame(u, t.typeClass), x + ox + 1, y + oy + 1);
 }
 
 // The dock record a unit names, or null.
@@ -261,8 +281,13 @@ static void DrawBuildingDockUnit(int side, int building) {
     const Unit& u = gUnits[side][slot];
     if (!u.type || u.type >= MAX_UNIT_TYPES || u.state == 21 || u.state == 22) return;
     const UnitType& t = gUnitTypes[u.type];
-    // The platform's own unit waits for the platform's phases, which are not kept yet.
-    if (b.type > 0 && b.type < MAX_BUILDING_TYPES && gBuildingTypes[b.type].typeClass == 30) return;
+    // A platform shows its unit only while the door phase lets it be seen: waiting to leave
+    // while the platform opens, or parked while it stands open or closes.
+    if (b.type > 0 && b.type < MAX_BUILDING_TYPES && gBuildingTypes[b.type].typeClass == 30) {
+        if ((u.state == 40 && b.animSet == 3) || (u.state == 43 && (b.animSet == 2 || b.animSet == 4)))
+            DrawUnitOnPlatform(uint16_t(side), uint16_t(slot), 0);
+        return;
+    }
     if (t.typeClass >= 15) {
         DrawDockedAirUnit(uint16_t(side), uint16_t(slot), 0);
         return;
@@ -275,6 +300,25 @@ static void DrawBuildingDockUnit(int side, int building) {
     DrawGroundUnit(side, slot, cx, cy);
 }
 
+// A unit on a platform sits on the point of the platform's second layer, lifted by its altitude.
+static void DrawUnitOnPlatform(uint16_t side, uint16_t slot, uint8_t alternate) {
+    const Unit& u = gUnits[side][slot];
+    if (!u.type || u.type >= MAX_UNIT_TYPES) return;
+    const DockSlot* d = UnitDock(side, u);
+    if (!d) return;
+    const Building& b = gBuildings[side][d->building];
+    if (b.type <= 0 || b.type >= MAX_BUILDING_TYPES) return;
+    const BuildingType& bt = gBuildingTypes[b.type];
+    const UnitType& t = gUnitTypes[u.type];
+    int a = AlternateSet(t, alternate);
+    int layer = FrameSprite(b.cycleFrames[1]);
+    int ax = SpriteOk(layer) ? gSpritePoints[layer][0].x : 0, ay = SpriteOk(layer) ? gSpritePoints[layer][0].y : 0;
+    int px = ((b.cellX * 32 + bt.spriteOriginX + 1 + ax) & gPixelMaskX) - (int(u.altitude * 0.9) + 1);
+    int py = ((b.cellY * 32 + bt.spriteOriginY + 1 + ay) & gPixelMaskY) - (u.altitude + 1);
+    int f = u.facing >= 1 && u.facing <= 24 ? u.facing - 1 : 0;
+    SpriteAtWorld(t.sprite + f + 24 * a, px, py);
+}
+
 int DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate) {
     const Unit& u = gUnits[side][slot];
     if (!u.type || u.type >= MAX_UNIT_TYPES) return 0;
@@ -285,7 +329,19 @@ int DrawUnit(uint16_t side, uint16_t slot, uint8_t alternate) {
     y = (y - u.altitude) & gPixelMaskY;
     if (!CellVisible((x & gPixelMaskX) / 32, y / 32)) return 0;
     int a = AlternateSet(t, alternate);
-    SpriteAtWorld(t.sprite + AirFacingFrame(u, t.typeClass) + 24 * a, x, y);
+    int ox, oy;
+    AirDockDrift(u, t, &ox, &oy);
+    x += ox;
+    y += oy;
+    int body = t.sprite + AirFacingFrame(u, t.typeClass) + 24 * a;
+    SpriteAtWorld(body, x, y);
+    if (SpriteOk(body)) {
+        // The computer player's debug hook gets the sprite's screen corner, anchor added back.
+        int ax = gSpritePoints[body][0].x, ay = gSpritePoints[body][0].y;
+        int32_t sx = 0, sy = 0;
+        MapWrapDeltaPixels(gViewPixelX, gViewPixelY, x - ax, y - ay, &sx, &sy);
+        AiDebugDrawUnit(side, slot, sx - 16 + ax, sy - 16 + ay);
+    }
     if (u.animActive && t.vehicleFlag) SpriteAtWorld(FrameSprite(u.animFrame), x, y);
     if (gShowSideColours) SpriteAtWorld(SideMarker(side), x, y);
     return 1;

@@ -57,7 +57,7 @@ void TileColorsBuild() {
     }
 }
 
-void MinimapZoomCheck() {
+void RouteScaleMin() {
     if (gMinimapZoom != 1 && gMinimapZoom != 2 && gMinimapZoom != 4) gMinimapZoom = 1;
     if (gMapWidth <= 0) return;
     int least = MINIMAP_SIZE / gMapWidth;
@@ -66,7 +66,7 @@ void MinimapZoomCheck() {
 
 void MinimapViewUpdate() {
     if (gMapWidth <= 0 || gMapHeight <= 0) return;
-    MinimapZoomCheck();
+    RouteScaleMin();
     int vw = gViewWidth, rows = gTileRows, z = gMinimapZoom;
     int b, c;
     if (z == 1) {

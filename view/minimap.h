@@ -16,8 +16,9 @@ extern int32_t  gMinimapFrameOffset;   // bytes from the minimap's top-left pixe
 extern uint16_t gMinimapMouseCell;     // x << 8 | y
 
 void TileColorsBuild();
-// A stored zoom other than 1, 2 or 4 reads as 1; then it is raised to 128 / map width.
-void MinimapZoomCheck();
+// The minimap zoom a map allows: a stored zoom other than 1, 2 or 4 reads as 1; then it is
+// raised to 128 / map width. Run when a planet's map is set up and after the zoom buttons.
+void RouteScaleMin();
 void MinimapViewUpdate();
 void RadarDraw();
 void RadarDrawViewFrame();

@@ -67,7 +67,7 @@ static void ToggleCallback(const PanelToggle& t) {
     default: break;
     }
     if (t.callback == TC_ZOOM_IN || t.callback == TC_ZOOM_OUT) {
-        MinimapZoomCheck();
+        RouteScaleMin();
         MinimapViewUpdate();
         PlatTrace("minimap_zoom", gMinimapZoom);
     }

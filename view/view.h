@@ -205,10 +205,6 @@ void DrawMessageList();                    // the lines of the last 25 s, from (
 enum { MSG_LOG_SHOW_SECONDS = 25, MSG_LOG_BLINK_SECONDS = 5 };
 
 // Chat recipients (session block bytes kept by the lobby and the alliance orders).
-extern uint8_t gChatRecipientMask;
-extern uint8_t gChatMode;             // 2: the recipients are the allies
-void ChatRecipientAdd(int side);
-int  ChatRecipientsFromAllies(int value);
 
 // Control groups of the local side (the group lists are objects/tables.h's).
 void GroupRemoveAt(int index, int n);
@@ -225,6 +221,7 @@ extern int (*gViewQuitToMenu)();
 extern int (*gViewIngameMenu)();   // Esc, F10: the front end's in-game menu
 extern int (*gViewOptionsOpen)();  // F1: the front end's options alone
 extern void (*gViewMenuModeCopy)(int mode);   // F5..F7: the menus' copy of the display mode
+extern int (*gViewBattleEnd)(int endType);   // the battle end pop-up
 
 // Dialogs over the game.
 void BattleEndScreen(int endType);

@@ -76,7 +76,13 @@ void BuildConsoleCommandTable() {}
 static uint8_t sNetWaitReturnState = GS_GAME;
 static int32_t sWaitDialogOpen;
 
-void BattleEndScreen(int) { gGameState = GS_MENU; }
+// The front end's pop-up, installed by app/; without it the game only stops.
+int (*gViewBattleEnd)(int endType);
+
+void BattleEndScreen(int endType) {
+    if (gViewBattleEnd) gViewBattleEnd(endType);
+    else gGameState = GS_MENU;
+}
 int  CountdownDialog() { return -1; }
 
 void WaitDialogOpen(int) {
@@ -108,20 +114,4 @@ void NetFailureBox() {
     gGameState = GS_MENU;
 }
 
-// ---- Chat recipients (session block bytes kept by the lobby and the alliance orders) ----
-
-uint8_t gChatRecipientMask;
-uint8_t gChatMode;            // 2: the recipients are the allies
-
-void ChatRecipientAdd(int side) {
-    if (side < 0 || side >= 8) return;
-    gChatRecipientMask |= uint8_t(1u << side);
-}
-
-int ChatRecipientsFromAllies(int value) {
-    if (gChatMode != 2 || gLocalSide < 0 || gLocalSide >= 8) return value;
-    gChatRecipientMask = 0;
-    for (int s = 0; s < 8; s++)
-        if (s != gLocalSide && gAlliances[gLocalSide][s] == 1) gChatRecipientMask |= uint8_t(1u << s);
-    return value;
-}
+// The chat recipients and their mode are the network code's (net/net.h).

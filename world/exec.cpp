@@ -422,7 +422,14 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
 // ---- Special and side-level orders ----
 
 static void ExecSpecialOrder(const OrderRecord& o) {
-    if (o.codeA != 13) return;
+    if (o.codeA == ORDER_SPECIAL_LEFT) {
+        // Due at the time the peers agreed on: the side is played by the computer from here.
+        int side = o.target & 0x0F;
+        if (side < SIDES && (gPlayers[side].flags & PLAYER_HUMAN))
+            gPlayers[side].flags = (gPlayers[side].flags & ~PLAYER_HUMAN) | 0x10 | PLAYER_COMPUTER;
+        return;
+    }
+    if (o.codeA != ORDER_SPECIAL_PAUSE) return;
     // The lockstep holds every peer at this step: the frame driver begins the pause.
     OutboxPost(OUT_NET_PAUSE, OUTBOX_ALL_SIDES, 0, -1, -1);
 }

@@ -105,6 +105,7 @@ int BuildingCmdRepairDirect(int side, int building) { return RepairWanted(side, 
 int BuildingCmdResumeCycle(int side, int building) { return BuildingSend(true, side, building, 121); }
 int BuildingCmdDismantle(int side, int building) { return BuildingSend(true, side, building, 107); }
 int BuildingCmdDismantleDirect(int side, int building) { return BuildingSend(false, side, building, 107); }
+int BuildingCmdCancelActivity(int side, int building) { return BuildingSend(true, side, building, 131); }
 int BuildingCmdReleaseDocked(int side, int building) { return BuildingSend(true, side, building, 230); }
 int BuildingCmdTransitRelease(int side, int building) { return BuildingSend(true, side, building, 223); }
 int BuildingCmdTransitLoadPeople(int side, int building, int count) { return BuildingSend1(true, side, building, 219, 1, count); }

@@ -29,6 +29,7 @@ int BuildingCmdRepairDirect(int side, int building);
 int BuildingCmdResumeCycle(int side, int building);
 int BuildingCmdDismantle(int side, int building);
 int BuildingCmdDismantleDirect(int side, int building);
+int BuildingCmdCancelActivity(int side, int building);   // order 131: the running activity stops
 int BuildingCmdReleaseDocked(int side, int building);
 int BuildingCmdTransitRelease(int side, int building);
 int BuildingCmdTransitLoadPeople(int side, int building, int count);

@@ -3,6 +3,7 @@
 #include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/fast.h"
+#include "objects/buildings.h"
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "world/geom.h"
@@ -297,19 +298,13 @@ int UnitSpawnByClass(int x, int y, int type, int side)
     return SpawnAirUnit(x, y, type, side, CREATE_LIMIT_ORDERS);
 }
 
-// Classes whose sub-slot records (training, mine, tower, dock, laboratory) come with their
-// work cycles: until those exist no free sub-slot can be shown, so they are not placed.
-static bool NeedsSubSlot(int cls)
-{
-    int c = cls > 20 ? cls - 20 : cls;
-    return c == 1 || c == 2 || c == 5 || (c >= 7 && c <= 10) || c == 11 || c == 12 || c == 13;
-}
-
 static int PlaceCmd(bool net, int x, int y, int type, int startState, int side)
 {
     if (!SideValid(side) || type < 1 || type >= MAX_BUILDING_TYPES) return 0;
     int cls = gBuildingTypes[type].typeClass;
-    if (cls == 0 || cls == 17 || cls == 19 || cls == 20 || cls == 37 || cls >= 39 || NeedsSubSlot(cls)) return 0;
+    // Training buildings, mines, towers and labs need a free record of their own; the
+    // classes that are never placed have none (0).
+    if (BuildingSubSlotFind(side, cls, CREATE_LIMIT_ORDERS) == 0) return 0;
     int slot = 0;
     for (int s = 1; s <= UNIT_LIMIT && !slot; s++)
         if (gBuildings[side][s].type == 0) slot = s;

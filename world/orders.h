@@ -10,6 +10,9 @@ enum {
     ORDER_PROPOSALS_MAX = 300,
     ORDER_INCOMING_MAX  = 1000,
     ORDER_RECORD_SIZE   = 68,
+    // Special orders (owner 0xF0), both code words the same: the lockstep's own.
+    ORDER_SPECIAL_PAUSE = 13,       // the synchronised pause begins
+    ORDER_SPECIAL_LEFT  = 14,       // the side of target & 0x0F left the network game
 };
 
 #pragma pack(push, 1)

@@ -7,6 +7,7 @@
 #include "defs/defs.h"
 #include "defs/units.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/orders.h"
@@ -95,9 +96,10 @@ TEST_F(AiQueue, OrderStopsThePassAndTopsUpWhatCannotBeMined) {
     p.budget[0] = 1000;
     p.budget[1] = 200;
     OrderQueuesClear();
+    for (int r = 1; r < TOWER_SLOTS; r++) gTowerSlots[0][r].building = 99;
     AiProcessBuildQueue(0);
     EXPECT_EQ(p.buildQueue[0].nKind, 0x81);
-    // The place issuer refuses a tower (its record comes another way): given up, unpaid.
+    // The place issuer refuses a tower while every tower record is taken: given up, unpaid.
     EXPECT_EQ(p.buildQueue[1].nKind, 0xC1);
     EXPECT_EQ(p.budget[0], 500);
     EXPECT_EQ(p.budget[1], 0);

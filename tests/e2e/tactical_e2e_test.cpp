@@ -1,6 +1,7 @@
-// The way to an assault through the real program: the session runner writes a save with two
-// marine squads beside a foreign fortress and the view on them; the program loads it from the
-// in-game menu's load screen and the squads are box-selected in the loaded view.
+// The assault through the real program: the session runner writes a save with two marine
+// squads beside a foreign fortress and the view on them; the program loads it from the in-game
+// menu's load screen, the squads are box-selected, and the quick right-press on the fortress
+// starts the assault.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,8 +14,10 @@
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "tests/support/prog_run.h"
+#include "tools/databuild.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
+#include "world/loop.h"
 #include "world/map.h"
 #include "world/save.h"
 #include "world/session.h"
@@ -31,7 +34,23 @@ int Lit(const ProgImage& im, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-TEST(TacticalE2e, LoadedSquadsBesideAFortressAreSelected) {
+// Pixels that differ between two shots inside a rectangle.
+int Differ(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, int y1) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (int y = y0; y < y1 && y < a.height; y++)
+        for (int x = x0; x < x1 && x < a.width; x++) {
+            size_t i = size_t(y * a.width + x) * 3;
+            n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+        }
+    return n;
+}
+
+// The save: side 1's finished fortress (staffed and powered, so its working look is
+// drawn, not the hollow scaffolding) three cells east of side 0's start, two marine squads
+// west of it, the view on them. Made once per test program (the data folder is the process's
+// first), written into each run's data as save/fortress.sav.
+void MakeQuickSave(std::string* out) {
     std::string dir = TestDataDirMake("tactical_e2e");
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
@@ -42,7 +61,7 @@ TEST(TacticalE2e, LoadedSquadsBesideAFortressAreSelected) {
     ASSERT_GT(fortress, 0);
     int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
     std::vector<SessionRunOrder> orders;
-    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 242, 0);   // side 1's fortress
+    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 242, 0);
     f.params[0] = fortress;
     f.params[4] = (sx + 3) & gCellMaskX;
     f.params[5] = sy & gCellMaskY;
@@ -54,53 +73,175 @@ TEST(TacticalE2e, LoadedSquadsBesideAFortressAreSelected) {
         o.params[5] = (sy + 2 * i) & gCellMaskY;
         orders.push_back(o);
     }
+    gPopulation[1].free = 40;
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
-    int squads = 0, forts = 0;
+    int squads = 0, fort = 0;
     for (int s = 1; s < SIDE_SLOTS; s++) squads += gUnits[0][s].type == marines;
-    for (int s = 1; s < SIDE_SLOTS; s++) forts += gBuildings[1][s].type == fortress;
+    for (int s = 1; s < SIDE_SLOTS; s++)
+        if (gBuildings[1][s].type == fortress) fort = s;
     ASSERT_EQ(squads, 2);
-    ASSERT_EQ(forts, 1);
+    ASSERT_GT(fort, 0);
+    gBuildings[1][fort].flags |= 1;   // powered: no plant of its own nearby
+    SessionRunnerSteps(50);
+    ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
     gViewCellX = (sx - 5) & gCellMaskX;
     gViewCellY = (sy - 5) & gCellMaskY;
-
-    ProgRun run("tactical_e2e");
     ASSERT_EQ(SaveGame("fortress"), 1) << gSaveError;
     std::ifstream in(dir + "/save/fortress.sav", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
-    std::filesystem::create_directories(run.DataPath("save/temp"));
-    run.WriteData("save/fortress.sav", bytes);
+    *out = bytes;
+}
 
-    run.Script("@state=3+5 key Escape");            // the intro film
-    run.Script("@state=3+40 key G");
-    run.Script("@state=3+60 key Escape");           // the new-game film
-    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
-    run.Script("@ingame_menu=1+6 key L");
-    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
-    run.Script("@game_loaded=1+10 shot loaded.ppm");
-    run.Script("@game_loaded=1+11 move 639 479");
-    run.Script("@game_loaded=1+11 move 0 0");
-    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
-    run.Script("@game_loaded=1+14 down 100 140 left");
-    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
-    run.Script("@game_loaded=1+20 up 190 270 left");
-    run.Script("@selected=2+4 shot selected.ppm");
-    // The assault order from here (a Shift right-press on the fortress) is not reached yet: the
-    // press gives a move order (trace order_move), the fortress is not taken as the hovered
-    // enemy. The mode itself runs from the real frame dispatch in tests/tactical.
-    run.Script("@selected=2+8 key Escape");
+void WriteQuickSave(ProgRun* run) {
+    static std::string sBytes;
+    if (sBytes.empty()) MakeQuickSave(&sBytes);
+    ASSERT_FALSE(sBytes.empty());
+    std::filesystem::create_directories(run->DataPath("save/temp"));
+    run->WriteData("save/fortress.sav", sBytes);
+}
+
+// Past the films into a new game, the save loaded from the in-game menu, then a box round both squads and a Shift right-press on
+// the fortress (the quick second press).
+void ScriptLoadAndAssault(ProgRun* run) {
+    run->Script("@state=3+5 key Escape");            // the intro film
+    run->Script("@state=3+40 key G");
+    run->Script("@state=3+60 key Escape");           // the new-game film
+    run->Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run->Script("@ingame_menu=1+6 key L");
+    run->Script("@ingame_menu=1+12 key Return");     // the only save is the first row
+    run->Script("@game_loaded=1+11 move 639 479");
+    run->Script("@game_loaded=1+11 move 0 0");
+    MoveTo(run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run->Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run->Script("@game_loaded=1+20 up 190 270 left");
+    run->Script("@selected=2+4 shot before.ppm");
+    MoveTo(run, "@selected=2+4", 190, 270, 350, 250);
+    run->Script("@selected=2+7 keydown 225");
+    run->Script("@selected=2+8 down 350 250 right");
+    run->Script("@selected=2+10 up 350 250 right");
+    run->Script("@selected=2+11 keyup 225");
+}
+
+TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
+    ProgRun run("tactical_e2e");
+    WriteQuickSave(&run);
+    if (HasFatalFailure()) return;
+    ScriptLoadAndAssault(&run);
+    // Inside: the soldiers stand in the entry room (cells 4..7, 4 and 6; 32 x 24 cells, the
+    // view at the map's corner). A box round them, then a right-press past the door.
+    run.Script("@state=6+10 shot interior.ppm");
+    MoveTo(&run, "@state=6+10", 350, 250, 100, 70);
+    run.Script("@state=6+12 down 100 70 left");
+    MoveTo(&run, "@state=6+14", 100, 70, 260, 170);
+    run.Script("@state=6+17 up 260 170 left");
+    MoveTo(&run, "@state=6+19", 260, 170, 304, 372);
+    run.Script("@state=6+21 down 304 372 right");
+    run.Script("@state=6+23 up 304 372 right");
+    // The first soldier at the cell is selected alone; the mouse below turns it south, and M
+    // lays the charge there.
+    MoveTo(&run, "@tac_arrived=1+2", 304, 372, 304, 366);
+    run.Script("@tac_arrived=1+4 down 304 366 left");
+    run.Script("@tac_arrived=1+6 up 304 366 left");
+    MoveTo(&run, "@tac_arrived=1+8", 304, 366, 304, 440);
+    run.Script("@tac_arrived=1+12 shot target.ppm");
+    run.Script("@tac_arrived=1+14 key M");
+    // Then a press on the floor clears the selection, a box takes everyone in the view, and
+    // two right-presses send them running to the exit area in the corner.
+    MoveTo(&run, "@tac_charge=1+2", 304, 440, 40, 30);
+    run.Script("@tac_charge=1+4 down 40 30 left");
+    run.Script("@tac_charge=1+6 up 40 30 left");
+    run.Script("@tac_charge=1+8 down 40 30 left");
+    MoveTo(&run, "@tac_charge=1+10", 40, 30, 470, 470);
+    run.Script("@tac_charge=1+14 up 470 470 left");
+    MoveTo(&run, "@tac_charge=1+16", 470, 470, 80, 60);
+    run.Script("@tac_charge=1+20 down 80 60 right");
+    run.Script("@tac_charge=1+22 up 80 60 right");
+    run.Script("@tac_charge=1+24 down 80 60 right");
+    run.Script("@tac_charge=1+26 up 80 60 right");
+    run.Script("@tac_charge=1+40 shot countdown.ppm");
+    // Back in the game: the same cells.
+    run.Script("@tac_explosion=1+30 shot after.ppm");
+    run.Script("@tac_explosion=1+32 key Escape");
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Frames("none");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
-    EXPECT_TRUE(r.Has("selected", 2)) << "the box selection takes both squads";
+    ASSERT_TRUE(r.Has("selected", 2)) << "the box selection takes both squads";
+    ASSERT_TRUE(r.Has("assault", 1)) << "the press on the fortress starts the assault";
+    EXPECT_TRUE(r.Has("state", 6));
+    ASSERT_TRUE(r.HasKey("tac_soldiers"));
+    EXPECT_GE(r.Values("tac_soldiers")[0], 6) << "both squads placed inside, and the defenders";
+    EXPECT_TRUE(r.Has("tac_arrived", 1)) << "the first soldier walked through the door";
+    EXPECT_TRUE(r.HasKey("tac_charge"));
+    EXPECT_TRUE(r.HasKey("tac_exited")) << "soldiers got out while the charge ticked";
+    EXPECT_TRUE(r.Has("tac_explosion", 1));
+    EXPECT_TRUE(r.Has("tac_building", 0)) << "the charge by the target destroys the fortress";
+    long back = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= r.FirstPaint("tac_explosion", 1)) back = l->paint;
+    EXPECT_GE(back, 0) << "back in the game after the explosion";
+    ProgImage before, after, inside;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/before.ppm", &before));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/interior.ppm", &inside));
+    EXPECT_GT(Lit(before, 100, 140, 200, 280), 100 * 140 / 2) << "the squads in the loaded view";
+    EXPECT_GT(Lit(inside, 0, 0, 480, 480), 480 * 480 / 4) << "the interior's floor";
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/after.ppm", &after));
+    EXPECT_EQ(after.width, before.width) << "the resolution it left";
+    // The same map cells away from the fortress, before and after: the game's tables are back.
+    EXPECT_EQ(Differ(before, after, 0, 280, 300, 440), 0);
+    EXPECT_EQ(Differ(before, after, 0, 440, 480, 480), 0) << "the bottom bar";
+    EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";
+}
+
+// A scenario damaged in one line, put in front through the run's extension bank: the assault is
+// refused with the file and the line, the game goes on, and the world is as it was.
+TEST(TacticalE2e, DamagedScenarioIsRefusedAndTheGameGoesOnUnchanged) {
+    ProgRun run("tactical_e2e_bad");
+    WriteQuickSave(&run);
+    if (HasFatalFailure()) return;
+    DbReset();
+    gDbOutDir = run.DataDir();
+    int line = 0;
+    for (int sys = 0; sys < 4; sys++) {
+        std::string text = DbTacScenario(sys, true);
+        size_t at = text.find("  ENERGY 100");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 12, "  ENERGY 999");
+        line = 1;
+        for (size_t i = 0; i < at; i++) line += text[i] == '\r';
+        std::string name = "poz" + std::to_string(sys) + "l.dat";
+        DbBankAdd(name.c_str(), text.data(), text.size(), false, "vl_ex");
+    }
+    ASSERT_EQ(DbFlushBanks(), 0);
+    ScriptLoadAndAssault(&run);
+    run.Script("@tac_refused=1+20 shot refused.ppm");
+    run.Script("@tac_refused=1+22 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("none");
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("tac_refused", 1)) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("l.dat, line " + std::to_string(line) + ":"), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(r.HasKey("tac_soldiers")) << "nobody placed";
+    // The refusal comes within the press's frame: the paint trace never sees state 6, and the
+    // in-game menu opens from the game afterwards.
+    EXPECT_FALSE(r.Has("state", 6));
+    EXPECT_GT(r.FirstPaint("ingame_menu", 1), r.FirstPaint("tac_refused", 1)) << "the game goes on";
+    ASSERT_TRUE(r.HasKey("assault_digest_lo"));
+    ASSERT_TRUE(r.HasKey("assault_back_digest_lo"));
+    EXPECT_EQ(r.Values("assault_back_digest_lo")[0], r.Values("assault_digest_lo")[0]);
+    EXPECT_EQ(r.Values("assault_back_digest_hi")[0], r.Values("assault_digest_hi")[0]);
     ProgImage shot;
-    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/selected.ppm", &shot));
-    EXPECT_GT(Lit(shot, 100, 140, 200, 280), 100 * 140 / 2) << "the squads in the loaded view";
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/refused.ppm", &shot));
+    EXPECT_EQ(shot.width, 640);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(Banks, DemoBanksLoadByGlobalNumber)
     std::vector<uint16_t> img(4 + 50 * 50 / 1 + 50, 0);
     img[0] = 48; img[1] = 48;
     BlendBuildTables(565);
-    SpriteDrawToImage(img.data(), 200, 4, 4);
+    SpriteDrawToImage(img.data(), 7300, 4, 4);   // the first unit type's first facing, 48 x 48
     int drawn = 0;
     for (int i = 2; i < 2 + 48 * 48; i++) drawn += img[i] != 0;
     EXPECT_GT(drawn, 300);

@@ -1,6 +1,8 @@
 // The session transport's own messages from any connection: the first byte picks host or
 // joiner and the connection (a join being checked, the host, a member); the rest is one
 // packet. Afterwards every member has a positive id of its own and every queued datagram fits.
+// With the first byte's high bit the rest is a datagram outside the connections instead (a
+// browse probe or a session description), taken into a browse list.
 #include "net/net_session.h"
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.conns[1].outgoing = !host;
     s.conns[2].state = NET_CONN_MEMBER;
     s.conns[2].id = host ? 3 : 1;
+    if (data[0] & 0x80) {
+        static NetSessionList list;
+        list.count = 0;
+        NetSessionApplyRaw(&s, &list, 0x0A000002u, 29150, data + 1, int32_t(size - 1));
+        NetSessionApplyRaw(&s, &list, 0x0A000002u, 29150, data + 1, int32_t(size - 1));
+        if (list.count > 1) abort();                       // one row per answering host
+        for (uint32_t i = 0; i < list.count; i++) {
+            const NetSessionInfo& e = list.entries[i];
+            if (!memchr(e.gameName, 0, sizeof e.gameName)) abort();
+            if (e.players < 0 || e.players > NET_SESSION_MEMBERS || e.maxPlayers < 1 ||
+                e.maxPlayers > NET_SESSION_MEMBERS || e.computers >= NET_SESSION_MEMBERS)
+                abort();
+        }
+        return 0;
+    }
     int conn = (data[0] >> 1) % 4;                         // 3: a free record
     NetSessionApplyPacket(&s, conn, data + 1, int32_t(size - 1));
     for (int i = 0; i < NET_SESSION_CONNS; i++) {
@@ -38,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int k = 0; k < s.queueCount; k++) {
         const NetSessionDatagram& d = s.queue[(s.queueHead + k) % NET_SESSION_QUEUE];
+        if (d.length <= 0 || d.length > NET_SESSION_DATAGRAM) abort();
+    }
+    for (int k = 0; k < s.lobbyCount; k++) {
+        const NetSessionDatagram& d = s.lobbyQueue[(s.lobbyHead + k) % NET_SESSION_LOBBY_QUEUE];
         if (d.length <= 0 || d.length > NET_SESSION_DATAGRAM) abort();
     }
     return 0;

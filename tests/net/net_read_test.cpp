@@ -3,6 +3,7 @@
 #include "net/net.h"
 #include "net/net_local.h"
 #include "defs/texts.h"
+#include "objects/tables.h"
 #include "view/view.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -108,14 +109,23 @@ TEST_F(NetReadTest, LeaveAndKeepAliveAreTakenForTheSender) {
     std::vector<uint8_t> ka = {3, 100, 0, 0, 0};
     EXPECT_EQ(NetDatagramApply(300, ka.data(), 5), 0);
     EXPECT_EQ(gNetLateNotices, 1);
+    std::vector<uint8_t> t25 = TimeMessage(25.0);
+    EXPECT_EQ(NetDatagramApply(300, t25.data(), 9), 0);
     std::vector<uint8_t> leave = {4, 1};
     EXPECT_EQ(NetDatagramApply(300, leave.data(), 2), 0);
-    EXPECT_EQ(gPlayers[2].flags & PLAYER_HUMAN, 0);
-    EXPECT_EQ(gPlayers[1].flags & PLAYER_HUMAN, PLAYER_HUMAN);
+    // The lockstep stops waiting for it now; the simulation marks it left at its last time.
+    EXPECT_TRUE(NetPlayerGone(2));
+    EXPECT_FALSE(NetPlayerGone(1));
+    EXPECT_EQ(NetActivePlayers(), 2);
+    ASSERT_EQ(gIncomingCount, 1);
+    EXPECT_EQ(gOrderIncoming[0].owner, OWNER_SPECIAL);
+    EXPECT_EQ(gOrderIncoming[0].codeA, ORDER_SPECIAL_LEFT);
+    EXPECT_EQ(gOrderIncoming[0].target, 0x82);
+    EXPECT_DOUBLE_EQ(gOrderIncoming[0].time, 25.0);
     // A dropped player's datagrams are no longer applied.
     std::vector<uint8_t> t = TimeMessage(30.0);
     EXPECT_EQ(NetDatagramApply(300, t.data(), 9), 0);
-    EXPECT_DOUBLE_EQ(gNetAnnouncedTime[2], 10.0);
+    EXPECT_DOUBLE_EQ(gNetAnnouncedTime[2], 25.0);
 }
 
 TEST_F(NetReadTest, LeaveNoticeWithALongTextStaysInsideItsLine) {

@@ -6,7 +6,10 @@
 #include "platform/plat_files.h"
 #include "tests/support/test_data_dir.h"
 #include "platform/plat_net.h"
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include "platform/plat.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -154,6 +157,172 @@ TEST_F(Peers, LeaveBeforeTheGameIsAChange) {
     EXPECT_EQ(MemberId(a, "Bob"), 0);
 }
 
+TEST_F(Peers, BrowseAtATypedAddressListsTheHostsDescription) {
+    snprintf(a.gameName, sizeof a.gameName, "%s", "Evening game");
+    a.mapInfo[8] = 4;                            // the map record's player places
+    memcpy(a.mapInfo + 252, "eight.mpm", 10);
+    a.maxPlayers = 4;
+    a.computers = 1;
+    ASSERT_EQ(NetSessionCreate(&b, "127.0.0.1", 0, "Bob", kVersion, kCheck), 0);
+    static NetSessionList list;
+    list.count = 0;
+    bool found = false;
+    for (int i = 0; i < 400 && !found; i++) {
+        NetSessionBrowse(&b, &list, 0x7F000001u, port, i % 50 == 0);
+        NetSessionPoll(&a, 1);
+        found = list.count == 1;
+    }
+    ASSERT_TRUE(found);
+    const NetSessionInfo& e = list.entries[0];
+    EXPECT_STREQ(e.gameName, "Evening game");
+    EXPECT_EQ(e.players, 2);                     // the host and its computer place
+    EXPECT_EQ(e.maxPlayers, 4);
+    EXPECT_EQ(e.computers, 1);
+    EXPECT_EQ(e.state, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e.mapInfo + 252), "eight.mpm");
+    EXPECT_EQ(e.sessionId, a.sessionId);
+    EXPECT_EQ(e.port, port);
+    // The same host answering again keeps one row; once started it says so.
+    ASSERT_EQ(NetSessionLock(&a), 0);
+    for (int i = 0; i < 400 && list.entries[0].state == 0; i++) {
+        NetSessionBrowse(&b, &list, 0x7F000001u, port, i % 50 == 0);
+        NetSessionPoll(&a, 1);
+    }
+    EXPECT_EQ(list.count, 1u);
+    EXPECT_EQ(list.entries[0].state, 255);
+    EXPECT_EQ(a.badPackets + b.badPackets, 0);
+}
+
+TEST_F(Peers, LobbyMessagesGoToTheNamedPlayerOrToAllApartFromDatagrams) {
+    Join(&b, "Bob");
+    Join(&c, "Cy");
+    std::vector<NetSession*> all = {&a, &b, &c};
+    ASSERT_TRUE(PumpUntil(all, [&] {
+        for (NetSession* s : all) if (NetSessionMembers(s) != 3) return false;
+        return true;
+    }));
+    // The player list: the humans, the host first, the same on every peer.
+    NetPlayerList pl;
+    NetSessionPlayers(&c, &pl);
+    ASSERT_EQ(pl.count, 3u);
+    const char* names[] = {"Ann", "Bob", "Cy"};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(pl.entries[i].netId, i + 1);
+        EXPECT_STREQ(pl.entries[i].name, names[i]);
+        EXPECT_EQ(pl.entries[i].version, kVersion);
+    }
+    const uint8_t toHost[] = {12, 1, 2}, toAll[] = {9, 4, 4, 4}, data[] = {2, 0};
+    ASSERT_EQ(NetSessionSendTo(&b, 1, toHost, sizeof toHost, 1), 0);
+    ASSERT_EQ(NetSessionLobbySend(&a, toAll, sizeof toAll), 0);
+    ASSERT_EQ(NetSessionSend(&a, data, sizeof data), 0);
+    EXPECT_EQ(NetSessionSendTo(&b, 9, toHost, sizeof toHost, 1), -1);    // no such player
+    struct Got { int32_t sender; std::vector<uint8_t> bytes; };
+    auto drain = [](NetSession* s, bool lobby) {
+        std::vector<Got> got;
+        for (;;) {
+            uint8_t buf[NET_SESSION_DATAGRAM];
+            int32_t sender = 0, len = sizeof buf;
+            if (lobby) NetSessionLobbyReceive(s, &sender, buf, &len);
+            else NetSessionReceive(s, &sender, buf, &len);
+            if (len == 0) return got;
+            got.push_back({sender, std::vector<uint8_t>(buf, buf + len)});
+        }
+    };
+    std::vector<Got> la, lb, lc, dc;
+    PumpUntil(all, [&] {
+        for (Got& g : drain(&a, true)) la.push_back(g);
+        for (Got& g : drain(&b, true)) lb.push_back(g);
+        for (Got& g : drain(&c, true)) lc.push_back(g);
+        for (Got& g : drain(&c, false)) dc.push_back(g);
+        return la.size() == 1 && lb.size() == 1 && lc.size() == 1 && dc.size() == 1;
+    }, 300);
+    ASSERT_EQ(la.size(), 1u);
+    EXPECT_EQ(la[0].sender, 2);
+    EXPECT_EQ(la[0].bytes, std::vector<uint8_t>(toHost, toHost + 3));
+    ASSERT_EQ(lb.size(), 1u);
+    EXPECT_EQ(lb[0].sender, 1);
+    ASSERT_EQ(lc.size(), 1u);                    // the host's table, not Bob's request
+    EXPECT_EQ(lc[0].bytes[0], 9);
+    ASSERT_EQ(dc.size(), 1u);                    // the datagram came on its own queue
+    EXPECT_EQ(dc[0].bytes[0], 2);
+    // The host removes Cy: its link ends and the host's change list says it left.
+    a.changeCount = 0;
+    NetSessionKick(&a, 3);
+    ASSERT_EQ(a.changeCount, 1);
+    EXPECT_EQ(a.changes[0].change, 1);
+    EXPECT_EQ(a.changes[0].id, 3);
+    NetSessionPlayers(&a, &pl);
+    EXPECT_EQ(pl.count, 2u);
+}
+
+TEST_F(Peers, StartAndResumeInstantsAgreeAcrossPeers) {
+    Join(&b, "Bob");
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return NetSessionMembers(&a) == 2 && NetSessionMembers(&b) == 2; }));
+    // A few pings measure the round trip and the clocks' offset (one clock here: near 0).
+    uint32_t t0 = PlatTicks();
+    while (PlatTicks() - t0 < 1200) { NetSessionPoll(&a, 2); NetSessionPoll(&b, 2); }
+    ASSERT_GE(b.conns[0].rtt, 0);
+    EXPECT_LE(std::abs(b.conns[0].offset), 5);
+    ASSERT_EQ(NetSessionLock(&a), 0);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.started != 0; }));
+    int wa = NetSessionSync(&a, 0), wb = NetSessionSync(&b, 0);
+    EXPECT_GT(wa, NET_SYNC_START_MS - 500);
+    EXPECT_LE(wa, NET_SYNC_START_MS);
+    EXPECT_LE(std::abs(wa - wb), 20);            // one instant, seen from both clocks
+    // Resume: the decider fixes it now; the other waits for it to come.
+    a.syncDecider = 1;
+    wa = NetSessionSync(&a, 0);
+    wb = NetSessionSync(&b, 2000);
+    EXPECT_EQ(wa, NET_SYNC_RESUME_MS);
+    EXPECT_GT(wb, NET_SYNC_RESUME_MS - 300);
+    EXPECT_LE(wb, NET_SYNC_RESUME_MS);
+    // Nobody decides: no instant comes and the wait is 0; a closed session is broken.
+    a.syncDecider = 0;
+    EXPECT_EQ(NetSessionSync(&b, 50), 0);
+    NetSessionLeave(&b);
+    EXPECT_LT(NetSessionSync(&b, 0), 0);
+}
+
+// Discovery answers come from anyone on the LAN: each damaged one is refused and counted.
+TEST(SessionPackets, DamagedSessionDescriptionsAreRefused) {
+    auto info = [](int players, int maxPlayers, int computers, bool terminated) {
+        std::vector<uint8_t> v = {'I', 1, 7, 0, 0, 0};
+        for (int i = 0; i < 32; i++) v.push_back(terminated && i >= 4 ? 0 : 'g');
+        for (int x : {players, maxPlayers}) for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
+        v.push_back(0);
+        v.push_back(uint8_t(computers));
+        v.insert(v.end(), NET_MAP_INFO_SIZE, 0);
+        return v;
+    };
+    std::vector<uint8_t> good = info(2, 4, 1, true);
+    std::vector<uint8_t> longer = good, shorter = good, wire = good;
+    longer.push_back(0);
+    shorter.pop_back();
+    wire[1] = 2;
+    struct Row { const char* what; std::vector<uint8_t> bytes; int listed; } rows[] = {
+        {"good",               good,                   1},
+        {"one byte longer",    longer,                 0},
+        {"one byte short",     shorter,                0},
+        {"another wire",       wire,                   0},
+        {"name unended",       info(2, 4, 1, false),   0},
+        {"players past eight", info(9, 4, 1, true),    0},
+        {"no places",          info(1, 0, 0, true),    0},
+        {"computers past 7",   info(2, 8, 8, true),    0},
+        {"unknown kind",       {'Z', 1},               0},
+        {"a lone byte",        {'I'},                  0},
+    };
+    for (const Row& r : rows) {
+        static NetSession s;
+        static NetSessionList list;
+        memset(&s, 0, sizeof s);
+        s.endpoint = -1;
+        list.count = 0;
+        NetSessionApplyRaw(&s, &list, 0x0A000001u, 29150, r.bytes.data(), int32_t(r.bytes.size()));
+        EXPECT_EQ(int(list.count), r.listed) << r.what;
+        EXPECT_EQ(s.badPackets, 1 - r.listed) << r.what;
+    }
+}
+
 // The session's own messages are checked whole: each damaged one changes nothing and is counted.
 TEST(SessionPackets, DamagedMessagesAreRefused) {
     auto make = [](std::initializer_list<int> bytes, int pad = 0, int fill = 0) {
@@ -217,9 +386,14 @@ TEST(SessionAddress, TypedAddresses) {
         {"",                 -1, "", 0},
         {":4000",            -1, "", 0},
         {"1.2.3.4.5.6.7.8.9", -1, "", 0},
+        {"localhost:4000",   0,  "localhost", 4000},
+        {"game-pc",          0,  "game-pc",   29150},
+        {"my host",          -1, "", 0},
+        {"a;b:4000",         -1, "", 0},
+        {"-x",               -1, "", 0},
     };
     for (const Row& r : rows) {
-        char host[16] = "";
+        char host[64] = "";
         uint16_t port = 0;
         EXPECT_EQ(NetParseAddress(r.text, host, sizeof host, &port), r.result) << r.text;
         if (r.result == 0) {

@@ -47,12 +47,14 @@ TEST(DataCheck, NamesOneDamagedEntryOfEachReader) {
     ASSERT_EQ(DbFlushBanks(), 0);
     // Loose files.
     Cut(dir / "Maps/Duel.map", 100);
+    Cut(dir / "Maps/Small/Rocks.mpm", 100);
     Cut(dir / "res/intro/LOGO.AVI", 30);
     std::ofstream(dir / "setup.dat", std::ios::binary) << " 'Velmora' ver";   // cut in its tag
     fs::remove(dir / "music/track02.wav");
     ASSERT_EQ(mkfifo((dir / "music/track02.wav").c_str(), 0644), 0);
     fs::create_symlink("/etc/hostname", dir / "Maps/Out.map");
     const char* loose[] = {"Maps/Duel.map: the map sections are longer than the file",
+                           "Maps/Small/Rocks.mpm: the map sections are longer than the file",
                            "res/intro/LOGO.AVI: not a film", "setup.dat: damaged",
                            "music/track02.wav: not a regular file",
                            "Maps/Out.map: a link that leads out of the data folder"};

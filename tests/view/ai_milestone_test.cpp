@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 #include "ai/ai.h"
+#include "ai/ai_layout.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "engine/base.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/tiles.h"
@@ -23,6 +25,7 @@
 #include "tests/support/test_data_dir.h"
 #include "view/ai_overlay.h"
 #include "world/issue_unit.h"
+#include "world/loop.h"
 #include "world/map.h"
 #include "world/save.h"
 #include "world/session.h"
@@ -104,12 +107,6 @@ void Orders(int64_t step) {
             if (s == 0) SpawnBuilding(s, BuildingTypeOfClass(25), x + 2, y + 2);
         }
     }
-    // What the economy will ask for: a housing wherever the site search finds room.
-    if (step == 450)
-        for (int s = 1; s < 3; s++) {
-            for (int k = 0; k < 4; k++) gAiPlayers[s].budget[k] = 100000;
-            AiQueueAdd(s, gAiPlayers[s].typeIds[1], -1, 0);
-        }
     if (step >= 100 && step % 200 == 0) {
         int victim = 1 + int(step / 200) % 2;
         for (int u = 1; u < SIDE_SLOTS; u++) {
@@ -129,13 +126,17 @@ struct RunOut {
     std::vector<uint64_t> digests;
     std::string fault;
     int members = 0, units = 0;   // side 1's force members and live units at step 100
-    int housesBefore[3] = {}, housesAfter[3] = {};   // housings of sides 1 and 2 at steps 449 and 1200
+    int64_t firstMine[3] = {-1, -1, -1};   // step at which a mine of sides 1 and 2 first stood
 };
 
-int Housings(int s) {
+// Finished mines: the test spawns none, so each came through the side's own economy.
+int StandingMines(int s) {
     int n = 0;
-    for (int b = 1; b < SIDE_SLOTS; b++)
-        n += gBuildings[s][b].type != 0 && gBuildings[s][b].type == gAiPlayers[s].typeIds[1] && gBuildings[s][b].hitPoints > 0;
+    for (int b = 1; b < SIDE_SLOTS; b++) {
+        const Building& bd = gBuildings[s][b];
+        int cls = bd.type ? gBuildingTypes[bd.type].typeClass : 0;
+        n += (cls == 2 || cls == 22) && bd.hitPoints > 0 && bd.activity != 100;
+    }
     return n;
 }
 
@@ -152,10 +153,8 @@ void RunSkirmish(RunOut* out) {
                 out->units++;
                 out->members += gUnits[1][u].aiForce != AI_NO_FORCE;
             }
-        for (int s = 1; s < 3; s++) {
-            if (i == 449) out->housesBefore[s] = Housings(s);
-            if (i == 1200) out->housesAfter[s] = Housings(s);
-        }
+        for (int s = 1; s < 3; s++)
+            if (out->firstMine[s] < 0 && i % 10 == 0 && StandingMines(s)) out->firstMine[s] = i;
         if (out->fault.empty()) {
             std::string f = Invariants();
             if (!f.empty()) out->fault = "step " + std::to_string(i) + ": " + f;
@@ -241,12 +240,22 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     EXPECT_GT(p1.attacksBy[0] + p2.attacksBy[0], 0);
     EXPECT_GT(mine.units, 0);
     EXPECT_EQ(mine.members, mine.units);
-    // The strategy step placed each computer side's start unit and ran its build queue: the
-    // queued housing found a site and stands.
+    // Each side placed its start unit and, by itself, worked through its opening list: a mine
+    // found by the deposit search stands, its housing and further requests followed.
     for (int s = 1; s < 3; s++) {
-        EXPECT_EQ(gAiPlayers[s].nPlaced, 1);
-        EXPECT_GT(mine.housesAfter[s], mine.housesBefore[s]) << "side " << s;
-        EXPECT_EQ(gAiPlayers[s].relation[s], 1);
+        const AiPlayer& p = gAiPlayers[s];
+        printf("side %d: first mine at %.1f s, opening %d of %d, %d in the queue, workers %.2f\n", s,
+               double(mine.firstMine[s]) * 0.1, p.nOpeningNext, p.nOpeningCount & 0x7FFFFFFF, p.nBuildQueue,
+               p.dWorkerRatio);
+        for (int b = 1; b < SIDE_SLOTS; b++)
+            if (gBuildings[s][b].type)
+                printf("  building %d: type %d class %d activity %d workers %d\n", b, gBuildings[s][b].type,
+                       gBuildingTypes[gBuildings[s][b].type].typeClass, gBuildings[s][b].activity, gBuildings[s][b].workers);
+        EXPECT_EQ(p.nPlaced, 1);
+        EXPECT_GE(mine.firstMine[s], 0) << "side " << s;
+        EXPECT_GE(p.nOpeningNext, 3) << "side " << s;
+        EXPECT_GT(p.dWorkerRatio, 0.0);
+        EXPECT_EQ(p.relation[s], 1);
     }
 
     // The other process's digests, step by step.
@@ -281,6 +290,25 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     EXPECT_EQ(LoadPlanetState(NETGAME_PLANET), 0);
     EXPECT_NE(strstr(gSaveError, "computer player block, side 2"), nullptr) << gSaveError;
     EXPECT_EQ(memcmp(before.data(), gAiPlayers, before.size()), 0);
+
+    // The demo's prepared bases name buildings of race 1 and units the definitions hold, on
+    // cells of the map.
+    for (const char* name : {"init\\H_3100.DMP", "init\\H_3101.DMP"}) {
+        uint32_t size = 0;
+        void* data = ResLoad(name, &size);
+        ASSERT_NE(data, nullptr) << name;
+        static AiBaseLayout layout;
+        const char* why = nullptr;
+        EXPECT_EQ(AiParseBaseLayout(data, size, 1, &layout, &why), 1) << name;
+        EXPECT_EQ(layout.skipped, 0) << name;
+        EXPECT_EQ(layout.nBuildings, 6);
+        EXPECT_EQ(layout.nUnits, 3);
+        for (int i = 0; i < layout.nUnits; i++) {
+            int cls = gUnitTypes[layout.units[i].type].typeClass;
+            EXPECT_TRUE(cls == 8 || cls == 12) << name << " unit " << i << " class " << cls;
+        }
+        MemFree(data);
+    }
 
     // Side 1's picture: its base rings, the deposit blocks, the disc of side 0's tower.
     const int W = 512, H = 256;

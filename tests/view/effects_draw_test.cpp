@@ -37,6 +37,7 @@ struct Screen {
         gViewHeight = 448;
         gClipTop = 0;
         gClipBottom = 448;
+        TilesLayout(640, 480);   // the on-screen window, whatever an earlier test left
     }
     ~Screen() {
         gBackBuffer = saved;

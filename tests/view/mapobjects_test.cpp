@@ -10,6 +10,7 @@
 #include "defs/planets.h"
 #include "defs/units.h"
 #include "engine/display.h"
+#include "engine/sprites.h"
 #include "engine/tiles.h"
 #include "objects/docking.h"
 #include "objects/squads.h"
@@ -301,5 +302,110 @@ TEST_F(MapObjects, DockedAirUnitDrawnAtTheDockWithItsShadow) {
     EXPECT_EQ(CountOf(500 + 4), 1);            // the body, first set
     DrawAirShadow(0, 3);                       // states 21 and 22 leave the shadow to the dock
     EXPECT_EQ(CountOf(600 + 4), 1);
+    gDockSlots[0][2] = saved;
+}
+
+// A builder coming down onto its site (state 23) drifts toward its building type's place for
+// its row, the whole way at the ground; a unit climbing from its building (124) starts at the
+// other place and leaves it as it rises. Body and shadow move alike.
+TEST_F(MapObjects, AirUnitDriftsToItsBuildingPlaceByAltitude) {
+    UnitType& a = gUnitTypes[UT_AIR];
+    a.airHeight = 96;
+    a.equivalentBuilding = BT_HOUSE;
+    BuildingType& b = gBuildingTypes[BT_HOUSE];
+    b.slotPoints[0][2] = 20;   // the descent's place for row 2
+    b.slotPoints[1][2] = -8;
+    b.slotPoints[2][2] = -30;  // the climb's
+    b.slotPoints[3][2] = 12;
+    for (int x = 0; x < 20; x++)
+        for (int y = 0; y < 20; y++) See(x, y);
+    SetViewCellX(0);
+    SetViewCellY(0);
+    struct Case { int state, altitude, dx, dy; };
+    const Case cases[] = {
+        {23, 0, 20, -8},     // on the ground: the whole offset
+        {23, 48, 10, -4},    // half way down
+        {23, 96, 0, 0},      // at the top: none yet
+        {124, 0, -30, 12},   // leaving the building
+        {124, 72, -7, 3},    // a quarter of the climb left
+        {1, 0, 0, 0},        // flying: no drift
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " altitude " << c.altitude);
+        Unit(0, 1, UT_AIR, 6, 6, 3);
+        gUnits[0][1].stepRow = 2;
+        gUnits[0][1].altitude = c.altitude;
+        gUnits[0][1].state = 1;
+        gDrawn.clear();
+        DrawUnit(0, 1, 0);
+        DrawAirShadow(0, 1);
+        ASSERT_EQ(gDrawn.size(), 2u);
+        std::vector<Drawn> plain = gDrawn;
+        gUnits[0][1].state = uint16_t(c.state);
+        gDrawn.clear();
+        DrawUnit(0, 1, 0);
+        DrawAirShadow(0, 1);
+        ASSERT_EQ(gDrawn.size(), 2u);
+        for (int k = 0; k < 2; k++) {
+            EXPECT_EQ(gDrawn[k].x - plain[k].x, c.dx);
+            EXPECT_EQ(gDrawn[k].y - plain[k].y, c.dy);
+        }
+    }
+    // A row outside the type's eight places drifts nowhere.
+    gUnits[0][1].altitude = 0;
+    gUnits[0][1].stepRow = 9;
+    gUnits[0][1].state = 1;
+    gDrawn.clear();
+    DrawUnit(0, 1, 0);
+    gUnits[0][1].state = 23;
+    DrawUnit(0, 1, 0);
+    ASSERT_EQ(gDrawn.size(), 2u);
+    EXPECT_EQ(gDrawn[1].x, gDrawn[0].x);
+    EXPECT_EQ(gDrawn[1].y, gDrawn[0].y);
+}
+
+// A platform (class 30) shows its unit only in the door phases that let it be seen, on the
+// point of the platform's second layer and lifted by the unit's altitude.
+TEST_F(MapObjects, PlatformShowsItsUnitOnlyInItsPhases) {
+    BuildingType& t = gBuildingTypes[BT_HOUSE];
+    t.typeClass = 30;
+    t.spriteQuantity = 3;
+    Building(0, 6, BT_HOUSE, 8, 8);
+    gBuildings[0][6].cycleFrames[1] = FRAME_HOUSE;
+    gBuildings[0][6].cycleFrames[2] = -1;        // the unit shows above the second layer
+    DockSlot saved = gDockSlots[0][2];
+    gDockSlots[0][2] = {};
+    gDockSlots[0][2].building = 6;
+    gDockSlots[0][2].unitCount = 1;
+    gDockSlots[0][2].units[0] = 3;
+    gBuildings[0][6].subSlot = 2;
+    Unit(0, 3, UT_AIR, 9, 9, 5);
+    gUnits[0][3].dock = 2;
+    gUnits[0][3].altitude = 10;
+    for (int x = 7; x < 11; x++)
+        for (int y = 7; y < 11; y++) See(x, y);
+    struct Case { int state, phase; bool shown; };
+    const Case cases[] = {
+        {40, 3, true}, {40, 1, false}, {40, 2, false},
+        {43, 2, true}, {43, 4, true},  {43, 3, false}, {42, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " phase " << c.phase);
+        gUnits[0][3].state = uint16_t(c.state);
+        gBuildings[0][6].animSet = uint16_t(c.phase);
+        gDrawn.clear();
+        DrawCells();
+        EXPECT_EQ(CountOf(800), 2);              // both layers, whatever the unit does
+        ASSERT_EQ(CountOf(500 + 4), c.shown ? 1 : 0);
+        // Corner + 1 + the layer's anchor, less 0.9 x altitude + 1 (less altitude + 1 in y),
+        // placed by the body's own anchor.
+        const SpritePoint* layer = gSpritePoints[800];
+        const SpritePoint* body = gSpritePoints[500 + 4];
+        for (const Drawn& d : gDrawn)
+            if (d.n == 500 + 4) {
+                EXPECT_EQ(d.x, 8 * 32 + 1 + layer[0].x - (9 + 1) - body[0].x);
+                EXPECT_EQ(d.y, 8 * 32 + 1 + layer[0].y - (10 + 1) - body[0].y);
+            }
+    }
     gDockSlots[0][2] = saved;
 }

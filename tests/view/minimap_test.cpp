@@ -114,7 +114,7 @@ TEST_F(Minimap, FrameAndOriginPerZoomAndMode) {
     }
     // A stored zoom of 3 reads as 1.
     gMinimapZoom = 3;
-    MinimapZoomCheck();
+    RouteScaleMin();
     EXPECT_EQ(gMinimapZoom, 1);
 }
 

@@ -4,7 +4,9 @@
 
 #include "defs/buildings.h"
 #include "defs/units.h"
+#include "objects/buildings.h"
 #include "objects/tables.h"
+#include "objects/towers.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
 #include "world/orders.h"
@@ -155,6 +157,36 @@ TEST(IssueUnit, BuildingPlacementOrder)
     EXPECT_EQ(Last().params[0], 6);
     EXPECT_EQ(Last().params[1], 100);
     EXPECT_EQ(Last().params[4], 3);
+}
+
+
+// Classes with a record of their own (training, mine, tower, lab) are placed while a record is
+// free and refused once all are taken; docks go without one; classes never placed stay refused.
+TEST(IssueUnit, PlacementNeedsAFreeSubRecord)
+{
+    struct Case { int cls; int expectSlot; void (*fill)(int side); } cases[] = {
+        {1,  2, nullptr},
+        {21, 0, [](int s) { for (int r = 1; r < TRAINING_RECORDS; r++) gTrainingSlots[s][r].building = 9; }},
+        {22, 2, nullptr},
+        {2,  0, [](int s) { for (int r = 1; r < MINE_RECORDS; r++) gMineSlots[s][r].building = 9; }},
+        {25, 2, nullptr},
+        {5,  0, [](int s) { for (int r = 1; r < TOWER_SLOTS; r++) gTowerSlots[s][r].building = 9; }},
+        {31, 2, nullptr},
+        {11, 0, [](int s) { for (int r = 1; r < LAB_RECORDS; r++) gLabSlots[s][r].building = 9; }},
+        {8,  2, nullptr},
+        {27, 2, nullptr},
+        {17, 0, nullptr},
+        {40, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        IssueWorld();
+        std::memset(&gBuildingTypes[6], 0, sizeof gBuildingTypes[6]);
+        gBuildingTypes[6].typeClass = uint8_t(c.cls);
+        gBuildings[1][1].type = 2;
+        if (c.fill) c.fill(1);
+        EXPECT_EQ(BuildingCmdPlaceDirect(3, 4, 6, 100, 1), c.expectSlot) << "class " << c.cls;
+        EXPECT_EQ(gOrderCount, c.expectSlot ? 1 : 0) << "class " << c.cls;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// The headless network game of app/netgame.h.
+#include "app/netgame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "defs/units.h"
+#include "engine/gamestate.h"
+#include "engine/reader.h"
+#include "frontend/frontend.h"
+#include "net/net.h"
+#include "net/net_transport.h"
+#include "objects/tables.h"
+#include "platform/plat.h"
+#include "view/frame.h"
+#include "world/loop.h"
+#include "world/orders.h"
+#include "world/session.h"
+
+int32_t gAppNet;
+
+namespace {
+
+enum { NETGAME_FILE_MAX = 8 * 1024, NETGAME_LINE_MAX = 256, NETGAME_WAIT_MS = 30000 };
+
+struct NetGameConfig {
+    int    host = 0, players = 2, seed = 1, speed = 1, checks = 3;
+    double moves = 0;
+    char   join[64] = "";
+    char   name[32] = "player";
+    char   map[32] = "Duel.map";
+};
+
+NetGameConfig sCfg;
+int           sMovesGiven;
+
+int InRange(long v, long lo, long hi) { return v >= lo && v <= hi; }
+
+int ConfigLine(char* line) {
+    char* hash = strchr(line, '#');
+    if (hash) *hash = 0;
+    char key[32], text[64];
+    int at = 0;
+    if (sscanf(line, " %31s %n", key, &at) != 1) return 0;
+    const char* rest = line + at;
+    if (strcmp(key, "join") == 0 || strcmp(key, "name") == 0 || strcmp(key, "map") == 0) {
+        if (sscanf(rest, "%63s", text) != 1) return -1;
+        char* out = key[0] == 'j' ? sCfg.join : key[0] == 'n' ? sCfg.name : sCfg.map;
+        size_t cap = key[0] == 'j' ? sizeof sCfg.join : key[0] == 'n' ? sizeof sCfg.name : sizeof sCfg.map;
+        if (strlen(text) >= cap) return -1;
+        // A map is a plain file name of the maps folder.
+        if (key[0] == 'm' && (strchr(text, '/') || strchr(text, '\\') || strstr(text, ".."))) return -1;
+        snprintf(out, cap, "%s", text);
+        return 0;
+    }
+    if (strcmp(key, "moves") == 0) {
+        double d = 0;
+        if (sscanf(rest, "%lf", &d) != 1 || !(d >= 0.5 && d <= 600.0)) return -1;
+        sCfg.moves = d;
+        return 0;
+    }
+    long v = 0;
+    if (sscanf(rest, "%ld", &v) != 1) return -1;
+    if (strcmp(key, "host") == 0 && InRange(v, 1, 8)) { sCfg.host = 1; sCfg.players = int(v); }
+    else if (strcmp(key, "players") == 0 && InRange(v, 1, 8)) sCfg.players = int(v);
+    else if (strcmp(key, "seed") == 0 && InRange(v, 0, 255)) sCfg.seed = int(v);
+    else if (strcmp(key, "speed") == 0 && InRange(v, 1, 16)) sCfg.speed = int(v);
+    else if (strcmp(key, "checks") == 0 && InRange(v, 1, 1000)) sCfg.checks = int(v);
+    else return -1;
+    return 0;
+}
+
+int ConfigRead(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        fprintf(stderr, "velmora: the network game file %s cannot be opened\n", path);
+        return -1;
+    }
+    static uint8_t buf[NETGAME_FILE_MAX];
+    size_t got = fread(buf, 1, sizeof buf, f);
+    bool tooLong = got == sizeof buf && fgetc(f) != EOF;
+    fclose(f);
+    if (tooLong) {
+        fprintf(stderr, "velmora: the network game file %s is too long\n", path);
+        return -1;
+    }
+    sCfg = NetGameConfig{};
+    ByteReader r = RdOpen(buf, got);
+    for (int number = 1; RdLeft(&r) > 0; number++) {
+        char line[NETGAME_LINE_MAX];
+        size_t n = 0;
+        bool cut = false;
+        while (RdLeft(&r) > 0) {
+            char c = char(RdU8(&r));
+            if (c == '\n') break;
+            if (c == '\r') continue;
+            if (n < sizeof line - 1) line[n++] = c;
+            else cut = true;
+        }
+        line[n] = 0;
+        if (cut || ConfigLine(line) != 0) {
+            fprintf(stderr, "velmora: the network game file %s is damaged at line %d\n", path, number);
+            return -1;
+        }
+    }
+    if (!sCfg.host && !sCfg.join[0]) {
+        fprintf(stderr, "velmora: the network game file %s says neither host nor join\n", path);
+        return -1;
+    }
+    return 0;
+}
+
+// Polls the session until done() holds; 0, or -1 on a broken session or the time-out.
+template <class F> int PollUntil(F done) {
+    uint32_t start = PlatTicks();
+    while (!done()) {
+        if (NetTransportPoll() < 0) return -1;
+        if (PlatTicks() - start > NETGAME_WAIT_MS) return -1;
+        PlatSleep(5);
+    }
+    return 0;
+}
+
+void ProposeMove() {
+    int side = gLocalSide;
+    int su = gPlayers[side].startUnit[gCurrentPlanet];
+    if (su <= 0) return;
+    const Unit& u = gUnits[side][su];
+    const UnitType& t = gUnitTypes[u.type];
+    int k = sMovesGiven;
+    OrderParamsClear();
+    gOrderParams[0] = u.cellX + (k % 2 ? 3 : -3);
+    gOrderParams[1] = u.cellY + (k % 3 ? 2 : -2);
+    gOrderParams[12] = 9;
+    IssueOrder(uint16_t(su), uint16_t(OWNER_UNIT | side), t.moveCodeA, t.moveCodeB);
+}
+
+}  // namespace
+
+int AppNetWanted() {
+    const char* path = getenv("VELMORA_NETGAME");
+    return path && *path;
+}
+
+int AppNetStart() {
+    if (ConfigRead(getenv("VELMORA_NETGAME")) != 0) return -1;
+    NetTransportSetName(sCfg.name);
+    if (sCfg.host) {
+        NetTransportSetGameName("test game");
+        if (NetTransportHost(nullptr) != 0) { fprintf(stderr, "velmora: the game cannot be created\n"); return -1; }
+        if (PollUntil([] { return int(gNetPlayerList.count) >= sCfg.players; }) != 0) {
+            fprintf(stderr, "velmora: the players did not all join\n");
+            return -1;
+        }
+        if (NetTransportLock() != 0) return -1;
+    } else {
+        if (NetTransportJoinAddress(sCfg.join) != 0) { fprintf(stderr, "velmora: no address %s\n", sCfg.join); return -1; }
+        if (PollUntil([] { return gNetGameStarted && int(gNetPlayerList.count) >= sCfg.players; }) != 0) {
+            fprintf(stderr, "velmora: the game did not start: %s\n", NetSessionRefusalText(gNetSession.refused));
+            return -1;
+        }
+    }
+    // The sides in the player list's order, the same on every peer.
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    gLobbyLocalSlot = 0;
+    for (uint32_t i = 0; i < gNetPlayerList.count; i++) {
+        const NetPlayerEntry& e = gNetPlayerList.entries[i];
+        SideSetup& s = gSessionSides[i];
+        s.flags = 7;
+        s.race = uint8_t(1 + i % 2);
+        s.colour = uint8_t(i);
+        snprintf(s.name, sizeof s.name, "%s", e.name);
+        s.netId = e.netId;
+        if (e.netId == NetTransportLocalId()) gLobbyLocalSlot = uint16_t(i);
+    }
+    gLobbyPlayerCount = int32_t(gNetPlayerList.count);
+    LobbyGameRecord rec;
+    memset(&rec, 0, sizeof rec);
+    snprintf(rec.map.folder, sizeof rec.map.folder, "Maps\\");
+    snprintf(rec.map.fileName, sizeof rec.map.fileName, "%s", sCfg.map);
+    rec.seed = uint8_t(sCfg.seed);
+    int wait = NetGameStart(&rec);
+    if (wait < 0) {
+        fprintf(stderr, "velmora: the network game failed to start: %s\n", gSessionError);
+        return -1;
+    }
+    // Every side the same speed factor: the product over the human sides is the game's.
+    gSideSpeeds[0] = double(sCfg.speed);
+    GameSpeedUpdate();
+    uint32_t start = PlatTicks();
+    while (PlatTicks() - start < uint32_t(wait)) { NetTransportPoll(); PlatSleep(2); }
+    sMovesGiven = 0;
+    gAppNet = 1;
+    gGameState = GS_GAME;
+    RefreshClocks();
+    PlatTrace("netgame_start", gLocalSide);
+    return 0;
+}
+
+void AppNetFrame() {
+    if (sCfg.moves > 0 && gGameTime >= sCfg.moves * (sMovesGiven + 1)) {
+        ProposeMove();
+        sMovesGiven++;
+    }
+    GameFrame();
+    if (gNetSyncChecks < sCfg.checks) return;
+    PlatTrace("netgame_moves", sMovesGiven);
+    PlatTrace("netgame_mismatches", gNetSyncMismatches);
+    PlatTrace("netgame_bad", gNetBadMessages + gNetSession.badPackets);
+    PlatTrace("netgame_end", gNetSyncChecks);
+    // The others may still need this peer's last announcements: they come before the leave.
+    NetFlushSendBuffer();
+    NetSendLeave();
+    NetTransportPoll();
+    NetTransportLeave();
+    gAppNet = 0;
+    AppClose();
+}

@@ -1,0 +1,40 @@
+// The lobby's screens: the name screen and its history, the game list, the address screen,
+// the new game's name and map, the setup screen with its eight places and chat, the start's
+// countdown, and the error box every failure of the lobby ends in.
+#pragma once
+#include <cstdint>
+
+#include "frontend/frontend.h"
+#include "net/lobby.h"
+
+enum {
+    LOBBY_ROWS        = 8,        // list rows shown at once
+    LOBBY_MAP_ROWS    = 256,      // rows of one maps folder
+    LOBBY_JOIN_WAIT   = 8000,     // ms a join at an address may take
+};
+
+struct LobbyMapRow {
+    char    name[64];             // folder name, "..", or the map's file name with ".mpm"
+    uint8_t folder;               // 1 a folder row
+};
+
+extern char        gLobbyMapFolder[128];            // "Maps\" and the folders entered
+extern LobbyMapRow gLobbyMapRows[LOBBY_MAP_ROWS];
+extern int32_t     gLobbyMapRowCount;
+extern int32_t     gLobbyBrowseMode;                // -1 found by browse, 0 at a typed address
+extern char        gLobbyAddress[64];
+extern int32_t     gLobbyErrorText;                 // the text of the last LobbyError, 0 none
+
+int  LobbyOpen();                 // the main menu's network entry
+int  LobbyScanMaps();             // the rows of gLobbyMapFolder; their count
+// The details of a map for the map choice and the setup screen, colour codes inside.
+void LobbyMapDetails(const LobbyMapInfo* map, int closed, int localSame, char* out, int cap);
+// Ends the lobby with the text in a box whose button returns to the game list.
+int  LobbyError(int text);
+// Cuts source to width - 3 characters and "..." when longer (width at most 62).
+void TextEllipsis(const char* source, char* destination, int width);
+int  LocalAddresses(char* buffer, int cap);
+
+extern MenuScreen LobbyNameScreen;
+extern MenuScreen LobbyGameListScreen;
+extern MenuScreen LobbySetupScreen;

@@ -1,0 +1,677 @@
+// The lobby's screens. The name, game-name and address screens are one list screen over the
+// three name histories; the game list leads to creating a game (its name, then a map from the
+// folders under "Maps\") or to joining one at a typed address; the setup screen runs the
+// table of net/lobby.h every frame, shows the places, the chat and the map's progress, and
+// ends in the start's countdown. Every failure ends in LobbyError with its text.
+#include "frontend/lobby.h"
+#include "defs/texts.h"
+#include "engine/display.h"
+#include "engine/gamestate.h"
+#include "engine/input.h"
+#include "engine/pixel.h"
+#include "engine/sound.h"
+#include "engine/text.h"
+#include "engine/textlayout.h"
+#include "engine/tiles.h"
+#include "frontend/menu_save.h"
+#include "net/net.h"
+#include "net/net_session.h"
+#include "net/net_transport.h"
+#include "platform/plat.h"
+#include "platform/plat_files.h"
+#include "view/frame.h"
+#include "view/view.h"
+#include "world/fog.h"
+#include "world/session.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+char        gLobbyMapFolder[128] = "Maps\\";
+LobbyMapRow gLobbyMapRows[LOBBY_MAP_ROWS];
+int32_t     gLobbyMapRowCount;
+int32_t     gLobbyBrowseMode = -1;
+char        gLobbyAddress[64];
+int32_t     gLobbyErrorText;
+
+enum { LIST_PLAYERS = 0, LIST_GAMES = 1, LIST_ADDRESSES = 2, LIST_MAPS = 3 };
+
+static int32_t  sListMode;                 // what the list screen shows
+static int32_t  sListTop, sListSelected = -1;
+static char16_t sTitle[80], sStatus[200], sDetails[600], sFieldShow[300];
+static char     sChatField[LOBBY_CHAT_MAX + 1];
+static uint32_t sJoinStart;
+static int32_t  sCountdownMs, sCountdownShown;
+static uint32_t sLastTick;
+static LobbyMapInfo sChosenMap;
+
+// ---- Drawing ----
+
+static void Plate(int x0, int y0, int x1, int y1, int bright) {
+    if (!gBackBuffer) return;
+    int pitch = gBackBufferPitch / 2;
+    uint16_t mask = gPixelFormat == 555 ? 0x3DEF : 0x7BEF;
+    for (int y = std::max(y0, 0); y < y1 && y < gScreenHeight; y++)
+        for (int x = std::max(x0, 0); x < x1 && x < gScreenWidth; x++) {
+            uint16_t& p = gBackBuffer[size_t(y) * pitch + x];
+            p = uint16_t((p >> 1) & mask);
+            if (bright) p = uint16_t(p + ((p >> 1) & mask));
+        }
+}
+
+static void TextAt(const char16_t* text, int slot, int x0, int y0, int x1, int y1, int flags) {
+    if (!text || !gBackBuffer) return;
+    MenuRect r = {x0, y0, x1, y1};
+    MenuTextDraw(0, slot, text, &r, flags | TEXT_LITERAL_AMP);
+}
+
+static void Label(const char16_t* text, int slot, int flags) {
+    int top = gMenuCursor.y + (gMenuCursor.h - gMenuFonts[0].height) / 2;
+    TextAt(text, slot, gMenuCursor.x + 6, top, gMenuCursor.x + gMenuCursor.w - 6, gMenuCursor.y + gMenuCursor.h, flags);
+}
+
+// An 8-bit line with the lobby's colour codes (1, 2, 3) drawn in the menu's colour slots.
+static void AnsiLine(const char* line, int x0, int y0, int x1) {
+    char16_t w[LOBBY_LINE_CHARS];
+    int x = x0, slot = 0;
+    const char* p = line;
+    while (*p && x < x1) {
+        if (*p >= 1 && *p <= 3) { slot = *p - 1; p++; continue; }
+        size_t n = 0;
+        while (p[n] && !(p[n] >= 1 && p[n] <= 3) && n + 1 < LOBBY_LINE_CHARS) n++;
+        for (size_t i = 0; i < n; i++) w[i] = AnsiCharToWide(uint8_t(p[i]));
+        w[n] = 0;
+        TextAt(w, slot, x, y0, x1, y0 + gMenuFonts[0].height + 2, 16);
+        x += MenuTextWidth(0, w);
+        p += n;
+    }
+}
+
+static void ButtonDraw(MenuItem* it) {
+    if (it->flagsA & 0x80) return;
+    bool hover = it == gMenuHoverItem && !(it->flagsA & 0x40);
+    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
+    Label(it->text, it->flagsA & 0x40 ? 2 : it == gMenuPressed ? 2 : hover ? 1 : 0, 0);
+}
+
+static void BackDraw(MenuItem*) {
+    if (gBackBuffer) memset(gBackBuffer, 0, size_t(gBackBufferPitch) * size_t(gScreenHeight));
+    int x0 = gScreenWidth / 2 - 300, y0 = 20;
+    Plate(x0, y0, x0 + 600, y0 + 440, 0);
+    Plate(x0, y0, x0 + 600, y0 + 440, 0);
+}
+
+static void TitleDraw(MenuItem*) { Label(sTitle, 1, 0); }
+static void StatusDraw(MenuItem*) { if (sStatus[0]) Label(sStatus, 2, 16); }
+
+static void Ansi16(const char* in, char16_t* out, size_t cap) { AnsiToWide(out, cap, in); }
+
+// ---- The list screen: player names, game names, addresses and the maps ----
+
+static LobbyNameList* ShownList() {
+    return sListMode == LIST_PLAYERS ? &gLobbyNameLists[LOBBY_LIST_PLAYERS]
+         : sListMode == LIST_GAMES   ? &gLobbyNameLists[LOBBY_LIST_GAMES]
+                                     : &gLobbyNameLists[LOBBY_LIST_ADDRESSES];
+}
+
+static int RowCount() { return sListMode == LIST_MAPS ? gLobbyMapRowCount : ShownList()->count; }
+
+static const char* RowText(int row) {
+    if (sListMode == LIST_MAPS) return row < gLobbyMapRowCount ? gLobbyMapRows[row].name : nullptr;
+    return NameListGet(ShownList(), row);
+}
+
+static int FieldCap() {
+    return sListMode == LIST_PLAYERS ? 15 : sListMode == LIST_ADDRESSES ? 31 : 31;
+}
+
+static void FieldDraw(MenuItem*) {
+    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, 1);
+    size_t n = strnlen(gSaveNameField, sizeof gSaveNameField), i = 0;
+    for (; i < n && i + 2 < sizeof sFieldShow / 2; i++) sFieldShow[i] = AnsiCharToWide(uint8_t(gSaveNameField[i]));
+    sFieldShow[i++] = (gMenuNow / 500) & 1 ? u' ' : u'_';
+    sFieldShow[i] = 0;
+    Label(sFieldShow, 1, 16);
+}
+
+static void ListRowDraw(MenuItem* it) {
+    int row = sListTop + int(reinterpret_cast<intptr_t>(it->data));
+    const char* t = row < RowCount() ? RowText(row) : nullptr;
+    if (!t) return;
+    bool sel = row == sListSelected;
+    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, sel || it == gMenuHoverItem);
+    char16_t w[80];
+    char shown[70];
+    if (sListMode == LIST_MAPS && gLobbyMapRows[row].folder) snprintf(shown, sizeof shown, "[%s]", t);
+    else snprintf(shown, sizeof shown, "%s", t);
+    if (sListMode == LIST_MAPS && !gLobbyMapRows[row].folder) {
+        size_t n = strlen(shown);
+        if (n > 4) shown[n - 4] = 0;                 // shown without ".mpm"
+    }
+    Ansi16(shown, w, 80);
+    Label(w, sel ? 1 : 0, 16);
+}
+
+static void DetailsDraw(MenuItem*) {
+    if (!sDetails[0]) return;
+    char line[LOBBY_LINE_CHARS];
+    WideToAnsi(line, sizeof line, sDetails);
+    int y = gMenuCursor.y;
+    for (char* p = line; *p && y < gMenuCursor.y + gMenuCursor.h;) {
+        char* nl = strchr(p, '\n');
+        if (nl) *nl = 0;
+        AnsiLine(p, gMenuCursor.x + 6, y, gMenuCursor.x + gMenuCursor.w);
+        y += gMenuFonts[0].height + 2;
+        if (!nl) break;
+        p = nl + 1;
+    }
+}
+
+static void StatusSet(int text) {
+    const char16_t* t = GameText(text);
+    size_t i = 0;
+    for (; t && t[i] && i + 1 < 200; i++) sStatus[i] = t[i];
+    sStatus[i] = 0;
+}
+
+static void TitleSet(int text) {
+    const char16_t* t = GameText(text);
+    size_t i = 0;
+    for (; t && t[i] && i + 1 < 80; i++) sTitle[i] = t[i];
+    sTitle[i] = 0;
+}
+
+static void MapDetailsShow(const LobbyMapInfo* map, int localSame) {
+    char d[600];
+    LobbyMapDetails(map, 0, localSame, d, sizeof d);
+    AnsiToWide(sDetails, 600, d);
+}
+
+static void RowChosen(int row) {
+    if (row < 0 || row >= RowCount()) return;
+    sListSelected = row;
+    if (sListMode != LIST_MAPS) {
+        snprintf(gSaveNameField, sizeof gSaveNameField, "%.*s", FieldCap(), RowText(row));
+        return;
+    }
+    const LobbyMapRow& r = gLobbyMapRows[row];
+    sDetails[0] = 0;
+    if (r.folder) {
+        char d[200];
+        snprintf(d, sizeof d, "\x01%s\n%s", r.name, WideToAnsiTemp(GameText(strcmp(r.name, "..") == 0 ? 709 : 708)));
+        AnsiToWide(sDetails, 600, d);
+        return;
+    }
+    memset(&sChosenMap, 0, sizeof sChosenMap);
+    snprintf(sChosenMap.folder, sizeof sChosenMap.folder, "%s", gLobbyMapFolder);
+    snprintf(sChosenMap.fileName, sizeof sChosenMap.fileName, "%s", r.name);
+    if (LobbyMapLoadInfo(&sChosenMap, "") == 0) MapDetailsShow(&sChosenMap, 1);
+}
+
+static int Row0() { RowChosen(sListTop + 0); return 1; }
+static int Row1() { RowChosen(sListTop + 1); return 1; }
+static int Row2() { RowChosen(sListTop + 2); return 1; }
+static int Row3() { RowChosen(sListTop + 3); return 1; }
+static int Row4() { RowChosen(sListTop + 4); return 1; }
+static int Row5() { RowChosen(sListTop + 5); return 1; }
+static int Row6() { RowChosen(sListTop + 6); return 1; }
+static int Row7() { RowChosen(sListTop + 7); return 1; }
+
+static int ListStep(int dir) {
+    int n = RowCount();
+    if (n <= 0) return 1;
+    int row = std::clamp(sListSelected < 0 ? 0 : sListSelected + dir, 0, n - 1);
+    if (row < sListTop) sListTop = row;
+    if (row >= sListTop + LOBBY_ROWS) sListTop = row - LOBBY_ROWS + 1;
+    RowChosen(row);
+    return 1;
+}
+static int ListUp() { return ListStep(-1); }
+static int ListDown() { return ListStep(1); }
+
+static int ListDelete() {
+    if (sListMode == LIST_MAPS || sListSelected < 0) return 1;
+    NameListRemove(ShownList(), sListSelected);
+    if (sListSelected >= RowCount()) sListSelected = RowCount() - 1;
+    if (sListSelected >= 0) RowChosen(sListSelected);
+    else gSaveNameField[0] = 0;
+    SetupSave();
+    return 1;
+}
+
+static void ListShow(int mode) {
+    sListMode = mode;
+    sListTop = 0;
+    sListSelected = -1;
+    sDetails[0] = sStatus[0] = 0;
+    gSaveNameField[0] = 0;
+    if (mode == LIST_MAPS) {
+        LobbyScanMaps();
+        TitleSet(703);
+        return;
+    }
+    TitleSet(mode == LIST_PLAYERS ? 609 : mode == LIST_GAMES ? 610 : 701);
+    if (RowCount() > 0) RowChosen(0);
+    else if (mode == LIST_PLAYERS) snprintf(gSaveNameField, sizeof gSaveNameField, "%.15s", gPlayerName);
+    else if (mode == LIST_GAMES) snprintf(gSaveNameField, sizeof gSaveNameField, "%.31s", gGameName);
+}
+
+extern MenuScreen LobbyListScreen;
+static int OpenSetup();
+static int JoinWait();
+static int GameListShow();
+
+static int ListOk() {
+    if (sListMode == LIST_MAPS) {
+        if (sListSelected < 0 || sListSelected >= gLobbyMapRowCount) return 1;
+        const LobbyMapRow& r = gLobbyMapRows[sListSelected];
+        if (r.folder) {
+            if (strcmp(r.name, "..") == 0) {
+                size_t n = strlen(gLobbyMapFolder);
+                if (n > 5) {
+                    gLobbyMapFolder[n - 1] = 0;
+                    char* up = strrchr(gLobbyMapFolder, '\\');
+                    if (up) up[1] = 0;
+                }
+            } else if (strlen(gLobbyMapFolder) + strlen(r.name) + 2 < sizeof gLobbyMapFolder) {
+                strcat(gLobbyMapFolder, r.name);
+                strcat(gLobbyMapFolder, "\\");
+            }
+            ListShow(LIST_MAPS);
+            return 1;
+        }
+        // Creating: the chosen map goes into the game's record and the session is hosted.
+        memset(&sChosenMap, 0, sizeof sChosenMap);
+        snprintf(sChosenMap.folder, sizeof sChosenMap.folder, "%s", gLobbyMapFolder);
+        snprintf(sChosenMap.fileName, sizeof sChosenMap.fileName, "%s", r.name);
+        if (LobbyMapLoadInfo(&sChosenMap, "") != 0) return LobbyError(783);
+        NetTransportSetName(gPlayerName);
+        if (NetTransportInit() < 0) return LobbyError(780);
+        if (NetTransportHostSession() < 0) return LobbyError(786);
+        LobbyBegin(&gLobby, &gNetSession, &sChosenMap, gPlayerName, PlatTicks(), gGameName);
+        PlatTrace("lobby_host", 1);
+        return OpenSetup();
+    }
+    if (!gSaveNameField[0]) return 1;
+    NameListAdd(ShownList(), gSaveNameField);
+    if (sListMode == LIST_PLAYERS) {
+        snprintf(gPlayerName, sizeof gPlayerName, "%s", gSaveNameField);
+        SetupSave();
+        return GameListShow();
+    }
+    if (sListMode == LIST_GAMES) {
+        snprintf(gGameName, sizeof gGameName, "%s", gSaveNameField);
+        SetupSave();
+        snprintf(gLobbyMapFolder, sizeof gLobbyMapFolder, "Maps\\");
+        ListShow(LIST_MAPS);
+        return 1;
+    }
+    // An address: the join is answered in the frames that follow.
+    snprintf(gLobbyAddress, sizeof gLobbyAddress, "%s", gSaveNameField);
+    SetupSave();
+    NetTransportSetName(gPlayerName);
+    if (NetTransportJoinAddress(gLobbyAddress) < 0) {
+        fprintf(stderr, "velmora: the address \"%s\" cannot be joined\n", gLobbyAddress);
+        return LobbyError(778);
+    }
+    gLobbyBrowseMode = 0;
+    sJoinStart = PlatTicks();
+    StatusSet(600);
+    gMenuScreenHook = JoinWait;
+    return 1;
+}
+
+static int ListBack() {
+    if (sListMode == LIST_PLAYERS) {
+        SetupSave();
+        return QuitToMainMenu();
+    }
+    return GameListShow();
+}
+
+#define LROW(fn, i) {nullptr, fn, 0x00, 0x00, 0, 0, ListRowDraw, 0, 0, 0, 40, 100 + 26 * (i), 260, 24, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+//                               submenu action      A     B     C  D     draw        images   x    y    w    h  key   data     mask text
+static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0, 0,    BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, FieldDraw,  0, 0, 0,  40,  66, 400,  26,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsUp      = {nullptr, ListUp,     0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0, 306, 100,  40,  24, 200, nullptr, 0, u"Up", nullptr};
+static MenuItem sLsDown    = {nullptr, ListDown,   0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0, 306, 282,  40,  24, 208, nullptr, 0, u"Dn", nullptr};
+static MenuItem sLsRows[LOBBY_ROWS] = {LROW(Row0, 0), LROW(Row1, 1), LROW(Row2, 2), LROW(Row3, 3),
+                                       LROW(Row4, 4), LROW(Row5, 5), LROW(Row6, 6), LROW(Row7, 7)};
+static MenuItem sLsDetails = {nullptr, nullptr,    0x40, 0x00, 0, 0,    DetailsDraw, 0, 0, 0, 356, 100, 244, 200,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsStatus  = {nullptr, nullptr,    0x40, 0x00, 0, 0,    StatusDraw, 0, 0, 0,  40, 320, 560,  24,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsDelete  = {nullptr, ListDelete, 0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0,  40, 400, 160,  30, 211, nullptr, 0, u"Delete", nullptr};
+static MenuItem sLsOk      = {nullptr, ListOk,     0x00, 0x20, 0, 0,    ButtonDraw, 0, 0, 0, 240, 400, 160,  30,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sLsCancel  = {nullptr, ListBack,   0x00, 0x40, 0, 0,    ButtonDraw, 0, 0, 0, 440, 400, 160,  30,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem* sLsItems[] = {&sLsTitle, &sLsField, &sLsUp, &sLsDown, &sLsRows[0], &sLsRows[1], &sLsRows[2], &sLsRows[3],
+                               &sLsRows[4], &sLsRows[5], &sLsRows[6], &sLsRows[7], &sLsDetails, &sLsStatus,
+                               &sLsDelete, &sLsOk, &sLsCancel, nullptr};
+MenuScreen LobbyListScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+MenuScreen LobbyNameScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+static void ScreenShow(MenuScreen* screen) {
+    screen->next = nullptr;
+    gMenuHead = screen;
+    gMenuPopup = nullptr;
+    gMenuActivated = gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    gMenuDisplayFlags |= 0x01 | 0x02 | 0x10;
+}
+
+// ---- The game list ----
+
+static int GameRefresh() {
+    // The games of the LAN come from the transport's browse; at a typed address meanwhile.
+    StatusSet(700);
+    return 1;
+}
+static int GameCreate() {
+    ListShow(LIST_GAMES);
+    ScreenShow(&LobbyListScreen);
+    return 1;
+}
+static int GameAddress() {
+    ListShow(LIST_ADDRESSES);
+    ScreenShow(&LobbyListScreen);
+    return 1;
+}
+static int GameBack() {
+    NetTransportShutdown();
+    return QuitToMainMenu();
+}
+
+static MenuItem sGlTitle   = {nullptr, nullptr,     0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sGlStatus  = {nullptr, nullptr,     0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0,  40, 320, 560,  24,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sGlRefresh = {nullptr, GameRefresh, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0,  40, 360, 130,  30, 'r', nullptr, 0, u"Refresh", nullptr};
+static MenuItem sGlJoin    = {nullptr, nullptr,     0x40, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 180, 360, 130,  30, 'j', nullptr, 0, u"Join", nullptr};
+static MenuItem sGlCreate  = {nullptr, GameCreate,  0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 320, 360, 130,  30, 'c', nullptr, 0, u"Create", nullptr};
+static MenuItem sGlAddress = {nullptr, GameAddress, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 460, 360, 140,  30, 'a', nullptr, 0, u"Address", nullptr};
+static MenuItem sGlBack    = {nullptr, GameBack,    0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 460, 400, 140,  30,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem* sGlItems[] = {&sGlTitle, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate, &sGlAddress, &sGlBack, nullptr};
+MenuScreen LobbyGameListScreen = {sGlItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+static int GameListShow() {
+    NetTransportShutdown();
+    gMenuScreenHook = nullptr;
+    gLobbyBrowseMode = -1;
+    TitleSet(601);
+    sGlBack.text = GameText(610);
+    StatusSet(700);
+    ScreenShow(&LobbyGameListScreen);
+    PlatTrace("lobby_games", 1);
+    return 1;
+}
+
+// ---- The error box ----
+
+static char16_t sErrorText[300];
+static void ErrorDraw(MenuItem*) {
+    int x0 = gScreenWidth / 2 - 200, y0 = gScreenHeight / 2 - 70;
+    Plate(x0, y0, x0 + 400, y0 + 140, 0);
+    Plate(x0, y0, x0 + 400, y0 + 140, 0);
+    TextAt(sErrorText, 1, x0 + 10, y0 + 20, x0 + 390, y0 + 80, 0);
+}
+static int ErrorOk() {
+    gMenuPopup = nullptr;
+    return GameListShow();
+}
+static MenuItem sErrBox = {nullptr, nullptr, 0x40, 0x00, 0, 0, ErrorDraw,  0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr};
+static MenuItem sErrOk  = {nullptr, ErrorOk, 0x00, 0x60, 0, 0, ButtonDraw, 0, 0, 0, 0, 0, 120, 30, 'o', nullptr, 0, u"OK", nullptr};
+static MenuItem* sErrItems[] = {&sErrBox, &sErrOk, nullptr};
+static MenuScreen sErrScreen = {sErrItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+int LobbyError(int text) {
+    gLobbyErrorText = text;
+    LobbyFail(&gLobby, text);
+    NetTransportShutdown();
+    gMenuScreenHook = gMenuBackgroundHook = nullptr;
+    const char16_t* t = GameText(text);
+    size_t i = 0;
+    for (; t && t[i] && i + 1 < 300; i++) sErrorText[i] = t[i];
+    sErrorText[i] = 0;
+    sErrOk.x = gScreenWidth / 2 - 60;
+    sErrOk.y = gScreenHeight / 2 + 20;
+    if (sErrOk.text == nullptr || !sErrOk.text[0]) sErrOk.text = u"OK";
+    gMenuPopup = &sErrScreen;
+    gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    PlatTrace("lobby_error", text);
+    return 1;
+}
+
+// ---- Joining at an address ----
+
+static int JoinWait() {
+    int r = NetSessionPoll(&gNetSession, 0);
+    if (r < 0 || int32_t(PlatTicks() - sJoinStart) > LOBBY_JOIN_WAIT) {
+        LobbyError(784);
+        return 1;
+    }
+    if (!NetSessionJoined(&gNetSession)) return 0;
+    LobbyBegin(&gLobby, &gNetSession, nullptr, gPlayerName, PlatTicks());
+    PlatTrace("lobby_joined", gNetSession.localId);
+    OpenSetup();
+    return 0;                       // OpenSetup installed the setup screen's hook
+}
+
+// ---- The setup screen ----
+
+static void PlaceDraw(MenuItem* it) {
+    int place = int(reinterpret_cast<intptr_t>(it->data));
+    if (place >= LobbyPlaces(&gLobby) || !gLobby.tableReceived) return;
+    const LobbySlot& p = LobbySlots(&gLobby)[place];
+    bool hover = it == gMenuHoverItem;
+    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
+    static const char* const kTypes[4] = {"Open", "Human", "Computer", "Closed"};
+    char line[120], name[40];
+    if (p.type == LOBBY_HUMAN) snprintf(name, sizeof name, "%s", p.name);
+    else if (p.type == LOBBY_COMPUTER) WideToAnsi(name, sizeof name, GameText(612));
+    else name[0] = 0;
+    char extra[32] = "";
+    if (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER)
+        snprintf(extra, sizeof extra, "%s  %d", p.race == 2 ? "Alien" : "Human", p.colour + 1);
+    char progress[16] = "";
+    const LobbyTransfer& t = gLobby.transfers[gLobby.isHost ? place : 0];
+    if (t.id != 0 && t.progress >= 0 && (gLobby.isHost || place == gLobby.localPlace))
+        snprintf(progress, sizeof progress, "%3d%%", t.progress);
+    snprintf(line, sizeof line, "%s%-9s\t%s%s\t%s\t%s", place == gLobby.localPlace ? "\x02" : "\x01",
+             kTypes[p.type & 3], name, "", extra, progress);
+    char16_t w[120];
+    AnsiToWide(w, 120, line + 1);
+    Label(w, place == gLobby.localPlace ? 1 : 0, 16);
+}
+
+static void ChatDraw(MenuItem*) {
+    int rows = gMenuCursor.h / (gMenuFonts[0].height + 2);
+    int first = gLobby.lineCount > rows ? gLobby.lineCount - rows : 0;
+    int y = gMenuCursor.y;
+    for (int i = first; i < gLobby.lineCount; i++, y += gMenuFonts[0].height + 2)
+        AnsiLine(gLobby.lines[i].text, gMenuCursor.x + 4, y, gMenuCursor.x + gMenuCursor.w);
+}
+
+static void ChatFieldDraw(MenuItem* it) {
+    FieldDraw(it);
+}
+
+static void CountdownDraw(MenuItem*) {
+    if (gLobby.phase != LOBBY_PHASE_GAME || sCountdownMs <= 0) return;
+    char16_t w[16];
+    char t[16];
+    snprintf(t, sizeof t, "%d", (sCountdownMs + 999) / 1000);
+    AnsiToWide(w, 16, t);
+    Label(w, 1, 0);
+}
+
+static int PlacePress(int place, int which) {
+    if (place >= LobbyPlaces(&gLobby)) return 1;
+    if (which == 0) LobbyTypePress(&gLobby, place);
+    else if (which == 1) LobbyRacePress(&gLobby, place);
+    else LobbyColourPress(&gLobby, place);
+    return 1;
+}
+static int T0() { return PlacePress(0, 0); } static int T1() { return PlacePress(1, 0); }
+static int T2() { return PlacePress(2, 0); } static int T3() { return PlacePress(3, 0); }
+static int T4() { return PlacePress(4, 0); } static int T5() { return PlacePress(5, 0); }
+static int T6() { return PlacePress(6, 0); } static int T7() { return PlacePress(7, 0); }
+static int R0() { return PlacePress(0, 1); } static int R1() { return PlacePress(1, 1); }
+static int R2() { return PlacePress(2, 1); } static int R3() { return PlacePress(3, 1); }
+static int R4() { return PlacePress(4, 1); } static int R5() { return PlacePress(5, 1); }
+static int R6() { return PlacePress(6, 1); } static int R7() { return PlacePress(7, 1); }
+static int C0() { return PlacePress(0, 2); } static int C1() { return PlacePress(1, 2); }
+static int C2() { return PlacePress(2, 2); } static int C3() { return PlacePress(3, 2); }
+static int C4() { return PlacePress(4, 2); } static int C5() { return PlacePress(5, 2); }
+static int C6() { return PlacePress(6, 2); } static int C7() { return PlacePress(7, 2); }
+
+static int ChatSend() {
+    if (gSaveNameField[0]) {
+        LobbyChatSend(&gLobby, gSaveNameField);
+        PlatTrace("lobby_chat_sent", gLobby.lineCount);
+    }
+    gSaveNameField[0] = 0;
+    return 1;
+}
+
+static int StartPress() {
+    PlatTrace("lobby_start", gLobby.startEnabled);
+    LobbyStartPress(&gLobby);
+    return 1;
+}
+
+static int SetupLeave() {
+    LobbyLeave(&gLobby);
+    NetTransportShutdown();
+    return GameListShow();
+}
+
+// Enters the game: the countdown is over.
+static int EnterGame() {
+    gMenuScreenHook = nullptr;
+    gMenuStepState = 1;
+    MenuReturn();
+    ScreenInvalidateAll();
+    gGameState = GS_GAME;
+    RefreshClocks();
+    PlatTrace("lobby_game", 1);
+    return 1;
+}
+
+static void SetupRefresh();
+
+static int SetupFrame() {
+    uint32_t now = PlatTicks();
+    if (gLobby.phase == LOBBY_PHASE_TABLE) {
+        int lines = gLobby.lineCount;
+        LobbyFrame(&gLobby, now);
+        if (gLobby.lineCount != lines) PlatTrace("lobby_lines", gLobby.lineCount);
+        if (gLobby.mapRefreshed) {
+            gLobby.mapRefreshed = 0;
+            PlatTrace("lobby_map", 1);
+        }
+    }
+    if (gLobby.phase == LOBBY_PHASE_FAILED) {
+        LobbyError(gLobby.error ? gLobby.error : 782);
+        return 1;
+    }
+    if (gLobby.phase == LOBBY_PHASE_STARTING || gLobby.phase == LOBBY_PHASE_COUNTDOWN) {
+        int r = LobbyStartStep(&gLobby, now);
+        if (r < 0) { LobbyError(gLobby.error ? gLobby.error : 781); return 1; }
+        if (r == 0) return 0;
+        // Everybody shares the chat and nobody the sight until the player screen says so.
+        gChatRecipientMask = 255;
+        gVisionShareMask = 0;
+        int wait = NetGameStart(&gLobbyGame);
+        if (wait < 0) { LobbyError(784); return 1; }
+        sCountdownMs = gLobbyPlayerCount <= 1 ? 0 : wait;
+        sCountdownShown = -1;
+        sLastTick = now;
+        PlatTrace("lobby_countdown", sCountdownMs);
+        return 0;
+    }
+    if (gLobby.phase == LOBBY_PHASE_GAME) {
+        sCountdownMs -= int32_t(now - sLastTick);
+        sLastTick = now;
+        if (sCountdownMs > 0) {
+            int s = (sCountdownMs + 999) / 1000;
+            if (s != sCountdownShown) {
+                sCountdownShown = s;
+                MenuSoundPlayIndex(MENU_SOUND_PRESS);
+            }
+            return 0;
+        }
+        EnterGame();
+        return 1;
+    }
+    SetupRefresh();
+    return 0;
+}
+
+#define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define SEL(fn, x, i, label) {nullptr, fn, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, x, 70 + 28 * (i), 56, 26, 0, nullptr, 0, label, nullptr}
+static MenuItem sSuTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROW(1), PROW(2), PROW(3), PROW(4), PROW(5), PROW(6), PROW(7)};
+static MenuItem sSuType[LOBBY_PLACES] = {SEL(T0, 424, 0, u"Type"), SEL(T1, 424, 1, u"Type"), SEL(T2, 424, 2, u"Type"), SEL(T3, 424, 3, u"Type"),
+                                         SEL(T4, 424, 4, u"Type"), SEL(T5, 424, 5, u"Type"), SEL(T6, 424, 6, u"Type"), SEL(T7, 424, 7, u"Type")};
+static MenuItem sSuRace[LOBBY_PLACES] = {SEL(R0, 484, 0, u"Race"), SEL(R1, 484, 1, u"Race"), SEL(R2, 484, 2, u"Race"), SEL(R3, 484, 3, u"Race"),
+                                         SEL(R4, 484, 4, u"Race"), SEL(R5, 484, 5, u"Race"), SEL(R6, 484, 6, u"Race"), SEL(R7, 484, 7, u"Race")};
+static MenuItem sSuColour[LOBBY_PLACES] = {SEL(C0, 544, 0, u"Col"), SEL(C1, 544, 1, u"Col"), SEL(C2, 544, 2, u"Col"), SEL(C3, 544, 3, u"Col"),
+                                           SEL(C4, 544, 4, u"Col"), SEL(C5, 544, 5, u"Col"), SEL(C6, 544, 6, u"Col"), SEL(C7, 544, 7, u"Col")};
+static MenuItem sSuChat    = {nullptr, nullptr,    0x40, 0x00, 0, 0,    ChatDraw,   0, 0, 0,  40, 300, 560,  80,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, ChatFieldDraw, 0, 0, 0, 40, 384, 560, 22,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuSend    = {nullptr, ChatSend,   0x80, 0x20, 0, 0,    ButtonDraw, 0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuCount   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    CountdownDraw, 0, 0, 0, 240, 412, 160, 30,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuStart   = {nullptr, StartPress, 0x40, 0x10, 0, 0,    ButtonDraw, 0, 0, 0,  40, 416, 160,  30,  60, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuLeave   = {nullptr, SetupLeave, 0x00, 0x40, 0, 0,    ButtonDraw, 0, 0, 0, 440, 416, 160,  30,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem* sSuItems[] = {&sSuTitle,
+    &sSuPlaces[0], &sSuPlaces[1], &sSuPlaces[2], &sSuPlaces[3], &sSuPlaces[4], &sSuPlaces[5], &sSuPlaces[6], &sSuPlaces[7],
+    &sSuType[0], &sSuType[1], &sSuType[2], &sSuType[3], &sSuType[4], &sSuType[5], &sSuType[6], &sSuType[7],
+    &sSuRace[0], &sSuRace[1], &sSuRace[2], &sSuRace[3], &sSuRace[4], &sSuRace[5], &sSuRace[6], &sSuRace[7],
+    &sSuColour[0], &sSuColour[1], &sSuColour[2], &sSuColour[3], &sSuColour[4], &sSuColour[5], &sSuColour[6], &sSuColour[7],
+    &sSuChat, &sSuField, &sSuSend, &sSuCount, &sSuStart, &sSuLeave, nullptr};
+MenuScreen LobbySetupScreen = {sSuItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+// The selectors each player may use: the type on the host for places other than its own,
+// race and colour on the local place (race also on the host's computer places).
+static void SetupRefresh() {
+    int places = LobbyPlaces(&gLobby);
+    for (int i = 0; i < LOBBY_PLACES; i++) {
+        const LobbySlot& p = LobbySlots(&gLobby)[i];
+        bool used = i < places && gLobby.tableReceived;
+        bool own = i == gLobby.localPlace;
+        bool typeOk = used && gLobby.isHost && i > 0 && p.type != LOBBY_HUMAN;
+        bool raceOk = used && (own || (gLobby.isHost && p.type == LOBBY_COMPUTER));
+        bool colourOk = used && own;
+        sSuType[i].flagsA = uint8_t(typeOk ? 0 : used && gLobby.isHost ? 0x40 : 0xC0);
+        sSuRace[i].flagsA = uint8_t(raceOk ? 0 : (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER) && used ? 0x40 : 0xC0);
+        sSuColour[i].flagsA = uint8_t(colourOk ? 0 : (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER) && used ? 0x40 : 0xC0);
+    }
+    if (gLobby.isHost) sSuStart.flagsA = uint8_t(gLobby.startEnabled ? 0x00 : 0x40);
+    else sSuStart.flagsA = 0xC0;
+}
+
+static int OpenSetup() {
+    gSaveNameField[0] = 0;
+    sChatField[0] = 0;
+    TitleSet(703);
+    if (gLobby.gameName[0]) AnsiToWide(sTitle, 80, gLobby.gameName);
+    sSuStart.text = GameText(644);
+    sSuLeave.text = GameText(611);
+    SetupRefresh();
+    ScreenShow(&LobbySetupScreen);
+    gMenuScreenHook = SetupFrame;
+    PlatTrace("lobby_setup", gLobby.isHost ? 1 : 2);
+    return 1;
+}
+
+// ---- Entry ----
+
+int LobbyOpen() {
+    gLobbyErrorText = 0;
+    sLsOk.text = GameText(609);
+    sLsCancel.text = GameText(611);
+    ListShow(LIST_PLAYERS);
+    ScreenShow(&LobbyListScreen);
+    char addresses[256];
+    LocalAddresses(addresses, sizeof addresses);
+    PlatTrace("lobby_open", 1);
+    return 1;
+}

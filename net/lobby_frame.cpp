@@ -1,0 +1,373 @@
+// The setup screen's frame: the session polled, the players' joins and leaves, the messages
+// read and answered, the table sent when it changed, the map's chunks, keep-alives, and the
+// start. A joined player takes tables, starts, closes and notices only from the host.
+#include "net/lobby.h"
+#include "defs/texts.h"
+#include "engine/text.h"
+#include "net/net_session.h"
+#include <cstring>
+
+
+void LobbyLineAdd(LobbyState* s, const char* text) {
+    if (s->lineCount >= LOBBY_LINES) {
+        memmove(s->lines, s->lines + 1, sizeof(LobbyLine) * (LOBBY_LINES - 1));
+        s->lineCount = LOBBY_LINES - 1;
+    }
+    snprintf(s->lines[s->lineCount++].text, LOBBY_LINE_CHARS, "%s", text);
+}
+
+static void NoticeLine(LobbyState* s, const char* name, int text) {
+    char line[LOBBY_LINE_CHARS];
+    snprintf(line, sizeof line, "\x03%s %s", name, WideToAnsiTemp(GameText(text)));
+    LobbyLineAdd(s, line);
+}
+
+static void ChatLine(LobbyState* s, const char* name, const char* text) {
+    char line[LOBBY_LINE_CHARS];
+    snprintf(line, sizeof line, "\x02%s:\x01 %s", name, text);
+    LobbyLineAdd(s, line);
+}
+
+static void Send(LobbyState* s, const uint8_t* m, int n) {
+    if (s->session && s->session->endpoint >= 0) NetSessionSend(s->session, m, n);
+}
+
+static int32_t LocalId(const LobbyState* s) { return s->session ? s->session->localId : 0; }
+
+void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, const char* localName,
+                uint32_t nowMs, const char* gameName) {
+    char root[sizeof s->root];
+    memcpy(root, s->root, sizeof root);
+    memset(s, 0, sizeof *s);
+    memcpy(s->root, root, sizeof root);
+    s->session = session;
+    s->isHost = session && session->isHost;
+    snprintf(s->localName, sizeof s->localName, "%s", localName ? localName : "");
+    if (map) { s->map = *map; s->mapKnown = 1; }
+    snprintf(s->gameName, sizeof s->gameName, "%s", gameName ? gameName : "");
+    s->keepAliveDue = nowMs + 1000;
+    s->localPlace = -1;
+    for (LobbyTransfer& t : s->transfers) t.progress = -1;
+    s->table[0] = LOBBY_MSG_TABLE;
+    s->phase = LOBBY_PHASE_TABLE;
+    if (session) session->changeCount = 0;
+    LobbySlot* t = LobbySlots(s);
+    if (s->isHost) {
+        for (int i = 0; i < LOBBY_PLACES; i++) { t[i].race = 1; t[i].colour = uint8_t(i); }
+        LobbySlotSet(s, LocalId(s), 0, LOBBY_HUMAN);
+        snprintf(t[0].name, sizeof t[0].name, "%s", s->localName);
+        s->localPlace = 0;
+        s->occupied = 1;
+        s->tableReceived = 1;
+        s->mapLocalSame = 1;
+        return;
+    }
+    uint8_t m[LOBBY_HEAD];
+    Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_TABLE_ASK));
+}
+
+static void KeepAlive(LobbyState* s, uint32_t nowMs) {
+    if (int32_t(nowMs - s->keepAliveDue) < 0) return;
+    uint8_t m[LOBBY_HEAD];
+    Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_KEEPALIVE));
+    s->keepAliveDue = nowMs + 1000;
+}
+
+void LobbyFail(LobbyState* s, int text) {
+    if (s->phase == LOBBY_PHASE_FAILED) return;
+    LobbyComputersClear(s);
+    LobbyTransferClose(s);
+    if (s->session) NetSessionLeave(s->session);
+    s->error = text;
+    s->phase = LOBBY_PHASE_FAILED;
+}
+
+void LobbyLeave(LobbyState* s) {
+    if (s->phase == LOBBY_PHASE_FAILED || s->phase == LOBBY_PHASE_NONE) return;
+    LobbyTransferClose(s);
+    if (s->isHost) {
+        uint8_t m[LOBBY_HEAD];
+        Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_CLOSE));
+        LobbyComputersClear(s);
+    }
+    if (s->session) NetSessionLeave(s->session);
+    s->phase = LOBBY_PHASE_NONE;
+}
+
+void LobbyChatSend(LobbyState* s, const char* text) {
+    if (!text || !text[0] || s->phase != LOBBY_PHASE_TABLE) return;
+    uint8_t m[LOBBY_MSG_MAX];
+    Send(s, m, LobbyWriteChat(m, LocalId(s), text));
+    char cut[LOBBY_CHAT_MAX + 1];
+    snprintf(cut, sizeof cut, "%s", text);
+    ChatLine(s, s->localName, cut);
+}
+
+static void ChatReceived(LobbyState* s, const LobbyMessage& m, int32_t sender) {
+    int place = LobbySlotFind(s, sender);
+    ChatLine(s, place >= 0 ? LobbySlots(s)[place].name : "", m.text);
+}
+
+// ---- Host ----
+
+static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, int* budget);
+
+static void HostChanges(LobbyState* s) {
+    NetSession* ss = s->session;
+    s->changesSeen = ss->changeCount > 0;
+    for (int i = 0; i < ss->changeCount; i++) {
+        const NetSessionChange& c = ss->changes[i];
+        uint8_t m[LOBBY_NOTICE_SIZE];
+        if (c.change == 1) {
+            int place = LobbySlotFind(s, c.id);
+            if (place > 0) {
+                LobbyTransfer& t = s->transfers[place];
+                if (t.id != 0) { t.next = t.count; t.asked = int32_t(t.count); }
+                LobbySlotClear(s, place);
+            }
+            Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_LEFT, c.id, c.name));
+            NoticeLine(s, c.name, 619);
+            continue;
+        }
+        int place = LobbySlotAssign(s, c.id, LOBBY_HUMAN);
+        if (place < 0) {
+            // No place for it: told it was removed, so it leaves.
+            Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_REMOVED, c.id, c.name));
+            continue;
+        }
+        LobbySlot& p = LobbySlots(s)[place];
+        memset(p.name, 0, sizeof p.name);
+        memcpy(p.name, c.name, 31);
+        if (p.race < 1 || p.race > 2) p.race = 1;
+        // The place's colour may be one another human took meanwhile.
+        LobbyColourNext(s, place, (p.colour + 7) % 8, 1);
+        Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_JOINED, c.id, p.name));
+        NoticeLine(s, p.name, 620);
+    }
+    ss->changeCount = 0;
+}
+
+// One message; true when the reading goes on.
+static bool HostMessage(LobbyState* s, const LobbyMessage& m, int32_t sender) {
+    int place = LobbySlotIndex(s, sender);
+    bool human = place > 0 && LobbySlots(s)[place].type == LOBBY_HUMAN;
+    switch (m.type) {
+    case LOBBY_MSG_KEEPALIVE:
+        return true;
+    case LOBBY_MSG_CHANGE: {
+        if (!human) break;
+        LobbySlot& p = LobbySlots(s)[place];
+        p.change = m.slots[0].change;
+        p.race = m.slots[0].race;
+        LobbyColourNext(s, place, (m.slots[0].colour + 7) % 8, 1);
+        s->pending |= m.slots[0].change | 1;
+        break;
+    }
+    case LOBBY_MSG_MAP_ASK:   if (human) LobbyHostMapAsked(s, place); break;
+    case LOBBY_MSG_CHUNK_ASK: if (human) LobbyHostChunkAsked(s, place, m.chunk); break;
+    case LOBBY_MSG_TABLE_ASK: {
+        s->pending |= 1;
+        uint8_t g[LOBBY_GAME_SIZE];
+        Send(s, g, LobbyWriteGame(g, &s->map, s->gameName));
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+// One received message, decoded and applied. 1 the reading goes on, 0 it stops, 2 the frame
+// ends (a chat line on the host).
+static int ApplyMessage(LobbyState* s, int32_t sender, const uint8_t* data, int32_t length, int* budget) {
+    LobbyMessage m;
+    const char* why = nullptr;
+    if (sender == LocalId(s) || LobbyMessageDecode(data, length, &m, &why) != 0) {
+        s->badMessages++;
+        return 0;
+    }
+    if (!s->isHost) return JoinedMessage(s, m, sender, budget) ? 1 : 0;
+    if (m.type == LOBBY_MSG_CHAT) {
+        ChatReceived(s, m, sender);
+        return 2;
+    }
+    return HostMessage(s, m, sender) ? 1 : 0;
+}
+
+int LobbyApplyMessage(LobbyState* s, int32_t sender, const uint8_t* data, int32_t length) {
+    int budget = LOBBY_CHUNK_BUDGET;
+    return ApplyMessage(s, sender, data, length, &budget);
+}
+
+static void HostFrame(LobbyState* s, uint32_t nowMs) {
+    HostChanges(s);
+    for (int i = 0; i < LobbyPlaces(s); i++) LobbyFileSendChunks(s, i);
+    for (int k = 0; k < 64; k++) {
+        uint8_t data[LOBBY_MSG_MAX];
+        int32_t sender = 0, length = sizeof data;
+        NetSessionReceive(s->session, &sender, data, &length);
+        if (length == 0) { KeepAlive(s, nowMs); break; }
+        int r = ApplyMessage(s, sender, data, length, nullptr);
+        if (r == 2) return;                       // the table goes out next frame
+        if (r == 0) break;
+    }
+    if (s->pending || s->changesSeen || s->occupied != s->occupiedBefore) {
+        s->table[0] = LOBBY_MSG_TABLE;
+        uint8_t m[LOBBY_TABLE_SIZE];
+        Send(s, m, LobbyWriteTable(m, LOBBY_MSG_TABLE, LobbySlots(s)));
+        s->pending = 0;
+        s->changesSeen = 0;
+        s->occupiedBefore = s->occupied;
+    }
+    s->startEnabled = s->occupied > 1 && !s->sendFile;
+}
+
+// ---- Joined player ----
+
+static void TableTaken(LobbyState* s, const LobbyMessage& m) {
+    memcpy(LobbySlots(s), m.slots, sizeof m.slots);
+    s->tableReceived = 1;
+    s->localPlace = LobbySlotIndex(s, LocalId(s));
+    if (s->localPlace >= 0) s->pending &= ~int32_t(LobbySlots(s)[s->localPlace].change);
+}
+
+// One message; true when the reading goes on.
+static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, int* budget) {
+    bool fromHost = sender == NET_SESSION_HOST_ID;
+    if (m.type != LOBBY_MSG_CHAT && m.type != LOBBY_MSG_KEEPALIVE && !fromHost) {
+        // Requests meant for the host reach every player; others' are not ours to take.
+        if (m.type != LOBBY_MSG_CHANGE && m.type != LOBBY_MSG_MAP_ASK && m.type != LOBBY_MSG_TABLE_ASK &&
+            m.type != LOBBY_MSG_CHUNK_ASK)
+            s->badMessages++;
+        return false;
+    }
+    switch (m.type) {
+    case LOBBY_MSG_KEEPALIVE:
+        return true;
+    case LOBBY_MSG_TABLE:
+        TableTaken(s, m);
+        break;
+    case LOBBY_MSG_START:
+        TableTaken(s, m);
+        if (s->recvFile) { LobbyFail(s, 783); break; }   // the map is not here yet
+        NoticeLine(s, "", 704);
+        s->phase = LOBBY_PHASE_STARTING;
+        break;
+    case LOBBY_MSG_CHAT:
+        ChatReceived(s, m, sender);
+        break;
+    case LOBBY_MSG_CLOSE:
+        LobbyFail(s, 782);
+        break;
+    case LOBBY_MSG_CHUNK:
+        if (!s->recvFile) return (*budget)-- > 0;  // another player's chunk: already complete here
+        if (LobbyFileReceiveChunk(s, &m)) break;
+        return --(*budget) >= 0;
+    case LOBBY_MSG_CHUNK_ASK: {
+        const LobbyTransfer& t = s->transfers[0];
+        if (t.count > 0 && t.next <= t.count) {
+            uint8_t a[LOBBY_ASK_SIZE];
+            Send(s, a, LobbyWriteChunkAsk(a, int32_t(t.next)));
+        }
+        break;
+    }
+    case LOBBY_MSG_REMOVED: case LOBBY_MSG_JOINED: case LOBBY_MSG_LEFT:
+        if (m.type != LOBBY_MSG_JOINED && m.id == LocalId(s)) { LobbyFail(s, 705); break; }
+        NoticeLine(s, m.name, m.type == LOBBY_MSG_REMOVED ? 621 : m.type == LOBBY_MSG_JOINED ? 620 : 619);
+        if (s->session && s->session->endpoint >= 0) NetSessionPoll(s->session, 0);
+        break;
+    case LOBBY_MSG_GAME:
+        // Taken once: the map of a game does not change while it is open.
+        if (s->mapKnown) break;
+        s->map = m.map;
+        memcpy(s->gameName, m.gameName, sizeof s->gameName);
+        s->mapKnown = 1;
+        LobbyStoreReceivedMap(s);
+        break;
+    case LOBBY_MSG_RESEND:
+        if (s->pending && s->localPlace >= 0) {
+            LobbySlot p = LobbySlots(s)[s->localPlace];
+            p.change = uint8_t(s->pending);
+            uint8_t c[LOBBY_CHANGE_SIZE];
+            Send(s, c, LobbyWriteChange(c, &p));
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+static void JoinedFrame(LobbyState* s, uint32_t nowMs) {
+    s->session->changeCount = 0;
+    int budget = LOBBY_CHUNK_BUDGET;
+    for (int k = 0; k < 64 && s->phase == LOBBY_PHASE_TABLE; k++) {
+        uint8_t data[LOBBY_MSG_MAX];
+        int32_t sender = 0, length = sizeof data;
+        NetSessionReceive(s->session, &sender, data, &length);
+        if (length == 0) { KeepAlive(s, nowMs); break; }
+        if (ApplyMessage(s, sender, data, length, &budget) == 0) break;
+    }
+    // Until the first chunk comes the map is asked for again, once a second.
+    if (s->phase == LOBBY_PHASE_TABLE && s->recvFile && !s->chunkArrived &&
+        int32_t(nowMs - s->waitStart) >= 0) {
+        uint8_t m[LOBBY_HEAD];
+        Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_MAP_ASK));
+        s->waitStart = nowMs + 1000;
+    }
+}
+
+void LobbyFrame(LobbyState* s, uint32_t nowMs) {
+    if (s->phase != LOBBY_PHASE_TABLE || !s->session) return;
+    if (NetSessionPoll(s->session, 0) < 0) { LobbyFail(s, 782); return; }
+    if (!NetSessionJoined(s->session)) { LobbyFail(s, 705); return; }
+    s->occupied = 0;
+    for (int i = 0; i < LobbyPlaces(s); i++) {
+        uint8_t type = LobbySlots(s)[i].type;
+        if (type == LOBBY_HUMAN || type == LOBBY_COMPUTER) s->occupied++;
+    }
+    if (s->isHost) HostFrame(s, nowMs);
+    else JoinedFrame(s, nowMs);
+}
+
+// ---- The start ----
+
+void LobbyStartPress(LobbyState* s) {
+    if (!s->isHost || s->phase != LOBBY_PHASE_TABLE || !s->startEnabled) return;
+    NoticeLine(s, "", 704);
+    s->phase = LOBBY_PHASE_STARTING;
+}
+
+int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
+    if (s->phase == LOBBY_PHASE_FAILED) return -1;
+    if (s->phase == LOBBY_PHASE_GAME) return 1;
+    if (s->phase != LOBBY_PHASE_STARTING && s->phase != LOBBY_PHASE_COUNTDOWN) return 0;
+    if (s->phase == LOBBY_PHASE_STARTING) {
+        if (s->waitStart == 0 || s->isHost) s->waitStart = nowMs;
+        if (s->isHost) {
+            // The seed rides in place 0's reserved bytes of the final table.
+            LobbySlots(s)[0].reserved7[0] = uint8_t(nowMs ^ (nowMs >> 8) ^ (nowMs >> 16));
+            uint8_t m[LOBBY_TABLE_SIZE];
+            Send(s, m, LobbyWriteTable(m, LOBBY_MSG_START, LobbySlots(s)));
+            if (NetSessionLock(s->session) != 0) { LobbyFail(s, 780); return -1; }
+        }
+        s->phase = LOBBY_PHASE_COUNTDOWN;
+    }
+    if (!s->isHost) {
+        if (NetSessionPoll(s->session, 0) < 0) { LobbyFail(s, 781); return -1; }
+        if (!s->session->started) {
+            if (int32_t(nowMs - s->waitStart) > LOBBY_WAIT_MS) { LobbyFail(s, 781); return -1; }
+            return 0;
+        }
+    }
+    gLobbyGame.seed = LobbySlots(s)[0].reserved7[0];
+    if (strlen(s->root) + strnlen(s->map.folder, sizeof s->map.folder) >= sizeof gLobbyGame.map.folder) {
+        LobbyFail(s, 784);                        // the game's record holds a shorter folder
+        return -1;
+    }
+    snprintf(gLobbyGame.map.folder, sizeof gLobbyGame.map.folder, "%s%.*s", s->root,
+             int(sizeof gLobbyGame.map.folder - 1 - strlen(s->root)), s->map.folder);
+    snprintf(gLobbyGame.map.fileName, sizeof gLobbyGame.map.fileName, "%s", s->map.fileName);
+    LobbyBuildPlayers(s, gSessionSides, &gLobbyLocalSlot, &gLobbyPlayerCount);
+    s->phase = LOBBY_PHASE_GAME;
+    return 1;
+}

@@ -1,0 +1,239 @@
+// Beyond the first battle, through the real program: battles prepared in the headless session
+// runner are saved with the program's own SaveGame and loaded through the main menu's load
+// screen; then the building actions box from the panel's sell button, and the battle's end
+// with its pop-up, the results counting up and the next battle. The shots stay in the build's
+// test output (screens_shots/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "defs/buildings.h"
+#include "defs/defs.h"
+#include "defs/planets.h"
+#include "defs/research.h"
+#include "objects/create.h"
+#include "objects/tables.h"
+#include "tests/support/prog_run.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
+#include "world/issue_unit.h"
+#include "world/map.h"
+#include "world/outbox.h"
+#include "world/save.h"
+#include "world/session.h"
+
+namespace {
+
+int sX, sY;
+void Click(ProgRun* run, const std::string& at, int step, int x, int y, const char* button = "left") {
+    std::string xs = std::to_string(x), ys = std::to_string(y);
+    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x, y);
+    sX = x;
+    sY = y;
+    run->Script(at + "+" + std::to_string(step + 2) + " down " + xs + " " + ys + " " + button);
+    run->Script(at + "+" + std::to_string(step + 4) + " up " + xs + " " + ys + " " + button);
+}
+
+// The session's tables as the program's save of them, copied into the run's data folder.
+void SaveInto(ProgRun* run, const std::string& scratch, const char* name) {
+    ASSERT_EQ(SaveGame(name), 1) << gSaveError;
+    std::ifstream in(scratch + "/save/" + name + ".sav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::filesystem::create_directories(run->DataPath("save/temp"));
+    run->WriteData((std::string("save/") + name + ".sav").c_str(), bytes);
+}
+
+// From the main menu: the load screen, its newest row.
+void ScriptLoadNewest(ProgRun* run) {
+    run->Script("@state=3+5 key Escape");        // the intro film
+    run->Script("@state=3+40 key L");            // load game
+    run->Script("@state=3+48 key Return");       // the newest row
+}
+
+void KeepShots(ProgRun& run, std::initializer_list<const char*> shots) {
+    std::filesystem::path out = std::filesystem::current_path() / "screens_shots";
+    std::filesystem::create_directories(out);
+    for (const char* s : shots) {
+        std::error_code ec;
+        std::filesystem::copy_file(run.Dir() + "/frames/" + s, out / s, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+}
+
+// A finished building of side 0 near its start.
+int PlaceFinished(const char* name, int x, int y) {
+    int type = DefsFindBuilding(name);
+    EXPECT_GT(type, 0) << name;
+    for (int dx = -1; dx <= 4; dx++)
+        for (int dy = -1; dy <= 4; dy++) {
+            gPassability[MapIndex((x + dx) & gCellMaskX, (y + dy) & gCellMaskY)] = 1;
+            MapCellAt((x + dx) & gCellMaskX, (y + dy) & gCellMaskY) = MapCell{};
+        }
+    int slot = PlaceBuilding(x, y, type, 0, 0, CREATE_LIMIT_SETUP);
+    EXPECT_GT(slot, 0) << name;
+    if (slot <= 0) return 0;
+    Building& b = gBuildings[0][slot];
+    b.flags = 3;
+    b.animSet = 2;
+    b.activity = uint16_t(gBuildingTypes[type].defaultActivity);
+    b.progress = 0;
+    b.hitPoints = gBuildingTypes[type].maxHitPoints;
+    return slot;
+}
+
+TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
+    std::string scratch = TestDataDirMake("screens_actions");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    int slot = PlaceFinished("B_H_POWER", (sx + 3) & gCellMaskX, sy & gCellMaskY);
+    ASSERT_GT(slot, 0);
+    SessionRunnerSteps(2);
+    gViewCellX = (sx - 4) & gCellMaskX;
+    gViewCellY = (sy - 4) & gCellMaskY;
+    ProgRun run("screens_actions");
+    SaveInto(&run, scratch, "actions");
+    ScriptLoadNewest(&run);
+    const int vw = 640 - 160;
+    const std::string at = "@game_loaded=1";
+    sX = sY = 0;
+    run.Script(at + "+2 move 0 0");
+    Click(&run, at, 6, vw + 25, 180);              // the buildings tab
+    Click(&run, at, 16, vw + 120, 210);            // the buildings-list button
+    run.Script(at + "+26 shot actions_list.ppm");
+    Click(&run, at, 28, vw + 14, 295);             // the first row's sell button
+    run.Script("@actions_box=1+6 shot actions_box.ppm");
+    // Two buttons, dismantle then no, under the box in the middle of 640 x 480.
+    sX = vw + 14;
+    sY = 295;
+    Click(&run, "@actions_box=1", 8, 259, 308);
+    run.Script("@actions_dismantle=1+20 shot actions_after.ppm");
+    run.Script("@actions_dismantle=1+24 key Escape");   // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("none");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("door_actions", slot)) << "the sell button did not name the building";
+    EXPECT_TRUE(r.Has("actions_box", 1));
+    EXPECT_TRUE(r.Has("actions_dismantle", 1)) << "the dismantle order was not given";
+    // The box went and the battle ran on.
+    long after = r.FirstPaint("actions_dismantle", 1), battle = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= after) { battle = l->paint; break; }
+    EXPECT_GE(battle, after);
+    KeepShots(run, {"actions_list.ppm", "actions_box.ppm", "actions_after.ppm"});
+}
+
+// A one-planet star system whose last enemy unit is near its end under our tank's fire: the
+// battle is won in the program, the pop-up leads to the results, they count up (skip), and
+// continue starts the battle of the next system (set in the save's system table).
+int PrepareLastEnemy(int* enemy) {
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    if (SessionRunnerStart(cfg) != 0) return -1;
+    int cp = gCurrentPlanet;
+    gStarSystems[1] = {};
+    gStarSystems[1].planets[0] = cp;
+    gStarSystems[2] = {};
+    gStarSystems[2].planets[0] = DefsFindPlanet("PL_KESSA");
+    // Side 1 has nothing on the planet but one crawler south-east of our start.
+    if (gPlayers[1].buildingsOnPlanet[cp] > 0) return -2;
+    for (int s = 1; s < SIDE_SLOTS; s++)
+        if (gUnits[1][s].type) return -2;
+    int sx = gPlayers[0].startX[cp], sy = gPlayers[0].startY[cp];
+    *enemy = SpawnUnitNear((sx + 4) & gCellMaskX, (sy + 4) & gCellMaskY, DefsFindUnit("U_A_CRAWLER"), 1, CREATE_LIMIT_SETUP);
+    if (*enemy <= 0) return -2;
+    const Unit& e = gUnits[1][*enemy];
+    int tank = DefsFindUnit("U_H_TANK");
+    int ours = SpawnUnitNear(e.cellX, (e.cellY + 3) & gCellMaskY, tank, 0, CREATE_LIMIT_SETUP);
+    if (ours <= 0) return -3;
+    gUnits[1][*enemy].hitPoints = gUnitTypes[gUnits[1][*enemy].type].maxHitPoints * 0.2;
+    if (UnitCmdAttackDirect(0, ours, 1, *enemy, 4) <= 0) return -4;
+    // A battle with some history to count: what the two sides made and lost before.
+    gPlayers[0].unitsMade[cp] += 80;
+    gPlayers[0].buildingsMade[cp] += 12;
+    gPlayers[0].enemyUnitsKilled[cp] += 45;
+    gPlayers[1].unitsMade[cp] += 50;
+    gPlayers[1].unitsLost[cp] += 7;
+    SessionRunnerSteps(2);
+    gViewCellX = (e.cellX - 6) & gCellMaskX;
+    gViewCellY = (e.cellY - 5) & gCellMaskY;
+    return ours;
+}
+
+TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
+    std::string scratch = TestDataDirMake("screens_results");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    int enemy = 0;
+    int ours = PrepareLastEnemy(&enemy);
+    ASSERT_GT(ours, 0) << "the prepared battle failed at step " << -ours;
+    ProgRun run("screens_results");
+    SaveInto(&run, scratch, "lastenemy");
+    // The same battle goes on in the runner: the enemy falls and the system is won, so the
+    // program, loading the save, sees the same.
+    bool won = false;
+    for (int n = 0; n < 3000 && !won; n++) {
+        SessionRunnerSteps(1);
+        for (int i = 0; i < OutboxCount(); i++)
+            if (OutboxAt(i)->kind == OUT_BATTLE_WON && OutboxAt(i)->id == 3) won = true;
+        OutboxClear();
+    }
+    ASSERT_TRUE(won) << "the prepared battle is not won in the simulation";
+    ScriptLoadNewest(&run);
+    run.Script("@battle_popup=1+6 shot popup.ppm");
+    run.Script("@battle_popup=1+8 key C");           // continue: the results
+    run.Script("@results=1+10 shot counting.ppm");
+    run.Script("@results=1+12 key S");               // skip
+    run.Script("@results_done=1+4 shot results.ppm");
+    run.Script("@results_done=1+6 key C");           // continue: the next battle
+    run.Script("@next_battle=1+30 shot next.ppm");
+    run.Script("@next_battle=1+32 key Escape");      // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("none");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("battle_end", 3)) << "the system was not won in the program";
+    EXPECT_TRUE(r.Has("battle_popup", 1));
+    ASSERT_TRUE(r.Has("results", 1));
+    std::vector<long> steps = r.Values("results_steps");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_GT(steps[0], 2) << "nothing to count";
+    // Skipped: the count ended in fewer steps than it has.
+    ASSERT_TRUE(r.HasKey("results_skip"));
+    std::vector<long> done = r.Values("results_end_step");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_LE(done[0], steps[0] + 1);
+    EXPECT_TRUE(r.Has("results_continue", 2));   // the next battle
+    ASSERT_TRUE(r.Has("next_battle", 1)) << r.stderrText;
+    EXPECT_TRUE(r.Has("system", 2));
+    long next = r.FirstPaint("next_battle", 1), battle = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= next) { battle = l->paint; break; }
+    EXPECT_GE(battle, next) << "no battle after the results";
+    KeepShots(run, {"popup.ppm", "counting.ppm", "results.ppm", "next.ppm"});
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The pop-ups over the battle: what the battle end pop-up offers for each outcome, and the
+// building actions box following its building's activity.
+#include "frontend/popup.h"
+#include "frontend/results.h"
+#include "defs/buildings.h"
+#include "defs/defs.h"
+#include "defs/texts.h"
+#include "engine/gamestate.h"
+#include "objects/create.h"
+#include "objects/tables.h"
+#include "tests/support/session_runner.h"
+#include "world/map.h"
+#include "world/orders.h"
+#include "world/session.h"
+#include <string>
+#include <gtest/gtest.h>
+
+static std::string Narrow(const char16_t* s) {
+    std::string out;
+    for (; s && *s; s++) out += *s < 128 ? char(*s) : '?';
+    return out;
+}
+
+TEST(BattleEndPopup, OfferByGameTypeEndTypeAndRace) {
+    enum { WONH = 3, LOSH = 4, WONA = 5, LOSA = 6 };
+    struct Case { int gameType, t, race, message, picture; MenuStepFn cont; int whole, second; };
+    const Case kCases[] = {
+        {GAME_CAMPAIGN, 0, 1, 727, LOSH, ResultsToMainMenu, 0, 0},
+        {GAME_CAMPAIGN, 1, 1, 726, WONH, ResultsContinue,   0, 0},
+        {GAME_CAMPAIGN, 3, 2, 728, WONA, ResultsNextBattle, 1, 0},   // the whole system, the next battle
+        {GAME_CAMPAIGN, 4, 2, 731, LOSA, ResultsToMainMenu, 1, 0},
+        {GAME_CAMPAIGN, 5, 1, 730, WONH, ResultsToMainMenu, 1, 0},
+        {GAME_CAMPAIGN, 7, 1, -1,  -1,   nullptr,           -1, 0},  // not a campaign end: left as it was
+        {GAME_NET,      0, 2, 727, LOSA, ResultsToMainMenu, 0, 0},
+        {GAME_NET,      4, 1, 727, LOSH, ResultsToMainMenu, 0, 0},
+        {GAME_NET,      1, 1, 726, WONH, ResultsToMainMenu, 0, 1},
+        {GAME_NET,      5, 1, 726, WONH, ResultsToMainMenu, 0, 0},
+        {GAME_NET,      6, 1, 732, WONH, ResultsToMainMenu, 0, 1},
+        {GAME_NET,      7, 2, 781, WONA, ResultsToMainMenu, 0, 1},   // the connection failed
+        {GAME_NET,      8, 1, 732, WONH, ResultsToMainMenu, 0, 1},
+    };
+    for (const Case& c : kCases) {
+        BattleEndChoice got;
+        BattleEndChoose(c.gameType, c.t, c.race, &got);
+        SCOPED_TRACE(testing::Message() << "game type " << c.gameType << " end " << c.t << " race " << c.race);
+        EXPECT_EQ(got.message, c.message);
+        EXPECT_EQ(got.picture, c.picture);
+        EXPECT_EQ(got.cont, c.cont);
+        EXPECT_EQ(got.whole, c.whole);
+        EXPECT_EQ(got.second, c.second);
+    }
+}
+
+class PopupSession : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SessionRunnerInit(), 0);
+        SessionRunConfig cfg;
+        ASSERT_EQ(SessionRunnerStart(cfg), 0);
+        gTutorialStep = 0;
+    }
+    void TearDown() override {
+        gTutorialStep = 0;
+        gActionBuilding = 0;
+        gMenuPopup = nullptr;
+        gMenuScreenHook = nullptr;
+        gGameState = GS_GAME;
+    }
+    // A finished building of the local side on cleared ground.
+    int Place(const char* name, int x, int y) {
+        int type = DefsFindBuilding(name);
+        EXPECT_GT(type, 0) << name;
+        for (int dx = -1; dx <= 5; dx++)
+            for (int dy = -1; dy <= 5; dy++) {
+                gPassability[MapIndex(x + dx, y + dy)] = 1;
+                MapCellAt(x + dx, y + dy) = MapCell{};
+            }
+        int slot = PlaceBuilding(x, y, type, 0, 0, CREATE_LIMIT_SETUP);
+        EXPECT_GT(slot, 0) << name;
+        if (slot > 0) {
+            gBuildings[0][slot].flags = 3;
+            gBuildings[0][slot].hitPoints = gBuildingTypes[type].maxHitPoints;
+        }
+        return slot;
+    }
+};
+
+TEST_F(PopupSession, TheTutorialOnlyStopsTheGame) {
+    gTutorialStep = 1;
+    gGameState = GS_GAME;
+    gMenuScreenHook = nullptr;
+    MenuScreen* head = gMenuHead;
+    EXPECT_EQ(BattleEndPopupOpen(1), 1);
+    EXPECT_EQ(gGameState, GS_MENU);
+    EXPECT_EQ(gBattleEndTitle.text, GameText(725));
+    EXPECT_EQ(gMenuScreenHook, nullptr);   // no pop-up installed
+    EXPECT_EQ(gMenuHead, head);
+    // Nor does the building actions box open.
+    gGameState = GS_GAME;
+    int slot = Place("B_H_FACTORY", 40, 40);
+    EXPECT_EQ(BuildingActionsOpen(slot), 0);
+    EXPECT_EQ(gActionBuilding, 0);
+}
+
+TEST_F(PopupSession, ActionsBoxFollowsTheActivity) {
+    int factory = Place("B_H_FACTORY", 40, 40);
+    int housing = Place("B_H_HOUSING", 50, 40);
+    int base = Place("B_H_BASE", 60, 40);
+    ASSERT_GT(factory, 0);
+    ASSERT_GT(housing, 0);
+    ASSERT_GT(base, 0);
+    const BuildingType& ft = gBuildingTypes[gBuildings[0][factory].type];
+    struct Case { int slot, activity; double hp; const char* starts; const char* question; int buttons; bool cancel; };
+    const Case kCases[] = {
+        {factory, 119, 1.0, "Dismantle this building?", "", 2, false},   // idle: only the question
+        {factory, 106, 0.5, "Repair 50 %\n", "Stop the repair?", 3, true},
+        {factory, 109, 1.0, "Production\n", "Stop the work in progress?", 2, false},   // no percent: no cancel
+        {housing, 130, 1.0, "Upgrade 0 %\n", "Stop the upgrade?", 3, true},
+        {base,    119, 1.0, "The base cannot be dismantled.", "", 1, false},
+    };
+    for (const Case& c : kCases) {
+        Building& b = gBuildings[0][c.slot];
+        b.activity = uint16_t(c.activity);
+        b.progress = 0;
+        b.hitPoints = gBuildingTypes[b.type].maxHitPoints * c.hp;
+        ActionsBoxButton buttons[ACTION_BUTTONS_MAX] = {};
+        int n = BuildingActionsCompose(c.slot, buttons);
+        std::string text = Narrow(gActionText);
+        SCOPED_TRACE(testing::Message() << "activity " << c.activity << ": " << text);
+        EXPECT_EQ(n, c.buttons);
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u);
+        EXPECT_NE(text.find(c.question), std::string::npos);
+        bool isBase = c.slot == base;
+        // A base can be neither dismantled nor priced; its only button is Continue.
+        EXPECT_EQ(text.find('\x06') != std::string::npos, !isBase);
+        EXPECT_EQ(buttons[0].action == BuildingActionsDismantle, !isBase);
+        EXPECT_EQ(buttons[n - 1].action, BuildingActionsClose);
+        EXPECT_EQ(buttons[n - 1].label, GameText(isBase ? 609 : 615));
+        bool hasCancel = false;
+        for (int i = 0; i < n; i++) hasCancel |= buttons[i].action == BuildingActionsCancel;
+        EXPECT_EQ(hasCancel, c.cancel);
+    }
+    // The cost line gives back half of what the building cost, truncated.
+    gBuildings[0][factory].activity = 119;
+    ActionsBoxButton buttons[ACTION_BUTTONS_MAX] = {};
+    BuildingActionsCompose(factory, buttons);
+    int ore = 0;
+    for (const DefCost& c : ft.cost)
+        if (c.kind == 1) ore += c.amount;
+    ASSERT_GT(ore, 0);
+    char want[32];
+    snprintf(want, sizeof want, "$S1%4d", ore / 2);
+    EXPECT_NE(Narrow(gActionText).find(want), std::string::npos) << Narrow(gActionText);
+}
+
+TEST_F(PopupSession, ActionsBoxCancelsByOrderAndClosesWhenItsBuildingGoes) {
+    int slot = Place("B_H_FACTORY", 40, 40);
+    ASSERT_GT(slot, 0);
+    gGameState = GS_GAME;
+    ASSERT_EQ(BuildingActionsOpen(slot), 1);
+    EXPECT_EQ(gGameState, GS_MENU);
+    EXPECT_EQ(gActionBuilding, slot);
+    EXPECT_EQ(BuildingActionsCheck(), 0);
+    // Cancel is an order for the side, not a change made here.
+    gBuildings[0][slot].activity = 106;
+    int queued = gOrderCount;
+    BuildingActionsCancel();
+    ASSERT_EQ(gOrderCount, queued + 1);
+    EXPECT_EQ(gOrderQueue[queued].codeA, 131);
+    EXPECT_EQ(gOrderQueue[queued].target, slot);
+    EXPECT_EQ(gBuildings[0][slot].activity, 106);
+    EXPECT_EQ(gActionBuilding, 0);
+    EXPECT_EQ(gGameState, GS_GAME);
+    // Destroyed under the open box: it closes.
+    ASSERT_EQ(BuildingActionsOpen(slot), 1);
+    gBuildings[0][slot].hitPoints = 0;
+    EXPECT_EQ(BuildingActionsCheck(), 1);
+    EXPECT_EQ(gActionBuilding, 0);
+    EXPECT_EQ(gMenuPopup, nullptr);
+    EXPECT_EQ(gGameState, GS_GAME);
+    // Its slot taken by another type: closes too.
+    gBuildings[0][slot].hitPoints = 100;
+    ASSERT_EQ(BuildingActionsOpen(slot), 1);
+    gBuildings[0][slot].type = uint16_t(DefsFindBuilding("B_H_HOUSING"));
+    EXPECT_EQ(BuildingActionsCheck(), 1);
+    EXPECT_EQ(gActionBuilding, 0);
+}
