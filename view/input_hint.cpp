@@ -5,6 +5,7 @@
 #include "defs/planets.h"
 #include "defs/texts.h"
 #include "defs/units.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/panel.h"

@@ -22,6 +22,7 @@
 #include "view/advisor.h"
 #include "view/minimap.h"
 #include "world/issue_building.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"

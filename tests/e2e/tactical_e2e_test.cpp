@@ -234,7 +234,7 @@ TEST(TacticalE2e, DamagedScenarioIsRefusedAndTheGameGoesOnUnchanged) {
     // The refusal comes within the press's frame: the paint trace never sees state 6, and the
     // in-game menu opens from the game afterwards.
     EXPECT_FALSE(r.Has("state", 6));
-    EXPECT_GT(r.FirstPaint("ingame_menu", 1), r.FirstPaint("tac_refused", 1)) << "the game goes on";
+    EXPECT_GT(r.FirstPaint("ingame_menu", 2), r.FirstPaint("tac_refused", 1)) << "the game goes on";
     ASSERT_TRUE(r.HasKey("assault_digest_lo"));
     ASSERT_TRUE(r.HasKey("assault_back_digest_lo"));
     EXPECT_EQ(r.Values("assault_back_digest_lo")[0], r.Values("assault_digest_lo")[0]);

@@ -2,12 +2,30 @@
 // planet state files, "setup.dat") stays apart from other tests and is kept to look at.
 #pragma once
 #include <cstdlib>
+#if __has_include(<gtest/gtest.h>)
+#include <gtest/gtest.h>
+#endif
 #include <filesystem>
 #include <string>
 
+// Made inside a test, the folder's name carries the test's too: ctest runs every test of a
+// program as a process of its own, side by side, and two of them must not share one folder.
+inline std::string TestDataDirName(const std::string& name) {
+#if __has_include(<gtest/gtest.h>)
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (t) {
+        std::string own = name + "-" + t->test_suite_name() + "." + t->name();
+        for (char& c : own)
+            if (c == '/') c = '_';
+        return own;
+    }
+#endif
+    return name;
+}
+
 inline std::string TestDataDirMake(const std::string& name) {
     namespace fs = std::filesystem;
-    std::string dir = std::string(VM_DEMO_DIR) + "/../testdata/" + name;
+    std::string dir = std::string(VM_DEMO_DIR) + "/../testdata/" + TestDataDirName(name);
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir + "/save/temp", ec);

@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/tiles.h"
 #include "engine/effects.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "view/minimap.h"
 #include "view/panel.h"

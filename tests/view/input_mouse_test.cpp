@@ -8,6 +8,7 @@
 #include "engine/input.h"
 #include "engine/tiles.h"
 #include "objects/docking.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "view/panel.h"
 #include "view/view.h"
