@@ -41,7 +41,7 @@ static int ChatPrompt(int* n) {
     HintPut(gHintText, n, GameText(98));
     HintPut(gHintText, n, u" (");
     int text = 160;
-    if (mode == 1) text = gChatMode == 1 ? 161 : gChatMode == 2 ? 162 : gChatMode == 3 ? 163 : 160;
+    if (mode == 1) text = gChatMode == CHAT_ALLIES ? 161 : gChatMode == CHAT_CHOSEN ? 162 : gChatMode == CHAT_NOBODY ? 163 : 160;
     HintPut(gHintText, n, GameText(text));
     if (text == 162) {
         int named = 0;

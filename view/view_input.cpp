@@ -210,7 +210,7 @@ static void ChatOpenKey() {
     if (ShiftHeld()) mode = 3;
     else if (gGameType != GAME_NET) return;
     else if (CtrlHeld() || AltHeld()) mode = 2;
-    else if (gChatMode != 3) mode = 1;
+    else if (gChatMode != CHAT_NOBODY) mode = 1;
     if (!mode) {
         MsgBarAddTextId(163);
         SndPlayEffect(179, 100);

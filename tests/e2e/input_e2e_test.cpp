@@ -118,18 +118,18 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
 }
 
 // An attack order given by hand: the session runner writes a save with two squads of the local
-// side and a foreign squad a few cells away, the view on them; the program loads it from the
-// in-game menu, the own squads are box-selected, the pointer rests on the foreign squad (the
+// side and a foreign vehicle a few cells away, the view on them; the program loads it from the
+// in-game menu, the own squads are box-selected, the pointer rests on the foreign vehicle (the
 // foreign cursor) and a right click on it gives the attack orders.
-TEST(InputE2e, RightClickOnAForeignUnitAttacksIt) {
+TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     std::string dir = TestDataDirMake("input_attack_e2e");
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
     cfg.sides = 2;
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
-    int marines = DefsFindUnit("U_H_MARINES"), drones = DefsFindUnit("U_A_DRONES");
+    int marines = DefsFindUnit("U_H_MARINES"), skimmer = DefsFindUnit("U_A_SKIMMER");
     ASSERT_GT(marines, 0);
-    ASSERT_GT(drones, 0);
+    ASSERT_GT(skimmer, 0);
     int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
     std::vector<SessionRunOrder> orders;
     for (int i = 0; i < 2; i++) {
@@ -140,13 +140,13 @@ TEST(InputE2e, RightClickOnAForeignUnitAttacksIt) {
         orders.push_back(o);
     }
     SessionRunOrder f = SessionUnitOrder(0, 0, 1, 235, 0);
-    f.params[1] = drones;
+    f.params[1] = skimmer;
     f.params[4] = (sx + 3) & gCellMaskX;
     f.params[5] = (sy + 1) & gCellMaskY;
     orders.push_back(f);
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
     int foreign = 0;
-    for (int s = 1; s < SIDE_SLOTS; s++) foreign += gUnits[1][s].type == drones;
+    for (int s = 1; s < SIDE_SLOTS; s++) foreign += gUnits[1][s].type == skimmer;
     ASSERT_EQ(foreign, 1);
     gViewCellX = (sx - 5) & gCellMaskX;
     gViewCellY = (sy - 5) & gCellMaskY;
@@ -171,7 +171,7 @@ TEST(InputE2e, RightClickOnAForeignUnitAttacksIt) {
     run.Script("@game_loaded=1+14 down 100 140 left");
     MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
     run.Script("@game_loaded=1+20 up 190 270 left");
-    // The foreign squad's cell is 8 cells right and 6 down of the view's corner; its sprite
+    // The foreign vehicle's cell is 8 cells right and 6 down of the view's corner; its sprite
     // stands about a cell up and left of the cell.
     const int fx = 8 * 32 - 14, fy = 6 * 32 - 14;
     MoveTo(&run, "@selected=2+4", 190, 270, fx, fy);
