@@ -15,6 +15,7 @@
 #include "frontend/film.h"
 #include "frontend/lobby.h"
 #include "frontend/menu_save.h"
+#include "frontend/tutorial.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/view.h"
@@ -75,7 +76,7 @@ static int MenuNotBuilt() { return 1; }
 
 //                               submenu  action            A     B     C  D  draw          images     x    y    w    h  key  data     mask
 static MenuItem sItemNewGame   = {nullptr, MenuNewGameIntro, 0x01, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
-static MenuItem sItemTutorial  = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
+static MenuItem sItemTutorial  = {nullptr, TutorialStart,    0x01, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
 static MenuItem sItemLoad      = {&LoadMenuScreen, LoadScreenOpen, 0x01, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
 static MenuItem sItemIntro     = {nullptr, VideoPlayIntro,   0x01, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
 static MenuItem sItemCredits   = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};

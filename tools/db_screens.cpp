@@ -92,7 +92,43 @@ static int DbCheckInfoText(const char*, const uint8_t* data, size_t size, std::s
 }
 static int sDbInfoReg = DbCheckAddReader("info.txt", DbCheckInfoText);
 
+// "info\TUTORIAL.TXT": the tutorial's script in its fixed keywords, steps whose reactions the
+// tutorial map allows: the lander deployed, a power plant built, the computer side's attack.
+static const char* const kTutorialScript =
+    "; The tutorial of the demo\r\n"
+    "Welcome: \"Welcome, commander. This short lesson shows how a colony begins. Press OK to start.\"\r\n"
+    "Colors:\r\n"
+    "  255 255 255\r\n"
+    "  230 220 60\r\n"
+    "  230 60 40\r\n"
+    "  20 20 120\r\n"
+    "  0 0 0\r\n"
+    "1 The lander\r\n"
+    "Tekst: \"Select your colony lander with the mouse and send it to open ground with a right click: it lands and becomes your base.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: NONE\r\n"
+    "Reakcje:\r\n"
+    "  exist: MATKA\r\n"
+    "2 Power\r\n"
+    "Tekst: \"Your base stands. Open the buildings tab and build a power plant from the build list.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: ELEKTROWNIA\r\n"
+    "  card_limit: BUDOWLE\r\n"
+    "Reakcje:\r\n"
+    "  build: ELEKTROWNIA\r\n"
+    "3 The attack\r\n"
+    "Tekst: \"The enemy has found you. Keep your base standing.\"\r\n"
+    "Komenda: ai_attack:\r\n"
+    "Reakcje:\r\n"
+    "  exist: MATKA\r\n";
+
 int DbBuildScreens() {
+    {
+        DbBytes b;
+        DbPutU16(b, 0xFEFF);
+        for (const char* p = kTutorialScript; *p; p++) DbPutU16(b, uint8_t(*p));
+        DbBankAdd("info\\TUTORIAL.TXT", b, true);
+    }
     DbBankAdd("INFO\\Info.Txt", DbInfoText(), true);
     for (int system = 0; system < 3; system++)
         for (int mode = 0; mode < 3; mode++) {
