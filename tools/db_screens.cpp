@@ -4,6 +4,7 @@
 #include "tools/databuild.h"
 #include "engine/base.h"
 #include "engine/infotext.h"
+#include "engine/tutscript.h"
 #include <cstdio>
 
 static DbCanvas DbResultsPicture(bool won, bool alien) {
@@ -121,6 +122,13 @@ static const char* const kTutorialScript =
     "Komenda: ai_attack:\r\n"
     "Reakcje:\r\n"
     "  exist: MATKA\r\n";
+
+static int DbCheckTutorial(const char*, const uint8_t* data, size_t size, std::string* why) {
+    int steps = TutorialParseFile(data, size);
+    if (steps <= 0) { *why = "no step"; return 1; }
+    return 0;
+}
+static int sDbTutorialReg = DbCheckAddReader("tutorial.txt", DbCheckTutorial);
 
 int DbBuildScreens() {
     {
