@@ -21,11 +21,13 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/info_page.h"
 #include "frontend/popup.h"
 #include "frontend/strat_screen.h"
+#include "frontend/tutorial.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -142,6 +144,7 @@ void AppInstallHandlers() {
     gExitCleanup = PlatExitCleanup;   // save\\temp emptied, lock and socket released on the fatal path
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
+    LobbyDialogsInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
@@ -150,6 +153,7 @@ void AppInstallHandlers() {
     gPanelBuildingActions = BuildingActionsOpen;
     gPanelStratScreen = StratScreenOpen;
     gPanelInfoScreen = InfoScreenOpen;
+    gMenuTutorialStart = TutorialStart;
     ViewInstallHooks();
     AssaultInstallHooks();
 }
@@ -348,7 +352,8 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
-    if (gAppNet && gGameState == GS_GAME) {
+    // The headless network game has no menus: the waiting dialog's menu state runs its frame.
+    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU)) {
         AppNetFrame();
         return 1;
     }

@@ -304,7 +304,7 @@ int TutorialStart() {
     memset(&rec, 0, sizeof rec);
     snprintf(rec.map.folder, sizeof rec.map.folder, "Dane\\");
     snprintf(rec.map.fileName, sizeof rec.map.fileName, "TUTORIAL.MP");
-    rec.seed = uint8_t(time(nullptr) % 60);
+    rec.seed = uint8_t(WallClockSecond());   // the campaign start's source
     memset(gSessionSides, 0, sizeof gSessionSides);
     SideSetup& a = gSessionSides[0];
     a.race = 1; a.colour = 3; a.flags = 7; a.relations[1] = 2; a.netId = 0;

@@ -124,6 +124,7 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
@@ -391,6 +392,7 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
