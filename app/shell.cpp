@@ -24,7 +24,9 @@
 #include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/info_page.h"
 #include "frontend/popup.h"
+#include "frontend/strat_screen.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -148,6 +150,8 @@ void AppInstallHandlers() {
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
+    gPanelStratScreen = StratScreenOpen;
+    gPanelInfoScreen = InfoScreenOpen;
     ViewInstallHooks();
     AssaultInstallHooks();
 }
@@ -346,7 +350,8 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
-    if (gAppNet && gGameState == GS_GAME) {
+    // The headless network game has no menus: the waiting dialog's menu state runs its frame.
+    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU)) {
         AppNetFrame();
         return 1;
     }
