@@ -1,5 +1,6 @@
 // The computer player through the real program: a battle in which the computer side, given an
-// army, forms its base attack by itself, marches on the human side's base and fires on it.
+// army, forms its base attack by itself, marches on the human side's base and fires on it,
+// while human tanks are ordered at the base building the computer side set down.
 // The simulation alone says when the base is first hit; the program, stepping the same battle
 // with its view and the computer player on, reaches the same digest and its frames show the
 // fire over the base.
@@ -18,7 +19,9 @@
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
+#include "world/issue_unit.h"
 #include "world/map.h"
+#include "world/orders.h"
 #include "world/session.h"
 
 namespace {
@@ -63,6 +66,15 @@ void BattleOrders(std::vector<SessionRunOrder>* orders, int hx, int hy, int cx, 
         o.params[5] = (hy + b.dy) & gCellMaskY;
         orders->push_back(o);
     }
+    // Three human tanks wait west of the computer side's base site.
+    for (int k = 0; k < 3; k++) {
+        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
+        o.params[1] = DefsFindUnit("U_H_TANK");
+        ASSERT_GT(o.params[1], 0);
+        o.params[4] = (cx - 9) & gCellMaskX;
+        o.params[5] = (cy - 1 + k) & gCellMaskY;
+        orders->push_back(o);
+    }
     for (int k = 0; k < 12; k++) {
         SessionRunOrder o = SessionUnitOrder(0, 0, 1, 235, 0);
         o.params[1] = DefsFindUnit(k % 3 ? "U_A_SKIMMER" : "U_A_STRIDER");
@@ -89,6 +101,37 @@ TEST(AiE2e, ComputerSideAttacksTheHumanBase) {
     std::vector<SessionRunOrder> orders;
     BattleOrders(&orders, hx, hy, cx, cy);
     if (HasFatalFailure()) return;
+    // A first pass finds when the computer side's base building stands; the human tanks are then
+    // ordered at it, two to attack and one to fire on it in passing, through the issuers, whose
+    // records go into the battle as they are.
+    int baseStep = -1, baseSlot = 0;
+    for (int step = 0; step < 2000 && baseStep < 0; step++) {
+        SessionRunnerSteps(1, orders.data(), int(orders.size()));
+        for (int b = 1; b < SIDE_SLOTS && !baseSlot; b++)
+            if (gBuildings[1][b].type && gBuildingTypes[gBuildings[1][b].type].typeClass == 6 &&
+                gBuildings[1][b].activity != 100 && gBuildings[1][b].hitPoints > 0)
+                baseSlot = b;
+        if (baseSlot) baseStep = step + 1;
+    }
+    ASSERT_GT(baseStep, 0) << "the computer side never set its base down";
+    {
+        std::vector<int> tanks;
+        for (int u = 1; u < SIDE_SLOTS; u++)
+            if (gUnits[0][u].type == DefsFindUnit("U_H_TANK") && gUnits[0][u].hitPoints > 0) tanks.push_back(u);
+        ASSERT_GE(tanks.size(), 2u) << "the tanks fell before the base stood";
+        int queued = gOrderCount;
+        for (size_t i = 0; i < tanks.size(); i++) {
+            if (i < 2) ASSERT_TRUE(UnitCmdAttackBuildingDirect(0, tanks[i], 1, baseSlot, WEAPON_CHOICE_ANY));
+            else UnitCmdSideTargetBuildingDirect(0, tanks[i], 1, baseSlot, WEAPON_CHOICE_ANY);
+        }
+        ASSERT_GT(gOrderCount, queued);
+        for (int k = queued; k < gOrderCount; k++) {
+            const OrderRecord& q = gOrderQueue[k];
+            SessionRunOrder o = SessionUnitOrder(baseStep, q.target, q.owner, q.codeA, q.codeB);
+            for (int p = 0; p < ORDER_PARAMS; p++) o.params[p] = q.params[p];
+            orders.push_back(o);
+        }
+    }
     // From the start again, with the definitions loaded anew after the common banks, in the
     // order the program loads them (the first load of a process comes before the banks).
     ASSERT_EQ(SessionRunnerInit(), 0);
@@ -96,8 +139,8 @@ TEST(AiE2e, ComputerSideAttacksTheHumanBase) {
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
     // The simulation alone: when the base attack forms and the human base is first hit.
     const int limit = 3000;
-    int formed = -1, hit = -1, steps = limit;
-    double full = 0;
+    int formed = -1, hit = -1, steps = limit, cpuHit = -1;
+    double full = 0, cpuFull = 0;
     for (int step = 0; step < limit; step++) {
         SessionRunnerSteps(1, orders.data(), int(orders.size()));
         if (step == 1) full = BaseHitPoints();
@@ -105,9 +148,13 @@ TEST(AiE2e, ComputerSideAttacksTheHumanBase) {
         for (int f = 5; f < p.nTaskForces && formed < 0; f++)
             if (p.taskForce[f].nKind == AIK_BREV) formed = step;
         if (step > 1 && hit < 0 && BaseHitPoints() < full) hit = step;
-        if (hit >= 0 && step >= hit + 60) { steps = step + 1; break; }
+        if (step == baseStep) cpuFull = gBuildings[1][baseSlot].hitPoints;
+        if (step > baseStep && cpuHit < 0 && gBuildings[1][baseSlot].hitPoints < cpuFull) cpuHit = step;
+        if (hit >= 0 && step >= hit + 60 && cpuHit >= 0) { steps = step + 1; break; }
     }
-    printf("base attack formed at step %d, the human base first hit at step %d\n", formed, hit);
+    printf("base attack formed at step %d, the human base first hit at step %d; the computer base stood at "
+           "step %d and was first hit by the human tanks at step %d\n", formed, hit, baseStep, cpuHit);
+    EXPECT_GT(cpuHit, baseStep) << "the human tanks' orders on the computer base took no effect";
     ASSERT_GE(formed, 0) << "no base attack formed";
     ASSERT_GT(hit, formed) << "the human base was never hit";
     EXPECT_LT(BaseHitPoints(), full);
