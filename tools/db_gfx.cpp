@@ -753,6 +753,13 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
+    // Bank 47: the menu sprites (menu sprite n = sprite 17699 + n), tools/db_menu.cpp.
+    // Menu sprites 28..35 are the side-colour markers drawn over the map's objects.
+    if (n == 47) {
+        for (const DbBytes& r : DbMenuSprites()) v.push_back(CenteredDef(r, r[0] | r[1] << 8, r[2] | r[3] << 8));
+        for (int colour = 0; colour < 8; colour++) v[size_t(27 + colour)] = ColourMarker(colour);
+        return v;
+    }
     if (n == 48) {
         for (int k = 0; k < 160; k++) {
             int w = 0, h = 0;
@@ -764,10 +771,6 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
-    if (n == 47) {
-        v.resize(27);
-        for (int colour = 0; colour < 8; colour++) v.push_back(ColourMarker(colour));
-    }
     return v;
 }
 

@@ -68,6 +68,7 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     run.Script("@ingame_menu=1+3 key Q");            // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
