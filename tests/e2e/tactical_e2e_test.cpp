@@ -196,9 +196,10 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/after.ppm", &after));
     EXPECT_EQ(after.width, before.width) << "the resolution it left";
     // The same map cells away from the fortress, before and after: the game's tables are back.
-    // (Game time goes on meanwhile, more of it on a loaded machine: the bar's clock and an
-    // animated cell may change; a wrong layout or tile table changes nearly every pixel.)
+    // (Game time goes on meanwhile, more of it on a loaded machine: an animated cell may
+    // change; a wrong layout or tile table changes nearly every pixel.)
     EXPECT_LT(Differ(before, after, 0, 280, 300, 440), 300 * 160 / 50);
+    // The bottom bar is back too; its figures may tick on while the game runs.
     EXPECT_LT(Differ(before, after, 0, 440, 480, 480), 480 * 40 / 50) << "the bottom bar";
     EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";
 }
