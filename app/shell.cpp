@@ -21,9 +21,13 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/info_page.h"
 #include "frontend/popup.h"
+#include "frontend/strat_screen.h"
+#include "frontend/tutorial.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -140,12 +144,16 @@ void AppInstallHandlers() {
     gExitCleanup = PlatExitCleanup;   // save\\temp emptied, lock and socket released on the fatal path
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
+    LobbyDialogsInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
+    gPanelStratScreen = StratScreenOpen;
+    gPanelInfoScreen = InfoScreenOpen;
+    gMenuTutorialStart = TutorialStart;
     ViewInstallHooks();
     AssaultInstallHooks();
 }

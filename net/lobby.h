@@ -207,8 +207,8 @@ int  LobbyTypePress(LobbyState* s, int place);
 int  LobbyRacePress(LobbyState* s, int place);
 int  LobbyColourPress(LobbyState* s, int place);
 void LobbyKickPlayer(LobbyState* s, int place);
-// The game's side set-up from the table: humans first, the local slot, every computer entry
-// removed. The number of records made.
+// The game's side set-up from the table: humans first, the local slot (0xFFFF when the local
+// player is not in the table), every computer entry removed. The number of records made.
 int  LobbyBuildPlayers(LobbyState* s, SideSetup* sides, uint16_t* localSlot, int32_t* playerCount);
 
 // Opening and running the lobby of a session that is already hosted or joined.
@@ -229,6 +229,7 @@ void LobbyStartPress(LobbyState* s);              // host: the start button
 void LobbyLeave(LobbyState* s);                   // closes files, tells the players, ends the session
 void LobbyFail(LobbyState* s, int text);          // LobbyError's net side: closes everything
 void LobbyLineAdd(LobbyState* s, const char* text);
+void LobbyPublish(LobbyState* s);                 // host: the session's description
 
 // The joined player's check of its own copy: 1 the same map; 0 a download was opened (the
 // copy was missing, or differed and was moved to the first free numbered name); -1 failure.

@@ -17,6 +17,7 @@
 #include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
+#include "view/console.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -80,6 +81,7 @@ void DrainSessionStart(const OutEvent& e) { ViewSessionStart(e.a, e.b); }
 }  // namespace
 
 void ViewSessionStart(int gameType, int mode) {
+    ConsoleReset();
     gFrameWallTime = 0.0;
     gRealTime = ClockSeconds();
     gOptionSlots[12] = 0;
@@ -87,6 +89,8 @@ void ViewSessionStart(int gameType, int mode) {
     if (mode == 0 || mode == 2) ScreenZoomSet(1.0, 1.0);
     SndCuesReset(0.0);
     MsgLogClear();
+    // No planet notice is due in a new session (a zeroed time would be, on every planet).
+    TimersReset();
     if (gameType == GAME_NET || gameType == GAME_NET_SOLO) {
         // The network planet sounds like the first one; its human sides hear the chat.
         CopyPlanetSoundEvents(1);

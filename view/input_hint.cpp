@@ -41,7 +41,7 @@ static int ChatPrompt(int* n) {
     HintPut(gHintText, n, GameText(98));
     HintPut(gHintText, n, u" (");
     int text = 160;
-    if (mode == 1) text = gChatMode == 1 ? 161 : gChatMode == 2 ? 162 : gChatMode == 3 ? 163 : 160;
+    if (mode == 1) text = gChatMode == CHAT_ALLIES ? 161 : gChatMode == CHAT_CHOSEN ? 162 : gChatMode == CHAT_NOBODY ? 163 : 160;
     HintPut(gHintText, n, GameText(text));
     if (text == 162) {
         int named = 0;
@@ -67,7 +67,6 @@ static int HintFromHover(int* n, int overView, int hover);
 // The text number shown (0 none); the line itself goes to gHintText.
 int ViewHintUpdate(int overView, int hover) {
     int n = 0;
-    gHintText[0] = 0;
     int placing = gOptionSlots[12];
     int text;
     if (placing > 0 && placing < MAX_BUILDING_TYPES) {
@@ -121,5 +120,5 @@ static int HintFromHover(int* np, int overView, int hover) {
     return text;
 }
 
-// The hint line the panel draws.
-char16_t gHintText[HINT_CHARS];
+// One hint line for the panel's widgets and the input: the status bar draws it and empties it.
+char16_t* const gHintText = gPanelHint;

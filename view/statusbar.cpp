@@ -2,6 +2,7 @@
 // the chat line's editor with its history of nine lines. The status bar is page 0's first
 // entry, so it also picks the page of the panel's mode.
 #include "view/panel.h"
+#include "view/console.h"
 
 #include <cstring>
 
@@ -15,6 +16,8 @@
 #include "objects/tables.h"
 #include "world/session.h"
 #include "view/view.h"
+#include "engine/pixel.h"
+#include "net/net.h"
 
 void PanelDrawResources(const int32_t* values, int x, int y, int step, int style);
 
@@ -120,12 +123,47 @@ void ChatHandleKeys() {
     for (int i = 0; i < n; i++) ChatHandleKey(gChatKeyBuffer[i], gChatShift);
 }
 
-// A key press while the chat line is open: Enter keeps the line in the history and closes it
-// (sending is the network game's), Esc closes it; the others wait in the queue, 40 a frame.
+// Enter on a line to the listeners (mode 1) or to everybody (mode 2): sent as 8-bit text, then
+// echoed on the message log as "name: line" in the mark of an own chat line, not merged with an
+// equal older one.
+static void ChatSend() {
+    int mode = gOptionSlots[11];
+    if (gPanelChatLength <= 0 || (mode != 1 && mode != 2)) return;
+    char text[41];
+    int n = 0;
+    for (; n < gPanelChatLength && n < 40; n++) text[n] = gPanelChatLine[n] < 256 ? char(gPanelChatLine[n]) : '?';
+    text[n] = 0;
+    if (mode == 1) NetSendChat(text, uint32_t(n));
+    else NetSendChatAll(text, uint32_t(n));
+    char16_t echo[MSG_LOG_CHARS];
+    int k = 0;
+    const char* name = SideValid(gLocalSide) ? gPlayers[gLocalSide].name : "";
+    for (int i = 0; i < 12 && name[i] && k < MSG_LOG_CHARS - 1; i++) echo[k++] = char16_t(uint8_t(name[i]));
+    for (const char16_t* c = u": "; *c && k < MSG_LOG_CHARS - 1; c++) echo[k++] = *c;
+    for (int i = 0; i < gPanelChatLength && i < 40 && k < MSG_LOG_CHARS - 1; i++) echo[k++] = gPanelChatLine[i];
+    echo[k] = 0;
+    gMsgBarMerge = 0;
+    MsgBarAddText(echo);
+    gMsgLogColour[0] = PixFromRgb(1, 1, 1);
+    gMsgBarMerge = 1;
+}
+
+// A key press while the chat line is open: Enter sends the line (in a network game), keeps it
+// in the history and closes the line, Esc closes it; the others wait in the queue, 40 a frame.
 int PanelChatKey(int scan, int shift) {
     if (!gPanelChatOn) return 0;
     gChatShift = shift;
     if (scan == 28) {
+        ChatHandleKeys();   // the keys still queued belong to the line
+        gChatKeyCount = 0;
+        // The console's line runs as a command (chat input mode 3); a chat line is sent.
+        if (gOptionSlots[11] == 3) {
+            char line[CONSOLE_LINE_MAX + 1];
+            WideToAnsi(line, sizeof line, gPanelChatLine);
+            ExecuteConsoleCommand(line);
+        } else {
+            ChatSend();
+        }
         ChatSubmitHistory();
         PanelCommand(20);
         gOptionSlots[11] = 0;

@@ -141,7 +141,7 @@ void RightPressOverMinimap(int cx, int cy);
 void SelectUnitsInCell(int32_t x, int32_t y, int32_t* count, int32_t low, int32_t high);
 // The hint line's text (drawn by the panel's bar) and its update from the hover list; the
 // text number shown, 0 none.
-extern char16_t gHintText[120];
+extern char16_t* const gHintText;   // the status bar's hint line (the panel's gPanelHint)
 int ViewHintUpdate(int overView, int hover);   // hover 0: only the placing hint
 
 #pragma pack(push, 1)
@@ -189,7 +189,7 @@ void PanelReset();
 void PanelResetView();
 int  PanelSaveState(FILE* f);
 int  PanelLoadState(FILE* f);
-void BuildConsoleCommandTable();
+void BuildConsoleCommandTable();     // view/console.h
 
 
 // Message log: line 0 the newest.

@@ -8,12 +8,14 @@
 #include "defs/units.h"
 #include "engine/clock.h"
 #include "engine/display.h"
+#include "engine/effects.h"
 #include "engine/input.h"
 #include "engine/gamestate.h"
 #include "engine/sound.h"
 #include "view/sounds.h"
 #include "engine/tiles.h"
 #include "defs/buildings.h"
+#include "net/net.h"
 #include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/projectiles.h"
@@ -192,11 +194,14 @@ static void ZoomHold(int key, int dir) {
 }
 
 static void ZoomSteps() {
-    for (; sZoomKey.pending > 0; sZoomKey.pending--) ZoomStep(sZoomKey.dir);
+    int steps = 0;
+    for (; sZoomKey.pending > 0; sZoomKey.pending--, steps++) ZoomStep(sZoomKey.dir);
     while (sZoomKey.held && sFrameRealTime - sZoomKey.next >= 0.05) {
         sZoomKey.next += 0.05;
         ZoomStep(sZoomKey.dir);
+        steps++;
     }
+    if (steps) PlatTrace("zoom", int(ScreenZoomGetX() * 100 + 0.5));
 }
 
 // Enter with the chat line closed: Shift the console; in a network game Ctrl or Alt to
@@ -206,7 +211,7 @@ static void ChatOpenKey() {
     if (ShiftHeld()) mode = 3;
     else if (gGameType != GAME_NET) return;
     else if (CtrlHeld() || AltHeld()) mode = 2;
-    else if (gChatMode != 3) mode = 1;
+    else if (gChatMode != CHAT_NOBODY) mode = 1;
     if (!mode) {
         MsgBarAddTextId(163);
         SndPlayEffect(179, 100);

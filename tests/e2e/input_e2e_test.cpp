@@ -1,8 +1,19 @@
 // The player's hands through the real program: the start unit taken by a box, stored as
 // control group 1 with Ctrl+1, dropped by a click on open ground, taken back with 1 and
 // sent off by a right click.
+#include "defs/defs.h"
+#include "objects/tables.h"
 #include "tests/support/prog_run.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
+#include "world/map.h"
+#include "world/save.h"
+#include "world/session.h"
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <vector>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -14,6 +25,7 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     ProgRun run("input_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 639 479");
     run.Script("@state=2+3 move 0 0");
@@ -44,4 +56,147 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     EXPECT_LT(r.FirstPaint("group_key", 1011), r.FirstPaint("selected", 0));
     EXPECT_LT(r.FirstPaint("selected", 0), r.FirstPaint("group_key", 1010));
     EXPECT_TRUE(r.Has("order_move", 1)) << "the group's right click gave its move";
+}
+
+// The keys of the display, the zoom and the chat line in the running program, with the hint
+// line: before the base stands the first planet's advice shows; F7 and F5 switch the display
+// keeping the view's middle; F8 held zooms in, F9 held out; Shift+Enter opens the console
+// line and its prompt; Esc closes it. The F7 and F5 shots stay in the build's test output.
+TEST(InputE2e, DisplayZoomAndChatKeys) {
+    ProgRun run("input_keys_e2e");
+    run.Script("@state=3+5 key Escape");   // the intro film
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+48 key H");        // the human race
+    run.Script("@state=3+60 key Escape");  // the new-game film
+    run.Script("@state=2+3 move 320 240");
+    run.Script("@state=2+10 key F7");
+    run.Script("@display_mode=2+8 shot f7.ppm");
+    run.Script("@display_mode=2+10 key F5");
+    run.Script("@display_mode=0+8 shot f5.ppm");
+    run.Script("@display_mode=0+10 keydown 65");    // F8 held until the zoom is full
+    run.Script("@zoom=200+1 keyup 65");
+    run.Script("@zoom=200+3 shot zoomed.ppm");
+    run.Script("@zoom=200+5 keydown 66");           // F9 held until it is back
+    run.Script("@zoom=100+1 keyup 66");
+    run.Script("@zoom=100+4 keydown 225");          // Shift+Enter: the console line
+    run.Script("@zoom=100+5 key Return");
+    run.Script("@zoom=100+6 keyup 225");
+    run.Script("@chat_mode=3+4 shot console.ppm");
+    run.Script("@chat_mode=3+6 key Escape");       // closes it
+    run.Script("@chat_mode=3+12 close");
+    run.Frames("last");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("hint_text", 158)) << "no advice before the base";
+    ASSERT_TRUE(r.Has("display_mode", 2));
+    ASSERT_TRUE(r.Has("display_mode", 0));
+    // Held, each key went on stepping past its first frame's two steps, to the end of its range.
+    std::vector<long> zoom = r.Values("zoom");
+    ASSERT_GE(zoom.size(), 4u);
+    EXPECT_EQ(zoom.front(), 114);
+    EXPECT_TRUE(r.Has("zoom", 200));
+    EXPECT_EQ(zoom.back(), 100);
+    EXPECT_TRUE(r.Has("chat_mode", 3));
+    EXPECT_TRUE(r.Has("hint_text", 0)) << "the console's prompt";
+    bool sizes[2] = {};
+    for (const ProgTraceLine* l : r.Lines("present")) {
+        sizes[0] |= l->rest.find("1024x768") != std::string::npos;
+        sizes[1] |= long(l->paint) > r.FirstPaint("display_mode", 0) && l->rest.find("640x480") != std::string::npos;
+    }
+    EXPECT_TRUE(sizes[0] && sizes[1]);
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    for (const char* shot : {"f7.ppm", "f5.ppm", "zoomed.ppm", "console.ppm"}) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + shot, &img)) << shot;
+        std::filesystem::copy_file(run.Dir() + "/frames/" + shot, out / shot, std::filesystem::copy_options::overwrite_existing);
+    }
+    ProgImage f7, f5;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/f7.ppm", &f7));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/f5.ppm", &f5));
+    EXPECT_EQ(f7.width, 1024);
+    EXPECT_EQ(f5.width, 640);
+}
+
+// An attack order given by hand: the session runner writes a save with two squads of the local
+// side and a foreign vehicle a few cells away, the view on them; the program loads it from the
+// in-game menu, the own squads are box-selected, the pointer rests on the foreign vehicle (the
+// foreign cursor) and a right click on it gives the attack orders.
+TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
+    std::string dir = TestDataDirMake("input_attack_e2e");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int marines = DefsFindUnit("U_H_MARINES"), skimmer = DefsFindUnit("U_A_SKIMMER");
+    ASSERT_GT(marines, 0);
+    ASSERT_GT(skimmer, 0);
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    std::vector<SessionRunOrder> orders;
+    for (int i = 0; i < 2; i++) {
+        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
+        o.params[1] = marines;
+        o.params[4] = (sx - 1) & gCellMaskX;
+        o.params[5] = (sy + 2 * i) & gCellMaskY;
+        orders.push_back(o);
+    }
+    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 235, 0);
+    f.params[1] = skimmer;
+    f.params[4] = (sx + 3) & gCellMaskX;
+    f.params[5] = (sy + 1) & gCellMaskY;
+    orders.push_back(f);
+    SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    int foreign = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++) foreign += gUnits[1][s].type == skimmer;
+    ASSERT_EQ(foreign, 1);
+    gViewCellX = (sx - 5) & gCellMaskX;
+    gViewCellY = (sy - 5) & gCellMaskY;
+
+    ProgRun run("input_attack_e2e");
+    ASSERT_EQ(SaveGame("attack"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/attack.sav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::filesystem::create_directories(run.DataPath("save/temp"));
+    run.WriteData("save/attack.sav", bytes);
+
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run.Script("@ingame_menu=1+6 key L");
+    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
+    run.Script("@game_loaded=1+10 move 639 479");
+    run.Script("@game_loaded=1+11 move 0 0");
+    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run.Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run.Script("@game_loaded=1+20 up 190 270 left");
+    // The foreign vehicle's cell is 8 cells right and 6 down of the view's corner; its sprite
+    // stands about a cell up and left of the cell.
+    const int fx = 8 * 32 - 14, fy = 6 * 32 - 14;
+    MoveTo(&run, "@selected=2+4", 190, 270, fx, fy);
+    run.Script("@selected=2+14 shot hover.ppm");
+    run.Script("@selected=2+16 down " + std::to_string(fx) + " " + std::to_string(fy) + " right");
+    run.Script("@selected=2+18 up " + std::to_string(fx) + " " + std::to_string(fy) + " right");
+    run.Script("@selected=2+30 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("last");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("selected", 2)) << "the box takes both squads";
+    // (The hint line keeps the first planet's advice: no base stands yet.)
+    EXPECT_TRUE(r.Has("hint_text", 158));
+    EXPECT_TRUE(r.Has("cursor", 2)) << "the foreign cursor";
+    EXPECT_TRUE(r.Has("order_attack", 2)) << "both squads ordered to attack";
+    EXPECT_FALSE(r.HasKey("order_move")) << "the right click was no move";
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    std::filesystem::copy_file(run.Dir() + "/frames/hover.ppm", out / "hover.ppm", std::filesystem::copy_options::overwrite_existing);
 }

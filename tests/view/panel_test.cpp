@@ -9,9 +9,11 @@
 #include "engine/display.h"
 #include "engine/tiles.h"
 #include "engine/text.h"
+#include "engine/pixel.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
 #include "view/panel.h"
+#include "view/view.h"
 #include "view/panel_names.h"
 #include "world/session.h"
 
@@ -366,3 +368,32 @@ TEST(PanelChat, EditorAndHistory) {
 }
 
 }  // namespace
+
+// Enter on a line to everybody echoes it on the message log as the local player's own line, in
+// the own-chat mark and not merged with an equal older line; the console's line and an empty
+// line put nothing there.
+TEST(PanelChat, EnterEchoesTheOwnLine) {
+    memset(gMsgLogText, 0, sizeof gMsgLogText);
+    gLocalSide = 0;
+    strcpy(gPlayers[0].name, "tester");
+    struct { int mode; const char16_t* typed; int lines; } rows[] = {
+        {2, u"hi", 1}, {2, u"hi", 2}, {3, u"cash", 2}, {1, u"", 2},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.lines);
+        gPanelChatOn = 1;
+        U16Copy(gPanelChatLine, 41, r.typed);
+        gPanelChatLength = gPanelChatCursor = int32_t(U16Len(r.typed));
+        gOptionSlots[11] = r.mode;
+        EXPECT_EQ(PanelChatKey(28, 0), 1);
+        EXPECT_EQ(gOptionSlots[11], 0);
+        int lines = 0;
+        while (lines < MSG_LOG_LINES && gMsgLogText[lines][0]) lines++;
+        EXPECT_EQ(lines, r.lines);
+        EXPECT_EQ(std::u16string(gMsgLogText[0]), u"tester: hi");
+        EXPECT_EQ(gMsgLogColour[0], PixFromRgb(1, 1, 1));
+    }
+    memset(gMsgLogText, 0, sizeof gMsgLogText);
+    gPlayers[0].name[0] = 0;
+    gPanelChatOn = 0;
+}
