@@ -376,7 +376,6 @@ static DbSpriteDef ObjectSprite(int number, int shape, int facing, int side, int
     }
     DrawArrow(c, cx, cy, r * 0.8, facing & 7, light);
     Outline(c, true);
-    DrawNumber(c, 1, size - 6, number, PAL_WHITE);
     DbSpriteDef d = CenteredDef(Rle(c), size, size);
     // Points 1..5: attachment points along the facing (muzzles, smoke).
     double a = (facing & 7) * M_PI / 4;
@@ -401,7 +400,6 @@ static DbSpriteDef DecorationSprite(int number, int k)
         FillRegular(c, cx, size * 0.6, size * 0.32, 7, k * 0.3, PAL_STONE + 2 + k % 5);
     }
     Outline(c, true);
-    DrawNumber(c, 1, 1, number, PAL_WHITE);
     return CenteredDef(Rle(c), size, size);
 }
 
@@ -476,7 +474,6 @@ static DbSpriteDef UnitBody(int number, int shape, int code, int side, int size,
         }
     }
     Outline(c, true);
-    DrawNumber(c, 1, size - 6, number, PAL_WHITE);
     DbSpriteDef d = CenteredDef(Rle(c), size, size);
     PointsAlong(d, cx, cy, r, a);
     return d;
@@ -606,7 +603,6 @@ static DbSpriteDef BuildingSprite(int number, int w, int h, int stage, bool huma
                 if (int(Hash(uint32_t(number * 977 + y * pw + x)) % 4) < 3 - (stage - 6) / 2) c.at(x, y) = PAL_BROWN + 1 + (x * y) % 3;
     }
     Outline(c, stage >= 4 && stage < 6);
-    DrawNumber(c, 6, ph - 12, number, PAL_WHITE);
     DbSpriteDef d = CenteredDef(Rle(c), pw, ph);
     // Points 2..5: where a damaged building burns (the fire sprite's corner), over the roof's
     // four quarters; a one-cell building burns once, in its middle.
