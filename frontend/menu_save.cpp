@@ -2,6 +2,7 @@
 // first with its scroll column, the name field, the busy title for one frame, the delete
 // prompt, and the way back into the battle or to the main menu.
 #include "frontend/menu_save.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_services.h"
 #include "defs/texts.h"
@@ -246,7 +247,7 @@ static void BoxFromAnsi(const char* text) {
 }
 
 // Leaves the menus for the battle: nothing of the panel stays where the battle does not paint.
-static int BackToGame() {
+int MenuBackToGame() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
     ScreenClearBoth();
@@ -276,7 +277,7 @@ int SaveNameCheck() {
         return 1;
     }
     MenuDialogDismiss();
-    return BackToGame();
+    return MenuBackToGame();
 }
 
 int LoadSelected() {
@@ -297,7 +298,27 @@ int LoadSelected() {
     gMenuDisplayFlags &= uint8_t(~0x08);
     MenuDialogDismiss();
     gMenuFromGame = 1;
-    return BackToGame();
+    return MenuBackToGame();
+}
+
+static MenuStepFn sAskYes;
+static int AskYes() {
+    PopupClose();
+    MenuStepFn fn = sAskYes;
+    sAskYes = nullptr;
+    return fn ? fn() : 1;
+}
+static MessageBoxRecord sAskBox = {nullptr, {}, {AskYes, PopupClose}, {}};
+
+int MenuAsk(const char16_t* text, MenuStepFn yes) {
+    sAskYes = yes;
+    sAskBox.text = text;
+    sAskBox.labels[0] = GameText(613);
+    sAskBox.labels[1] = GameText(615);
+    sAskBox.hotKeys[0] = MenuHotkeyOf(sAskBox.labels[0]);
+    sAskBox.hotKeys[1] = MenuHotkeyOf(sAskBox.labels[1]);
+    MessageBoxShow(&sAskBox);
+    return 1;
 }
 
 int SaveDeletePrompt() {
@@ -331,7 +352,8 @@ int MenuDialogDismiss() {
 //                                 submenu          action          A     B     C     D     draw        images   x    y   w  h  key data     mask text
 static MenuItem sIgTitle      = {nullptr,          nullptr,        0x43, 0x00, 0x04, 0x00, WidgetDraw, 0, 0, 0, 60,   7, -120, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgOptions    = {&OptionsScreen,   OptionsOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  70,   0, 0, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sIgPlayers    = {nullptr,          nullptr,        0x43, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
+static int PlayersOpen();
+static MenuItem sIgPlayers    = {nullptr,          PlayersOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgLoad       = {&SaveLoadScreen,  IngameLoadOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgSave       = {&SaveLoadScreen,  IngameSaveOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgQuit       = {nullptr,          QuitPrompt,     0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
@@ -345,6 +367,14 @@ static MenuItem* sIgOther[]    = {&sIgTitle, &sIgOptions, &sIgPlayers, &sIgQuit,
 MenuScreen IngameMenuScreen = {sIgCampaign, -1, {&gPanelDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static int sEndGame;                     // 1: the quit prompt ends the network game for all
+
+// The players screen opens over the battle in the in-game menu's place.
+static int PlayersOpen() {
+    gGameState = GS_GAME;
+    if (PlayerInfoScreen()) return 1;
+    gGameState = GS_MENU;
+    return 1;
+}
 
 void IngameHelpLine(int defaultText) {
     const MenuItem* h = gMenuHoverItem;

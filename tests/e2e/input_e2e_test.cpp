@@ -66,6 +66,7 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
     ProgRun run("input_keys_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 320 240");
     run.Script("@state=2+10 key F7");
@@ -162,6 +163,7 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
 
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
     run.Script("@ingame_menu=1+6 key L");
@@ -183,6 +185,7 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

@@ -181,6 +181,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
@@ -258,6 +259,7 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
