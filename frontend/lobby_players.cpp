@@ -148,9 +148,9 @@ static MenuItem sBoxes[PLAYER_ROWS * 3] = {
 
 static int ApplyAndBack() {
     PlayerInfoApply();
-    return MenuBackToGame();
+    return MenuReturn();
 }
-static int Back() { return MenuBackToGame(); }
+static int Back() { return MenuReturn(); }
 
 static MenuItem sBack     = {nullptr, nullptr,      0x40, 0x00, 0, 0, BackDraw,   0, 0, 0,   0,   0,   0,  0,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sOk       = {nullptr, ApplyAndBack, 0x00, 0x20, 0, 0, ButtonDraw, 0, 0, 0, 160, 370, 140, 30,  0, nullptr, 0, nullptr, nullptr};

@@ -4,6 +4,7 @@
 // table of net/lobby.h every frame, shows the places, the chat and the map's progress, and
 // ends in the start's countdown. Every failure ends in LobbyError with its text.
 #include "frontend/lobby.h"
+#include "frontend/menu_services.h"
 #include "defs/texts.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
@@ -778,7 +779,13 @@ static int PlaceClick(int place) {
     if (gMenuEvent != 8 || !gLobby.isHost || place <= 0 || place >= LobbyPlaces(&gLobby)) return 1;
     if (LobbySlots(&gLobby)[place].type != LOBBY_HUMAN || gLobby.openTransfers > 0) return 1;
     sKickPlace = place;
-    return MenuAsk(GameText(673), KickYes);
+    // The question with the same Yes and No as the menus' other boxes.
+    static MessageBoxRecord sKickBox = {nullptr, {}, {KickYes, PopupClose}, {}};
+    sKickBox.text = GameText(673);
+    sKickBox.labels[0] = GameText(613);
+    sKickBox.labels[1] = GameText(615);
+    MessageBoxShow(&sKickBox);
+    return 1;
 }
 static int P1() { return PlaceClick(1); } static int P2() { return PlaceClick(2); }
 static int P3() { return PlaceClick(3); } static int P4() { return PlaceClick(4); }

@@ -66,7 +66,7 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
     ProgRun run("input_keys_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
-    run.Script("@state=3+50 key H");        // the human race
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 320 240");
     run.Script("@state=2+10 key F7");

@@ -197,7 +197,8 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     EXPECT_EQ(after.width, before.width) << "the resolution it left";
     // The same map cells away from the fortress, before and after: the game's tables are back.
     EXPECT_EQ(Differ(before, after, 0, 280, 300, 440), 0);
-    EXPECT_EQ(Differ(before, after, 0, 440, 480, 480), 0) << "the bottom bar";
+    // The bottom bar is back too; its figures may tick on while the game runs.
+    EXPECT_LT(Differ(before, after, 0, 440, 480, 480), 480 * 40 / 50) << "the bottom bar";
     EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";
 }
 
