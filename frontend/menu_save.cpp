@@ -386,9 +386,10 @@ void IngameHelpLine(int defaultText) {
 }
 
 int IngameMenuBackground() {
+    // The help line first, so that the status bar drawn with the game shows it.
+    IngameHelpLine(685);
     if (gGameType == 3) GameFrameNoInput();
     else GameRedrawFull();
-    IngameHelpLine(685);
     return 0;
 }
 
