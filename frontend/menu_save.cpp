@@ -352,8 +352,7 @@ int MenuDialogDismiss() {
 //                                 submenu          action          A     B     C     D     draw        images   x    y   w  h  key data     mask text
 static MenuItem sIgTitle      = {nullptr,          nullptr,        0x43, 0x00, 0x04, 0x00, WidgetDraw, 0, 0, 0, 60,   7, -120, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgOptions    = {&OptionsScreen,   OptionsOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  70,   0, 0, 0, nullptr, 0, nullptr, nullptr};
-static int PlayersOpen();
-static MenuItem sIgPlayers    = {nullptr,          PlayersOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
+static MenuItem sIgPlayers    = {nullptr,          PlayerInfoScreen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgLoad       = {&SaveLoadScreen,  IngameLoadOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgSave       = {&SaveLoadScreen,  IngameSaveOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgQuit       = {nullptr,          QuitPrompt,     0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
@@ -368,13 +367,6 @@ MenuScreen IngameMenuScreen = {sIgCampaign, -1, {&gPanelDecoration, nullptr, nul
 
 static int sEndGame;                     // 1: the quit prompt ends the network game for all
 
-// The players screen opens over the battle in the in-game menu's place.
-static int PlayersOpen() {
-    gGameState = GS_GAME;
-    if (PlayerInfoScreen()) return 1;
-    gGameState = GS_MENU;
-    return 1;
-}
 
 void IngameHelpLine(int defaultText) {
     const MenuItem* h = gMenuHoverItem;
