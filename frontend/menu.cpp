@@ -291,12 +291,18 @@ MenuItem* MenuItemAt(MenuScreen* screen, int mx, int my) {
     if (!screen || !screen->items) return nullptr;
     CursorToScreen(screen);
     MenuItem* hit = nullptr;
+    MenuCursorRect hitRect = gMenuCursor;
     for (MenuItem** p = screen->items; *p; p++) {
         MenuItem* it = *p;
         MenuItemPlace(it, screen);
         if (hit || (it->flagsA & 0x40)) continue;
-        if (mx >= gMenuCursor.x && mx < gMenuCursor.x + gMenuCursor.w && my >= gMenuCursor.y && my < gMenuCursor.y + gMenuCursor.h && MaskHit(it, mx, my)) hit = it;
+        if (mx >= gMenuCursor.x && mx < gMenuCursor.x + gMenuCursor.w && my >= gMenuCursor.y && my < gMenuCursor.y + gMenuCursor.h && MaskHit(it, mx, my)) {
+            hit = it;
+            hitRect = gMenuCursor;
+        }
     }
+    // The cursor is left on the item hit, so that a press remembers its rectangle.
+    if (hit) gMenuCursor = hitRect;
     return hit;
 }
 

@@ -17,7 +17,7 @@ static MenuItem sRaceAlien   = {nullptr, MenuNewGameIntro, 0x00, 0x01, 0x00, 0x0
 static MenuItem sRacePicture = {nullptr, nullptr,          0x40, 0x00, 0x00, 0x00, RacePictureDraw, 0, 0, 0,    160,  72, 300, 202,  0,  nullptr, 0, nullptr, nullptr};
 static MenuItem sRaceTitle   = {nullptr, nullptr,          0xC0, 0x00, 0x00, 0x00, WidgetDraw,      19, 0, 0,   180,  22,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
 static MenuItem sRaceWait    = {nullptr, nullptr,          0xC0, 0x00, 0x00, 0x80, WidgetDraw,      MENU_IMAGE_WAITTEXT, 0, MENU_IMAGE_WAITTEXT, 202, 368, 0, 0, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sRaceBack    = {nullptr, RaceScreenBack,   0xE0, 0x40, 0x00, 0x00, WidgetDrawNothing, 0, 0, 0,    0,   0,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
+static MenuItem sRaceBack    = {nullptr, RaceScreenBack,   0xA0, 0x40, 0x00, 0x00, WidgetDrawNothing, 0, 0, 0,    0,   0,   0,   0,  0,  nullptr, 0, nullptr, nullptr};
 static MenuItem* sRaceItems[] = {&sRaceHuman, &sRaceAlien, &sRacePicture, &sRaceTitle, &sRaceWait, &sRaceBack, nullptr};
 MenuScreen RaceScreen = {sRaceItems, MENU_IMAGE_BACKGROUND, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 

@@ -247,7 +247,7 @@ static void BoxFromAnsi(const char* text) {
 }
 
 // Leaves the menus for the battle: nothing of the panel stays where the battle does not paint.
-static int BackToGame() {
+int MenuBackToGame() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
     ScreenClearBoth();
@@ -277,7 +277,7 @@ int SaveNameCheck() {
         return 1;
     }
     MenuDialogDismiss();
-    return BackToGame();
+    return MenuBackToGame();
 }
 
 int LoadSelected() {
@@ -298,7 +298,27 @@ int LoadSelected() {
     gMenuDisplayFlags &= uint8_t(~0x08);
     MenuDialogDismiss();
     gMenuFromGame = 1;
-    return BackToGame();
+    return MenuBackToGame();
+}
+
+static MenuStepFn sAskYes;
+static int AskYes() {
+    PopupClose();
+    MenuStepFn fn = sAskYes;
+    sAskYes = nullptr;
+    return fn ? fn() : 1;
+}
+static MessageBoxRecord sAskBox = {nullptr, {}, {AskYes, PopupClose}, {}};
+
+int MenuAsk(const char16_t* text, MenuStepFn yes) {
+    sAskYes = yes;
+    sAskBox.text = text;
+    sAskBox.labels[0] = GameText(613);
+    sAskBox.labels[1] = GameText(615);
+    sAskBox.hotKeys[0] = MenuHotkeyOf(sAskBox.labels[0]);
+    sAskBox.hotKeys[1] = MenuHotkeyOf(sAskBox.labels[1]);
+    MessageBoxShow(&sAskBox);
+    return 1;
 }
 
 int SaveDeletePrompt() {
@@ -347,6 +367,7 @@ MenuScreen IngameMenuScreen = {sIgCampaign, -1, {&gPanelDecoration, nullptr, nul
 
 static int sEndGame;                     // 1: the quit prompt ends the network game for all
 
+
 void IngameHelpLine(int defaultText) {
     const MenuItem* h = gMenuHoverItem;
     const char16_t* t = h && h->helpText ? h->helpText : GameText(defaultText);
@@ -357,9 +378,10 @@ void IngameHelpLine(int defaultText) {
 }
 
 int IngameMenuBackground() {
+    // The help line first, so that the status bar drawn with the game shows it.
+    IngameHelpLine(685);
     if (gGameType == 3) GameFrameNoInput();
     else GameRedrawFull();
-    IngameHelpLine(685);
     return 0;
 }
 

@@ -48,6 +48,10 @@ int  QuitPrompt();
 int  EndGamePrompt();
 // A menu screen over the paused battle; 0 when none runs.
 int  MenuOpenOverGame(MenuScreen* screen);
+// Leaves the menus for the battle (the pop-up closed, the screen cleared first).
+int  MenuBackToGame();
+// A yes/no box (labels 613 and 615) over the screen: yes closes it and runs the action.
+int  MenuAsk(const char16_t* text, MenuStepFn yes);
 void MenuSaveScreensBind();            // labels from the game texts
 
 extern MenuScreen IngameMenuScreen;

@@ -185,6 +185,7 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

@@ -42,11 +42,14 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     run.Script("@credits_end=1+10 shot quit.ppm");
     run.Script("@credits_end=1+12 key N");             // ... no: the menu stays
     run.Script("@credits_end=1+16 shot stayed.ppm");
-    run.Script("@credits_end=1+18 key G");             // a new game as the aliens
-    run.Script("@race_screen=1+8 move 400 150");
-    run.Script("@race_screen=1+9 move 401 151");
-    run.Script("@race_screen=1+11 shot race.ppm");
-    run.Script("@race_screen=1+13 key A");
+    run.Script("@credits_end=1+18 key G");             // the race screen, and Escape back
+    run.Script("@race_screen=1+6 key Escape");
+    run.Script("@race_screen=1+12 shot raceback.ppm");
+    run.Script("@race_screen=1+14 key G");             // a new game as the aliens
+    run.Script("@race_screen=2+8 move 400 150");
+    run.Script("@race_screen=2+9 move 401 151");
+    run.Script("@race_screen=2+11 shot race.ppm");
+    run.Script("@race_screen=2+13 key A");
     run.Script("@race_chosen=2+10 key Escape");        // the aliens' film
     run.Script("@state=2+20 key Escape");              // the in-game menu
     run.Script("@ingame_menu=1+5 key O");              // options
@@ -80,7 +83,8 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     EXPECT_TRUE(r.Has("campaign_race", 2));
     EXPECT_TRUE(r.Has("options_cancelled", 1));
 
-    ProgImage main, credits, quit, stayed, race;
+    ProgImage main, credits, quit, stayed, race, raceback;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/raceback.ppm", &raceback));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/main.ppm", &main));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/credits.ppm", &credits));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/quit.ppm", &quit));
@@ -98,6 +102,8 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     EXPECT_NE(quit.rgb, main.rgb);
     EXPECT_GT(CountPixels(quit, 120, 160, 520, 320, Greenish), CountPixels(main, 120, 160, 520, 320, Greenish) + 100);
     EXPECT_EQ(CountPixels(stayed, 120, 160, 520, 320, Greenish), CountPixels(main, 120, 160, 520, 320, Greenish));
+    // Escape on the race screen is back on the main menu.
+    EXPECT_EQ(CountPixels(raceback, 0, 90, 236, 406, Greenish), CountPixels(main, 0, 90, 236, 406, Greenish));
     // The alien picture lit under the mouse.
     EXPECT_GT(CountPixels(race, 310, 72, 460, 274, Greenish), 300);
 

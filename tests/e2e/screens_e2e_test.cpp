@@ -181,6 +181,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
@@ -234,6 +235,7 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     run.Script("@tutorial_end=1+6 shot tut_end.ppm");
     run.Script("@tutorial_end=1+8 key C");          // continue: the main menu
     run.Script("@tutorial_quit=1+10 key Q");
+    run.Script("@tutorial_quit=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
@@ -302,6 +304,7 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();

@@ -41,3 +41,18 @@ TEST(MenuOptions, VolumeStaysWithinItsEndsAndSetsTheMixerValue) {
     for (int i = 0; i < 3; i++) OptionsDisplayNext();
     EXPECT_EQ(gSetup.displayMode, 0);   // the three modes go round
 }
+
+// The options screen's hook applies a changed music volume at once, as a dragged slider does.
+TEST(MenuOptions, LiveHookAppliesTheVolumeAndCancelPutsItBack) {
+    SetupDefaults();
+    gSetup.musicVolume = 20;
+    OptionsOpen();
+    EXPECT_EQ(gMenuScreenHook, OptionsApplyLive);
+    gSetup.musicVolume = 50;          // what the slider's drag writes
+    OptionsApplyLive();
+    EXPECT_EQ(gMusicVolumeValue, 32767u);
+    OptionsCancel();
+    EXPECT_EQ(gSetup.musicVolume, 20);
+    EXPECT_EQ(gMusicVolumeValue, 20u * 0xFFFF / 100);
+    EXPECT_EQ(gMenuScreenHook, nullptr);
+}

@@ -153,6 +153,11 @@ TEST_F(MenuEngineTest, MouseClicksDoubleClicksAndRightButtonItems) {
     PushMouse(MEV_LUP, 20, 45, 10);
     EXPECT_EQ(MenuHandleInput(), 1);
     EXPECT_EQ(gMenuActivated, &hot);
+    // The press remembers the rectangle of the item pressed (lists and sliders read it), not
+    // that of the screen's last item.
+    EXPECT_EQ(gMenuPressedRect.x, 10);
+    EXPECT_EQ(gMenuPressedRect.y, 40);
+    EXPECT_EQ(gMenuPressedRect.w, 100);
     // A press, a release at once and a second release in time: the pressed item is activated
     // by the double click without another release.
     gMenuActivated = nullptr;

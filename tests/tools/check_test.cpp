@@ -39,6 +39,7 @@ TEST(DataCheck, NamesOneDamagedEntryOfEachReader) {
         {"dane\\Demo01.map", "MAP1", "vl_ex.rsr: dane\\demo01.map:"},
         {"init\\INIT.CFG", std::string("g\0a\0r\0b\0", 8), "definitions: init\\INIT.CFG defines no PLANET"},
         {"init\\AI02.SCR", "nMaxAttacks 2\r\n; a comment\r\n", "vl_ex.rsr: init\\ai02.scr: init\\ai02.scr line 2: \";\" names no parameter"},
+        {"info\\CREDITS.TXT", "C\0r\0", "vl_ex.rsr: info\\credits.txt: no UTF-16 byte-order mark"},
         {"sound.cfg", "SOUND dane\\nosuch.smp\r\nEND\r\n", "sound.cfg: effect 0: sample dane\\nosuch.smp is not in the banks"},
     };
     DbReset();
