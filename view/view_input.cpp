@@ -921,6 +921,8 @@ void GameInput() {
     ScrollRepeat(sScrollKeys);
     ZoomSteps();
     GameMouseStep();
+    // A list let go this frame starts its glide in a second panel frame.
+    if (gPanelGlideStart) PanelFrame();
     if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();
