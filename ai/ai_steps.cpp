@@ -1,8 +1,7 @@
-// The computer player's four steps and the routines of its strategy. The military planning
-// and the tactic, move and observe steps decide nothing yet: they are called at their
-// places so that the order of the strategy step holds when they land.
+// The computer player's strategy step and its routines.
 #include "ai/ai.h"
 #include "ai/ai_economy.h"
+#include "ai/ai_military.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
 #include "defs/units.h"
@@ -13,19 +12,14 @@
 #include "world/session.h"
 #include <cmath>
 
-void AiTacticStep(int) {}
-void AiMoveStep(int) {}
-void AiObserveStep(int) {}
-int  AiSpawnStartUnits(int) { return 0; }
-void AiEntryAttack(int) {}
-void AiMilitaryPlanning(int) {}
-
-int  AiPickRallyCell(int side, int* x, int* y) {
-    if (side < 0 || side >= AI_SIDES) return 0;
-    *x = gAiPlayers[side].nBaseX;
-    *y = gAiPlayers[side].nBaseY;
-    return 1;
+// The units of persons' sides get no automatic self-defence from here yet; the attackers
+// list is emptied as after every move step.
+void AiObserveStep(int side) {
+    if (side < 0 || side >= AI_SIDES) return;
+    gAiPlayers[side].relation[side] = 1;
+    gAiPlayers[side].nAttackers = 0;
 }
+
 
 void AiCountKeyBuildings(int side) {
     if (side < 0 || side >= AI_SIDES) return;
@@ -64,7 +58,9 @@ void AiUpdatePosture(int side) {
         }
     int best = -1;
     for (int i = 0; i < n; i++)
-        if (i != side && (best < 0 || p.sideEstimate[i].nPower > p.sideEstimate[best].nPower)) best = i;
+        if (i != side && i < SIDES && (gPlayers[i].flags & PLAYER_ACTIVE) &&
+            (best < 0 || p.sideEstimate[i].nPower > p.sideEstimate[best].nPower))
+            best = i;
     if (best < 0) return;
     const AiSideEstimate& e = p.sideEstimate[best];
     const AiSideEstimate& own = p.sideEstimate[side];

@@ -203,11 +203,22 @@ void AppNetFrame() {
         ProposeMove();
         sMovesGiven++;
     }
-    GameFrame();
+    // The waiting dialog (a menu state) lets the game run on without input.
+    if (gGameState == GS_MENU) GameFrameNoInput();
+    else GameFrame();
+    if (gNetSession.endpoint < 0 && gNetSyncChecks < sCfg.checks) {
+        // The session ended under this peer (it was dropped, or every other one left).
+        PlatTrace("netgame_bad", gNetBadMessages);
+        PlatTrace("netgame_closed", gNetSyncChecks);
+        gAppNet = 0;
+        AppClose();
+        return;
+    }
     if (gNetSyncChecks < sCfg.checks) return;
     PlatTrace("netgame_moves", sMovesGiven);
     PlatTrace("netgame_mismatches", gNetSyncMismatches);
-    PlatTrace("netgame_bad", gNetBadMessages + gNetSession.badPackets);
+    PlatTrace("netgame_bad", gNetBadMessages);
+    PlatTrace("netgame_bad_packets", gNetSession.badPackets);
     PlatTrace("netgame_end", gNetSyncChecks);
     // The others may still need this peer's last announcements: they come before the leave.
     NetFlushSendBuffer();

@@ -11,7 +11,7 @@
 //   moves SECONDS                  the start unit is sent somewhere every SECONDS game seconds
 //   checks N                       leave and close after N consistency checks
 // Trace keys: netgame_start (the local side), netcheck / netcheck_lo / netcheck_hi (in net/),
-// netgame_end (checks done), netgame_moves (orders given), netgame_mismatches, netgame_bad.
+// netgame_end (checks done), netgame_closed (the session ended first), netnotice (in net/), netgame_moves (orders given), netgame_mismatches, netgame_bad.
 #pragma once
 #include <cstdint>
 

@@ -21,9 +21,12 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/frontend.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
+#include "frontend/info_page.h"
 #include "frontend/popup.h"
+#include "frontend/strat_screen.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -140,12 +143,15 @@ void AppInstallHandlers() {
     gExitCleanup = PlatExitCleanup;   // save\\temp emptied, lock and socket released on the fatal path
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
+    LobbyDialogsInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
     gViewMenuModeCopy = [](int mode) { gMenuDisplayMode = mode; };
     gViewBattleEnd = BattleEndPopupOpen;
     gPanelBuildingActions = BuildingActionsOpen;
+    gPanelStratScreen = StratScreenOpen;
+    gPanelInfoScreen = InfoScreenOpen;
     ViewInstallHooks();
     AssaultInstallHooks();
 }
@@ -344,7 +350,8 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
-    if (gAppNet && gGameState == GS_GAME) {
+    // The headless network game has no menus: the waiting dialog's menu state runs its frame.
+    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU)) {
         AppNetFrame();
         return 1;
     }

@@ -95,4 +95,43 @@ void BM_TacDrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TacDrawFrame)->Unit(benchmark::kMillisecond);
 
+// A frame while scrolling one column (block copy, the uncovered column and what moves drawn)
+// beside a frame that draws every cell, same scene; the ratio is the dirty cells' gain.
+void ViewFrames(benchmark::State& state, bool full) {
+    Scene();
+    int32_t keep[BANK_COUNT];
+    memcpy(keep, gBankFirstSprite, sizeof keep);
+    TacSetBankBases();
+    TacLoadBanks();
+    TacDrawLoad();
+    gBackBuffer = &gScreen[0][0];
+    gBackBufferPitch = 640 * 2;
+    gTacViewX = 0;
+    gTacViewY = 0;
+    TacMarkAllDirty();
+    TacDrawView();
+    TacDirtyFrameEnd();
+    int dir = 1;
+    for (auto _ : state) {
+        if (full) {
+            TacMarkAllDirty();
+        } else {
+            // Back and forth over the used width, one column a frame.
+            if (gTacViewX + dir < 0 || gTacViewX + dir > 17) dir = -dir;
+            gTacViewX += dir;
+            TacScrollView(-dir, 0);
+        }
+        TacDrawView();
+        TacDirtyFrameEnd();
+    }
+    gBackBuffer = nullptr;
+    memcpy(gBankFirstSprite, keep, sizeof keep);
+    ReloadCommonBanks();
+    ClockSetTickSource(nullptr);
+}
+void BM_TacViewScrollFrame(benchmark::State& state) { ViewFrames(state, false); }
+void BM_TacViewFullFrame(benchmark::State& state) { ViewFrames(state, true); }
+BENCHMARK(BM_TacViewScrollFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TacViewFullFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The film player: one film at a time, full screen, as the menu step callback; its sound streams
 // from a thread of its own and drives the picture's clock. The stream operations are engine's.
 #include "frontend/film.h"
+#include "frontend/menu_services.h"
 
 #include <atomic>
 #include <cstdio>
@@ -444,7 +445,8 @@ int VideoFinish() {
 
 int VideoPlayIntro() {
     gVideoEndCallback = nullptr;
-    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    FadeSet(0, -1, nullptr, nullptr);
+    ScreenFadeRun();
     gVideoEndCallback = VideoIntroEnd;
     return VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
 }
@@ -455,7 +457,9 @@ int VideoIntroEnd() {
     return 0;
 }
 
+// After the intro the main menu's picture fades in again.
 int VideoTitleCallback() {
-    ScreenCrossFade();
+    FadeSet(-1, 0, nullptr, nullptr);
+    ScreenFadeRun();
     return 1;
 }

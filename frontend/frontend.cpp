@@ -106,11 +106,6 @@ void MsgsLoad() {
     }
 }
 
-// ---- Menu frames of the info page ----
-
-void InfoScreenFrame() { GameFrameNoInput(); }
-void InfoScreenClose() {}
-
 void TxtUnescape(char16_t* text) {
     if (!text) return;
     char16_t* out = text;
@@ -179,7 +174,6 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void StratScreenStart() {}
 void IngameMenuClearSavedText() {}
 
 // ---- Lobby names ----

@@ -156,11 +156,19 @@ extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, 
 void WidgetDraw(const MenuWidget* widget);
 
 
-int  ScreenCrossFade();               // non-zero when finished
+
+// One step of the shared screen fade (frontend/menu_services.h sets it up); non-zero when done.
+int  ScreenCrossFade();
 
 // The menu tree: the main screen and the navigation actions.
 extern MenuScreen MainMenuScreen;
 extern MenuItem*  gMainMenuItems[8];  // new game, tutorial, load game, intro, credits, quit, network
+// The door the tutorial installs at start-up (null: its entry stays disabled);
+// MainMenuDoorsRefresh enables the entry after a change.
+extern MenuStepFn  gMenuTutorialStart;
+extern MenuScreen* gMenuTutorialScreen;
+void MainMenuDoorsRefresh();
+int  WallClockSecond();       // the campaign seed: the second of the wall clock
 extern int32_t    gNewGameRace;       // 1 human, 2 alien
 void MenuTextBind();
 int  MenuExitToGame();
@@ -171,6 +179,9 @@ int  NewGameFilmEnd();
 int  CampaignStartAfterFilm();
 int  GameRedrawFull();
 int  QuitToMainMenu();
+int  MsgBoxNoRedraw();        // no of the quit-game prompt: the battle drawn again
+int  MenuQuitPrompt();        // the main menu's quit: asks first
+int  SaveDelete();            // yes of the delete prompt
 void StratScreenStart();
 void IngameMenuClearSavedText();
 

@@ -11,6 +11,7 @@ enum {
     LOBBY_ROWS        = 8,        // list rows shown at once
     LOBBY_MAP_ROWS    = 256,      // rows of one maps folder
     LOBBY_JOIN_WAIT   = 8000,     // ms a join at an address may take
+    LOBBY_BROWSE_ROWS = 1024,     // games a browse lists
 };
 
 struct LobbyMapRow {
@@ -34,6 +35,28 @@ int  LobbyError(int text);
 // Cuts source to width - 3 characters and "..." when longer (width at most 62).
 void TextEllipsis(const char* source, char* destination, int width);
 int  LocalAddresses(char* buffer, int cap);
+
+// The network dialogs over the game (view/net_dialogs.h): their screens, installed at start-up.
+void LobbyDialogsInstall();
+int  WaitDialogFrame();
+extern MenuScreen WaitCountdownScreen;
+extern MenuScreen WaitBannerScreen;
+
+// The player screen: one row for every other side, its three boxes' values.
+enum { PLAYER_ROWS = 7 };
+struct PlayerRow {
+    int32_t side;
+    int32_t alliance, vision, chat;   // 0 or 1
+    int32_t visionText;               // game text in the vision column, 0 none
+    int32_t visionShown, chatShown;
+    int32_t image;                    // 36 for an active human player
+};
+extern PlayerRow gPlayerRows[PLAYER_ROWS];
+extern int32_t   gPlayerRowCount;
+int  PlayerInfoBuild();               // the rows from the sides, the relations and the masks
+int  PlayerInfoScreen();              // the in-game menu's players item
+int  PlayerInfoApply();               // OK: what changed goes out
+extern MenuScreen PlayerScreen;
 
 extern MenuScreen LobbyNameScreen;
 extern MenuScreen LobbyGameListScreen;

@@ -3,6 +3,7 @@
 #include "frontend/lobby.h"
 #include "defs/texts.h"
 #include "engine/text.h"
+#include "net/net_transport.h"
 #include "platform/plat_files.h"
 #include <algorithm>
 #include <cstring>
@@ -87,8 +88,7 @@ void TextEllipsis(const char* source, char* destination, int width) {
 }
 
 int LocalAddresses(char* buffer, int cap) {
-    // The interfaces' addresses come through the platform's network door; until it lists
-    // them the text stays empty.
-    if (cap > 0) buffer[0] = 0;
-    return 0;
+    if (cap <= 0) return 0;
+    buffer[0] = 0;
+    return NetLocalAddressText(buffer, cap);
 }

@@ -4,6 +4,7 @@
 // table of net/lobby.h every frame, shows the places, the chat and the map's progress, and
 // ends in the start's countdown. Every failure ends in LobbyError with its text.
 #include "frontend/lobby.h"
+#include "frontend/menu_services.h"
 #include "defs/texts.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
@@ -46,6 +47,7 @@ static uint32_t sJoinStart;
 static int32_t  sCountdownMs, sCountdownShown;
 static uint32_t sLastTick;
 static LobbyMapInfo sChosenMap;
+static int32_t  sJoinWithMap;             // the join came from a browse row: the map is known
 
 // ---- Drawing ----
 
@@ -317,6 +319,7 @@ static int ListOk() {
         return LobbyError(778);
     }
     gLobbyBrowseMode = 0;
+    sJoinWithMap = 0;
     sJoinStart = PlatTicks();
     StatusSet(600);
     gMenuScreenHook = JoinWait;
@@ -360,12 +363,159 @@ static void ScreenShow(MenuScreen* screen) {
 }
 
 // ---- The game list ----
+// Rows found by the LAN browse: each remembers its session id, so a later search that lists
+// the sessions in another order still joins the one chosen.
 
-static int GameRefresh() {
-    // The games of the LAN come from the transport's browse; at a typed address meanwhile.
+struct BrowseRow {
+    int32_t sessionId;
+    char    text[80];
+    uint8_t closed;
+    LobbyMapInfo map;
+};
+static BrowseRow sBrowseRows[LOBBY_BROWSE_ROWS];
+static int32_t   sBrowseCount, sBrowseSelected = -1, sBrowseTop;
+static int32_t   sBrowseStep;
+
+extern MenuItem sGlJoin;
+
+static void BrowseDetails() {
+    sDetails[0] = 0;
+    if (sBrowseSelected < 0 || sBrowseSelected >= sBrowseCount) return;
+    const BrowseRow& r = sBrowseRows[sBrowseSelected];
+    LobbyMapInfo local = r.map;
+    int same = LobbyMapLoadInfo(&local, "") == 0 && local.check == r.map.check;
+    char d[600];
+    LobbyMapDetails(&r.map, r.closed, same, d, sizeof d);
+    AnsiToWide(sDetails, 600, d);
+    if (r.closed) sGlJoin.flagsA |= 0x40;
+    else sGlJoin.flagsA &= uint8_t(~0x40);
+}
+
+// One search: at most 2000 ms, until a session of this program's map record answered.
+static void BrowseRun() {
+    sBrowseCount = 0;
+    if (NetTransportPrepare(1) < 0 || NetTransportSelect(0) < 0 || NetTransportSetAddress(nullptr) < 0) {
+        StatusSet(781);
+        return;
+    }
+    uint32_t start = PlatTicks();
+    for (;;) {
+        int n = NetTransportEnumSessions();
+        if (n < 0) break;
+        bool found = false;
+        for (uint32_t i = 0; i < gNetSessionList.count; i++) {
+            LobbyMapInfo m;
+            memcpy(&m, gNetSessionList.entries[i].mapInfo, sizeof m);
+            if (m.version <= LOBBY_MAP_VERSION) found = true;
+        }
+        if (found || PlatTicks() - start > 2000) break;
+        PlatSleep(20);
+    }
+    for (uint32_t i = 0; i < gNetSessionList.count && sBrowseCount < LOBBY_BROWSE_ROWS; i++) {
+        const NetSessionInfo& e = gNetSessionList.entries[i];
+        BrowseRow& r = sBrowseRows[sBrowseCount];
+        memcpy(&r.map, e.mapInfo, sizeof r.map);
+        // Every text from a remote host is terminated before it is shown.
+        r.map.folder[sizeof r.map.folder - 1] = r.map.fileName[sizeof r.map.fileName - 1] = 0;
+        r.map.tileSet[sizeof r.map.tileSet - 1] = r.map.description[sizeof r.map.description - 1] = 0;
+        if (r.map.version > LOBBY_MAP_VERSION || LobbyMapRecordCheck(&r.map)) continue;
+        char name[NET_SESSION_GAME_NAME + 1], cut[64];
+        memcpy(name, e.gameName, NET_SESSION_GAME_NAME);
+        name[NET_SESSION_GAME_NAME] = 0;
+        TextEllipsis(name, cut, 30);
+        int players = e.players, computers = e.computers;
+        if (e.state == 255) snprintf(r.text, sizeof r.text, "\x03%s\t%d+%d/%d", cut, players, computers, e.maxPlayers);
+        else snprintf(r.text, sizeof r.text, "%s\t%d+%d/%d", cut, players - computers, computers, e.maxPlayers);
+        r.sessionId = e.sessionId;
+        r.closed = e.state != 0;
+        sBrowseCount++;
+    }
+    NetTransportRelease();
+    if (sBrowseCount == 0) {
+        sBrowseSelected = -1;
+        sGlJoin.flagsA |= 0x40;
+        sDetails[0] = 0;
+    } else {
+        if (sBrowseSelected < 0) sBrowseSelected = 0;
+        if (sBrowseSelected >= sBrowseCount) sBrowseSelected = sBrowseCount - 1;
+        BrowseDetails();
+    }
     StatusSet(700);
+    PlatTrace("lobby_browse", sBrowseCount);
+}
+
+// The frame hook: the first call only shows that a search runs, so the screen is drawn first.
+static int BrowseFrame() {
+    if (sBrowseStep++ == 0) {
+        StatusSet(600);
+        sGlJoin.flagsA |= 0x40;
+        sDetails[0] = 0;
+        return 0;
+    }
+    BrowseRun();
     return 1;
 }
+
+static void BrowseRowDraw(MenuItem* it) {
+    int row = sBrowseTop + int(reinterpret_cast<intptr_t>(it->data));
+    if (row >= sBrowseCount) return;
+    bool sel = row == sBrowseSelected;
+    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, sel || it == gMenuHoverItem);
+    const char* t = sBrowseRows[row].text;
+    int slot = sel ? 1 : 0;
+    if (t[0] == 3) { slot = 2; t++; }
+    char16_t w[80];
+    AnsiToWide(w, 80, t);
+    Label(w, slot, 16);
+}
+
+static int BrowsePick(int visible) {
+    int row = sBrowseTop + visible;
+    if (row >= sBrowseCount) return 1;
+    sBrowseSelected = row;
+    BrowseDetails();
+    return 1;
+}
+static int B0() { return BrowsePick(0); } static int B1() { return BrowsePick(1); }
+static int B2() { return BrowsePick(2); } static int B3() { return BrowsePick(3); }
+static int B4() { return BrowsePick(4); } static int B5() { return BrowsePick(5); }
+static int B6() { return BrowsePick(6); } static int B7() { return BrowsePick(7); }
+
+static int GameRefresh() {
+    sBrowseStep = 0;
+    gMenuScreenHook = BrowseFrame;
+    return 1;
+}
+
+// Joins the chosen row's session: found again by its id in a fresh search.
+static int GameJoin() {
+    if (sBrowseSelected < 0 || sBrowseSelected >= sBrowseCount) return LobbyError(784);
+    int32_t id = sBrowseRows[sBrowseSelected].sessionId;
+    if (NetTransportPrepare(1) < 0 || NetTransportSelect(0) < 0) return LobbyError(779);
+    NetTransportSetAddress(nullptr);
+    uint32_t start = PlatTicks();
+    int index = -1;
+    while (index < 0 && PlatTicks() - start <= 2000) {
+        if (NetTransportEnumSessions() < 0) break;
+        for (uint32_t i = 0; i < gNetSessionList.count; i++)
+            if (gNetSessionList.entries[i].sessionId == id) index = int(i);
+        if (index < 0) PlatSleep(20);
+    }
+    if (index < 0) return LobbyError(784);
+    const NetSessionInfo& e = gNetSessionList.entries[index];
+    if (e.state != 0) return LobbyError(785);
+    memcpy(&sChosenMap, e.mapInfo, sizeof sChosenMap);
+    if (LobbyMapRecordCheck(&sChosenMap)) return LobbyError(783);
+    NetTransportSetName(gPlayerName);
+    if (NetTransportJoin(index) < 0) return LobbyError(784);
+    gLobbyBrowseMode = -1;
+    sJoinStart = PlatTicks();
+    sJoinWithMap = 1;
+    StatusSet(600);
+    gMenuScreenHook = JoinWait;
+    return 1;
+}
+
 static int GameCreate() {
     ListShow(LIST_GAMES);
     ScreenShow(&LobbyListScreen);
@@ -381,24 +531,33 @@ static int GameBack() {
     return QuitToMainMenu();
 }
 
+#define BROW(fn, i) {nullptr, fn, 0x00, 0x00, 0, 0, BrowseRowDraw, 0, 0, 0, 40, 70 + 26 * (i), 300, 24, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 static MenuItem sGlTitle   = {nullptr, nullptr,     0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sGlRows[LOBBY_ROWS] = {BROW(B0, 0), BROW(B1, 1), BROW(B2, 2), BROW(B3, 3),
+                                       BROW(B4, 4), BROW(B5, 5), BROW(B6, 6), BROW(B7, 7)};
+static MenuItem sGlDetails = {nullptr, nullptr,     0x40, 0x00, 0, 0, DetailsDraw, 0, 0, 0, 356, 70, 244, 200,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sGlStatus  = {nullptr, nullptr,     0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0,  40, 320, 560,  24,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sGlRefresh = {nullptr, GameRefresh, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0,  40, 360, 130,  30, 'r', nullptr, 0, u"Refresh", nullptr};
-static MenuItem sGlJoin    = {nullptr, nullptr,     0x40, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 180, 360, 130,  30, 'j', nullptr, 0, u"Join", nullptr};
+MenuItem sGlJoin           = {nullptr, GameJoin,    0x40, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 180, 360, 130,  30, 'j', nullptr, 0, u"Join", nullptr};
 static MenuItem sGlCreate  = {nullptr, GameCreate,  0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 320, 360, 130,  30, 'c', nullptr, 0, u"Create", nullptr};
 static MenuItem sGlAddress = {nullptr, GameAddress, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 460, 360, 140,  30, 'a', nullptr, 0, u"Address", nullptr};
 static MenuItem sGlBack    = {nullptr, GameBack,    0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 460, 400, 140,  30,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem* sGlItems[] = {&sGlTitle, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate, &sGlAddress, &sGlBack, nullptr};
+static MenuItem* sGlItems[] = {&sGlTitle, &sGlRows[0], &sGlRows[1], &sGlRows[2], &sGlRows[3], &sGlRows[4], &sGlRows[5],
+                               &sGlRows[6], &sGlRows[7], &sGlDetails, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate,
+                               &sGlAddress, &sGlBack, nullptr};
 MenuScreen LobbyGameListScreen = {sGlItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static int GameListShow() {
     NetTransportShutdown();
-    gMenuScreenHook = nullptr;
     gLobbyBrowseMode = -1;
     TitleSet(601);
     sGlBack.text = GameText(610);
-    StatusSet(700);
+    sBrowseSelected = -1;
+    sBrowseCount = 0;
+    sDetails[0] = 0;
     ScreenShow(&LobbyGameListScreen);
+    sBrowseStep = 0;
+    gMenuScreenHook = BrowseFrame;
     PlatTrace("lobby_games", 1);
     return 1;
 }
@@ -448,9 +607,11 @@ static int JoinWait() {
         return 1;
     }
     if (!NetSessionJoined(&gNetSession)) return 0;
-    LobbyBegin(&gLobby, &gNetSession, nullptr, gPlayerName, PlatTicks());
+    LobbyBegin(&gLobby, &gNetSession, sJoinWithMap ? &sChosenMap : nullptr, gPlayerName, PlatTicks());
     PlatTrace("lobby_joined", gNetSession.localId);
     OpenSetup();
+    // A row's map record came with the browse: the local copy is checked at once.
+    if (sJoinWithMap && LobbyStoreReceivedMap(&gLobby) < 0) return LobbyError(783);
     return 0;                       // OpenSetup installed the setup screen's hook
 }
 
@@ -605,10 +766,37 @@ static int SetupFrame() {
     return 0;
 }
 
+// Removing a player: the host double-clicks the name of a human place other than its own,
+// while no map transfer runs, and confirms.
+static int32_t sKickPlace = -1;
+static int KickYes() {
+    if (sKickPlace > 0) LobbyKickPlayer(&gLobby, sKickPlace);
+    PlatTrace("lobby_kick", sKickPlace);
+    sKickPlace = -1;
+    return 1;
+}
+static int PlaceClick(int place) {
+    if (gMenuEvent != 8 || !gLobby.isHost || place <= 0 || place >= LobbyPlaces(&gLobby)) return 1;
+    if (LobbySlots(&gLobby)[place].type != LOBBY_HUMAN || gLobby.openTransfers > 0) return 1;
+    sKickPlace = place;
+    // The question with the same Yes and No as the menus' other boxes.
+    static MessageBoxRecord sKickBox = {nullptr, {}, {KickYes, PopupClose}, {}};
+    sKickBox.text = GameText(673);
+    sKickBox.labels[0] = GameText(613);
+    sKickBox.labels[1] = GameText(615);
+    MessageBoxShow(&sKickBox);
+    return 1;
+}
+static int P1() { return PlaceClick(1); } static int P2() { return PlaceClick(2); }
+static int P3() { return PlaceClick(3); } static int P4() { return PlaceClick(4); }
+static int P5() { return PlaceClick(5); } static int P6() { return PlaceClick(6); }
+static int P7() { return PlaceClick(7); }
+
 #define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 #define SEL(fn, x, i, label) {nullptr, fn, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, x, 70 + 28 * (i), 56, 26, 0, nullptr, 0, label, nullptr}
 static MenuItem sSuTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROW(1), PROW(2), PROW(3), PROW(4), PROW(5), PROW(6), PROW(7)};
+static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROWK(1), PROWK(2), PROWK(3), PROWK(4), PROWK(5), PROWK(6), PROWK(7)};
 static MenuItem sSuType[LOBBY_PLACES] = {SEL(T0, 424, 0, u"Type"), SEL(T1, 424, 1, u"Type"), SEL(T2, 424, 2, u"Type"), SEL(T3, 424, 3, u"Type"),
                                          SEL(T4, 424, 4, u"Type"), SEL(T5, 424, 5, u"Type"), SEL(T6, 424, 6, u"Type"), SEL(T7, 424, 7, u"Type")};
 static MenuItem sSuRace[LOBBY_PLACES] = {SEL(R0, 484, 0, u"Race"), SEL(R1, 484, 1, u"Race"), SEL(R2, 484, 2, u"Race"), SEL(R3, 484, 3, u"Race"),
@@ -670,8 +858,12 @@ int LobbyOpen() {
     sLsCancel.text = GameText(611);
     ListShow(LIST_PLAYERS);
     ScreenShow(&LobbyListScreen);
+    // The machine's addresses, for the other players to type.
     char addresses[256];
     LocalAddresses(addresses, sizeof addresses);
+    char d[300];
+    snprintf(d, sizeof d, "\x01%s", addresses);
+    AnsiToWide(sDetails, 600, d);
     PlatTrace("lobby_open", 1);
     return 1;
 }

@@ -16,12 +16,15 @@
 #include "engine/tiles.h"
 #include "frontend/film.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_services.h"
+#include "frontend/menu_widgets.h"
 #include "view/view.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "world/setup.h"
 #include "view/frame.h"
 #include <cstring>
+#include <cstdlib>
 
 int32_t gIntroPlayed;
 
@@ -42,7 +45,7 @@ int32_t     gMenuHitMaskHeight[MENU_HIT_MASKS];
 static uint32_t sMenuPrevTime;
 static uint32_t sMenuElapsed;
 static int32_t  sMenuRepeatLeft;
-static MenuCursorRect sMenuPressedRect;
+MenuCursorRect gMenuPressedRect;
 
 
 // ---- Images and masks ----
@@ -61,19 +64,13 @@ static const char* const kMenuMaskNames[MENU_HIT_MASKS] = {
     "INFNEXTM.GFX", "INFPREVM.GFX",
 };
 
-// The menu pictures are loaded where the banks hold them; a bank without them (the demo)
-// leaves the entries to be drawn as text over the start-up background.
-static GfxImage* MenuImageIfPresent(const char* name) {
-    char path[RES_NAME_MAX + 1];
-    snprintf(path, sizeof path, "menu\\%s", name);
-    return ResSize(path) > 0 ? MenuLoadImage(name) : nullptr;
-}
-
+// Every menu picture and mask must be there: each one missing or damaged joins the start-up
+// list, which is said in one message.
 static void MenuMasksLoad() {
     for (int i = 0; i < MENU_HIT_MASKS; i++) {
         MemFree(gMenuHitMasks[i]);
         gMenuHitMasks[i] = nullptr;
-        GfxImage* g = MenuImageIfPresent(kMenuMaskNames[i]);
+        GfxImage* g = MenuLoadImage(kMenuMaskNames[i]);
         if (!g) continue;
         size_t n = size_t(g->width) * size_t(g->height);
         uint8_t* bits = static_cast<uint8_t*>(MemAllocZeroed(n / 8 + 1, 1));
@@ -104,41 +101,59 @@ static void MenuFontsBind() {
     gTextIconSpriteBase = 18099;
 }
 
-static void LoadFontLayout() {
+static int LoadFontLayout() {
     uint32_t size = 0;
     void* block = ResLoad("fnt\\FontLay.txt", &size);
-    GlyphIndexMapBuild(static_cast<const uint8_t*>(block), block ? size : 0);
+    if (!block || size < 2) {
+        MemFree(block);
+        AppStartupError("The character layout fnt\\FontLay.txt is %s.", block ? "empty" : ResWhyNot("fnt\\FontLay.txt"));
+        return 0;
+    }
+    GlyphIndexMapBuild(static_cast<const uint8_t*>(block), size);
     MemFree(block);
+    return 1;
 }
 
 int MenuInit() {
     // The options screen and the battle's view work on a copy of the settings' display mode.
     gMenuDisplayMode = gSetup.displayMode;
+    int gathering = gStartupGathering, before = AppStartupErrorCount();
+    gStartupGathering = 1;
     for (int i = 0; i < 32; i++) {
         MemFree(gMenuImages[i]);
-        gMenuImages[i] = MenuImageIfPresent(kMenuImageNames[i]);
+        gMenuImages[i] = MenuLoadImage(kMenuImageNames[i]);
     }
     MenuMasksLoad();
-    if (gMenuImages[7]) gMenuImages[7]->height = 16;
     LoadFontLayout();
+    gStartupGathering = gathering;
+    if (AppStartupErrorCount() > before) {
+        // One message for all of them; the caller ends the program.
+        UserText(u"%S", AppStartupErrors());
+        return 0;
+    }
+    gMenuImages[7]->height = 16;   // the edit field's caret
     MenuFontsBind();
+    gMenuSpriteBase = gBankFirstSprite[47] - 1;
     gMenuDisplayFlags = uint8_t((gMenuDisplayFlags | 0x20 | 0x10 | 0x02 | 0x01) & ~0x40);
     sMenuPrevTime = TimerNow();
     sMenuElapsed = 0;
     sMenuRepeatLeft = 150;
     gMenuPopup = nullptr;
     gMenuDoubleClickTime = PlatDoubleClickTime();
+    MenuFramesBuild();
     MenuSoundsLoadAll();
     MenuTextBind();
     MusicOpen();
     MusicStop();
     MusicSetRange(0, 1, 1);
-    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    FadeSet(MENU_IMAGE_BACKGROUND, -1, nullptr, nullptr);
+    ScreenFadeRun();
     InputFlush();
     gVideoEndCallback = MenuStartMain;
     // The intro plays once per installation: the flag lives in "setup.dat".
     if (!gIntroPlayed) {
         gIntroPlayed = 1;
+        PlatTrace("first_intro", 1);
         VideoPlayFile("intro\\INTRO.AVI", nullptr, 0, 1);
         // The film runs as the step's callback until its end handler shows the main screen.
         if (gMenuCallback && gMenuStepState == 0) {
@@ -153,7 +168,8 @@ int MenuInit() {
 }
 
 int MenuStartMain() {
-    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    FadeSet(-1, 0, nullptr, nullptr);
+    ScreenFadeRun();
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;
     gMenuStepState = 1;
@@ -197,7 +213,7 @@ int MenuScreenEnter() {
 static void ImageSize(int image, int sprite, int* w, int* h) {
     *w = *h = 0;
     if (sprite) {
-        const uint8_t* s = SpriteData(image);
+        const uint8_t* s = SpriteData(gMenuSpriteBase + image);
         uint16_t wh[2];
         memcpy(wh, s, 4);
         *w = wh[0];
@@ -265,7 +281,8 @@ static int MaskHit(const MenuItem* item, int mx, int my) {
     if (m < 0 || m >= MENU_HIT_MASKS || !gMenuHitMasks[m]) return 1;
     int lx = mx - gMenuCursor.x, ly = my - gMenuCursor.y;
     if (lx >= gMenuHitMaskWidth[m] || ly >= gMenuHitMaskHeight[m]) return 0;
-    size_t bit = size_t(lx) + size_t(ly) * size_t(gMenuCursor.w);
+    // The mask is read with its own width: a point outside it is no hit.
+    size_t bit = size_t(lx) + size_t(ly) * size_t(gMenuHitMaskWidth[m]);
     size_t bits = size_t(gMenuHitMaskWidth[m]) * size_t(gMenuHitMaskHeight[m]);
     return bit < bits && (gMenuHitMasks[m][bit / 8] >> (bit % 8) & 1);
 }
@@ -324,11 +341,14 @@ static MenuItem* ArrowStep(MenuScreen* screen, int dir) {
     return best ? best : wrap;
 }
 
+static uint32_t sMenuRepeatStamp;
+
 static int MenuPress(MenuItem* it) {
-    sMenuPressedRect = gMenuCursor;
+    gMenuPressedRect = gMenuCursor;
     MenuSoundPlayIndex(MENU_SOUND_PRESS);
     if (it->flagsB & 0x0C) {
         sMenuRepeatLeft = 50;
+        sMenuRepeatStamp = gMenuNow;
         gMenuActivated = it;
         return 1;
     }
@@ -353,11 +373,20 @@ int MenuHandleInput() {
         while (InputPollKey()) {
             CursorToScreen(screen);
             if (gMenuEvent == 1) {
-                // A screen with a name field gives it the typed keys first.
+                // A plain text field (no edit-field record) takes the typed keys at once.
                 bool taken = false;
                 for (MenuItem** p = screen->items; *p && !taken; p++)
-                    if (((*p)->flagsD & 0x10) && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
+                    if (((*p)->flagsD & 0x10) && !(*p)->data && SaveFieldKey(gMenuKeyScan, gMenuKeyChar)) taken = true;
                 if (taken) continue;
+                // An enabled edit field takes the first key other than Escape, before any
+                // later hot key.
+                for (MenuItem** p = screen->items; *p; p++) {
+                    MenuItem* it = *p;
+                    if ((it->flagsA & 0x40) || !(it->flagsD & 0x10) || !it->data || gMenuKeyScan == 1) continue;
+                    gEditFieldKeyPending = 1;
+                    if (WidgetSetFocus(it)) return 1;
+                    gEditFieldKeyPending = 0;
+                }
                 bool claimed = false;
                 for (MenuItem** p = screen->items; *p && !claimed; p++) claimed = ItemMatchesKey(*p);
                 // The arrows walk the items unless an item of the screen claims them.
@@ -418,9 +447,11 @@ int MenuHandleInput() {
     if (gMenuKeyHeld) gMenuPressed = gMenuKeyHeld;
     if (gMenuPressed && (gMenuPressed->flagsB & 0x08)) {
         if (gMenuPressed->flagsA & 0x40) return MenuActivate(gMenuPressed);
-        sMenuRepeatLeft -= int32_t(sMenuElapsed);
+        // Menu time since the last look, the steps of the running action included.
+        sMenuRepeatLeft -= int32_t(gMenuNow - sMenuRepeatStamp);
+        sMenuRepeatStamp = gMenuNow;
         if (sMenuRepeatLeft <= 0) {
-            gMenuCursor = sMenuPressedRect;
+            gMenuCursor = gMenuPressedRect;
             return MenuPress(gMenuPressed);
         }
     }
@@ -456,19 +487,28 @@ static void MenuRunAction() {
         gMenuStepState = gMenuSavedStepState;
         return;
     }
-    int done = gMenuCallback();
+    MenuStepFn running = gMenuCallback;
+    int done = running();
     // An action may leave the menus, close the program or show another screen itself.
     if (gMenuStepState != 10) {
-        if (done) gMenuCallback = nullptr;
+        if (done && gMenuCallback == running) gMenuCallback = nullptr;
         if (gMenuStepState == 9) MenuActivateNow();
+        else if (done) gMenuActivated = nullptr;
         return;
     }
     if (!done) {
-        if (gMenuActivated && (gMenuActivated->flagsD & 0x08) && MenuHandleInput()) {
-            gMenuStepState = 9;
-            MenuActivateNow();
+        MenuItem* was = gMenuActivated;
+        if (was && (was->flagsD & 0x08)) {
+            if (MenuHandleInput()) {
+                gMenuDisplayFlags |= 0x01 | 0x02 | 0x40;
+                gMenuStepState = 9;
+                MenuActivateNow();
+                return;
+            }
+            // The input let go of the item without taking another: the action ends.
+            if (!gMenuActivated) done = 1;
         }
-        return;
+        if (!done) return;
     }
     gMenuCallback = nullptr;
     gMenuActivated = nullptr;
@@ -600,8 +640,3 @@ int MenuHotkeyOf(const char16_t* text) {
     return 0;
 }
 
-int ScreenCrossFade() {
-    // No fade yet: the switch is immediate, and the menu draws its screen again.
-    gMenuDisplayFlags |= 0x10;
-    return 1;
-}

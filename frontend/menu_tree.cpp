@@ -1,96 +1,75 @@
-// The menu tree: the main screen with its entries, the text binding, and the actions that
-// lead from the menus into a battle and back.
+// The menu tree: the main screen with its entries, the text binding, the quit prompt, and the
+// actions that lead from the menus into a battle and back.
 #include "frontend/frontend.h"
+#include "frontend/film.h"
+#include "frontend/menu_credits.h"
+#include "frontend/menu_newgame.h"
+#include "frontend/menu_options.h"
+#include "frontend/menu_save.h"
+#include "frontend/menu_services.h"
+#include "frontend/menu_widgets.h"
 #include "defs/texts.h"
 #include "engine/base.h"
 #include "engine/display.h"
 #include "engine/effects.h"
+#include "engine/gamestate.h"
 #include "engine/input.h"
 #include "engine/music.h"
-#include "engine/pixel.h"
-#include "engine/gamestate.h"
 #include "engine/sound.h"
-#include "engine/text.h"
 #include "engine/tiles.h"
-#include "frontend/film.h"
 #include "frontend/lobby.h"
-#include "frontend/menu_save.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
+#include "view/frame.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/session.h"
 #include "world/setup.h"
-#include "view/frame.h"
 #include <cstring>
-
-int32_t gNewGameRace = 1;
+#include <ctime>
 
 // ---- Main screen ----
 
-// Entries draw their hover picture when the banks hold it; without the pictures the entry's
-// label is drawn in the menu font: green, brighter under the mouse, red while pressed, dim
-// while the entry's screen is not there.
+// An entry draws nothing until hovered (the words are the background's); hovered or pressed it
+// shows its hover picture.
 static void MainItemDraw(MenuItem* it) {
-    MenuRect box = {gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h};
-    bool hover = it == gMenuHoverItem && !(it->flagsA & 0x40);
+    if (it != gMenuHoverItem && it != gMenuPressed) return;
     int img = it->imageHover;
-    if (img > 0 && img < MENU_IMAGES && gMenuImages[img]) {
-        if (hover) ImageDrawClippedX(gMenuImages[img], box.left, box.top, 0, gScreenWidth);
-        return;
-    }
-    if (!gBackBuffer) return;
-    // A darkened plate under the label keeps it readable over any background.
-    int pitch = gBackBufferPitch / 2;
-    uint16_t mask = gPixelFormat == 555 ? 0x3DEF : 0x7BEF;
-    for (int y = box.top; y < box.bottom && y < gScreenHeight; y++)
-        for (int x = box.left < 0 ? 0 : box.left; x < box.right && x < gScreenWidth; x++) {
-            uint16_t& p = gBackBuffer[size_t(y) * pitch + x];
-            p = uint16_t((p >> 1) & mask);
-            if (hover) p = uint16_t(p + ((p >> 1) & mask));
-        }
-    if (hover) {
-        uint16_t edge = gMenuColourSlots[1].pixel;
-        for (int x = box.left; x < box.right && x < gScreenWidth; x++) {
-            gBackBuffer[size_t(box.top) * pitch + x] = edge;
-            gBackBuffer[size_t(box.bottom - 1) * pitch + x] = edge;
-        }
-    }
-    int slot = it->flagsA & 0x40 ? -1 : it == gMenuPressed ? 2 : hover ? 1 : 0;
-    int font = it->flagsA & 3;
-    MenuRect text = box;
-    text.top += (box.bottom - box.top - gMenuFonts[font].height) / 2;
-    if (slot >= 0) {
-        MenuTextDraw(font, slot, it->text, &text, it->flagsA & 0x18);
-        return;
-    }
-    // Dimmed: slot 0 at half brightness for this one label.
-    MenuColourSlot keep = gMenuColourSlots[0];
-    gMenuColourSlots[0].pixel = PixFromRgb(keep.r * 2 / 5, keep.g * 2 / 5, keep.b * 2 / 5);
-    MenuTextDraw(font, 0, it->text, &text, (it->flagsA & 0x18) | (0x04 << 24));
-    gMenuColourSlots[0] = keep;
+    if (img > 0 && img < MENU_IMAGES && gMenuImages[img])
+        ImageDrawClippedX(gMenuImages[img], gMenuCursor.x, gMenuCursor.y, 0, gScreenWidth);
 }
 
-static int MenuNotBuilt() { return 1; }
+// The door the tutorial provides: until it is installed its entry is listed and disabled.
+MenuStepFn  gMenuTutorialStart;
+MenuScreen* gMenuTutorialScreen;
 
-//                               submenu  action            A     B     C  D  draw          images     x    y    w    h  key  data     mask
-static MenuItem sItemNewGame   = {nullptr, MenuNewGameIntro, 0x01, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
-static MenuItem sItemTutorial  = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
-static MenuItem sItemLoad      = {&LoadMenuScreen, LoadScreenOpen, 0x01, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
-static MenuItem sItemIntro     = {nullptr, VideoPlayIntro,   0x01, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
-static MenuItem sItemCredits   = {nullptr, MenuNotBuilt,     0x41, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};
-static MenuItem sItemQuit      = {nullptr, MenuExitProgram,  0x01, 0x01, 0, 0, MainItemDraw, 0, 14, 0,  3, 298, 219, 30, 'q', nullptr, 6, nullptr, nullptr};
-static MenuItem sItemNetwork   = {nullptr, LobbyOpen,        0x01, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
+static int TutorialEntry() { return gMenuTutorialStart ? gMenuTutorialStart() : 1; }
+
+//                               submenu          action           A     B     C  D  draw          images     x    y    w    h  key  data     mask text
+static MenuItem sItemNewGame   = {&RaceScreen,     RaceScreenEnter, 0x00, 0x01, 0, 0, MainItemDraw, 0,  8, 0,  4, 137, 219, 30, 'g', nullptr, 0, nullptr, nullptr};
+static MenuItem sItemTutorial  = {nullptr,         TutorialEntry,   0x40, 0x01, 0, 0, MainItemDraw, 0, 12, 0,  4, 177, 219, 30, 't', nullptr, 4, nullptr, nullptr};
+static MenuItem sItemLoad      = {&SaveLoadScreen, LoadScreenSetup, 0x00, 0x01, 0, 0, MainItemDraw, 0, 10, 0,  4, 217, 219, 30, 'l', nullptr, 2, nullptr, nullptr};
+static MenuItem sItemIntro     = {nullptr,         VideoPlayIntro,  0x00, 0x01, 0, 0, MainItemDraw, 0, 11, 0,  4,  98, 219, 30, 'i', nullptr, 3, nullptr, nullptr};
+static MenuItem sItemCredits   = {&CreditsScreen,  MenuCredits,     0x00, 0x01, 0, 0, MainItemDraw, 0, 13, 0,  4, 257, 219, 30, 'c', nullptr, 5, nullptr, nullptr};
+static MenuItem sItemQuit      = {nullptr,         MenuQuitPrompt,  0x00, 0x01, 0, 0, MainItemDraw, 0, 14, 0,  3, 298, 219, 30, 'q', nullptr, 6, nullptr, nullptr};
+// The network game's entry opens the lobby.
+static MenuItem sItemNetwork   = {nullptr,         LobbyOpen,       0x00, 0x01, 0, 0, MainItemDraw, 0,  9, 0,  2, 348, 230, 54, 'n', nullptr, 1, nullptr, nullptr};
 
 MenuItem* gMainMenuItems[8] = {&sItemNewGame, &sItemTutorial, &sItemLoad, &sItemIntro,
                                &sItemCredits, &sItemQuit, &sItemNetwork, nullptr};
 
-// The background is the main menu picture; where the banks lack it the screen is black.
 MenuScreen MainMenuScreen = {gMainMenuItems, 0, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+// The installed door enables its entry.
+void MainMenuDoorsRefresh() {
+    sItemTutorial.submenu = gMenuTutorialScreen;
+    if (gMenuTutorialStart) sItemTutorial.flagsA &= uint8_t(~0x40);
+    else sItemTutorial.flagsA |= 0x40;
+}
 
 // ---- Text binding ----
 
-// Labels of the entries drawn as text (the pictures carry their own words).
+// Labels of the entries (kept for help and tests; the pictures carry the words).
 static const struct { MenuItem* item; int32_t text; int32_t hotKeyEntry; } kTextBinding[] = {
     {&sItemNewGame,  604, 0},   // new game
     {&sItemTutorial, 607, 1},   // tutorial
@@ -102,9 +81,13 @@ static const struct { MenuItem* item; int32_t text; int32_t hotKeyEntry; } kText
 };
 
 void MenuTextBind() {
-    for (int n = 600; n < GAME_TEXT_COUNT; n++) {
-        const char16_t* t = GameText(n);
-        if (t && t[0]) TxtUnescape(const_cast<char16_t*>(t));
+    static int32_t sUnescaped;
+    if (!sUnescaped) {
+        sUnescaped = 1;
+        for (int n = 600; n <= 805 && n < GAME_TEXT_COUNT; n++) {
+            const char16_t* t = GameText(n);
+            if (t && t[0]) TxtUnescape(const_cast<char16_t*>(t));
+        }
     }
     for (const auto& b : kTextBinding) {
         b.item->text = GameText(b.text);
@@ -112,6 +95,10 @@ void MenuTextBind() {
         if (b.hotKeyEntry >= 0 && b.hotKeyEntry < MAIN_MENU_ENTRIES)
             b.item->hotKey = MainMenuEntries[b.hotKeyEntry].hotKey;
     }
+    MessageBoxesBind();
+    MenuSaveScreensBind();
+    OptionsScreenBind();
+    MainMenuDoorsRefresh();
 }
 
 // ---- Navigation actions ----
@@ -142,6 +129,8 @@ int MenuExitToGame() {
     gMenuHead = &MainMenuScreen;
     gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
     MenuRestoreView();
+    OptionsScreen.background = -1;
+    gPanelDecoration.x = -80;
     return 1;
 }
 
@@ -159,39 +148,51 @@ int MenuRestoreView() {
     return 1;
 }
 
-int MenuReturn() { return MenuExitToGame(); }
+int MenuReturn() {
+    gMenuFromGame = 0;
+    gMenuPopup = nullptr;
+    return MenuExitToGame();
+}
 
 int MenuExitProgram() {
-    gMenuPopup = nullptr;
+    PopupClose();
+    static int32_t sQuits;
+    PlatTrace("quit_program", ++sQuits);
     AppClose();
     return 1;
 }
 
-int MenuNewGameIntro() {
-    static const char* const kFilms[3] = {"", "Intro\\NewGameH.avi", "Intro\\NewGameA.avi"};
-    int race = gNewGameRace == 2 ? 2 : 1;
-    gVideoEndCallback = NewGameFilmEnd;
-    return VideoPlayFile(kFilms[race], "info\\NEWGAME.TXT", 40, 1);
+int MenuQuitPrompt() {
+    MessageBoxShow(&QuitProgramBox);
+    return 1;
 }
 
-int NewGameFilmEnd() {
-    MusicPause();
+int MsgBoxNoRedraw() {
+    PopupClose();
     for (int i = 0; i < 2; i++) {
-        ScreenClearBoth();
-        ScreenFlip();
+        DrawGameView();
+        ScreenInvalidateAll();
     }
-    gMenuCallback = CampaignStartAfterFilm;
-    return 0;
+    return 1;
+}
+
+int WallClockSecond() {
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    return tmv.tm_sec;
 }
 
 int CampaignStartAfterFilm() {
     static int32_t sBattles;
-    if (StartCampaignBattle(gNewGameRace == 2 ? 2 : 1, 0) != 0) {
+    // The campaign's seed comes from the wall clock here; the simulation reads no clock.
+    if (SessionStartCampaign(gNewGameRace == 2 ? 2 : 1, 0, WallClockSecond()) != 0) {
         // Nothing was started: the player learns why and is back in the main menu.
         UserText(u"The battle cannot start: %S", gSessionError);
         return QuitToMainMenu();
     }
     PlatTrace("campaign", ++sBattles);
+    PlatTrace("campaign_race", gNewGameRace == 2 ? 2 : 1);
     gMenuStepState = 1;
     MenuReturn();
     ScreenInvalidateAll();
@@ -220,12 +221,14 @@ int QuitToMainMenu() {
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;
     gMenuDisplayFlags |= 0x10;
+    gMenuDisplayFlags &= uint8_t(~0x08);
     gMenuScreenHook = gMenuBackgroundHook = nullptr;
     if (gDisplayMode != 0) {
         SetDisplayMode(0);
         PanelCommand(10);
     }
     gMenuCallback = nullptr;
+    gMenuActivated = nullptr;
     gMenuSavedStepState = 1;
     gMenuStepState = 1;
     return 1;

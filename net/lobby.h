@@ -229,6 +229,7 @@ void LobbyStartPress(LobbyState* s);              // host: the start button
 void LobbyLeave(LobbyState* s);                   // closes files, tells the players, ends the session
 void LobbyFail(LobbyState* s, int text);          // LobbyError's net side: closes everything
 void LobbyLineAdd(LobbyState* s, const char* text);
+void LobbyPublish(LobbyState* s);                 // host: the session's description
 
 // The joined player's check of its own copy: 1 the same map; 0 a download was opened (the
 // copy was missing, or differed and was moved to the first free numbered name); -1 failure.

@@ -29,7 +29,18 @@ static void ChatLine(LobbyState* s, const char* name, const char* text) {
 }
 
 static void Send(LobbyState* s, const uint8_t* m, int n) {
-    if (s->session && s->session->endpoint >= 0) NetSessionSend(s->session, m, n);
+    if (s->session && s->session->endpoint >= 0) NetSessionLobbySend(s->session, m, n);
+}
+
+// The host's description of its session, which a browse finds: map, game name, places.
+void LobbyPublish(LobbyState* s) {
+    NetSession* ss = s->session;
+    if (!ss || !s->isHost) return;
+    static_assert(sizeof(LobbyMapInfo) == NET_MAP_INFO_SIZE);
+    memcpy(ss->mapInfo, &s->map, sizeof s->map);
+    snprintf(ss->gameName, sizeof ss->gameName, "%s", s->gameName);
+    ss->computers = uint8_t(s->computerCount);
+    ss->maxPlayers = LobbyPlaces(s);
 }
 
 static int32_t LocalId(const LobbyState* s) { return s->session ? s->session->localId : 0; }
@@ -60,6 +71,7 @@ void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, con
         s->occupied = 1;
         s->tableReceived = 1;
         s->mapLocalSame = 1;
+        LobbyPublish(s);
         return;
     }
     uint8_t m[LOBBY_HEAD];
@@ -131,8 +143,8 @@ static void HostChanges(LobbyState* s) {
         }
         int place = LobbySlotAssign(s, c.id, LOBBY_HUMAN);
         if (place < 0) {
-            // No place for it: told it was removed, so it leaves.
-            Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_REMOVED, c.id, c.name));
+            // No place for it: removed at the transport too.
+            NetSessionKick(ss, c.id);
             continue;
         }
         LobbySlot& p = LobbySlots(s)[place];
@@ -145,6 +157,7 @@ static void HostChanges(LobbyState* s) {
         NoticeLine(s, p.name, 620);
     }
     ss->changeCount = 0;
+    ss->computers = uint8_t(s->computerCount);
 }
 
 // One message; true when the reading goes on.
@@ -204,7 +217,7 @@ static void HostFrame(LobbyState* s, uint32_t nowMs) {
     for (int k = 0; k < 64; k++) {
         uint8_t data[LOBBY_MSG_MAX];
         int32_t sender = 0, length = sizeof data;
-        NetSessionReceive(s->session, &sender, data, &length);
+        NetSessionLobbyReceive(s->session, &sender, data, &length);
         if (length == 0) { KeepAlive(s, nowMs); break; }
         int r = ApplyMessage(s, sender, data, length, nullptr);
         if (r == 2) return;                       // the table goes out next frame
@@ -217,6 +230,7 @@ static void HostFrame(LobbyState* s, uint32_t nowMs) {
         s->pending = 0;
         s->changesSeen = 0;
         s->occupiedBefore = s->occupied;
+        LobbyPublish(s);
     }
     s->startEnabled = s->occupied > 1 && !s->sendFile;
 }
@@ -303,7 +317,7 @@ static void JoinedFrame(LobbyState* s, uint32_t nowMs) {
     for (int k = 0; k < 64 && s->phase == LOBBY_PHASE_TABLE; k++) {
         uint8_t data[LOBBY_MSG_MAX];
         int32_t sender = 0, length = sizeof data;
-        NetSessionReceive(s->session, &sender, data, &length);
+        NetSessionLobbyReceive(s->session, &sender, data, &length);
         if (length == 0) { KeepAlive(s, nowMs); break; }
         if (ApplyMessage(s, sender, data, length, &budget) == 0) break;
     }

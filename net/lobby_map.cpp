@@ -14,7 +14,12 @@ static void MapPath(const LobbyState* s, const char* fileName, char* out, size_t
 }
 
 static void Send(LobbyState* s, const uint8_t* m, int n) {
-    if (s->session) NetSessionSend(s->session, m, n);
+    if (s->session && s->session->endpoint >= 0) NetSessionLobbySend(s->session, m, n);
+}
+
+// The host's chunks and its report request go to the receiving player alone.
+static void SendTo(LobbyState* s, int32_t id, const uint8_t* m, int n) {
+    if (s->session && s->session->endpoint >= 0) NetSessionSendTo(s->session, id, m, n, 1);
 }
 
 void LobbyTransferClose(LobbyState* s) {
@@ -69,7 +74,7 @@ void LobbyFileSendChunks(LobbyState* s, int place) {
             return;
         } else if (t.asked == -1) {
             uint8_t m[LOBBY_ASK_SIZE];
-            Send(s, m, LobbyWriteChunkAsk(m, -1));
+            SendTo(s, t.id, m, LobbyWriteChunkAsk(m, -1));
             t.asked = -2;                         // the report is asked for: wait for it
             return;
         } else if (t.asked == -2) {
@@ -84,7 +89,7 @@ void LobbyFileSendChunks(LobbyState* s, int place) {
         if (fseek(s->sendFile, long(index) * LOBBY_CHUNK_BYTES, SEEK_SET) == 0)
             n = int32_t(fread(bytes, 1, LOBBY_CHUNK_BYTES, s->sendFile));
         uint8_t m[LOBBY_CHUNK_SIZE];
-        Send(s, m, LobbyWriteChunk(m, uint16_t(index), bytes, n));
+        SendTo(s, t.id, m, LobbyWriteChunk(m, uint16_t(index), bytes, n));
         t.progress = int32_t(index * 100 / t.count);
     }
 }

@@ -111,7 +111,7 @@ static void SendChange(LobbyState* s) {
     p.change = uint8_t(s->pending);
     uint8_t m[LOBBY_CHANGE_SIZE];
     int n = LobbyWriteChange(m, &p);
-    NetSessionSend(s->session, m, n);
+    NetSessionLobbySend(s->session, m, n);
 }
 
 static bool OwnPlace(LobbyState* s, int place) {
@@ -181,13 +181,12 @@ void LobbyKickPlayer(LobbyState* s, int place) {
     if (p.type != LOBBY_HUMAN) return;
     uint8_t m[LOBBY_NOTICE_SIZE];
     int n = LobbyWriteNotice(m, LOBBY_MSG_REMOVED, p.id, p.name);
-    if (s->session) NetSessionSend(s->session, m, n);
+    if (s->session) NetSessionLobbySend(s->session, m, n);
     char line[LOBBY_LINE_CHARS];
     snprintf(line, sizeof line, "\x03%s %s", p.name, WideToAnsiTemp(GameText(621)));
     LobbyLineAdd(s, line);
     LobbyTransfer& t = s->transfers[place];
     if (t.id != 0) { t.next = t.count; t.asked = int32_t(t.count); }
-    if (s->session && s->session->endpoint >= 0) NetSessionPoll(s->session, 0);
     LobbySlotClear(s, place);
     s->pending |= LOBBY_CHANGE_TYPE;
 }

@@ -293,6 +293,7 @@ static void NetMarkOthersLeftNow() {
 int NetPlayerGone(int slot) { return slot >= 0 && slot < NET_SIDES && (sNetGone & (1u << slot)) ? 1 : 0; }
 
 static void NetNoticeWithName(int text, int slot) {
+    PlatTrace("netnotice", text);
     char16_t line[NET_LINE_CHARS];
     char16_t name[40];
     AnsiToWide(name, 40, gPlayers[slot].name);

@@ -352,7 +352,8 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
         uint32_t theirs = RdU32(&r);
         uint32_t now = PlatTicks();
         int32_t rtt = int32_t(now - sent);
-        if (sent != c->pingSent || rtt < 0 || rtt > 60000) break;      // not our last ping
+        if (sent != c->pingSent) return;       // an older ping's answer, late after a stop
+        if (rtt < 0 || rtt > 60000) break;
         c->lastRtt = rtt;
         // The sample with the shortest round trip says the most about the clocks.
         if (c->rtt < 0 || rtt <= c->rtt) {

@@ -10,8 +10,10 @@
 #include "engine/base.h"
 #include "engine/clock.h"
 #include "engine/display.h"
+#include "engine/effects.h"
 #include "engine/fonts.h"
 #include "engine/input.h"
+#include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "engine/text.h"
@@ -30,13 +32,47 @@ static int32_t sBanksLoaded;
 int32_t gTacDigitSprite;
 static uint8_t sMinimap[128][128];
 static void MinimapDraw();
+// The fog shades each view cell was last drawn with (rows below the screen too, for the map
+// objects that reach up into it); FOG_NONE forces a redraw.
+enum { FOG_ROWS = 27, FOG_NONE = 0xFF };
+static uint8_t sFogCache[FOG_ROWS][15];
+uint8_t gTacRedrawn[20][20];
 
 void TacMarkAllDirty() {
-    memset(gTacDirty1, 1, sizeof gTacDirty1);
+    memset(gTacDirty1, 2, sizeof gTacDirty1);
     memset(gTacDirty2, 1, sizeof gTacDirty2);
+    memset(sFogCache, FOG_NONE, sizeof sFogCache);
 }
 
 void TacTablesInit() { TacMarkAllDirty(); }
+
+// Marks the screen cells under a pixel box: `now` for this frame's drawing (the second map),
+// else `mark` in the first (2 after this frame's drawing: the next frame redraws them).
+static void MarkBox(int x0, int y0, int x1, int y1, int mark, bool now, int columns = 15) {
+    int c0 = x0 < 0 ? 0 : x0 / 32, c1 = x1 < 0 ? -1 : x1 / 32;
+    int r0 = y0 < 0 ? 0 : y0 / 24, r1 = y1 < 0 ? -1 : y1 / 24;
+    if (c1 >= columns) c1 = columns - 1;
+    if (r1 > 19) r1 = 19;
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++) {
+            if (now) gTacDirty2[r][c] = 1;
+            else if (gTacDirty1[r][c] < mark) gTacDirty1[r][c] = uint8_t(mark);
+        }
+}
+
+// The box a sprite covers when drawn with its hot spot at (x, y); false when it has none.
+static bool SpriteBox(int n, int x, int y, int* x0, int* y0, int* x1, int* y1) {
+    if (n <= 0 || n >= SPRITE_CAPACITY) return false;
+    const uint8_t* d = SpriteData(n);
+    if (!d || d + sizeof(RleSpriteHeader) > SpritePoolEnd()) return false;
+    RleSpriteHeader h;
+    memcpy(&h, d, sizeof h);
+    *x0 = x - gSpritePoints[n][0].x;
+    *y0 = y - gSpritePoints[n][0].y;
+    *x1 = *x0 + h.frameWidth - 1;
+    *y1 = *y0 + h.frameHeight - 1;
+    return h.frameWidth > 0 && h.frameHeight > 0;
+}
 
 // The 50 tactical banks into the sprite pools, from their start; a missing bank is skipped.
 void TacLoadBanks() {
@@ -62,6 +98,10 @@ void TacLoadBanks() {
         MemFree(file);
     }
     MemFree(idx);
+    // The palettes just loaded (the first 512 bytes stay the common ones, done at start-up):
+    // to the display's format, with their half-brightness copies.
+    if (gSpritePalettes && gSpriteHalfPalettes && Q > 512)
+        PixHalfTable(gSpritePalettes + 256, gSpriteHalfPalettes + 256, (Q - 512) & ~1u);
     // The large digits 0..9 and the colon lead the mode's third bank.
     gTacDigitSprite = gBankFirstSprite[2];
 }
@@ -113,8 +153,11 @@ static void FillRect(int x, int y, int w, int h, uint16_t c) {
         for (int i = x < 0 ? 0 : x; i < x + w && i < SCREEN_W; i++) *Px(i, j) = c;
 }
 
-static void DrawSprite(int n, int x, int y, int right) {
+// Draws a sprite and marks its cells with `mark` for the frames after (0: none).
+static void DrawSprite(int n, int x, int y, int right, int mark = 4) {
     if (!gBackBuffer || n <= 0 || n >= SPRITE_CAPACITY) return;
+    int x0, y0, x1, y1;
+    if (mark && SpriteBox(n, x, y, &x0, &y0, &x1, &y1)) MarkBox(x0, y0, x1, y1, mark, false, right / 32);
     BlitClip c{right, SCREEN_H, 0, SCREEN_H};
     x -= gSpritePoints[n][0].x;
     y -= gSpritePoints[n][0].y;
@@ -127,6 +170,13 @@ static int FogOf(int x, int y) {
     uint16_t t = TacCellTile(x, y);
     if (!(t & 0x8000)) return 31;
     return (t & 0x4000) ? 16 : 0;
+}
+
+// The five levels a ground cell is shaded with, as one byte (3^5 < 255 = FOG_NONE).
+static uint8_t FogKey(int mx, int my) {
+    auto k = [](int l) { return l == 0 ? 0 : l == 16 ? 1 : 2; };
+    return uint8_t(k(FogOf(mx, my)) + 3 * k(FogOf(mx + 1, my)) + 9 * k(FogOf(mx, my + 1)) + 27 * k(FogOf(mx - 1, my)) +
+                   81 * k(FogOf(mx, my - 1)));
 }
 
 // One ground cell: its tile's first 24 rows, each pixel shaded by the fog blended across the
@@ -173,25 +223,128 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
     const TacCharacterDef& c = gTacCharacters[t.character & 0x7F];
     if (c.energy > 0 && t.side == 0) {
         int w = 20 * t.energy / c.energy;
+        MarkBox(x + 6, y - 30, x + 25, y - 28, 4, false);
         FillRect(x + 6, y - 30, 20, 3, 0x0000);
         FillRect(x + 6, y - 30, w < 0 ? 0 : w > 20 ? 20 : w, 3, 0x72FD);
     }
 }
 
-void TacDrawView() {
-    if (!gBackBuffer) return;
-    gTacHovered = 0;
-    for (int r = 0; r < 20; r++)
-        for (int c = 0; c < 15; c++) DrawGround(c, r);
-    // Map objects by layer, soldiers on their cells, from the top row down.
+// What this frame draws over the ground, marked before the ground pass so its cells are
+// drawn under it now: the soldiers (sprite, markers and bar), the bullets and the charge.
+static void MarkMovers() {
+    for (int s = 1; s < TAC_SOLDIERS; s++) {
+        const TacSoldier& t = gTacSoldiers[s];
+        if (!t.character || t.character >= TAC_EXIT_MARK) continue;
+        int x = (t.x - gTacViewX) * 32, y = (t.y - gTacViewY) * 24;
+        MarkBox(x - 40, y - 96, x + 71, y + 47, 0, true);
+    }
+    for (int b = 1; b < TAC_BULLETS - 1; b++) {
+        if (!gTacBulletInUse[b]) continue;
+        int x = int(gTacBullets[b].x) - gTacViewX * 32, y = int(gTacBullets[b].y) - gTacViewY * 24 - gTacBullets[b].height;
+        MarkBox(x - 48, y - 48, x + 48, y + 48, 0, true);
+    }
+    if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
+        int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
+        MarkBox(x - 48, y - 48, x + 79, y + 71, 0, true);
+        MarkBox(150, 160, 330, 260, 0, true);   // the countdown digits
+    }
+}
+
+// The map objects of a cell reaching into a redrawn cell are drawn again whole, so every cell
+// they cover is redrawn with them (blended pixels are never drawn twice over).
+static bool ObjectsSpread() {
+    bool grew = false;
     for (int r = -1; r < 28; r++) {
         int my = gTacViewY + r;
         if (my < 0 || my >= 128) continue;
         for (int c = 0; c < 15; c++) {
             int mx = gTacViewX + c;
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
-            for (int l = 0; l < TAC_LAYERS; l++)
-                if (lay[l] && FogOf(mx, my) < 31) DrawSprite(gBankFirstSprite[20] + lay[l], c * 32, r * 24 + 24, VIEW_W);
+            int bx0 = 1 << 20, by0 = 1 << 20, bx1 = -1, by1 = -1;
+            for (int l = 0; l < TAC_LAYERS; l++) {
+                int x0, y0, x1, y1;
+                if (!lay[l] || !SpriteBox(gBankFirstSprite[20] + lay[l], c * 32, r * 24 + 24, &x0, &y0, &x1, &y1)) continue;
+                if (x0 < bx0) bx0 = x0;
+                if (y0 < by0) by0 = y0;
+                if (x1 > bx1) bx1 = x1;
+                if (y1 > by1) by1 = y1;
+            }
+            if (bx1 < 0 || by1 < 0 || bx0 >= VIEW_W || by0 >= SCREEN_H) continue;
+            int c0 = bx0 < 0 ? 0 : bx0 / 32, c1 = bx1 / 32 > 14 ? 14 : bx1 / 32;
+            int r0 = by0 < 0 ? 0 : by0 / 24, r1 = by1 / 24 > 19 ? 19 : by1 / 24;
+            bool any = false, all = true;
+            for (int y = r0; y <= r1; y++)
+                for (int x = c0; x <= c1; x++) {
+                    bool d = gTacDirty1[y][x] || gTacDirty2[y][x];
+                    any |= d;
+                    all &= d;
+                }
+            if (!any || all) continue;
+            for (int y = r0; y <= r1; y++)
+                for (int x = c0; x <= c1; x++) gTacDirty2[y][x] = 1;
+            grew = true;
+        }
+    }
+    return grew;
+}
+
+void TacDrawView() {
+    if (!gBackBuffer) return;
+    gTacHovered = 0;
+    memset(gTacRedrawn, 0, sizeof gTacRedrawn);
+    // The explosion shakes the view one cell a frame; over its eight frames it comes back.
+    switch (gTac.countdown) {
+    case 1: case 5: gTacViewY++; TacScrollView(0, -1); break;
+    case 2: case 6: if (gTacViewY > 0) { gTacViewY--; TacScrollView(0, 1); } break;
+    case 3: case 7: gTacViewX++; TacScrollView(-1, 0); break;
+    case 4: case 8: if (gTacViewX > 0) { gTacViewX--; TacScrollView(1, 0); } break;
+    default: break;
+    }
+    // Fog changes: a cell whose shades changed is drawn again, and so are the cells its map
+    // objects reach up into.
+    for (int r = 0; r < FOG_ROWS; r++)
+        for (int c = 0; c < 15; c++) {
+            int mx = gTacViewX + c, my = gTacViewY + r;
+            uint8_t k = (mx < 128 && my < 128) ? FogKey(mx, my) : 0;
+            if (k == sFogCache[r][c]) continue;
+            sFogCache[r][c] = k;
+            if (r < 20) gTacDirty2[r][c] = 1;
+            if (mx >= 128 || my >= 128) continue;
+            const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
+            for (int l = 0; l < TAC_LAYERS && r - l >= 0; l++)
+                if (lay[l] && r - l < 20) gTacDirty2[r - l][c] = 1;
+        }
+    MarkMovers();
+    for (int pass = 0; pass < 4 && ObjectsSpread(); pass++) {}
+    // The ground of the dirty cells only; each draw lowers the first map's count by one.
+    bool redrawn[20][15];
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 15; c++) {
+            redrawn[r][c] = gTacDirty1[r][c] || gTacDirty2[r][c];
+            if (gTacDirty1[r][c]) gTacDirty1[r][c]--;
+            if (!redrawn[r][c]) continue;
+            DrawGround(c, r);
+            gTacRedrawn[r][c] = 1;
+        }
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++)
+            if (gTacDirty1[r][c]) gTacDirty1[r][c]--;
+    // Map objects by layer (where their cells were redrawn), soldiers on their cells, from the
+    // top row down.
+    for (int r = -1; r < 28; r++) {
+        int my = gTacViewY + r;
+        if (my < 0 || my >= 128) continue;
+        for (int c = 0; c < 15; c++) {
+            int mx = gTacViewX + c;
+            const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
+            for (int l = 0; l < TAC_LAYERS; l++) {
+                if (!lay[l] || FogOf(mx, my) >= 31) continue;
+                int n = gBankFirstSprite[20] + lay[l], x0, y0, x1, y1;
+                if (!SpriteBox(n, c * 32, r * 24 + 24, &x0, &y0, &x1, &y1)) continue;
+                int cx = x0 < 0 ? 0 : x0 / 32, cy = y0 < 0 ? 0 : y0 / 24;
+                if (cx > 14 || cy > 19 || !redrawn[cy][cx]) continue;
+                DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0);
+            }
             int s = TacCellOccupant(mx, my);
             if (s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {
                 TacSoldierFrame(s, c * 32, r * 24);
@@ -209,25 +362,29 @@ void TacDrawView() {
         if (y < 0) y = 0;
         if (x < 0 || x >= VIEW_W || y >= SCREEN_H) continue;
         if (g.firstSprite > 0) DrawSprite(g.firstSprite + t.frame, x, y, VIEW_W);
-        else FillRect(x - 1, y - 1, 3, 3, 0xFFE0);
+        else {
+            FillRect(x - 1, y - 1, 3, 3, 0xFFE0);
+            MarkBox(x - 1, y - 1, x + 1, y + 1, 4, false);
+        }
     }
     // The charge with its countdown.
     if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
         int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
-        if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W);
+        if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W, 2);
         // Whole seconds left, in the large digits (text when the digit bank is absent).
         int left = gTac.chargeDeadline > ClockSeconds() ? int(gTac.chargeDeadline - ClockSeconds()) : 0;
         if (gTac.chargeDeadline > ClockSeconds() && sBanksLoaded && gTacDigitSprite > 0) {
-            DrawSprite(gTacDigitSprite + left / 60 % 10, 180, 200, VIEW_W);
-            DrawSprite(gTacDigitSprite + 10, 210, 196, VIEW_W);
-            DrawSprite(gTacDigitSprite + left % 60 / 10, 242, 200, VIEW_W);
-            DrawSprite(gTacDigitSprite + left % 10, 274, 200, VIEW_W);
+            DrawSprite(gTacDigitSprite + left / 60 % 10, 180, 200, VIEW_W, 2);
+            DrawSprite(gTacDigitSprite + 10, 210, 196, VIEW_W, 2);
+            DrawSprite(gTacDigitSprite + left % 60 / 10, 242, 200, VIEW_W, 2);
+            DrawSprite(gTacDigitSprite + left % 10, 274, 200, VIEW_W, 2);
         } else if (gTac.chargeDeadline > 0) {
             char text[16];
             TacCountdownText(left, text, sizeof text);
             char16_t w[16];
             AnsiToWide(w, 16, text);
             TextDrawRgb(200, 20, w, 255, 64, 64);
+            MarkBox(200, 20, 300, 44, 2, false);
         }
     }
     TacPanelPresent();
@@ -236,11 +393,60 @@ void TacDrawView() {
         uint16_t col = (int(ClockSeconds() * 8) & 1) ? 0xFFFF : 0x07E0;
         for (int x = sSel[0]; x <= sSel[2]; x++) { *Px(x, sSel[1]) = col; *Px(x, sSel[3]) = col; }
         for (int y = sSel[1]; y <= sSel[3]; y++) { *Px(sSel[0], y) = col; *Px(sSel[2], y) = col; }
+        MarkBox(sSel[0], sSel[1], sSel[2], sSel[1], 2, false);
+        MarkBox(sSel[0], sSel[3], sSel[2], sSel[3], 2, false);
+        MarkBox(sSel[0], sSel[1], sSel[0], sSel[3], 2, false);
+        MarkBox(sSel[2], sSel[1], sSel[2], sSel[3], 2, false);
         sSelOn = 0;
     }
 }
 
-void TacScrollView(int, int) { TacMarkViewDirty(); }
+// Moves the view's pixels by one cell (dx, dy: the direction the picture moves) with block
+// copies, and the two maps and the fog cache with them; the uncovered column or row is marked.
+void TacScrollView(int dx, int dy) {
+    if (gBackBuffer && dx) {
+        for (int y = 0; y < SCREEN_H; y++) {
+            uint16_t* row = Px(0, y);
+            if (dx < 0) memmove(row, row + 32, (VIEW_W - 32) * 2);
+            else memmove(row + 32, row, (VIEW_W - 32) * 2);
+        }
+    }
+    if (gBackBuffer && dy) {
+        if (dy < 0)
+            for (int y = 0; y < SCREEN_H - 24; y++) memcpy(Px(0, y), Px(0, y + 24), VIEW_W * 2);
+        else
+            for (int y = SCREEN_H - 1; y >= 24; y--) memcpy(Px(0, y), Px(0, y - 24), VIEW_W * 2);
+    }
+    if (dx) {
+        int from = dx < 0 ? 1 : 0, to = dx < 0 ? 0 : 1, edge = dx < 0 ? 14 : 0;
+        for (int r = 0; r < 20; r++) {
+            memmove(&gTacDirty1[r][to], &gTacDirty1[r][from], 14);
+            memmove(&gTacDirty2[r][to], &gTacDirty2[r][from], 14);
+            gTacDirty1[r][edge] = 2;
+        }
+        for (int r = 0; r < FOG_ROWS; r++) {
+            memmove(&sFogCache[r][to], &sFogCache[r][from], 14);
+            sFogCache[r][edge] = FOG_NONE;
+        }
+    }
+    if (dy) {
+        for (int c = 0; c < 15; c++) {
+            if (dy < 0) {
+                for (int r = 0; r < 19; r++) gTacDirty1[r][c] = gTacDirty1[r + 1][c], gTacDirty2[r][c] = gTacDirty2[r + 1][c];
+                for (int r = 0; r < FOG_ROWS - 1; r++) sFogCache[r][c] = sFogCache[r + 1][c];
+                gTacDirty1[19][c] = 2;
+                gTacDirty2[19][c] = 0;
+                sFogCache[FOG_ROWS - 1][c] = FOG_NONE;
+            } else {
+                for (int r = 19; r > 0; r--) gTacDirty1[r][c] = gTacDirty1[r - 1][c], gTacDirty2[r][c] = gTacDirty2[r - 1][c];
+                for (int r = FOG_ROWS - 1; r > 0; r--) sFogCache[r][c] = sFogCache[r - 1][c];
+                gTacDirty1[0][c] = 2;
+                gTacDirty2[0][c] = 0;
+                sFogCache[0][c] = FOG_NONE;
+            }
+        }
+    }
+}
 
 void TacSetSelectRect(int x1, int y1, int x2, int y2) {
     auto clampX = [](int v) { return v < 0 ? 0 : v > VIEW_W - 1 ? VIEW_W - 1 : v; };
@@ -260,12 +466,21 @@ void TacFlashScreen() {
         }
 }
 
-void TacPresent() {
-    CursorDraw();
-    ScreenFlip();
+void TacDirtyFrameEnd() {
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 20; c++) gTacDirty1[r][c] &= uint8_t(~1);
     memset(gTacDirty2, 0, sizeof gTacDirty2);
+}
+
+void TacPresent() {
+    CursorDraw();
+    ScreenFlip();
+    TacDirtyFrameEnd();
+    // The cursor's cells, drawn over now, are drawn clean in the next frame.
+    if (gMouseAbsoluteMode && gCursorSprite) {
+        int x = gMouseScreenX - gCursorHotX, y = gMouseScreenY - gCursorHotY;
+        MarkBox(x, y, x + 63, y + 63, 2, false);
+    }
 }
 
 void TacMinimapBuild() {
@@ -280,7 +495,32 @@ void TacMinimapBuild() {
 
 void TacCountdownText(int seconds, char* out, int cap) { snprintf(out, size_t(cap), "%d:%02d", seconds / 60, seconds % 60); }
 
+// The message screens of the way in and out: the text in a framed box in the middle of the
+// screen (font 3, 30 pixels in, 50 down), presented at once; the mode's first frame or the
+// game's view draws over it.
+static void MessageScreen(int text) {
+    if (!gBackBuffer) return;
+    const char16_t* t = GameText(text);
+    int keep = gFontCurrentSlot;
+    FontSelect(3);
+    // One size for both, so the way out covers the way in.
+    int w1 = FontTextWidth(GameText(775)), w2 = FontTextWidth(GameText(776));
+    int w = (w1 > w2 ? w1 : w2) + 60, h = FontHeight() + 100;
+    if (w > SCREEN_W) w = SCREEN_W;
+    int x = (SCREEN_W - w) / 2, y = (SCREEN_H - h) / 2;
+    FillRect(x, y, w, h, 0x8410);
+    FillRect(x + 2, y + 2, w - 4, h - 4, 0x0000);
+    TextDrawShadowedSized(x + 30, y + 50, t, 0xFFFF, SCREEN_W);
+    FontSelect(keep);
+    TacMarkAllDirty();
+    TacPresent();
+}
+
+void TacShowEnterScreen() { MessageScreen(775); }
+void TacShowLeaveScreen() { MessageScreen(776); }
+
 void TacDrawPrompt() {
+    MarkBox(0, 0, VIEW_W - 1, 15 * 24 - 1, 2, false);
     char16_t text[128];
     U16Format(text, 128, u"ENTER - %s,  ESC - %s", GameText(667), GameText(733));
     TextDrawRgb(150, 240, text, 255, 255, 255);

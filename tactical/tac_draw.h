@@ -16,7 +16,14 @@ void TacScrollView(int dx, int dy);   // block-copy scroll by whole cells (-1, 0
 void TacSetSelectRect(int x1, int y1, int x2, int y2);
 void TacFlashScreen();
 void TacPresent();
+// The present's half on the dirty maps (bit 0 of the first cleared, the second zeroed).
+void TacDirtyFrameEnd();
+// The view cells whose ground the last TacDrawView drew.
+extern uint8_t gTacRedrawn[20][20];
 void TacMinimapBuild();
 void TacDrawPrompt();
+// "Entering ..." / "Leaving the tactical mode..." (texts 775, 776) over the screen, presented.
+void TacShowEnterScreen();
+void TacShowLeaveScreen();
 // "m:ss" of a count of seconds.
 void TacCountdownText(int seconds, char* out, int cap);

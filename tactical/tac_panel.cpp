@@ -335,6 +335,14 @@ void TacPanelUpdateEntry(int32_t s)  { int r = ShownRow(s); if (r >= 0) TacPanel
 void TacPanelUpdateHealth(int32_t s) { int r = ShownRow(s); if (r >= 0) TacPanelHealthBar(s, r); }
 void TacPanelUpdateAmmo(int32_t s)   { int r = ShownRow(s); if (r >= 0) TacPanelAmmo(s, r); }
 
+// The rules' one-soldier changes; the squad page is drawn again whole.
+void TacPanelSoldierUpdate(int32_t s, int what) {
+    if (gTacPanel.page == 1) { TacPanelChanged(); return; }
+    if (what == TPU_ENTRY) TacPanelUpdateEntry(s);
+    else if (what == TPU_HEALTH) TacPanelUpdateHealth(s);
+    else TacPanelUpdateAmmo(s);
+}
+
 // ---- Presses ----
 
 static int sButtons;            // this frame's buttons word

@@ -53,6 +53,8 @@ void TacPanelMemberEntry(int32_t slot, int32_t row, int32_t pressed);
 void TacPanelUpdateEntry(int32_t slot);
 void TacPanelUpdateHealth(int32_t slot);
 void TacPanelUpdateAmmo(int32_t slot);
+// gTacPanelSoldierHook while the HUD is up: the entry, health bar or ammunition (TPU_*).
+void TacPanelSoldierUpdate(int32_t slot, int what);
 // Once per frame: the pointer (screen coordinates) and the buttons word (bit 0 left, 1 right).
 void TacPanelMouse(int x, int y, int buttons);
 int  TacPanelHit(int x1, int y1, int x2, int y2);

@@ -317,8 +317,14 @@ void TacPanelCounts();
 // A soldier's HUD values changed: counts now, the panel redraw when the HUD is up.
 void TacPanelChanged();
 extern void (*gTacPanelRedrawHook)();
+// One soldier's gun, health or ammunition changed: only its HUD entry is drawn again.
+enum { TPU_ENTRY, TPU_HEALTH, TPU_AMMO };
+void TacPanelSoldierChanged(int32_t slot, int what);
+extern void (*gTacPanelSoldierHook)(int32_t slot, int what);
 
-// Dirty cells of the 20 x 20 screen: bit 0 of the first map (drawn), the second map (redraw).
+// Dirty cells of the 20 x 20 screen. The first map counts down: a cell above 0 is drawn and
+// lowered by one, and each present clears bit 0 (a 2 given after the drawing means the next
+// frame, a 4 the next two). The second map is this frame's alone, zeroed by the present.
 extern uint8_t gTacDirty1[20][20], gTacDirty2[20][20];
 void TacMarkCellDirty(int32_t column, int32_t row);
 void TacMarkViewDirty();

@@ -14,13 +14,21 @@
 uint8_t gTacDirty1[20][20], gTacDirty2[20][20];
 int32_t gTacLiving, gTacSelected;
 void (*gTacPanelRedrawHook)();
+void (*gTacPanelSoldierHook)(int32_t slot, int what);
 static double sChannelTime[8];
 static double sLastAmbient;
 
+// Mark 2 survives the present that follows, so a cell changed after this frame's drawing is
+// drawn in the next one.
 void TacMarkCellDirty(int32_t c, int32_t r) {
-    if (c >= 0 && c < 20 && r >= 0 && r < 20) gTacDirty2[r][c] = 1;
+    if (c >= 0 && c < 20 && r >= 0 && r < 20 && gTacDirty1[r][c] < 2) gTacDirty1[r][c] = 2;
 }
-void TacMarkViewDirty() { memset(gTacDirty2, 1, sizeof gTacDirty2); }
+void TacMarkViewDirty() {
+    memset(gTacDirty2, 1, sizeof gTacDirty2);
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 20; c++)
+            if (gTacDirty1[r][c] < 2) gTacDirty1[r][c] = 2;
+}
 
 int TacScenarioStart(const char* name) {
     memset(gPathSlotUsed[0], 0, sizeof gPathSlotUsed[0]);
@@ -86,6 +94,10 @@ void TacPanelCounts() {
 void TacPanelChanged() {
     TacPanelCounts();
     if (gTacPanelRedrawHook) gTacPanelRedrawHook();
+}
+
+void TacPanelSoldierChanged(int32_t slot, int what) {
+    if (gTacPanelSoldierHook) gTacPanelSoldierHook(slot, what);
 }
 
 void TacClearSelection() {

@@ -331,7 +331,7 @@ void TacSoldierFire(int32_t slot, int32_t g) {
     if (now - t.lastShot < gun.speedFire) { memset(&t.fire, 0, sizeof t.fire); return; }
     t.lastShot = now;
     if (t.shots[i] == 0) {
-        if (t.shots[i ^ 1] > 0) { t.gunNow = uint8_t(t.gunNow ^ 1); TacPanelChanged(); }
+        if (t.shots[i ^ 1] > 0) { t.gunNow = uint8_t(t.gunNow ^ 1); TacPanelSoldierChanged(slot, TPU_ENTRY); }
         else memset(&t.fire, 0, sizeof t.fire);
         return;
     }
@@ -340,7 +340,7 @@ void TacSoldierFire(int32_t slot, int32_t g) {
         t.shots[i] = gun.bullets;
         t.lastShot += gun.reload;
     }
-    TacPanelChanged();
+    TacPanelSoldierChanged(slot, TPU_AMMO);
     int sx, sy;
     TacMuzzlePoint(slot, &sx, &sy, g);
     int h = (t.anim == TAS_KNEEL_DOWN || t.anim == TAS_KNEEL) ? c.kneelGun[i] : c.heightGun[i];

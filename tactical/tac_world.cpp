@@ -63,7 +63,7 @@ static void Hit(int32_t s, const TacBullet& b) {
     const TacGunDef& g = gTacGuns[b.gun];
     if (t.energy > g.power) {
         t.energy = int16_t(t.energy - g.power);
-        TacPanelChanged();
+        TacPanelSoldierChanged(s, TPU_HEALTH);
         int f = b.direction - 11;
         if (f < 1) f += 24;
         if (t.defence != 0 && t.facing != f) TacSoldierCommand(s, TC_TURN, 1, f, 0, 0, 0);
@@ -79,7 +79,7 @@ void TacExplosionDamage(int32_t x, int32_t y, int32_t w, int32_t power) {
             if (s < 1 || s >= TAC_SOLDIERS) continue;
             TacSoldier& t = gTacSoldiers[s];
             if (!t.character || t.character >= TAC_EXIT_MARK || t.anim == TAS_DYING || Kneeling(t)) continue;
-            if (t.energy > power) { t.energy = int16_t(t.energy - power); TacPanelChanged(); }
+            if (t.energy > power) { t.energy = int16_t(t.energy - power); TacPanelSoldierChanged(s, TPU_HEALTH); }
             else Kill(s);
         }
 }

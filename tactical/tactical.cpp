@@ -82,6 +82,7 @@ void TacEnter() {
     gScreenWidth = 640;
     gScreenHeight = 480;
     gTacViewX = gTacViewY = 0;
+    TacShowEnterScreen();
     TacTablesInit();
     int bad = TacScenarioStart(name);
     if (!bad && TacDrawLoad() != 0) bad = 1;
@@ -100,6 +101,7 @@ void TacEnter() {
     for (int s = 1; s < TAC_SOLDIERS; s++) placed += gTacSoldiers[s].character != 0;
     PlatTrace("tac_soldiers", placed);
     gTacPanelRedrawHook = TacPanelRedraw;
+    gTacPanelSoldierHook = TacPanelSoldierUpdate;
     TacPanelCounts();
     TacPanelLoad();
     sM.handled = 0;
@@ -110,7 +112,9 @@ void TacEnter() {
 }
 
 void TacLeave() {
+    TacShowLeaveScreen();
     gTacPanelRedrawHook = nullptr;
+    gTacPanelSoldierHook = nullptr;
     TacPanelFree();
     TacDrawFree();
     for (int i = 0; i < 16; i++) gBankFirstSprite[i] = kGameBankBase[i];

@@ -83,7 +83,9 @@ int DbUnitLooks(DbUnitLook* out, int max);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
-int DbBuildScreens();   // the pictures of the screens over and after a battle (results)
+int DbBuildScreens();
+// The demo definitions' info names with their objects' names (tools/db_defs.cpp).
+void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out);   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures
 // The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
 DbBytes DbRleFromCanvas(const int* px, int w, int h);
@@ -101,6 +103,8 @@ int DbBuildTactical();  // assault scenarios, interior maps and tile set, portra
 DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
+int DbBuildMenu();      // the menus' pictures, masks and credits text (after the shell's)
+std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..77
 int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"

@@ -207,6 +207,7 @@ int DbBuildAll(const char* dir, const char* seedDir) {
         {"screens", DbBuildScreens},
         {"layouts", DbBuildLayouts},
         {"lobby", DbBuildLobby},
+        {"menu", DbBuildMenu},
     };
     for (auto& w : writers) {
         if (w.fn() != 0) { fprintf(stderr, "vm_databuild: the %s writer failed\n", w.name); return 1; }

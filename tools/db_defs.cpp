@@ -328,7 +328,18 @@ std::string Lower(const char* s) {
     return r;
 }
 
+
 }  // namespace
+
+// The info names of the demo definitions and their objects' names, for the encyclopaedia.
+void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out) {
+    for (const DemoUnit& u : kUnits) out->push_back({"info\\" + Lower(u.id) + ".txt", u.name});
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings)
+            out->push_back({std::string("info\\") + (race ? "h_" : "a_") + Lower(b.id) + ".txt", b.name});
+    out->push_back({"info\\arden.txt", "Arden"});
+    out->push_back({"info\\kessa.txt", "Kessa"});
+}
 
 // Both files of the demo definitions.
 void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {

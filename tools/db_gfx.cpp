@@ -679,11 +679,22 @@ static std::vector<DbSpriteDef> EffectBank()
         v.push_back(CenteredDef(Rle(c), 16, 16));
     }
     for (int i = 0; i < 4; i++) v.push_back(Blob(12, 4, PAL_OUTLINE, PAL_GREY + 2, 30 + i));                 // S_BOMB
-    for (int i = 0; i < 4; i++) v.push_back(Blob(32, 6 + i * 3, kSmoke + 3 + i, kSmoke + 5 + i / 2, 40 + i)); // S_SMOKE
+    for (int i = 0; i < 4; i++) {                                                                            // S_SMOKE
+        // Small puffs rising from a damaged unit's middle, so the unit stays in sight.
+        DbSpriteDef d = Blob(32, 3 + i * 1.5, kSmoke + 3 + i, kSmoke + 5 + i / 2, 40 + i);
+        d.points[1] = int16_t(24 + i * 2);
+        v.push_back(d);
+    }
     for (int k = 0; k < 4; k++)                                                                              // S_FIRE1..4
         for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 5 + k * 2 + (i % 2), kFire + 5 + i % 3, kYellow + 6, 50 + k * 4 + i));
     for (int k = 0; k < 4; k++)                                                                              // S_DYM1..4
-        for (int i = 0; i < 4; i++) v.push_back(Blob(24 + 8 * k, 6 + k * 2 + i, kSmoke + 2 + i, kSmoke + 4, 70 + k * 4 + i));
+        for (int i = 0; i < 4; i++) {
+            // A damaged vehicle's smoke: puffs growing with the damage level, rising over the
+            // unit's middle without hiding it.
+            DbSpriteDef d = Blob(24, 2.5 + k + (i % 2) * 0.5, kSmoke + 2 + i, kSmoke + 4, 70 + k * 4 + i);
+            d.points[1] = int16_t(18 + i * 2);
+            v.push_back(d);
+        }
     for (int i = 0; i < 20; i++) {                                                                           // S_SLAD_11A..44D
         Canvas c(32, 32);
         double a = (i % 4) * M_PI / 4;
@@ -742,6 +753,13 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
     // Bank 48: the panel pictures and icons (panel sprite n, icon n = sprite 18099 + n).
+    // Bank 47: the menu sprites (menu sprite n = sprite 17699 + n), tools/db_menu.cpp.
+    // Menu sprites 28..35 are the side-colour markers drawn over the map's objects.
+    if (n == 47) {
+        for (const DbBytes& r : DbMenuSprites()) v.push_back(CenteredDef(r, r[0] | r[1] << 8, r[2] | r[3] << 8));
+        for (int colour = 0; colour < 8; colour++) v[size_t(27 + colour)] = ColourMarker(colour);
+        return v;
+    }
     if (n == 48) {
         for (int k = 0; k < 160; k++) {
             int w = 0, h = 0;
@@ -753,10 +771,6 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     if (n >= 50) { for (int k = 0; k < 16; k++) v.push_back(DecorationSprite(first + k, k)); return v; }
     int size = n <= 12 ? 40 : n <= 30 ? 64 : 48;
     for (int k = 0; k < 32; k++) v.push_back(ObjectSprite(first + k, n + k / 8, k % 8, n % 8, size));
-    if (n == 47) {
-        v.resize(27);
-        for (int colour = 0; colour < 8; colour++) v.push_back(ColourMarker(colour));
-    }
     return v;
 }
 

@@ -17,6 +17,7 @@
 #include "view/minimap.h"
 #include "view/sounds.h"
 #include "view/view.h"
+#include "view/console.h"
 #include "world/fog.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -80,6 +81,7 @@ void DrainSessionStart(const OutEvent& e) { ViewSessionStart(e.a, e.b); }
 }  // namespace
 
 void ViewSessionStart(int gameType, int mode) {
+    ConsoleReset();
     gFrameWallTime = 0.0;
     gRealTime = ClockSeconds();
     gOptionSlots[12] = 0;

@@ -211,6 +211,8 @@ static void AirDockDrift(const Unit& u, const UnitType& t, int* ox, int* oy) {
     if (b <= 0 || b >= MAX_BUILDING_TYPES || u.stepRow >= 8) return;
     const BuildingType& bt = gBuildingTypes[b];
     double q = double(t.airHeight - u.altitude) / t.airHeight;
+    if (!(q >= 0.0)) q = 0.0;   // an altitude out of its range (a damaged save) drifts no further
+    if (q > 1.0) q = 1.0;
     int k = u.state == 23 ? 0 : 2;
     *ox = int(bt.slotPoints[k][u.stepRow] * q);
     *oy = int(bt.slotPoints[k + 1][u.stepRow] * q);
@@ -250,6 +252,8 @@ int DrawDockedAirUnit(uint16_t side, uint16_t slot, uint8_t alternate) {
     int a = AlternateSet(t, alternate);
     double q = 1.0;
     if ((u.state == 21 || u.state == 22) && t.airHeight > 0) q = double(t.airHeight - u.altitude) / t.airHeight;
+    if (!(q >= 0.0)) q = 0.0;   // as in the drift: a damaged altitude goes no further
+    if (q > 1.0) q = 1.0;
     int ox = 0, oy = 0;
     if (const DockSlot* d = UnitDock(side, u)) {
         const Building& b = gBuildings[side][d->building];

@@ -68,6 +68,7 @@ void ShowGameSpeed() {
     snprintf(buf, sizeof buf, "  x %1.1f ", gGameSpeed);
     char16_t wide[32];
     AnsiToWide(wide, 32, buf);
+    wide[0] = char16_t(129);          // the message log font's highlight mark
     MsgBarAddText(wide);
 }
 

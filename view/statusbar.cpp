@@ -2,6 +2,7 @@
 // the chat line's editor with its history of nine lines. The status bar is page 0's first
 // entry, so it also picks the page of the panel's mode.
 #include "view/panel.h"
+#include "view/console.h"
 
 #include <cstring>
 
@@ -124,7 +125,7 @@ void ChatHandleKeys() {
 
 // Enter on a line to the listeners (mode 1) or to everybody (mode 2): sent as 8-bit text, then
 // echoed on the message log as "name: line" in the mark of an own chat line, not merged with an
-// equal older one. The console's line (mode 3) has no runner yet and goes nowhere.
+// equal older one.
 static void ChatSend() {
     int mode = gOptionSlots[11];
     if (gPanelChatLength <= 0 || (mode != 1 && mode != 2)) return;
@@ -153,7 +154,16 @@ int PanelChatKey(int scan, int shift) {
     if (!gPanelChatOn) return 0;
     gChatShift = shift;
     if (scan == 28) {
-        ChatSend();
+        ChatHandleKeys();   // the keys still queued belong to the line
+        gChatKeyCount = 0;
+        // The console's line runs as a command (chat input mode 3); a chat line is sent.
+        if (gOptionSlots[11] == 3) {
+            char line[CONSOLE_LINE_MAX + 1];
+            WideToAnsi(line, sizeof line, gPanelChatLine);
+            ExecuteConsoleCommand(line);
+        } else {
+            ChatSend();
+        }
         ChatSubmitHistory();
         PanelCommand(20);
         gOptionSlots[11] = 0;

@@ -104,6 +104,10 @@ void DrawDragRectangle();
 // 0 none, 1 pressed outside the view, 2 pressed inside it. gViewMouseState keeps the buttons
 // of the previous step, the drag anchor and the map pixel under the mouse.
 extern uint8_t gDragMode;
+// The chat recipients and their mode (0 all, 1 allies, 2 chosen, 3 nobody) are the network
+// code's (net/net.h); declared here too for the view's readers.
+extern uint8_t gChatRecipientMask;
+extern uint8_t gChatMode;
 extern uint8_t gRightPressMode;
 extern double  gRightPressTime, gRightPressTimePrev;
 extern int32_t gCursorHold;
@@ -185,7 +189,7 @@ void PanelReset();
 void PanelResetView();
 int  PanelSaveState(FILE* f);
 int  PanelLoadState(FILE* f);
-void BuildConsoleCommandTable();
+void BuildConsoleCommandTable();     // view/console.h
 
 
 // Message log: line 0 the newest.

@@ -15,6 +15,7 @@
 #include "view/sounds.h"
 #include "engine/tiles.h"
 #include "defs/buildings.h"
+#include "net/net.h"
 #include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/projectiles.h"

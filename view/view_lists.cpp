@@ -69,12 +69,8 @@ void SelectionRemove(int unitSlot) {
     GroupDrop(&gControlGroups[0], unitSlot);
 }
 
-void BuildConsoleCommandTable() {}
 
 // ---- Dialogs over the game ----
-
-static uint8_t sNetWaitReturnState = GS_GAME;
-static int32_t sWaitDialogOpen;
 
 // The front end's pop-up, installed by app/; without it the game only stops.
 int (*gViewBattleEnd)(int endType);
@@ -83,35 +79,6 @@ void BattleEndScreen(int endType) {
     if (gViewBattleEnd) gViewBattleEnd(endType);
     else gGameState = GS_MENU;
 }
-int  CountdownDialog() { return -1; }
-
-void WaitDialogOpen(int) {
-    if (gGameState == GS_GAME && !sWaitDialogOpen) {
-        sWaitDialogOpen = 1;
-        gGameState = GS_MENU;
-    }
-}
-
-void WaitDialogClose() {
-    if (!sWaitDialogOpen) return;
-    sWaitDialogOpen = 0;
-    if (gGameState != GS_INFO) gGameState = GS_GAME;
-}
-
-void NetWaitEnter() {
-    sNetWaitReturnState = gGameState;
-    sWaitDialogOpen = 1;
-    gGameState = GS_NETWAIT;
-}
-
-void NetWaitLeave() {
-    gGameState = sNetWaitReturnState;
-    sWaitDialogOpen = 0;
-}
-
-void NetFailureBox() {
-    sWaitDialogOpen = 0;
-    gGameState = GS_MENU;
-}
+// The network dialogs: view/net_dialogs.cpp.
 
 // The chat recipients and their mode are the network code's (net/net.h).

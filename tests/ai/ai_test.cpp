@@ -292,7 +292,8 @@ TEST_F(AiWorld, TaskForcesDeleteInsertCentreAndTags) {
 
 TEST_F(AiWorld, GuardSpreadAndMakeWay) {
     AiPlayer& p = gAiPlayers[0];
-    // Nine guards go to the rally cell, ten spread over the level-1 cells.
+    // Nine guards gather around the rally cell (one of the level-1 cells), ten spread over
+    // the level-1 cells.
     for (int n : {9, 10}) {
         Make(64, 64);
         for (int i = 0; i < n; i++) AiTaskForceAddMember(0, 0, AddUnit(0, 1, 2 + i, 2));
@@ -301,9 +302,14 @@ TEST_F(AiWorld, GuardSpreadAndMakeWay) {
         AiSpreadGuards(0, 0);
         EXPECT_EQ(gOrderCount, n) << n;
         EXPECT_EQ(p.nSpreadCount, n);
-        int far = 0;
-        for (int i = 0; i < gOrderCount; i++) far += gOrderQueue[i].params[0] == 40;
-        EXPECT_EQ(far, n == 10 ? 10 : 0) << n;
+        int onColumn = 0, nearColumn = 0;
+        for (int i = 0; i < gOrderCount; i++) {
+            onColumn += gOrderQueue[i].params[0] == 40;
+            nearColumn += gOrderQueue[i].params[0] >= 39 && gOrderQueue[i].params[0] <= 41;
+        }
+        EXPECT_EQ(nearColumn, n) << n;
+        if (n == 10) EXPECT_EQ(onColumn, 10);
+        else EXPECT_LT(onColumn, n) << "gathered around one cell, not spread along the column";
     }
     // More guards than level-1 cells: every cell is a spot, the nearest guards take them.
     Make(64, 64);

@@ -5,6 +5,7 @@
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "world/map.h"
+#include "world/session.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ protected:
         gAiPlayerCount = 2;
         gAiPlayers[0].nActive = gAiPlayers[1].nActive = 1;
         gAiPlayers[0].nStageGoal = 6;
+        for (int i = 0; i < 3; i++) gPlayers[i].flags |= PLAYER_ACTIVE;
     }
 };
 
@@ -58,6 +60,14 @@ TEST_F(AiStrategy, PostureFromAlarmAndStrength) {
     AiUpdatePosture(0);
     EXPECT_EQ(p.nPosture, 0) << "stage 5 never reaches the goal of 6: never developed";
     EXPECT_EQ(p.nStage, 5);
+    // A beaten side's stale estimate counts for nothing.
+    p.sideEstimate[0].nUnits2 = 4;
+    gPlayers[1].flags &= ~PLAYER_ACTIVE;
+    p.sideEstimate[1].nPower = 900000000;
+    gAiPlayerCount = 3;
+    p.sideEstimate[2].nPower = 100;
+    AiUpdatePosture(0);
+    EXPECT_EQ(p.nPosture, 2);
 }
 
 }  // namespace

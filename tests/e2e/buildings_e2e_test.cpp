@@ -44,6 +44,7 @@ TEST(BuildingsE2e, TheBaseLandsAndAPlacedBuildingIsConstructedWithItsLine) {
     run.Script("@ingame_menu=1+3 key Q");           // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(150000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

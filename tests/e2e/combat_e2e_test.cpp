@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     run.Script("@ingame_menu=1+3 key Q");            // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -82,9 +84,9 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     EXPECT_GT(Differing(before, base, 176, 304, 304, 432), 2000);
 }
 
-// A battle prepared for the program through its own set-up: the human side's tanks and mechs
-// west of its start, an alien force of skimmers and striders east of it, each unit ordered to
-// attack one of the other side's. The simulation alone says when shots fly and who falls; the
+// A battle prepared for the program through its own set-up: the human side's tanks, mech,
+// marines and gunship west of its start, an alien force of skimmers, strider, drones and
+// hoverer east of it, each unit ordered to attack its opposite number. The simulation alone says when shots fly and who falls; the
 // program, stepping the same battle with its view, must reach the same digest, and its frames
 // must show the shots, flashes and explosions over the map.
 TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
@@ -98,8 +100,10 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     const int sx = gPlayers[0].startX[planet], sy = gPlayers[0].startY[planet];
     struct Force { int side; const char* type; int dx, dy; };
     const Force forces[] = {
-        {0, "U_H_TANK", -3, -1}, {0, "U_H_TANK", -3, 1}, {0, "U_H_MECH", -4, 0}, {0, "U_H_TANK", -4, 2},
-        {1, "U_A_SKIMMER", 3, -1}, {1, "U_A_SKIMMER", 3, 1}, {1, "U_A_STRIDER", 4, 0}, {1, "U_A_SKIMMER", 4, -2},
+        {0, "U_H_TANK", -3, -1}, {0, "U_H_TANK", -3, 1}, {0, "U_H_MECH", -4, 0}, {0, "U_H_MARINES", -4, 2},
+        {0, "U_H_GUNSHIP", -5, -2},
+        {1, "U_A_SKIMMER", 3, -1}, {1, "U_A_SKIMMER", 3, 1}, {1, "U_A_STRIDER", 4, 0}, {1, "U_A_DRONES", 4, -2},
+        {1, "U_A_HOVERER", 5, 2},
     };
     std::vector<SessionRunOrder> orders;
     for (const Force& f : forces) {
@@ -115,14 +119,15 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     for (int side = 0; side < 2; side++)
         for (int s = 1; s < SIDE_SLOTS; s++) {
             const Unit& u = gUnits[side][s];
-            if (u.type && gUnitTypes[u.type].typeClass >= 12 && gUnitTypes[u.type].typeClass <= 14) army[side].push_back(s);
+            if (u.type && gUnitTypes[u.type].typeClass != 19 && gUnitTypes[u.type].typeClass != 20) army[side].push_back(s);
         }
-    ASSERT_EQ(army[0].size(), 4u);
-    ASSERT_EQ(army[1].size(), 4u);
+    const size_t n = sizeof forces / sizeof forces[0] / 2;
+    ASSERT_EQ(army[0].size(), n);
+    ASSERT_EQ(army[1].size(), n);
     // Each unit attacks its opposite number; the issuers' records go into the file as they are.
     int queued = gOrderCount;
     for (int side = 0; side < 2; side++)
-        for (size_t i = 0; i < 4; i++)
+        for (size_t i = 0; i < n; i++)
             ASSERT_TRUE(UnitCmdAttackDirect(side, army[side][i], 1 - side, army[1 - side][i], WEAPON_CHOICE_ANY));
     for (int k = queued; k < gOrderCount; k++) {
         const OrderRecord& q = gOrderQueue[k];
@@ -130,7 +135,7 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
         for (int p = 0; p < ORDER_PARAMS; p++) o.params[p] = q.params[p];
         orders.push_back(o);
     }
-    ASSERT_GE(gOrderCount - queued, 8);
+    ASSERT_GE(gOrderCount - queued, int(2 * n));
     // The simulation alone, from the start again with the orders as the file gives them (the
     // issuers also told the computer player): the steps with the most shots in flight, and
     // the losses.
@@ -138,20 +143,23 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     SessionRunnerSteps(1, orders.data(), int(orders.size()));
     const int steps = 400;
     std::vector<int> flying(steps + 1, 0);
-    int firstFall = -1;
+    int firstFall = -1, firstFire = -1;
     for (int step = 1; step < steps; step++) {
         SessionRunnerSteps(1, orders.data(), int(orders.size()));
-        int32_t n = 0;
-        memcpy(&n, &gProjectiles[0].inUse, 4);
-        flying[step] = n;
+        int32_t inFlight = 0, effects = 0;
+        memcpy(&inFlight, &gProjectiles[0].inUse, 4);
+        memcpy(&effects, &gMapEffects[0].inUse, 4);
+        flying[step] = inFlight;
+        if (firstFire < 0 && (inFlight > 0 || effects > 0)) firstFire = step;
         int alive = 0;
         for (int s : army[0]) alive += gUnits[0][s].type != 0 && gUnits[0][s].hitPoints > 0;
         for (int s : army[1]) alive += gUnits[1][s].type != 0 && gUnits[1][s].hitPoints > 0;
-        if (firstFall < 0 && alive < 8) firstFall = step;
+        if (firstFall < 0 && alive < int(2 * n)) firstFall = step;
     }
     ASSERT_GT(firstFall, 0) << "nobody fell";
+    ASSERT_GE(firstFire, 3) << "the calm frame would show fire";
     int busiest = 1;
-    for (int step = 1; step < firstFall; step++)
+    for (int step = 3; step < steps - 3; step++)
         if (flying[step] > flying[busiest]) busiest = step;
     ASSERT_GT(flying[busiest], 0) << "no shot flew";
     WorldDigestParts parts;
@@ -163,10 +171,14 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     ProgRun run("combat_battle");
     run.WriteData("battle.txt", file);
     run.Env("VELMORA_BATTLE", run.DataPath("battle.txt"));
-    // One paint a step: before the first shot, round the busiest moment, and as the first falls.
-    run.Script("@state=2+1 shot calm.ppm");
-    for (int d : {-2, 0, 2}) run.Script("@state=2+" + std::to_string(busiest + d) + " shot fire" + std::to_string(d + 2) + ".ppm");
-    run.Script("@state=2+" + std::to_string(firstFall + 1) + " shot fall.ppm");
+    // One paint a step: before anyone fires, round the busiest moment, and as the first falls.
+    // The script runs its lines in order, so the shots go in by time, none on another's paint.
+    std::vector<std::pair<int, std::string>> shots = {{0, "calm"}, {firstFall + 1, "fall"}};
+    for (int d : {-2, 0, 2}) shots.push_back({busiest + d, "fire" + std::to_string(d + 2)});
+    std::sort(shots.begin(), shots.end());
+    for (size_t i = 1; i < shots.size(); i++)
+        if (shots[i].first <= shots[i - 1].first) shots[i].first = shots[i - 1].first + 1;
+    for (const auto& sh : shots) run.Script("@state=2+" + std::to_string(sh.first) + " shot " + sh.second + ".ppm");
     run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

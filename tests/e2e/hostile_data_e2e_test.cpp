@@ -34,6 +34,7 @@ void PutEntries(ProgRun* run, std::initializer_list<std::pair<const char*, std::
 void ScriptNewGame(ProgRun* run) {
     run->Script("@state=3+5 key Escape");
     run->Script("@state=3+42 key G");
+    run->Script("@state=3+50 key H");        // the human race
     run->Script("@state=3+60 key Escape");
 }
 
@@ -100,6 +101,15 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
              EXPECT_FALSE(r.Has("state", 3));   // no menu on a folder without definitions
              EXPECT_TRUE(fs::is_empty(run->DataPath("save/temp")));
              EXPECT_FALSE(run->DataExists(".velmora.sock"));
+         }},
+        {"damaged and missing menu pictures",
+         [](ProgRun* run, const fs::path&) {
+             // Two pictures of the menus, each cut short: one message names both.
+             PutEntries(run, {{"menu\\CRDTSBCK.GFX", std::string("\x10\x00", 2)}, {"menu\\RACEHM.GFX", "junk"}});
+             return true;
+         },
+         1, {"CRDTSBCK.GFX", "RACEHM.GFX"}, [](ProgRun*, const ProgResult& r) {
+             EXPECT_FALSE(r.Has("state", 2));
          }},
         {"FIFO for a bank index",
          [](ProgRun* run, const fs::path&) {

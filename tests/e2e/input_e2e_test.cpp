@@ -25,6 +25,7 @@ TEST(InputE2e, BoxControlGroupAndOrder) {
     ProgRun run("input_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 639 479");
     run.Script("@state=2+3 move 0 0");
@@ -65,6 +66,7 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
     ProgRun run("input_keys_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");  // the new-game film
     run.Script("@state=2+3 move 320 240");
     run.Script("@state=2+10 key F7");
@@ -161,6 +163,7 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
 
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
     run.Script("@ingame_menu=1+6 key L");

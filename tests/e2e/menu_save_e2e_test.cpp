@@ -5,10 +5,12 @@
 #include <string>
 #include <gtest/gtest.h>
 
-TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
-    ProgRun run("menu_save");
+// raceKey: "H" human or "A" alien, the race screen's hot keys.
+static void SaveAndLoadWithRace(const char* raceKey, int race) {
+    ProgRun run(race == 1 ? "menu_save" : "menu_save_alien");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script(std::string("@state=3+48 key ") + raceKey);
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key F10");              // the in-game menu (Escape opens it too)
     run.Script("@ingame_menu=1+5 shot ingame.ppm");
@@ -39,6 +41,7 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     run.Script("@menu_return=2+30 key Y");          // yes removes it
     run.Script("@save_deleted=1+4 key Escape");     // back to the main menu
     run.Script("@save_deleted=1+10 key Q");
+    run.Script("@save_deleted=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
     run.TimeoutMs(60000);
@@ -58,7 +61,11 @@ TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) {
     for (const ProgTraceLine* l : r.Lines("state"))
         if (l->value == 2 && long(l->paint) >= loadedAt) { battleAt = l->paint; break; }
     EXPECT_GE(battleAt, loadedAt) << "no battle after the load";
+    EXPECT_TRUE(r.Has("campaign_race", race));
 }
+
+TEST(MenuSaveE2e, SaveFromIngameMenuAndLoadFromMainMenu) { SaveAndLoadWithRace("H", 1); }
+TEST(MenuSaveE2e, SaveAndLoadAsTheAliens) { SaveAndLoadWithRace("A", 2); }
 
 // Options from the in-game menu: the display mode changed and kept with OK (the battle comes
 // back at 800 x 600 and "setup.dat" is written), changed again and put back with Cancel; F1
@@ -67,6 +74,7 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     ProgRun run("menu_options");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key Escape");           // the in-game menu
     run.Script("@ingame_menu=1+5 key O");           // options
@@ -86,6 +94,7 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     run.Script("@ingame_menu=3+4 key Q");
     run.Script("@ingame_menu=3+8 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

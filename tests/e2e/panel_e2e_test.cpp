@@ -65,6 +65,7 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     const int w = 1024, vw = w - 160, cx = vw / 2, cy = (768 - 32) / 2;
     run.Script("@state=3+5 key Escape");
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");
     run.Script("@state=2+3 move 0 0");
     MoveTo(&run, "@state=2+3", 0, 0, cx - 120, cy - 164);
@@ -111,6 +112,7 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     run.Script("@ingame_menu=1+3 key Q");              // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");              // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -30,6 +30,7 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     run.Script("@state=3+30 move 320 400");
     run.Script("@state=3+40 shot menu.ppm");
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     // The game reads the mouse as a device: moves of more than 100 pixels count double. The
     // pointer is put in the corner first, then walked in short steps.
@@ -49,11 +50,13 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     run.Script("@ingame_menu=1+3 key Q");          // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key G");
+    run.Script("@menu_return=1+18 key H");        // the human race
     run.Script("@menu_return=1+30 key Escape");    // the film again
     run.Script("@campaign=2+20 key Escape");
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=2+10 key Q");
+    run.Script("@menu_return=2+14 key Y");        // yes, quit the program
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -105,6 +108,7 @@ TEST(PlayE2e, IntroEntryPlaysTheFilmAgainAndComesBack) {
     run.Script("@state=3+47 key Escape");
     run.Script("@state=3+70 shot after.ppm");
     run.Script("@state=3+72 key Q");
+    run.Script("@state=3+76 key Y");        // yes, quit the program
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ProgImage before, film, after;

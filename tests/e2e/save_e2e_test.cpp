@@ -22,6 +22,7 @@ TEST(SaveE2e, SaveTravelAndLoadThroughTheIngameMenu) {
     ProgRun run("save");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");        // the human race
     run.Script("@state=3+60 key Escape");           // the new-game film
     run.Script("@state=2+20 key Escape");           // the in-game menu
     run.Script("@ingame_menu=1+6 key S");           // save game, named "trip"
@@ -38,6 +39,7 @@ TEST(SaveE2e, SaveTravelAndLoadThroughTheIngameMenu) {
     run.Script("@ingame_menu=3+3 key Q");           // quit to the main menu
     run.Script("@ingame_menu=3+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Env("VELMORA_DIGEST_PARTS", "1");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();

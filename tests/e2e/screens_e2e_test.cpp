@@ -17,11 +17,16 @@
 #include "defs/planets.h"
 #include "defs/research.h"
 #include "objects/create.h"
+#include "objects/panel_lists.h"
+#include "objects/research.h"
+#include "objects/transits.h"
 #include "objects/tables.h"
 #include "tests/support/prog_run.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
+#include "frontend/strat_screen.h"
 #include "world/issue_unit.h"
+#include "world/outcome.h"
 #include "world/map.h"
 #include "world/outbox.h"
 #include "world/save.h"
@@ -119,6 +124,7 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
@@ -137,6 +143,142 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
         if (l->value == 2 && long(l->paint) >= after) { battle = l->paint; break; }
     EXPECT_GE(battle, after);
     KeepShots(run, {"actions_list.ppm", "actions_box.ppm", "actions_after.ppm"});
+}
+
+// A right click on a build-list row opens its encyclopaedia page over the running game; the
+// pages turn (the statistics, then the text) and close returns to the game.
+TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
+    std::string scratch = TestDataDirMake("screens_info");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    int base = PlaceFinished("B_H_BASE", (sx + 3) & gCellMaskX, sy & gCellMaskY);
+    ASSERT_GT(base, 0);
+    gPlayers[0].presence[cfg.planet] = base;   // the side stands on the planet: its build list
+    ResearchUnlockBuilding(0, DefsFindBuilding("B_H_POWER"));
+    ASSERT_GT(gPanelBuildLists[0][0], 0);
+    SessionRunnerSteps(2);
+    gViewCellX = (sx - 4) & gCellMaskX;
+    gViewCellY = (sy - 4) & gCellMaskY;
+    ProgRun run("screens_info");
+    SaveInto(&run, scratch, "info");
+    ScriptLoadNewest(&run);
+    const int vw = 640 - 160;
+    const std::string at = "@game_loaded=1";
+    sX = sY = 0;
+    run.Script(at + "+2 move 0 0");
+    Click(&run, at, 6, vw + 25, 180);              // the buildings tab: the build list, the base stands
+    run.Script(at + "+26 shot info_list.ppm");
+    Click(&run, at, 28, vw + 120, 270, "right");   // the first type's row, right half: its page
+    run.Script("@info_screen=1+6 shot info_page0.ppm");
+    run.Script("@info_screen=1+8 key Down");       // the next page
+    run.Script("@info_page=1+6 shot info_page1.ppm");
+    run.Script("@info_page=1+8 key Escape");       // close
+    run.Script("@info_closed=1+10 shot info_after.ppm");
+    run.Script("@info_closed=1+12 key Escape");    // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("none");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_page1.ppm", "info_after.ppm"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if (l.key != "present" && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("info_screen", 1)) << "the right click did not open the page";
+    std::vector<long> pages = r.Values("info_pages");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GE(pages[0], 2);
+    EXPECT_TRUE(r.Has("info_page", 1));
+    ASSERT_TRUE(r.Has("info_closed", 1));
+    long closed = r.FirstPaint("info_closed", 1), battle = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= closed) { battle = l->paint; break; }
+    EXPECT_GE(battle, closed) << "the game did not come back";
+    // The two pages differ on the screen.
+    ProgImage a, b;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/info_page0.ppm", &a));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/info_page1.ppm", &b));
+    EXPECT_NE(a.rgb, b.rgb);
+}
+
+// The planet-mode button opens the strategic screen; the planet under the mouse types its
+// details; a click on the planet where a freighter of ours waits in orbit asks, and the travel
+// there runs with the ship crossing the screen until the trace shows the other planet.
+TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
+    std::string scratch = TestDataDirMake("screens_strat");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int home = gCurrentPlanet, kessa = DefsFindPlanet("PL_KESSA");
+    ASSERT_GT(kessa, 0);
+    ASSERT_NE(kessa, home);
+    gStarSystems[1].planets[1] = kessa;
+    gResearchStates[0][gPlanets[kessa].node].available = 1;
+    // A freighter of ours in orbit of the other planet.
+    TransitRecord& t = gTransits[0][1];
+    t = {};
+    t.carrierType = uint16_t(DefsFindUnit("U_H_FREIGHTER"));
+    t.buildingClass = 32;
+    t.state = TRANSIT_ARRIVED;
+    t.location = t.destination = uint16_t(kessa);
+    ASSERT_TRUE(PlayerPresentOnPlanet(0, kessa));
+    SessionRunnerSteps(2);
+    ProgRun run("screens_strat");
+    SaveInto(&run, scratch, "strat");
+    StratLayout(640, 480);
+    ASSERT_EQ(gStratPlanetCount, 2);
+    int kx = gStratPlanets[1].x + 16, ky = gStratPlanets[1].y + 16;
+    ScriptLoadNewest(&run);
+    const int vw = 640 - 160;
+    const std::string at = "@game_loaded=1";
+    sX = sY = 0;
+    run.Script(at + "+2 move 0 0");
+    Click(&run, at, 6, vw + 130, 180);             // the planet tab
+    Click(&run, at, 16, vw + 40, 210);             // the strategic screen's button
+    sX = vw + 40;
+    sY = 210;
+    MoveTo(&run, "@strat_screen=1+6", sX, sY, kx, ky);
+    run.Script("@strat_screen=1+14 shot strat_typing.ppm");
+    run.Script("@strat_typed=1+2 shot strat_hover.ppm");
+    run.Script("@strat_typed=1+4 down " + std::to_string(kx) + " " + std::to_string(ky) + " left");
+    run.Script("@strat_typed=1+6 up " + std::to_string(kx) + " " + std::to_string(ky) + " left");
+    run.Script("@strat_box=613+4 shot strat_ask.ppm");
+    run.Script("@strat_box=613+6 key Y");          // yes, travel
+    run.Script("@strat_box=613+20 shot strat_travel.ppm");
+    run.Script("@planet=" + std::to_string(kessa) + "+30 shot strat_arrived.ppm");
+    run.Script("@planet=" + std::to_string(kessa) + "+32 key Escape");
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Frames("none");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" &&
+                l.key != "selcell" && l.key != "strat_ship_x")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("strat_screen", 1)) << "the planet mode's button did not open the strategic screen";
+    EXPECT_TRUE(r.Has("strat_planets", 2));
+    ASSERT_TRUE(r.Has("strat_planet", kessa));
+    ASSERT_TRUE(r.HasKey("strat_travel_steps"));
+    // The ship crossed: its x went from the start planet's towards the other's.
+    std::vector<long> xs = r.Values("strat_ship_x");
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_NE(xs.front(), xs.back());
+    EXPECT_TRUE(r.Has("planet", kessa)) << "the current planet did not change";
+    EXPECT_TRUE(r.Has("strat_closed", 1));
+    KeepShots(run, {"strat_typing.ppm", "strat_hover.ppm", "strat_ask.ppm", "strat_travel.ppm", "strat_arrived.ppm"});
 }
 
 // A one-planet star system whose last enemy unit is near its end under our tank's fire: the
@@ -206,6 +348,7 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();

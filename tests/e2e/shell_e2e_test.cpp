@@ -171,11 +171,12 @@ TEST(ShellE2e, NoAudioDeviceRunsSilentIntoAGame) {
     run.Env("SDL_AUDIODRIVER", "no-such-driver");
     run.Script("@state=3+5 key Escape");    // the intro film
     run.Script("@state=3+30 key G");        // a new game
+    run.Script("@state=3+38 key H");        // the human race
     run.Script("@state=3+45 key Escape");   // its film
     run.Script("@state=2+30 close");
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("state", 2)) << r.stderrText;
-    EXPECT_EQ(r.Lines("script").size(), 4u) << "the close never came: no paints in the game";
+    EXPECT_EQ(r.Lines("script").size(), 5u) << "the close never came: no paints in the game";
     EXPECT_TRUE(run.DataExists("setup.dat"));
 }

@@ -106,6 +106,7 @@ void WriteQuickSave(ProgRun* run) {
 void ScriptLoadAndAssault(ProgRun* run) {
     run->Script("@state=3+5 key Escape");            // the intro film
     run->Script("@state=3+40 key G");
+    run->Script("@state=3+48 key H");        // the human race
     run->Script("@state=3+60 key Escape");           // the new-game film
     run->Script("@state=2+20 key Escape");           // the in-game menu's load screen
     run->Script("@ingame_menu=1+6 key L");
@@ -167,6 +168,7 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(120000);
     ProgResult r = run.Run();
@@ -225,6 +227,7 @@ TEST(TacticalE2e, DamagedScenarioIsRefusedAndTheGameGoesOnUnchanged) {
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;

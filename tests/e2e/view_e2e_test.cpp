@@ -59,6 +59,7 @@ void RunMode(const Mode& m) {
     int vw = m.w - 160, vh = m.used - 32, cx = vw / 2, cy = vh / 2;
     run.Script("@state=3+5 key Escape");
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");
     run.Script("@state=2+3 move " + std::to_string(m.w - 1) + " " + std::to_string(m.h - 1));
     run.Script("@state=2+3 move 0 0");
@@ -90,6 +91,7 @@ void RunMode(const Mode& m) {
     run.Script("@ingame_menu=1+3 key Q");           // quit to the main menu
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

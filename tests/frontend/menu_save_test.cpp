@@ -1,11 +1,13 @@
 // The save list and the name field of the save screen, on a scratch data folder.
 #include "frontend/menu_save.h"
+#include "engine/input.h"
 #include "platform/plat_files.h"
 #include "tests/support/test_data_dir.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,16 @@ static void Touch(const std::string& path, int secondsAgo) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
 }
 
+static void PushKey(int scan, bool extended = false) {
+    InputEvent e{};
+    e.w[0] = scan;
+    e.w[1] = KEV_DOWN | (extended ? KEV_EXTENDED : 0);
+    gKeyEventRing.ev[gKeyEventRing.head] = e;
+    gKeyEventRing.head = (gKeyEventRing.head + 1) % INPUT_RING;
+}
+
+static std::string FieldText() { return gSaveName.text; }
+
 TEST(MenuSave, ListKeepsPlainSavesNewestFirst) {
     std::string dir = SaveDirFresh("menu-save-list");
     Touch(dir + "/a.b.sav", 300);       // several dots: only the final ".sav" goes
@@ -34,63 +46,101 @@ TEST(MenuSave, ListKeepsPlainSavesNewestFirst) {
     Touch(dir + "/.hidden.sav", 1);     // a leading '.' is no plain name
     Touch(dir + "/" + std::string(40, 'n') + ".sav", 1);   // longer than the field
     fs::create_directories(dir + "/y.sav");                // a folder
-    ASSERT_EQ(SaveListBuild(), 3);
-    EXPECT_STREQ(gSaveRows[0].name, "new");
-    EXPECT_STREQ(gSaveRows[1].name, "a.b");
-    EXPECT_STREQ(gSaveRows[2].name, "old");
-    EXPECT_EQ(gSaveRowSelected, 0);
+    gSaveList.selected = 0;
+    ASSERT_EQ(SaveListFill(), 3);
+    EXPECT_STREQ(SaveListName(0), "new");
+    EXPECT_STREQ(SaveListName(1), "a.b");
+    EXPECT_STREQ(SaveListName(2), "old");
+    EXPECT_EQ(gSaveList.selected, 0);
+    EXPECT_EQ(FieldText(), "new");      // the field mirrors the selected row
+    EXPECT_FALSE(gSaveDeleteItem.flagsA & 0x40);
 }
 
-TEST(MenuSave, ScrollStaysInsideTheList) {
+TEST(MenuSave, ScrollArrowsMoveTheSelectionAndTheListFollows) {
     std::string dir = SaveDirFresh("menu-save-scroll");
     for (int i = 0; i < 20; i++) Touch(dir + "/s" + std::to_string(i) + ".sav", 100 + i);
-    ASSERT_EQ(SaveListBuild(), 20);
-    SaveListScroll(-1);
-    EXPECT_EQ(gSaveRowTop, 0);
-    SaveListScroll(7);
-    EXPECT_EQ(gSaveRowTop, 7);
-    SaveListScroll(50);
-    EXPECT_EQ(gSaveRowTop, 20 - SAVE_LIST_VISIBLE);
-    // The arrows move the selection and the list follows it at both ends.
-    gSaveRowTop = 0;
-    gSaveRowSelected = 7;
-    for (int i = 0; i < 5; i++) SaveListStep(1);
-    EXPECT_EQ(gSaveRowSelected, 12);
-    EXPECT_EQ(gSaveRowTop, 12 - SAVE_LIST_VISIBLE + 1);
-    for (int i = 0; i < 30; i++) SaveListStep(1);
-    EXPECT_EQ(gSaveRowSelected, 19);
-    EXPECT_EQ(gSaveRowTop, 20 - SAVE_LIST_VISIBLE);
-    for (int i = 0; i < 30; i++) SaveListStep(-1);
-    EXPECT_EQ(gSaveRowSelected, 0);
-    EXPECT_EQ(gSaveRowTop, 0);
+    gSaveList.selected = 0;
+    ASSERT_EQ(SaveListFill(), 20);
+    EXPECT_STREQ(SaveListName(0), "s0");
+    // More rows than fit: the down arrow is on, the up arrow off.
+    ASSERT_NE(gSaveList.downArrow, nullptr);
+    EXPECT_FALSE(gSaveList.downArrow->flagsA & 0x40);
+    EXPECT_TRUE(gSaveList.upArrow->flagsA & 0x40);
+    ListScrollUp();                      // already at the top
+    EXPECT_EQ(gSaveList.selected, 0);
+    gSaveList.selected = 7;
+    ListScrollDown();                    // past the last visible row of eight
+    EXPECT_EQ(gSaveList.selected, 8);
+    EXPECT_EQ(gSaveList.firstVisible, 1);
+    EXPECT_EQ(FieldText(), "s8");
+    for (int i = 0; i < 30; i++) ListScrollDown();
+    EXPECT_EQ(gSaveList.selected, 19);
+    EXPECT_EQ(gSaveList.firstVisible, 20 - SAVE_LIST_VISIBLE);
+    EXPECT_TRUE(gSaveList.downArrow->flagsA & 0x40);
+    for (int i = 0; i < 30; i++) ListScrollUp();
+    EXPECT_EQ(gSaveList.selected, 0);
+    EXPECT_EQ(gSaveList.firstVisible, 0);
+    EXPECT_TRUE(gSaveList.upArrow->flagsA & 0x40);
 }
 
 TEST(MenuSave, EmptyFolderListsNothing) {
     SaveDirFresh("menu-save-empty");
-    EXPECT_EQ(SaveListBuild(), 0);
-    EXPECT_EQ(gSaveRowSelected, -1);
+    EXPECT_EQ(SaveListFill(), 0);
+    EXPECT_EQ(gSaveList.selected, -1);
+    EXPECT_EQ(FieldText(), "");
+    EXPECT_TRUE(gSaveDeleteItem.flagsA & 0x40);
 }
 
 TEST(MenuSave, NameFieldKeys) {
-    gSaveNameField[0] = 0;
-    struct { int scan, ch, taken; const char* after; } kCases[] = {
-        {0x1E, 'a', 1, "a"},
-        {0x30, 'b', 1, "ab"},
-        {28, 13, 0, "ab"},       // Enter stays with the Save button
-        {1, 27, 0, "ab"},        // Escape with Cancel
-        {14, 8, 1, "a"},         // Backspace
-        {14, 8, 1, ""},
-        {14, 8, 1, ""},          // on an empty field
-        {0x39, ' ', 1, " "},
-        {0, 0xE9, 0, " "},       // outside the plain characters
+    // Each row: the keys pressed, then the text and caret, and whether the edit ended.
+    EditFieldSetAnsi(&gSaveNameItem, "ab");
+    struct { std::vector<int> scans; const char* after; int caret; int ended; } kCases[] = {
+        {{0x2E}, "abc", 3, 0},                   // typed at the caret (the end)
+        {{199, 0x20}, "dabc", 1, 0},             // Home, then typed
+        {{207, 14}, "dab", 3, 0},                // End, Backspace
+        {{203, 203, 211}, "db", 1, 0},           // left twice, Delete
+        {{205, 205, 205}, "db", 2, 0},           // right stops at the end
+        {{1}, "ab", 2, 1},                       // Escape: the text as editing began
     };
+    gMenuActivated = &gSaveNameItem;
     for (const auto& c : kCases) {
-        EXPECT_EQ(SaveFieldKey(c.scan, c.ch), c.taken) << c.scan;
-        EXPECT_STREQ(gSaveNameField, c.after) << c.scan;
+        InputFlush();
+        for (int s : c.scans) PushKey(s & 0x7F, s >= 128);
+        int r = EditFieldInput();
+        EXPECT_EQ(r, c.ended) << c.after;
+        EXPECT_EQ(FieldText(), c.after);
+        EXPECT_EQ(gSaveName.caret, c.caret) << c.after;
     }
-    gSaveNameField[0] = 0;
-    for (int i = 0; i < SAVE_NAME_MAX + 5; i++) SaveFieldKey(0x1E, 'a');
-    EXPECT_EQ(strlen(gSaveNameField), size_t(SAVE_NAME_MAX));   // a full field takes no more
+    // A full field takes no more; Enter ends the edit asking for the screen's default item.
+    gMenuActivated = &gSaveNameItem;
+    EditFieldSetAnsi(&gSaveNameItem, "");
+    InputFlush();
+    for (int i = 0; i < SAVE_NAME_MAX + 5; i++) PushKey(0x1E);
+    EditFieldInput();
+    EXPECT_EQ(FieldText().size(), size_t(SAVE_NAME_MAX));
+    gMenuDisplayFlags = 0;
+    PushKey(28);
+    EXPECT_EQ(EditFieldInput(), 1);
+    EXPECT_EQ(gMenuDisplayFlags & 0x05, 0x05);   // keyboard back on, default item asked for
+    gMenuActivated = nullptr;
+}
+
+TEST(MenuSave, UpOrDownInTheFieldWalksTheList) {
+    std::string dir = SaveDirFresh("menu-save-walk");
+    Touch(dir + "/one.sav", 30);
+    Touch(dir + "/two.sav", 20);
+    gSaveList.selected = 0;
+    ASSERT_EQ(SaveListFill(), 2);
+    EXPECT_EQ(FieldText(), "two");
+    gMenuActivated = &gSaveNameItem;
+    gMenuDisplayFlags = 0;
+    InputFlush();
+    PushKey(0x50, true);                 // Down
+    EXPECT_EQ(EditFieldInput(), 1);      // the edit ends, keyboard on
+    EXPECT_EQ(gMenuDisplayFlags & 0x01, 0x01);
+    EXPECT_EQ(gSaveList.selected, 1);
+    EXPECT_EQ(FieldText(), "one");
+    gMenuActivated = nullptr;
 }
 
 TEST(MenuSave, DeleteRemovesTheFileThenItsRow) {
@@ -98,20 +148,24 @@ TEST(MenuSave, DeleteRemovesTheFileThenItsRow) {
     Touch(dir + "/one.sav", 30);
     Touch(dir + "/two.sav", 20);
     Touch(dir + "/three.sav", 10);
-    ASSERT_EQ(SaveListBuild(), 3);   // three, two, one
-    gSaveRowSelected = 2;            // the last row
+    gSaveList.selected = 0;
+    ASSERT_EQ(SaveListFill(), 3);    // three, two, one
+    gSaveList.selected = 2;          // the last row
     ASSERT_EQ(SaveRowDelete(2), 1);
     EXPECT_FALSE(fs::exists(dir + "/one.sav"));
-    EXPECT_EQ(gSaveRowCount, 2);
-    EXPECT_EQ(gSaveRowSelected, 1);  // the selection moves up onto the new last row
-    // A file gone behind the list's back: its row stays and says so.
+    EXPECT_EQ(gSaveList.count, 2);
+    EXPECT_EQ(gSaveList.selected, 1);  // the selection moves up onto the new last row
+    EXPECT_EQ(FieldText(), "two");
+    // A file gone behind the list's back: its row stays.
     fs::remove(dir + "/two.sav");
     EXPECT_EQ(SaveRowDelete(1), 0);
-    EXPECT_EQ(gSaveRowCount, 2);
-    EXPECT_STREQ(gSaveRows[1].name, "two");
-    ASSERT_EQ(SaveListBuild(), 1);
+    EXPECT_EQ(gSaveList.count, 2);
+    EXPECT_STREQ(SaveListName(1), "two");
+    ASSERT_EQ(SaveListFill(), 1);
     ASSERT_EQ(SaveRowDelete(0), 1);  // the only row
-    EXPECT_EQ(gSaveRowCount, 0);
-    EXPECT_EQ(gSaveRowSelected, -1);
+    EXPECT_EQ(gSaveList.count, 0);
+    EXPECT_EQ(gSaveList.selected, -1);
+    EXPECT_EQ(FieldText(), "");
+    EXPECT_TRUE(gSaveDeleteItem.flagsA & 0x40);
     EXPECT_EQ(SaveRowDelete(0), 0);
 }

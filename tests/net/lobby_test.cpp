@@ -363,6 +363,10 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
                LobbySlots(&b)[c.localPlace].type == LOBBY_HUMAN;
     }));
     EXPECT_EQ(a.occupied, 3);
+    // The host's description, which a browse finds, carries the map record and the name.
+    EXPECT_EQ(memcmp(sa.mapInfo, &map, sizeof map), 0);
+    EXPECT_STREQ(sa.gameName, "Stones");
+    EXPECT_EQ(sa.maxPlayers, 4);
     EXPECT_TRUE(b.mapKnown);
     EXPECT_STREQ(b.gameName, "Stones");
     EXPECT_EQ(b.map.check, map.check);
@@ -419,6 +423,28 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     EXPECT_EQ(gSessionSides[3].flags, 11);
     EXPECT_STREQ(gLobbyGame.map.fileName, "Stone.mpm");
     EXPECT_EQ(a.badMessages + b.badMessages + c.badMessages, 0);
+}
+
+TEST_F(Lobby, ARemovedPlayerIsToldAndLeavesTheSession) {
+    LobbyMapInfo map = {};
+    snprintf(map.folder, sizeof map.folder, "Maps\\Four\\");
+    snprintf(map.fileName, sizeof map.fileName, "Stone.mpm");
+    ASSERT_EQ(LobbyMapLoadInfo(&map, a.root), 0);
+    ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
+    ASSERT_EQ(NetSessionHost(&sa), 0);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
+    ASSERT_EQ(NetSessionCreate(&sb, "127.0.0.1", 0, "Bob", 1, 7), 0);
+    ASSERT_EQ(NetSessionJoin(&sb, "127.0.0.1", PlatNetBoundPort(sa.endpoint)), 0);
+    ASSERT_TRUE(Pump({&sa, &sb}, [&] { return NetSessionJoined(&sb); }));
+    LobbyBegin(&b, &sb, nullptr, "Bob", now);
+    ASSERT_TRUE(FramesUntil([&] { return b.tableReceived && b.localPlace > 0; }));
+    LobbyKickPlayer(&a, b.localPlace);
+    EXPECT_EQ(LobbySlots(&a)[1].type, LOBBY_OPEN);
+    ASSERT_TRUE(FramesUntil([&] { return b.phase == LOBBY_PHASE_FAILED; }));
+    EXPECT_TRUE(b.error == 705 || b.error == 782) << b.error;   // the notice, or the link first
+    EXPECT_EQ(NetSessionMembers(&sa), 1);
+    Frames(5);
+    EXPECT_EQ(a.occupied, 1);
 }
 
 TEST_F(Lobby, HostChunksGoOutOnceThenChunkZeroAgainThenTheReport) {

@@ -4,9 +4,14 @@
 // digests equal at every consistency check.
 #include "tests/support/prog_run.h"
 #include "tests/support/udp_relay.h"
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +73,72 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     }
     EXPECT_GT(relay.Carried(), 0u);
     EXPECT_GT(relay.Lost(), 0u);
+}
+
+// Four instances; C stops (SIGSTOP) once the relay loses nothing more. A, B and D wait, the
+// countdown runs out, A (the leader) starts the vote, B and D agree and C is dropped with the
+// notice on each of them; they go on with equal digests. C, let run again, learns that it was
+// dropped and leaves. Every instance closes with exit code 0.
+TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
+    std::vector<uint16_t> ports;
+    while (ports.size() < 4) {
+        uint16_t p = UdpFreePort();
+        bool dup = p == 0;
+        for (uint16_t q : ports) dup |= q == p;
+        if (!dup) ports.push_back(p);
+    }
+    UdpRelay relay;
+    ASSERT_TRUE(relay.Start(ports));
+    relay.Set(30, 20, 0.03);
+    const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
+    std::vector<std::unique_ptr<ProgRun>> runs;
+    for (int i = 0; i < 4; i++) {
+        runs.emplace_back(new ProgRun((std::string("net_e2e4_") + char('a' + i)).c_str()));
+        ProgRun& r = *runs.back();
+        r.WriteData("velmora.cfg", Cfg(ports[size_t(i)]));
+        std::string text = i == 0 ? "host 4\n"
+                                  : "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 4\n";
+        text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks 6\n";
+        WriteFile(r.Dir() + "/netgame.txt", text);
+        r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
+        r.TimeoutMs(110000);
+        ASSERT_TRUE(r.Start());
+    }
+    ProgRun& c = *runs[2];
+    ASSERT_TRUE(c.WaitTrace("netcheck", 2, 60000));
+    // No loss from here: what C sent before it stops reaches everybody, so all saw its last time.
+    relay.Set(30, 20, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    c.Signal(SIGSTOP);
+    bool dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
+    c.Signal(SIGCONT);
+    EXPECT_TRUE(dropped);
+    std::vector<ProgResult> res;
+    for (auto& r : runs) res.push_back(r->Wait());
+    relay.Stop();
+    for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
+    for (int i : {0, 1, 3}) {
+        EXPECT_TRUE(res[size_t(i)].Has("netnotice", 166)) << names[i];
+        EXPECT_TRUE(res[size_t(i)].Has("netgame_end", 6)) << names[i];
+        EXPECT_FALSE(res[size_t(i)].HasKey("netmismatch")) << names[i];
+    }
+    std::vector<long> lo = res[0].Values("netcheck_lo"), hi = res[0].Values("netcheck_hi");
+    ASSERT_GE(lo.size(), 6u);
+    for (int i : {1, 3}) {
+        std::vector<long> l = res[size_t(i)].Values("netcheck_lo"), h = res[size_t(i)].Values("netcheck_hi");
+        ASSERT_GE(l.size(), 6u) << names[i];
+        for (size_t k = 0; k < 6; k++) {
+            EXPECT_EQ(l[k], lo[k]) << names[i] << " check " << k + 1;
+            EXPECT_EQ(h[k], hi[k]) << names[i] << " check " << k + 1;
+        }
+    }
+    // C agreed with the others up to its stop, then was told and left.
+    std::vector<long> lc = res[2].Values("netcheck_lo");
+    ASSERT_GE(lc.size(), 2u);
+    EXPECT_EQ(lc[0], lo[0]);
+    EXPECT_EQ(lc[1], lo[1]);
+    EXPECT_TRUE(res[2].HasKey("netgame_closed"));
+    EXPECT_FALSE(res[2].HasKey("netgame_end"));
 }
 
 }  // namespace

@@ -253,6 +253,7 @@ void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y
 void ScriptNewGameSelectStartUnit(ProgRun* run) {
     run->Script("@state=3+5 key Escape");
     run->Script("@state=3+42 key G");
+    run->Script("@state=3+50 key H");        // the human race
     run->Script("@state=3+60 key Escape");
     run->Script("@state=2+3 move 639 479");
     run->Script("@state=2+3 move 0 0");

@@ -108,6 +108,31 @@ TEST_F(TacPanel, StanceBoxCyclesAndGunBoxSwitches) {
     EXPECT_EQ(gTacViewY, 30);
 }
 
+// A hit on a shown soldier draws its health bar again, without the whole panel; on the squad
+// page, which shows no bars of this kind, the panel is drawn again whole.
+int gRedraws;
+void CountRedraw() { gRedraws++; TacPanelRedraw(); }
+
+TEST_F(TacPanel, OneSoldiersChangesRedrawItsEntryOnly) {
+    Add(1, true);
+    Add(2, true);
+    TacPanelRedraw();
+    gRedraws = 0;
+    gTacPanelRedrawHook = CountRedraw;
+    gTacPanelSoldierHook = TacPanelSoldierUpdate;
+    gTacSoldiers[2].energy = 50;
+    TacPanelSoldierChanged(2, TPU_HEALTH);
+    int bar = 0;
+    for (int y = 277 + 48 - 29; y <= 277 + 48; y++) bar += Pixel(6, y) == 0x72FD;
+    EXPECT_EQ(bar, 15) << "row 1's bar at half";
+    EXPECT_EQ(gRedraws, 0);
+    gTacPanel.page = 1;
+    TacPanelSoldierChanged(2, TPU_AMMO);
+    EXPECT_EQ(gRedraws, 1);
+    gTacPanelRedrawHook = nullptr;
+    gTacPanelSoldierHook = nullptr;
+}
+
 TEST_F(TacPanel, MinimapStrictEdgesAndClamp) {
     Click(6, 50);
     EXPECT_EQ(gTacViewX, 0);

@@ -24,6 +24,7 @@
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "view/ai_overlay.h"
+#include "world/issue_building.h"
 #include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -88,7 +89,7 @@ std::string Invariants() {
 
 // Units and buildings for every side come from the creation calls the console orders use (a
 // network game refuses those orders); side 0's units then attack the computer sides in turn.
-void Orders(int64_t step) {
+void Orders(int64_t step, bool army) {
     const int planet = NETGAME_PLANET;
     if (step == 5) {
         for (int s = 0; s < 3; s++) {
@@ -97,6 +98,13 @@ void Orders(int64_t step) {
             int x = gPlayers[s].startX[planet], y = gPlayers[s].startY[planet];
             for (int k = 0; k < 4; k++) UnitSpawnByClass(x + 3 + k, y - 3, k % 2 ? tank : infantry, s);
         }
+    }
+    // In the army run side 2 gets an army far stronger than anyone's: it turns to attack.
+    if (army && step == 20) {
+        int tank = UnitTypeOfClass(12, true);
+        int x = gAiPlayers[2].nBaseX + 8, y = gAiPlayers[2].nBaseY - 10;   // clear of the base site
+        for (int k = 0; k < 16; k++) UnitSpawnByClass(x + k % 8, y + k / 8, tank, 2);
+        PlayerCmdPopulationAddDirect(2, 150);   // the crews come on top of the base's people
     }
     if (step == 15) {
         for (int s = 0; s < 3; s++) {
@@ -127,6 +135,10 @@ struct RunOut {
     std::string fault;
     int members = 0, units = 0;   // side 1's force members and live units at step 100
     int64_t firstMine[3] = {-1, -1, -1};   // step at which a mine of sides 1 and 2 first stood
+    int kindsSeen[3] = {};                 // bit k: a task force of kind k existed
+    int64_t firstForce[3][AIK_COUNT] = {};  // step + 1 at which each kind first existed
+    int64_t firstBuildingHit = 0;          // step + 1 at which a building of side 0 first lost hit points
+    double hpAtStart[8][SIDE_SLOTS] = {};
 };
 
 // Finished mines: the test spawns none, so each came through the side's own economy.
@@ -140,9 +152,9 @@ int StandingMines(int s) {
     return n;
 }
 
-void RunSkirmish(RunOut* out) {
-    for (int64_t i = 0; i < STEPS; i++) {
-        Orders(i);
+void RunSkirmish(RunOut* out, int64_t steps = STEPS, bool army = false) {
+    for (int64_t i = 0; i < steps; i++) {
+        Orders(i, army);
         SessionRunnerSteps(1);
         out->digests.push_back(SessionRunnerDigest());
         if (i == 100)
@@ -153,8 +165,24 @@ void RunSkirmish(RunOut* out) {
                 out->units++;
                 out->members += gUnits[1][u].aiForce != AI_NO_FORCE;
             }
-        for (int s = 1; s < 3; s++)
+        for (int s = 1; s < 3; s++) {
             if (out->firstMine[s] < 0 && i % 10 == 0 && StandingMines(s)) out->firstMine[s] = i;
+            const AiPlayer& p = gAiPlayers[s];
+            for (int f = 5; f < p.nTaskForces; f++) {
+                int k = p.taskForce[f].nKind;
+                if (k > 0 && k < AIK_COUNT && !out->firstForce[s][k]) out->firstForce[s][k] = i + 1;
+                if (k > 0 && k < AIK_COUNT) out->kindsSeen[s] |= 1 << k;
+            }
+        }
+        // A building of side 0 that lost hit points: in the army run, to side 2's army (side 1
+        // forms no attack of its own and the test's orders come from side 0).
+        if (i == 30)
+            for (int s = 0; s < 2; s++)
+                for (int b = 1; b < SIDE_SLOTS; b++) out->hpAtStart[s][b] = gBuildings[s][b].type ? gBuildings[s][b].hitPoints : 0;
+        if (i > 30 && !out->firstBuildingHit && i % 10 == 0)
+            for (int b = 1; b < SIDE_SLOTS && !out->firstBuildingHit; b++)
+                if (gBuildings[0][b].type && out->hpAtStart[0][b] > 0 && gBuildings[0][b].hitPoints < out->hpAtStart[0][b])
+                    out->firstBuildingHit = i + 1;
         if (out->fault.empty()) {
             std::string f = Invariants();
             if (!f.empty()) out->fault = "step " + std::to_string(i) + ": " + f;
@@ -251,6 +279,10 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
             if (gBuildings[s][b].type)
                 printf("  building %d: type %d class %d activity %d workers %d\n", b, gBuildings[s][b].type,
                        gBuildingTypes[gBuildings[s][b].type].typeClass, gBuildings[s][b].activity, gBuildings[s][b].workers);
+        printf("  forces formed:");
+        for (int k = 1; k < AIK_COUNT; k++)
+            if (mine.firstForce[s][k]) printf(" %s at %.1f s", gAiForceKindNames[k], double(mine.firstForce[s][k] - 1) * 0.1);
+        printf("; %d attack orders\n", p.nAttackOrders);
         EXPECT_EQ(p.nPlaced, 1);
         EXPECT_GE(mine.firstMine[s], 0) << "side " << s;
         EXPECT_GE(p.nOpeningNext, 3) << "side " << s;
@@ -329,6 +361,56 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     EXPECT_GT(white, 16);
     EXPECT_GT(rings, 100);
     EXPECT_GT(threat, 50);
+}
+
+// Given an army, a computer side turns to attack: its base attack gathers the army from its
+// pools, marches on the weakest enemy's base and its members fire on what they find there;
+// the second process computes the same digests.
+TEST(AiMilestone, ComputerSideGathersAndAttacks) {
+    enum { ARMY_STEPS = 3300 };   // five and a half minutes
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    int fd[2];
+    ASSERT_EQ(pipe(fd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    ResBankCloseAll();
+    ResBankOpen("vl_ex");
+    ASSERT_EQ(ResBankOpen("vl"), 0);
+    if (child == 0) {
+        close(fd[0]);
+        RunOut o;
+        if (StartSkirmish() == 0) RunSkirmish(&o, ARMY_STEPS, true);
+        size_t n = o.digests.size();
+        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
+        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
+        _exit(0);
+    }
+    close(fd[1]);
+    ASSERT_EQ(StartSkirmish(), 0) << gSessionError;
+    RunOut mine;
+    RunSkirmish(&mine, ARMY_STEPS, true);
+    EXPECT_EQ(mine.fault, "");
+    const AiPlayer& p = gAiPlayers[2];
+    printf("side 2: base attack formed at %.1f s, %d attack orders, first enemy building hit at %.1f s\n",
+           double(mine.firstForce[2][AIK_BREV] - 1) * 0.1, p.nAttackOrders, double(mine.firstBuildingHit - 1) * 0.1);
+    EXPECT_GT(mine.firstForce[2][AIK_BREV], 0) << "a base attack formed";
+    EXPECT_GT(p.nAttackOrders, 0);
+    EXPECT_GT(mine.firstBuildingHit, mine.firstForce[2][AIK_BREV]) << "side 0's base was hit after it formed";
+    size_t n = 0;
+    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
+    std::vector<uint64_t> other(n);
+    size_t got = 0;
+    while (got < n * 8) {
+        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    close(fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(n, mine.digests.size());
+    for (size_t i = 0; i < n; i++)
+        if (other[i] != mine.digests[i]) { ADD_FAILURE() << "digests differ from step " << i; break; }
 }
 
 TEST(AiOverlay, PixelsOfA128Map) {

@@ -1,5 +1,6 @@
 // The main-mode keys that turn into orders or change the view's own state.
 #include "defs/units.h"
+#include "net/net.h"
 #include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"

@@ -3,6 +3,7 @@
 #include "defs/buildings.h"
 #include "defs/planets.h"
 #include "defs/units.h"
+#include "net/net.h"
 #include "engine/display.h"
 #include "engine/effects.h"
 #include "engine/input.h"

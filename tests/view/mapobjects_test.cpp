@@ -329,6 +329,8 @@ TEST_F(MapObjects, AirUnitDriftsToItsBuildingPlaceByAltitude) {
         {124, 0, -30, 12},   // leaving the building
         {124, 72, -7, 3},    // a quarter of the climb left
         {1, 0, 0, 0},        // flying: no drift
+        {23, -100, 20, -8},  // an altitude out of range (a damaged save) drifts no further
+        {124, 150, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " altitude " << c.altitude);

@@ -1,0 +1,202 @@
+// The encyclopaedia's text: the section index against damaged files, the rich-text layout's
+// marks on a small screen fixture, the pages, and the statistics of demo objects.
+#include "frontend/info_page.h"
+#include "defs/defs.h"
+#include "defs/texts.h"
+#include "engine/base.h"
+#include "engine/display.h"
+#include "engine/fonts.h"
+#include "engine/infotext.h"
+#include "engine/pixel.h"
+#include "engine/res.h"
+#include "engine/textlayout.h"
+#include "engine/tiles.h"
+#include "tests/support/session_runner.h"
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> Utf16(const std::string& s, bool bom = true) {
+    std::vector<uint8_t> b;
+    if (bom) b.insert(b.end(), {0xFF, 0xFE});
+    for (char c : s) b.insert(b.end(), {uint8_t(c), 0});
+    return b;
+}
+
+TEST(InfoText, IndexFindsSectionsAndRefusesDamagedFiles) {
+    char16_t* text = nullptr;
+    static InfoTextIndex index;
+    const char* why = nullptr;
+    std::vector<uint8_t> good = Utf16("<FILE a>\r\nfirst body\r\n<FILE info\\b.txt>\r\nsecond<not a marker");
+    ASSERT_EQ(InfoTextLoad(good.data(), good.size(), &text, &index, &why), 0) << why;
+    ASSERT_EQ(index.count, 2);
+    EXPECT_EQ(InfoTextFind(&index, "a"), 0);
+    EXPECT_EQ(InfoTextFind(&index, "info\\b.txt"), 1);
+    EXPECT_EQ(InfoTextFind(&index, "A"), -1);   // names match exactly
+    EXPECT_EQ(index.sections[1].bodyLength, 19u);   // "second" and the lone '<' text
+    EXPECT_EQ(text[index.sections[1].bodyAt], u's');
+    MemFree(text);
+    struct Case { std::vector<uint8_t> bytes; bool ok; };
+    std::vector<uint8_t> odd = good;
+    odd.push_back('x');   // an odd last byte is left out
+    const Case kCases[] = {
+        {Utf16("<FILE a>\r\nbody", false), false},                    // no byte-order mark
+        {Utf16("<FILE a\r\nbody"), false},                            // a marker without '>'
+        {Utf16("<FILE " + std::string(200, 'n') + ">\r\nx"), false},  // a name past the field
+        {Utf16("<FILE a>"), true},                                    // a marker at the very end
+        {odd, true},
+        {{0xFF}, false},
+    };
+    for (const Case& c : kCases) {
+        int r = InfoTextLoad(c.bytes.data(), c.bytes.size(), &text, &index, &why);
+        EXPECT_EQ(r == 0, c.ok) << c.bytes.size();
+        if (r == 0) EXPECT_GE(index.count, 1);
+        MemFree(text);
+        text = nullptr;
+    }
+}
+
+class RichTextFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(SessionRunnerInit(), 0);
+        FontsLoadAll();
+        uint32_t size = 0;
+        void* lay = ResLoad("fnt\\FontLay.txt", &size);
+        GlyphIndexMapBuild(static_cast<const uint8_t*>(lay), lay ? size : 0);
+        MemFree(lay);
+        static const int kSlots[MENU_FONTS] = {2, 3, 4, 5, 6, 1};
+        for (int r = 0; r < MENU_FONTS; r++) MenuFontBind(r, kSlots[r]);
+    }
+    void SetUp() override {
+        screen_.assign(640 * 480, 0);
+        gBackBuffer = screen_.data();
+        gBackBufferPitch = 640 * 2;
+        gScreenWidth = 640;
+        gScreenHeight = 480;
+        TilesLayout(640, 480);
+        gClipTop = 0;
+        gClipBottom = 480;
+        PixSetFormat(565);
+    }
+    void TearDown() override { gBackBuffer = nullptr; }
+    // The box round every lit pixel; false when nothing was drawn.
+    bool Lit(int* x0, int* y0, int* x1, int* y1, uint16_t* colour = nullptr) const {
+        *x0 = *y0 = 1 << 20;
+        *x1 = *y1 = -1;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                if (uint16_t p = screen_[size_t(y) * 640 + x]) {
+                    *x0 = std::min(*x0, x); *y0 = std::min(*y0, y);
+                    *x1 = std::max(*x1, x); *y1 = std::max(*y1, y);
+                    if (colour) *colour = p;
+                }
+        return *x1 >= 0;
+    }
+    uint32_t Run(const std::u16string& t, uint32_t from = 0) { return RichTextPage(t.data(), uint32_t(t.size()), from, 100, 100, true); }
+    std::vector<uint16_t> screen_;
+};
+
+// The text's font 1 is the menu's small font record 5.
+TEST_F(RichTextFixture, PositionedTextStartsAtItsPoint) {
+    ASSERT_GT(GlyphWidthOf(5, u'A'), 0) << "the demo font has no A";
+    Run(u"~10,20~AB");
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(Lit(&x0, &y0, &x1, &y1));
+    EXPECT_GE(x0, 110);
+    EXPECT_LT(x0, 110 + GlyphWidthOf(5, u'A'));
+    EXPECT_GE(y0, 120);
+    EXPECT_LE(x1, 110 + GlyphWidthOf(5, u'A') + GlyphWidthOf(5, u'B'));
+    EXPECT_GT(x1, 110 + GlyphWidthOf(5, u'A'));   // B right after A
+}
+
+TEST_F(RichTextFixture, AColourMarkMidLineColoursTheWholeLine) {
+    Run(u"one two #FF0000 three");
+    uint16_t red = PixFromRgb(255, 0, 0);
+    int lit = 0, other = 0;
+    for (uint16_t p : screen_) {
+        if (!p) continue;
+        (p == red ? lit : other)++;
+    }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(RichTextFixture, LongTextGoesOnOverPagesAndTheButtonsStopAtTheEnds) {
+    std::u16string t;
+    for (int i = 0; i < 80; i++) t += u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u" ";
+    t += u"^$1~0,0~last";
+    uint32_t starts[INFO_PAGES_MAX];
+    int pages = RichTextLayout(t.data(), uint32_t(t.size()), starts, INFO_PAGES_MAX);
+    EXPECT_GE(pages, 3);   // more than one page of words, then the page after the break
+    for (int p = 1; p < pages; p++) EXPECT_GT(starts[p], starts[p - 1]);
+    // The last page is the positioned one after '^'.
+    EXPECT_EQ(t.substr(starts[pages - 1], 3), u"$1~");
+    // Every page's drawing stays inside its 428 x 86.
+    for (int p = 0; p < pages; p++) {
+        std::fill(screen_.begin(), screen_.end(), 0);
+        RichTextPage(t.data(), uint32_t(t.size()), starts[p], 100, 100, true);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(Lit(&x0, &y0, &x1, &y1)) << p;
+        EXPECT_GE(x0, 100);
+        EXPECT_LT(x1, 100 + RICH_PAGE_W);
+        EXPECT_LT(y1, 100 + RICH_PAGE_H + 4) << p;
+    }
+    gInfoPageCount = pages;
+    gInfoPage = 0;
+    InfoPagePrevious();
+    EXPECT_EQ(gInfoPage, 0);
+    for (int i = 0; i < pages + 3; i++) InfoPageNext();
+    EXPECT_EQ(gInfoPage, pages - 1);
+}
+
+TEST_F(RichTextFixture, HugeNumbersAndUnclosedMarksStayInsideThePage) {
+    for (const std::u16string& t : {std::u16string(u"~99999999999,99999999~X"), std::u16string(u"~10,"), std::u16string(u"#12"),
+                                    std::u16string(u"$"), std::u16string(u"$S"), std::u16string(u"~10,20~"), std::u16string(u"^^^")}) {
+        std::fill(screen_.begin(), screen_.end(), 0);
+        uint32_t end = Run(t);
+        EXPECT_LE(end, t.size());
+        int x0, y0, x1, y1;
+        if (Lit(&x0, &y0, &x1, &y1)) {
+            EXPECT_LT(x1, 100 + RICH_PAGE_W);
+            EXPECT_LT(y1, 100 + RICH_PAGE_H + 4);
+        }
+    }
+}
+
+TEST_F(RichTextFixture, StatisticsOfADemoUnitBuildingAndProject) {
+    struct Case { int kind; int index; int label; };
+    const Case kCases[] = {
+        {0, DefsFindUnit("U_H_TANK"), 750},          // hit points
+        {1, DefsFindBuilding("B_H_FACTORY"), 759},   // build time
+        {2, 1, 736},                                 // the project's cost
+    };
+    for (const Case& c : kCases) {
+        ASSERT_GT(c.index, 0);
+        uint32_t n = 0;
+        char16_t* t = RichTextStatsPage(c.index, c.kind, u"BODY", 4, &n);
+        ASSERT_NE(t, nullptr);
+        std::u16string s(t, n);
+        MemFree(t);
+        EXPECT_NE(s.find(GameText(c.label)), std::u16string::npos) << c.kind;
+        // The statistics end with a page break; the body follows.
+        EXPECT_NE(s.find(u"^$1BODY"), std::u16string::npos) << c.kind;
+        EXPECT_EQ(s.rfind(u"#80FF00$1", 0), 0u);
+    }
+    uint32_t n = 0;
+    char16_t* t = RichTextStatsPage(DefsFindUnit("U_H_TANK"), 0, nullptr, 0, &n);
+    std::u16string s(t, n);
+    MemFree(t);
+    // The hit points' value stands in its column, right of 110.
+    size_t at = s.find(GameText(750));
+    ASSERT_NE(at, std::u16string::npos);
+    size_t value = s.find(u"~", at);
+    ASSERT_NE(value, std::u16string::npos);
+    int x = 0;
+    for (size_t i = value + 1; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; i++) x = x * 10 + (s[i] - u'0');
+    EXPECT_GE(x, 110);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The strategic screen's geometry and words: transit orbits, the planets' layout, and the
+// distance's unit word.
+#include "frontend/strat_screen.h"
+#include "defs/planets.h"
+#include "objects/research.h"
+#include "objects/transits.h"
+#include "world/session.h"
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+TEST(StratScreen, EightOnOneRingTheNinthOnTheNext) {
+    StratPlanetItem p = {1, 100, 200, 32, 32, 0};
+    int r = (32 + 24) / 2;
+    for (int k = 0; k < 9; k++) {
+        int x, y;
+        StratOrbitPosition(0, &p, &x, &y);
+        double a = (k % 8) * M_PI / 4 + (k >= 8 ? M_PI / 8 : 0), rr = r + (k >= 8 ? 16 : 0);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(x, int(std::trunc(std::cos(a) * rr + 0.5 + 4)) + 100);
+        EXPECT_EQ(y, int(std::trunc(std::sin(a) * rr + 0.5 + 4)) + 200);
+    }
+    EXPECT_EQ(p.orbit, 9);
+    // The first and the fifth face each other across the planet; the ninth is further out.
+    StratPlanetItem q = {1, 0, 0, 32, 32, 0};
+    int x0, y0, x4, y4, x8, y8, x;
+    StratOrbitPosition(0, &q, &x0, &y0);
+    for (int k = 1; k < 4; k++) StratOrbitPosition(0, &q, &x, &x);
+    StratOrbitPosition(0, &q, &x4, &y4);
+    for (int k = 5; k < 8; k++) StratOrbitPosition(0, &q, &x, &x);
+    StratOrbitPosition(0, &q, &x8, &y8);
+    EXPECT_EQ(x0 - 4, 28);
+    EXPECT_EQ(x4 - 4, -27);   // trunc(-23.5): the integer part, towards zero
+    EXPECT_EQ(y0, y4);
+    EXPECT_GT(std::hypot(x8 - 4, y8 - 4), 40.0);
+}
+
+TEST(StratScreen, PlanetsSharingAnAxisStandInTheMiddle) {
+    StarSystem keep = gStarSystems[1];
+    Planet keepA = gPlanets[5], keepB = gPlanets[6];
+    gStarSystems[1] = {};
+    gStarSystems[1].planets[0] = 5;
+    gStarSystems[1].planets[1] = 6;
+    gCurrentSystem = 1;
+    gCurrentPlanet = 5;
+    gLocalSide = 0;
+    gPlanets[5].coordX = gPlanets[6].coordX = 300;   // one x
+    gPlanets[5].coordY = 100;
+    gPlanets[6].coordY = 500;
+    int node = 250;
+    gPlanets[6].node = node;
+    gResearchStates[0][node].available = 1;
+    StratLayout(640, 480);
+    ASSERT_EQ(gStratPlanetCount, 2);
+    EXPECT_EQ(gStratPlanets[0].planet, 5);
+    EXPECT_EQ(gStratPlanets[0].x, (640 - 128) / 2 + 32);
+    EXPECT_EQ(gStratPlanets[1].x, gStratPlanets[0].x);
+    EXPECT_EQ(gStratPlanets[0].y, 32);
+    EXPECT_EQ(gStratPlanets[1].y, 480 - 210 + 32);
+    // A planet the side does not know is not shown.
+    gResearchStates[0][node].available = 0;
+    StratLayout(640, 480);
+    EXPECT_EQ(gStratPlanetCount, 1);
+    gStarSystems[1] = keep;
+    gPlanets[5] = keepA;
+    gPlanets[6] = keepB;
+}
+
+TEST(StratScreen, DistanceWordsAndTransitIcons) {
+    const struct { int d, text; } kWords[] = {{1, 719}, {11, 721}, {12, 720}, {21, 721}, {101, 719}, {3, 720}, {5, 721}, {10, 721}};
+    for (const auto& w : kWords) EXPECT_EQ(StratDistanceWord(w.d), w.text) << w.d;
+    const struct { int cls, icon; } kIcons[] = {{6, 1}, {12, 7}, {13, 13}, {26, 4}, {32, 10}, {33, 16}, {7, 0}};
+    for (const auto& i : kIcons) EXPECT_EQ(StratTransitIcon(i.cls), i.icon) << i.cls;
+}

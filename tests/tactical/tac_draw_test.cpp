@@ -1,0 +1,200 @@
+// The view's dirty cells on the demo interior: a one-cell scroll moves the picture with block
+// copies and draws only the uncovered column or row, and the result is the picture a full
+// redraw gives; a cell changed after the drawing is drawn in the next frame; the panel's
+// pixels and cells are left to the panel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/clock.h"
+#include "engine/display.h"
+#include "engine/res.h"
+#include "engine/sprites.h"
+#include "tactical/tac_draw.h"
+#include "tactical/tac_rules.h"
+#include "tactical/tactical.h"
+#include "world/planetswitch.h"
+
+namespace {
+
+uint32_t gTick;
+uint32_t Tick() { return gTick; }
+uint16_t gScreen[480][640];
+
+class TacDirty : public ::testing::Test {
+protected:
+    int32_t keep_[BANK_COUNT];
+    void SetUp() override {
+        gTacLoadFile = [](const char* n, uint32_t* s) { return ResLoad(n, s); };
+        ASSERT_EQ(ResBankOpenIn(VM_DEMO_DIR, "vl"), 0);
+        gTick = 500000;
+        ClockSetTickSource(Tick);
+        TimerStart(100);
+        TimerNow();
+        memcpy(keep_, gBankFirstSprite, sizeof keep_);
+        LoadCommonBanks();
+        TacSetBankBases();
+        TacLoadBanks();
+        memset(gTransferSlots, 0, sizeof(TransferSlot) * TRANSFER_SLOTS);
+        for (int k = 0; k < 5; k++) gTransferSlots[k] = TransferSlot{1, 90, k + 1, 0};
+        ASSERT_EQ(TacScenarioStart("poz0l.dat"), 0) << TacErrorText();
+        ASSERT_EQ(TacDrawLoad(), 0) << TacErrorText();
+        // All explored, a band of rows 8..10 explored but not seen: three fog levels in view.
+        for (int x = 0; x < TAC_MAP_DIM; x++)
+            for (int y = 0; y < TAC_MAP_DIM; y++) {
+                uint16_t& t = TacCellTile(x, y);
+                t = uint16_t((t & 0x3FFF) | 0x8000 | (y >= 8 && y <= 10 ? 0x4000 : 0));
+            }
+        memset(gScreen, 0, sizeof gScreen);
+        gBackBuffer = &gScreen[0][0];
+        gBackBufferPitch = 640 * 2;
+        gTacViewX = 5;
+        gTacViewY = 3;
+        TacTablesInit();
+    }
+    void TearDown() override {
+        gBackBuffer = nullptr;
+        memcpy(gBankFirstSprite, keep_, sizeof keep_);
+        ReloadCommonBanks();
+        ResBankCloseAll();
+        ClockSetTickSource(nullptr);
+    }
+    // Frames until nothing is pending: what is on the screen is current.
+    void Settle() {
+        for (int i = 0; i < 4; i++) {
+            TacDrawView();
+            TacDirtyFrameEnd();
+        }
+    }
+    static void NoSoldiers() {
+        for (int s = 1; s < TAC_SOLDIERS; s++) gTacSoldiers[s].character = 0;
+    }
+    static int Redrawn() {
+        int n = 0;
+        for (int r = 0; r < 20; r++)
+            for (int c = 0; c < 15; c++) n += gTacRedrawn[r][c];
+        return n;
+    }
+};
+
+TEST_F(TacDirty, OneColumnScrollDrawsOnlyTheUncoveredColumn) {
+    NoSoldiers();
+    Settle();
+    ASSERT_EQ(Redrawn(), 0) << "a settled screen draws nothing";
+    // The new bottom row (map row 23 here: no wall object below reaches up into it).
+    gTacViewY++;
+    TacScrollView(0, -1);
+    TacDrawView();
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 15; c++) EXPECT_EQ(gTacRedrawn[r][c], r == 19 ? 1 : 0) << "cell " << c << "," << r;
+    TacDirtyFrameEnd();
+    gTacViewX++;
+    TacScrollView(-1, 0);
+    TacDrawView();
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 15; c++) EXPECT_EQ(gTacRedrawn[r][c], c == 14 ? 1 : 0) << "cell " << c << "," << r;
+    TacDirtyFrameEnd();
+    TacDrawView();
+    EXPECT_EQ(Redrawn(), 0) << "and nothing is left pending";
+}
+
+// Each scroll direction, soldiers and fog edges in view: the block copy and the redrawn edge
+// give the picture that drawing every cell gives.
+TEST_F(TacDirty, ScrolledPictureEqualsAFullRedraw) {
+    struct Case { int dvx, dvy, dx, dy; } cases[] = {{1, 0, -1, 0}, {-1, 0, 1, 0}, {0, 1, 0, -1}, {0, -1, 0, 1}};
+    static uint16_t scrolled[480][480];
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "view moves " << k.dvx << "," << k.dvy);
+        Settle();
+        gTacViewX += k.dvx;
+        gTacViewY += k.dvy;
+        TacScrollView(k.dx, k.dy);
+        TacDrawView();
+        TacDirtyFrameEnd();
+        for (int y = 0; y < 480; y++) memcpy(scrolled[y], gScreen[y], 480 * 2);
+        TacMarkAllDirty();
+        TacDrawView();
+        TacDirtyFrameEnd();
+        int differ = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 480; x++) differ += scrolled[y][x] != gScreen[y][x];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(TacDirty, CellsChangedAfterTheDrawingAreDrawnInTheNextFrame) {
+    NoSoldiers();
+    Settle();
+    // A door's tiles changed after this frame's drawing: the present keeps the mark.
+    TacMarkCellDirty(3, 4);
+    TacDirtyFrameEnd();
+    TacDrawView();
+    EXPECT_EQ(gTacRedrawn[4][3], 1);
+    EXPECT_EQ(Redrawn(), 1);
+    TacDirtyFrameEnd();
+    // A cell that becomes unseen: it and the four neighbours whose soft edges reach it.
+    TacCellTile(gTacViewX + 7, gTacViewY + 14) |= 0x4000;
+    TacDrawView();
+    EXPECT_EQ(Redrawn(), 5);
+    EXPECT_EQ(gTacRedrawn[14][7] + gTacRedrawn[13][7] + gTacRedrawn[15][7] + gTacRedrawn[14][6] + gTacRedrawn[14][8], 5);
+    TacDirtyFrameEnd();
+    // The whole screen marked after the drawing is drawn whole in the next frame.
+    TacMarkAllDirty();
+    TacDirtyFrameEnd();
+    TacDrawView();
+    EXPECT_EQ(Redrawn(), 300);
+}
+
+// The HUD edge: the block copies move the view's 480 pixels only, and view drawing marks no
+// panel cell (the panel copies its own picture).
+TEST_F(TacDirty, ScrollsAndViewDrawingLeaveThePanelAlone) {
+    Settle();
+    static const int kMoves[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& m : kMoves) {
+        for (int y = 0; y < 480; y++)
+            for (int x = 480; x < 640; x++) gScreen[y][x] = uint16_t(x * 7 + y);
+        for (int r = 0; r < 20; r++) memset(&gTacDirty1[r][15], 0, 5);
+        TacScrollView(m[0], m[1]);
+        gTacViewX -= m[0];
+        gTacViewY -= m[1];
+        int touched = 0, marked = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 480; x < 640; x++) touched += gScreen[y][x] != uint16_t(x * 7 + y);
+        for (int r = 0; r < 20; r++)
+            for (int c = 15; c < 20; c++) marked += gTacDirty1[r][c] != 0;
+        EXPECT_EQ(touched, 0) << "move " << m[0] << "," << m[1];
+        EXPECT_EQ(marked, 0) << "move " << m[0] << "," << m[1];
+        TacDrawView();
+        TacDirtyFrameEnd();
+    }
+    // A soldier at the view's right edge marks view cells only.
+    NoSoldiers();
+    Settle();
+    int s = TacSpawnSoldier(1, gTacViewX + 14, gTacViewY + 10, 7, 0, 100);
+    ASSERT_GT(s, 0);
+    for (int r = 0; r < 20; r++) memset(&gTacDirty1[r][15], 0, 5);
+    TacDrawView();
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_EQ(gTacDirty1[r][c], 0) << "panel cell " << c << "," << r;
+    EXPECT_GT(gTacDirty1[10][14], 0) << "the soldier's own cell is drawn again next frame";
+}
+
+// The tactical banks' palettes get their half-brightness copies when they are loaded (the
+// shaded draws of the mode read them): a soldier sprite's palette, entry by entry.
+TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
+    memset(gSpriteHalfPalettes, 0, gSpritePaletteBytes);   // no copies left from earlier loads
+    TacLoadBanks();
+    int n = gBankFirstSprite[6] + 1;   // the soldiers' bank
+    const uint16_t* pal = SpritePalette(n);
+    const uint16_t* half = SpriteHalfPalette(n);
+    ASSERT_NE(pal, nullptr);
+    ASSERT_NE(half, nullptr);
+    int lit = 0;
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(half[i], uint16_t((pal[i] >> 1) & 0x7BEF)) << "entry " << i;
+        lit += pal[i] != 0;
+    }
+    EXPECT_GT(lit, 0);
+}
+
+}  // namespace
