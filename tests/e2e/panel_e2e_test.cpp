@@ -143,16 +143,17 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     }
 }
 
-// The panel's doors and requests through the real program: a right click on a build-list row
-// asks for the type's information, the base's row on the buildings list takes a worker and
-// gives one back, a right click on a group button stores the selection there, the menu button
-// opens the in-game menu, and the base's sell button reaches the building actions.
+// The panel's doors and requests through the real program: the base's row on the buildings
+// list takes a worker and gives one back, a right click on a group button stores the selection
+// there, the menu button opens the in-game menu, the base's sell button reaches the building
+// actions, and a right click on a build-list row asks for the type's information.
 TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
     ProgRun run("panel_doors");
     WriteSettings(&run, 2);
     const int w = 1024, vw = w - 160, cx = vw / 2, cy = (768 - 32) / 2;
     run.Script("@state=3+5 key Escape");
     run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
     run.Script("@state=3+60 key Escape");
     run.Script("@state=2+3 move 0 0");
     MoveTo(&run, "@state=2+3", 0, 0, cx - 120, cy - 164);
@@ -169,7 +170,6 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
     sY = cy + 144;
     Click(&run, at, 10, vw + 25, 180);                 // the buildings tab
     Click(&run, at, 20, vw + 40, 210);                 // the build-list button
-    Click(&run, at, 30, vw + 120, 270, "right");       // a row's information
     Click(&run, at, 40, vw + 120, 210);                // the buildings-list button
     run.Script(at + "+50 shot doors_list.ppm");
     Click(&run, at, 52, vw + 8, 264);                  // the base's row: a worker in
@@ -183,7 +183,10 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
     Click(&run, back, 12, vw + 25, 180);               // the buildings tab again
     Click(&run, back, 22, vw + 120, 210);              // the buildings list
     Click(&run, back, 32, vw + 14, 295);               // the base's sell button
-    run.Script("@door_actions=1+10 close");
+    run.Script("@door_actions=1+6 key Escape");        // the actions box closed
+    Click(&run, "@door_actions=1", 12, vw + 40, 210);  // the build-list button
+    Click(&run, "@door_actions=1", 22, vw + 120, 270, "right");   // a row's information
+    run.Script("@door_actions=1+60 close");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
