@@ -23,7 +23,6 @@
 #include "view/advisor.h"
 #include "view/minimap.h"
 #include "world/issue_building.h"
-#include "net/net.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"

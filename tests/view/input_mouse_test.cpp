@@ -68,6 +68,8 @@ struct InputMouseTest : ::testing::Test {
         gGameType = GAME_CAMPAIGN;
         gGameSpeed = 1.0;
         gLocalSide = 0;
+        gCurrentSystem = 0;   // not the first planet's advice before the base (text 158)
+        gOptionSlots[11] = gOptionSlots[12] = 0;
         gHoverCount = 0;
         gSelectedBuilding = 0;
         gControlGroups[0].count = 0;
