@@ -431,8 +431,13 @@ TEST_F(InputMouseTest, PlacementGoesOutAtThePressAndEndsAtTheRelease) {
     gScreenHeight = 480;
     gViewWidth = 480;
     gViewHeight = 448;
-    gViewCellX = gViewCellY = 0;
+    SetViewCellX(0);
+    SetViewCellY(0);
     gCursorHold = 0;
+    gDragMode = 0;
+    gRightPressMode = 0;
+    memset(&gViewMouseState, 0, sizeof gViewMouseState);
+    gOptionSlots[13] = gOptionSlots[14] = 0;
     InputFlush();
     BuildingTypeSet(14, 3);
     gBuildingTypes[14].footprint[0][0] = 1;
