@@ -110,9 +110,18 @@ int AiTargetsNearForce(int s, int f) {
         for (int c = 0; c < gAiCircleReach[r] && c < gAiCircleCount; c++) {
             const MapCell& cell = gMapCells[MapIndex((x + gAiCircle[c][0]) & gMapMaskX, (y + gAiCircle[c][1]) & gMapMaskY)];
             int kind = cell.occupantKind & 0xF0;
-            if ((kind != 0x40 && kind != 0x80) || !Hostile(s, cell.occupantKind & 0x0F)) continue;
-            AiAddForceTarget(s, cell.occupantKind, cell.occupant);
-            adds++;
+            if ((kind == 0x40 || kind == 0x80) && Hostile(s, cell.occupantKind & 0x0F)) {
+                AiAddForceTarget(s, cell.occupantKind, cell.occupant);
+                adds++;
+            }
+            // Flying units of the cell, chained through their links.
+            uint16_t id = cell.unitHead;
+            for (int guard = 0; id && guard < SIDE_SLOTS; guard++) {
+                int us = ObjectIdSide(id), ul = ObjectIdSlot(id);
+                if (us >= SIDES || ul <= 0 || ul >= SIDE_SLOTS) break;
+                if (Hostile(s, us)) { AiAddForceTarget(s, us | 0x20, ul); adds++; }
+                id = gUnits[us][ul].link;
+            }
         }
     }
     return adds;

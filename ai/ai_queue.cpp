@@ -409,9 +409,10 @@ int AiPlaceTower(int s, int index) {
     auto usable = [&](int e) { int t = p.typeIds[e]; return BTypeOk(t) && p.buildingTypeState[t] == 1; };
     if (!usable(8) && !usable(9) && !usable(10) && !usable(11)) return 1;
     if (!layout && int64_t(towers) * 100 > int64_t(others) * nTowerPercent) return 1;
-    int e;
-    do e = 8 + AiRandom(4); while (!usable(e));
-    int type = p.typeIds[e];
+    // One draw among the tower types that fit, in table order.
+    int usableIds[4], nu = 0;
+    for (int k = 8; k <= 11; k++) if (usable(k)) usableIds[nu++] = k;
+    int type = p.typeIds[usableIds[AiRandom(nu)]];
     static uint8_t cand[1024][2];
     int n = 0;
     if (layout && index < 4) {
@@ -443,12 +444,12 @@ int AiPlaceTower(int s, int index) {
                 if (ok) { cand[n][0] = uint8_t(x); cand[n][1] = uint8_t(y); n++; }
             }
     }
-    if (n == 0) return 1;
-    bool any = false;
-    for (int i = 0; i < n && !any; i++) any = SiteAllowed(type, cand[i][0], cand[i][1]);
-    if (!any) return 1;   // drawing would never end
-    int pick;
-    do pick = AiRandom(n); while (!SiteAllowed(type, cand[pick][0], cand[pick][1]));
+    // Only the cells that fit stay, in list order; one draw among them, none without a cell.
+    int fit = 0;
+    for (int i = 0; i < n; i++)
+        if (SiteAllowed(type, cand[i][0], cand[i][1])) { cand[fit][0] = cand[i][0]; cand[fit][1] = cand[i][1]; fit++; }
+    if (fit == 0) return 1;
+    int pick = AiRandom(fit);
     if (AiQueueAdd(s, type, cand[pick][0], cand[pick][1])) return 1;
     if (layout) p.buildQueue[p.nBuildQueue - 1].nKind |= 0x20;
     AiStampBuilding(s, type, cand[pick][0], cand[pick][1]);

@@ -33,6 +33,7 @@ struct BattleOrder {
 
 struct BattleConfig {
     int    planet = 1, race = 1, sides = 3, setupSeed = 0, sessionSeed = 0;
+    int    computer = 0;          // 1: the computer sides play (gAiEnabled)
     double stepLength = 0.1;
     int64_t steps = 0;
 };
@@ -82,6 +83,7 @@ int BattleLine(char* line) {
     else if (strcmp(key, "setupseed") == 0 && InRange(v, 0, 59)) sConfig.setupSeed = int(v);
     else if (strcmp(key, "sessionseed") == 0 && InRange(v, 0, 255)) sConfig.sessionSeed = int(v);
     else if (strcmp(key, "steps") == 0 && InRange(v, 0, 1000000)) sConfig.steps = v;
+    else if (strcmp(key, "computer") == 0 && InRange(v, 0, 1)) sConfig.computer = int(v);
     else return -1;
     return 0;
 }
@@ -143,7 +145,7 @@ void BattleSides() {
     SetupAlliancesCampaign();
     gSessionSeed = sConfig.sessionSeed & 0xFF;
     RandomSeed(gSessionSeed);
-    gAiEnabled = 0;
+    gAiEnabled = sConfig.computer;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "frontend/info_page.h"
 #include "frontend/popup.h"
 #include "frontend/strat_screen.h"
+#include "frontend/tutorial.h"
 #include "app/netgame.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -152,6 +153,7 @@ void AppInstallHandlers() {
     gPanelBuildingActions = BuildingActionsOpen;
     gPanelStratScreen = StratScreenOpen;
     gPanelInfoScreen = InfoScreenOpen;
+    gMenuTutorialStart = TutorialStart;
     ViewInstallHooks();
     AssaultInstallHooks();
 }

@@ -5,9 +5,12 @@
 #include "frontend/lobby.h"
 #include "defs/texts.h"
 #include "engine/display.h"
+#include "engine/gamestate.h"
+#include "platform/plat.h"
 #include "engine/pixel.h"
 #include "engine/text.h"
 #include "engine/textlayout.h"
+#include "engine/tiles.h"
 #include "frontend/menu_save.h"
 #include "net/net.h"
 #include "world/fog.h"
@@ -146,11 +149,17 @@ static MenuItem sBoxes[PLAYER_ROWS * 3] = {
     BOX(15, 120), BOX(16, 330), BOX(17, 470),
     BOX(18, 120), BOX(19, 330), BOX(20, 470)};
 
-static int ApplyAndBack() {
-    PlayerInfoApply();
+// Back into the battle: nothing of the panel stays where the battle does not paint.
+static int Back() {
+    gMenuFromGame = 0;
+    gMenuPopup = nullptr;
+    ScreenClearBoth();
     return MenuReturn();
 }
-static int Back() { return MenuReturn(); }
+static int ApplyAndBack() {
+    PlayerInfoApply();
+    return Back();
+}
 
 static MenuItem sBack     = {nullptr, nullptr,      0x40, 0x00, 0, 0, BackDraw,   0, 0, 0,   0,   0,   0,  0,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sOk       = {nullptr, ApplyAndBack, 0x00, 0x20, 0, 0, ButtonDraw, 0, 0, 0, 160, 370, 140, 30,  0, nullptr, 0, nullptr, nullptr};
@@ -170,5 +179,12 @@ int PlayerInfoScreen() {
     sItems[n++] = &sOk;
     sItems[n++] = &sCancel;
     sItems[n] = nullptr;
-    return MenuOpenOverGame(&PlayerScreen);
+    if (gGameState == GS_GAME) return MenuOpenOverGame(&PlayerScreen);
+    // From the in-game menu: the player screen takes its place.
+    PlayerScreen.next = nullptr;
+    gMenuHead = &PlayerScreen;
+    gMenuPopup = nullptr;
+    gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    PlatTrace("player_screen", gPlayerRowCount);
+    return 1;
 }

@@ -769,7 +769,10 @@ static int SetupFrame() {
 // Removing a player: the host double-clicks the name of a human place other than its own,
 // while no map transfer runs, and confirms.
 static int32_t sKickPlace = -1;
+static int KickYes();
+static MessageBoxRecord sKickBox = {nullptr, {nullptr, nullptr}, {KickYes, PopupClose}};
 static int KickYes() {
+    PopupClose();
     if (sKickPlace > 0) LobbyKickPlayer(&gLobby, sKickPlace);
     PlatTrace("lobby_kick", sKickPlace);
     sKickPlace = -1;
@@ -779,8 +782,6 @@ static int PlaceClick(int place) {
     if (gMenuEvent != 8 || !gLobby.isHost || place <= 0 || place >= LobbyPlaces(&gLobby)) return 1;
     if (LobbySlots(&gLobby)[place].type != LOBBY_HUMAN || gLobby.openTransfers > 0) return 1;
     sKickPlace = place;
-    // The question with the same Yes and No as the menus' other boxes.
-    static MessageBoxRecord sKickBox = {nullptr, {}, {KickYes, PopupClose}, {}};
     sKickBox.text = GameText(673);
     sKickBox.labels[0] = GameText(613);
     sKickBox.labels[1] = GameText(615);

@@ -2,6 +2,7 @@
 // first with its scroll column, the name field, the busy title for one frame, the delete
 // prompt, and the way back into the battle or to the main menu.
 #include "frontend/menu_save.h"
+#include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_services.h"
 #include "defs/texts.h"
@@ -331,7 +332,7 @@ int MenuDialogDismiss() {
 //                                 submenu          action          A     B     C     D     draw        images   x    y   w  h  key data     mask text
 static MenuItem sIgTitle      = {nullptr,          nullptr,        0x43, 0x00, 0x04, 0x00, WidgetDraw, 0, 0, 0, 60,   7, -120, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgOptions    = {&OptionsScreen,   OptionsOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  70,   0, 0, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sIgPlayers    = {nullptr,          nullptr,        0x43, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
+static MenuItem sIgPlayers    = {nullptr,          PlayerInfoScreen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgLoad       = {&SaveLoadScreen,  IngameLoadOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgSave       = {&SaveLoadScreen,  IngameSaveOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgQuit       = {nullptr,          QuitPrompt,     0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};

@@ -123,10 +123,51 @@ int ResultsSkip() {
 
 // ---- Drawing ----
 
-enum { TABLE_X = 40, TABLE_Y = 150, TABLE_W = 560, ROW_H = 26 };   // tools/db_screens.cpp paints the column words
-static const int32_t kResultTabs[] = {150, 62, 62, 62, 62, 62, 62, 0};   // the pictures' column words stand over these
+enum { TABLE_X = 40, TABLE_Y = 205, TABLE_W = 560, ROW_H = 26 };
+static const int32_t kResultTabs[] = {150, 62, 62, 62, 62, 62, 62, 0};
+
+// The columns' words over the table in the small font: the panel's statistics texts, each
+// wrapped over two lines; every other column a line pair lower, so long words have room.
+static void HeaderDraw() {
+    static const int32_t kHeads[RESULTS_COLUMNS] = {47, 50, 49, 51, 54, 53};
+    const int font = 5, lh = gMenuFonts[font].height > 0 ? gMenuFonts[font].height : 9;
+    int y0 = TABLE_Y - 4 - 4 * lh - 8;
+    PopupPlate(TABLE_X, y0, TABLE_X + TABLE_W, TABLE_Y - 4, 0);
+    PopupBorder(TABLE_X, y0, TABLE_X + TABLE_W, TABLE_Y - 4, 0);
+    int x = TABLE_X + 24;
+    for (int c = 0; c < RESULTS_COLUMNS; c++) {
+        x += kResultTabs[c];
+        const char16_t* t = GameText(kHeads[c]);
+        int width = std::min(2 * kResultTabs[c + 1] - 6, TABLE_X + TABLE_W - 4 - x);
+        int line = 0, y = y0 + 4 + (c % 2) * 2 * lh;
+        char16_t buf[64];
+        int n = 0, w = 0;
+        auto flush = [&]() {
+            buf[n] = 0;
+            MenuRect r = {x, y + line * lh, x + width + 4, y + (line + 1) * lh};
+            if (n) MenuTextDraw(font, 1, buf, &r, 16);
+            line++;
+            n = w = 0;
+        };
+        for (const char16_t* p = t; *p && line < 2; ) {
+            const char16_t* e = p;
+            while (*e && *e != u' ') e++;
+            int ww = 0;
+            for (const char16_t* q = p; q < e; q++) ww += GlyphWidthOf(font, *q);
+            int gap = n ? GlyphWidthOf(font, u' ') : 0;
+            if (n && w + gap + ww > width) flush();
+            if (line >= 2) break;
+            if (n && n < 62) { buf[n++] = u' '; w += gap; }
+            for (const char16_t* q = p; q < e && n < 62; q++) buf[n++] = *q;
+            w += ww;
+            p = *e ? e + 1 : e;
+        }
+        if (n && line < 2) flush();
+    }
+}
 
 static void TableDraw(MenuItem*) {
+    HeaderDraw();
     const int32_t* keep = gTabStops;
     gTabStops = kResultTabs;
     for (int r = 0; r < gResults.rows && r < RESULTS_ROWS; r++) {

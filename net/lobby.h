@@ -207,8 +207,8 @@ int  LobbyTypePress(LobbyState* s, int place);
 int  LobbyRacePress(LobbyState* s, int place);
 int  LobbyColourPress(LobbyState* s, int place);
 void LobbyKickPlayer(LobbyState* s, int place);
-// The game's side set-up from the table: humans first, the local slot, every computer entry
-// removed. The number of records made.
+// The game's side set-up from the table: humans first, the local slot (0xFFFF when the local
+// player is not in the table), every computer entry removed. The number of records made.
 int  LobbyBuildPlayers(LobbyState* s, SideSetup* sides, uint16_t* localSlot, int32_t* playerCount);
 
 // Opening and running the lobby of a session that is already hosted or joined.

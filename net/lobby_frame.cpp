@@ -382,6 +382,7 @@ int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
              int(sizeof gLobbyGame.map.folder - 1 - strlen(s->root)), s->map.folder);
     snprintf(gLobbyGame.map.fileName, sizeof gLobbyGame.map.fileName, "%s", s->map.fileName);
     LobbyBuildPlayers(s, gSessionSides, &gLobbyLocalSlot, &gLobbyPlayerCount);
+    if (gLobbyLocalSlot >= LOBBY_PLACES) { LobbyFail(s, 705); return -1; }
     s->phase = LOBBY_PHASE_GAME;
     return 1;
 }

@@ -226,12 +226,13 @@ int LobbyBuildPlayers(LobbyState* s, SideSetup* sides, uint16_t* localSlot, int3
                     break;
                 }
     }
-    int local = 0;
+    int local = -1;
     for (int i = 0; i < made; i++)
         if (sides[i].flags == 7 && sides[i].netId == localId) local = i;
-    for (int i = 0; i < made; i++)
+    for (int i = 0; i < made && local >= 0; i++)
         if (i != local) sides[local].relations[i] = 2;
-    if (localSlot) *localSlot = uint16_t(local);
+    // A peer missing from the final table has no side: never side 0, which is somebody's.
+    if (localSlot) *localSlot = uint16_t(local >= 0 ? local : 0xFFFF);
     if (playerCount) *playerCount = humans;
     LobbyComputersClear(s);
     return made;

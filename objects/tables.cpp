@@ -1,5 +1,6 @@
 // Unit and building tables and their small accessors.
 #include "objects/tables.h"
+#include "world/issue_unit.h"
 
 #include <cassert>
 #include <cstring>
@@ -33,6 +34,8 @@ void TablesClear() {
     TowersClear();
     memset(gSquadMembers, 0, sizeof gSquadMembers);
     memset(gDockSlots, 0, sizeof gDockSlots);
+    // Group tags steer shared paths: a new world starts them afresh, as a new program does.
+    memset(gGroupTagCounter, 0, sizeof gGroupTagCounter);
 }
 
 static inline bool UnitRefOk(int side, int slot) { return side >= 0 && side < SIDES && slot >= 0 && slot < SIDE_SLOTS; }

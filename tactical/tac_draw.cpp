@@ -232,6 +232,9 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
 // What this frame draws over the ground, marked before the ground pass so its cells are
 // drawn under it now: the soldiers (sprite, markers and bar), the bullets and the charge.
 static void MarkMovers() {
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 15; c++)
+            if (TacCellByte(gTacViewX + c, gTacViewY + r, TCB_PATH)) gTacDirty2[r][c] = 1;
     for (int s = 1; s < TAC_SOLDIERS; s++) {
         const TacSoldier& t = gTacSoldiers[s];
         if (!t.character || t.character >= TAC_EXIT_MARK) continue;
@@ -329,6 +332,22 @@ void TacDrawView() {
     for (int r = 0; r < 20; r++)
         for (int c = 15; c < 20; c++)
             if (gTacDirty1[r][c]) gTacDirty1[r][c]--;
+    // Floor marks: a facing mark (192 and above) or the route's two nibbles, absolute sprites.
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 15; c++) {
+            int v = TacCellByte(gTacViewX + c, gTacViewY + r, TCB_PATH);
+            if (!v) continue;
+            int x = c * 32, y = r * 24;
+            auto Floor = [&](int n, int px) {
+                if (n > 0 && n < SPRITE_CAPACITY) DrawSprite(n, px + gSpritePoints[n][0].x, y + gSpritePoints[n][0].y, VIEW_W);
+            };
+            if (v >= 192) {
+                Floor(50 + (v & 63), x + 4);
+            } else {
+                if (v & 15) Floor(30 + (v & 15), x);
+                if (v >> 4) Floor(40 + (v >> 4), x);
+            }
+        }
     // Map objects by layer (where their cells were redrawn), soldiers on their cells, from the
     // top row down.
     for (int r = -1; r < 28; r++) {

@@ -83,7 +83,7 @@ int DbUnitLooks(DbUnitLook* out, int max);
 
 // The writers, run in this order. Each returns 0 on success.
 int DbBuildShell();     // start-up texts, settings file, loading images, splash
-int DbBuildScreens();
+int DbBuildScreens();   // the info text and the tutorial script of the screens over a battle
 // The demo definitions' info names with their objects' names (tools/db_defs.cpp).
 void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out);   // the pictures of the screens over and after a battle (results)
 int DbBuildPanel();     // the side panel's pictures

@@ -588,11 +588,13 @@ static DbSpriteDef BuildingSprite(int number, int w, int h, int stage, bool huma
     int side = human ? 1 : 5;
     int wall = PAL_SIDE + 8 * side + 4, roof = PAL_SIDE + 8 * side + 6;
     if (stage < 4) {
-        // Scaffolding: the outline filled up to the stage.
+        // Scaffolding rising over the dug site up to the stage: the whole site is drawn, so a
+        // click anywhere on it picks the building.
         int top = ph - 4 - (ph - 8) * (stage + 1) / 4;
         for (int y = 4; y < ph - 4; y++)
             for (int x = 4; x < pw - 4; x++)
                 if (y >= top || x < 6 || x >= pw - 6 || y < 6) c.at(x, y) = (x + y) % 8 < 4 ? PAL_GREY + 4 : PAL_GREY + 6;
+                else c.at(x, y) = PAL_BROWN + 1 + int(Hash(uint32_t(number * 131 + y * pw + x)) % 3);
     } else if (stage < 6 || stage == 10) {
         for (int y = 4; y < ph - 4; y++)
             for (int x = 4; x < pw - 4; x++) c.at(x, y) = wall;

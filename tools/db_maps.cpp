@@ -226,6 +226,9 @@ int DbBuildMaps() {
             AddMap("dane\\", kDemoMaps[i], DbMapBuild(spec));
         }
     }
+    // The tutorial's map: the player and one computer side.
+    DbMapSpec tutorial{64, 64, "Jungle.tlo", 64, 21, 2, 60, 30, 10, 24, "The tutorial's planet.", 2};
+    DbBankAdd("Dane\\TUTORIAL.MP", DbMapBuild(tutorial), true);
     // Network maps: in the banks and as files of the map folder the lobby lists.
     DbMapSpec big{256, 256, "Jungle.tlo", 64, 7, 8, 900, 400, 120, 300,
                   "Eight sides on a wide jungle planet.", 2};

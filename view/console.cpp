@@ -13,6 +13,7 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "net/net.h"
+#include "net/net_transport.h"
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "world/fog.h"
@@ -106,7 +107,8 @@ static void DisplayMode(int mode) {
 
 static void NetDelayLine() {
     char line[96];
-    snprintf(line, sizeof line, "NetgameDelay=%.2f, Ping (my %d, max %d) \n", gNetDelay, 0, 0);
+    snprintf(line, sizeof line, "NetgameDelay=%.2f, Ping (my %d, max %d) \n", gNetDelay, int(gNetPingLocal),
+             int(gNetPingLargest));
     Show(line);
 }
 

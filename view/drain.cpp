@@ -89,6 +89,8 @@ void ViewSessionStart(int gameType, int mode) {
     if (mode == 0 || mode == 2) ScreenZoomSet(1.0, 1.0);
     SndCuesReset(0.0);
     MsgLogClear();
+    // No planet notice is due in a new session (a zeroed time would be, on every planet).
+    TimersReset();
     if (gameType == GAME_NET || gameType == GAME_NET_SOLO) {
         // The network planet sounds like the first one; its human sides hear the chat.
         CopyPlanetSoundEvents(1);

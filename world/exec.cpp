@@ -482,7 +482,10 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
     case 239: BuildingsMakeAvailable(side); break;
     case 240: ProjectsMakeAvailable(side); break;
     case 241: GrantAllResearch(); break;
-    case 242: SpawnBuilding(side, Par(P0), Par(P4), Par(P5)); break;
+    case 242:   // a refused footprint is told to the computer player, as a refused place is
+        if (!SpawnBuilding(side, Par(P0), Par(P4), Par(P5)) && !FootprintIsFree(Par(P4), Par(P5), Par(P0), 8))
+            AiNoteBuildingEvent(side, 0, Par(P0), Par(P4), Par(P5), 2);
+        break;
     case 243: ProduceUnit(side, Par(P1)); break;
     case 244: AllianceSet(side, Par(P2), Par(P3) & 0xFF); break;
     case 245:   // the fog a side is shown is its view's: the receiving side's drain opens it

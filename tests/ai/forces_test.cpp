@@ -358,4 +358,24 @@ TEST_F(AiForces, MoveStepSendsTheGuardsAtTheTopTarget) {
     EXPECT_FALSE(gUnits[0][guard].aiFlags & 0x8000);
 }
 
+
+// Near a force: the ground occupant of a cell and the flying units chained in it.
+TEST_F(AiForces, TargetsNearAForceTakeFlyersToo) {
+    int f = AiTaskForceNew(0);
+    Unit_(0, TANK, 20, 20, f);
+    int tank = Unit_(1, TANK, 22, 20);
+    int heli = Unit_(1, HELI, 20, 22);
+    gMapCells[MapIndex(20, 22)].unitHead = uint16_t((1 << 12) | heli);
+    nForceTargets = 0;
+    EXPECT_EQ(AiTargetsNearForce(0, f), 2);
+    ASSERT_EQ(nForceTargets, 2);
+    bool sawTank = false, sawHeli = false;
+    for (int i = 0; i < nForceTargets; i++) {
+        sawTank |= gAiForceTargets[i].nWord == (1 | 0x80) && gAiForceTargets[i].nSlot == tank;
+        sawHeli |= gAiForceTargets[i].nWord == (1 | 0x20) && gAiForceTargets[i].nSlot == heli;
+    }
+    EXPECT_TRUE(sawTank);
+    EXPECT_TRUE(sawHeli);
+}
+
 }  // namespace

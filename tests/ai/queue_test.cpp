@@ -6,6 +6,7 @@
 #include "defs/buildings.h"
 #include "defs/defs.h"
 #include "defs/units.h"
+#include "engine/fast.h"
 #include "objects/tables.h"
 #include "objects/towers.h"
 #include "world/loop.h"
@@ -260,6 +261,32 @@ TEST_F(AiQueue, TowersKeepTheirShare) {
     p.grid[40 * 256 + 40] = 2;
     p.grid[41 * 256 + 40] = 3;
     EXPECT_EQ(AiPlaceTower(0, 4), 1);
+}
+
+
+// The tower type and its cell each take one draw among what fits, blocked cells left out.
+TEST_F(AiQueue, TowerChoiceDrawsOnce) {
+    AiPlayer& p = gAiPlayers[0];
+    p.typeIds[8] = p.typeIds[10] = TOWER;
+    p.buildingTypeState[TOWER] = 1;
+    p.nBaseRadius = 10;
+    memset(p.grid, 0, sizeof p.grid);
+    for (int x : {30, 40, 50}) { p.grid[x * 256 + 40] = 2; p.grid[(x + 1) * 256 + 40] = 3; }
+    gPassability[MapIndex(30, 40)] = 0;
+    for (int i = 0; i < 15; i++) AddBuilding(0, HOUSE, 2 + 3 * i, 2);
+    for (int seed : {1, 77, 4242}) {
+        p.nBuildQueue = 0;
+        RandSetSeed(2, seed);
+        RandNext(2);
+        RandNext(2);
+        int after = RandNext(2);
+        RandSetSeed(2, seed);
+        ASSERT_EQ(AiPlaceTower(0, 4), 0) << seed;
+        EXPECT_EQ(RandNext(2), after) << "two draws, seed " << seed;
+        EXPECT_NE(p.buildQueue[0].nX, 30) << "the blocked cell is never drawn";
+        memset(p.grid, 0, sizeof p.grid);   // the stamp changed the ring
+        for (int x : {30, 40, 50}) { p.grid[x * 256 + 40] = 2; p.grid[(x + 1) * 256 + 40] = 3; }
+    }
 }
 
 }  // namespace

@@ -208,6 +208,50 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     EXPECT_NE(a.rgb, b.rgb);
 }
 
+// The tutorial from the main menu: the wait screen, the welcome panel (OK), step 1's text in
+// the box, its reaction done with clicks (the lander deployed), step 2's text; Escape shows the
+// end screen whose button leads back to the main menu.
+TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
+    ProgRun run("screens_tutorial");
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key T");                // the tutorial
+    run.Script("@tutorial=1+6 shot tut_welcome.ppm");
+    run.Script("@tutorial=1+8 key Return");         // OK
+    run.Script("@tutorial_welcome_ok=1+6 shot tut_step1.ppm");
+    // The lander in the middle of the view: a box round it, then a Shift right click south.
+    run.Script("@tutorial_welcome_ok=1+8 move 0 0");
+    MoveTo(&run, "@tutorial_welcome_ok=1+8", 0, 0, 120, 60);
+    run.Script("@tutorial_welcome_ok=1+12 down 120 60 left");
+    MoveTo(&run, "@tutorial_welcome_ok=1+14", 120, 60, 360, 300);
+    run.Script("@tutorial_welcome_ok=1+18 up 360 300 left");
+    MoveTo(&run, "@tutorial_welcome_ok=1+20", 360, 300, 240, 368);
+    run.Script("@tutorial_welcome_ok=1+22 keydown 225");
+    run.Script("@tutorial_welcome_ok=1+23 down 240 368 right");
+    run.Script("@tutorial_welcome_ok=1+25 up 240 368 right");
+    run.Script("@tutorial_welcome_ok=1+26 keyup 225");
+    run.Script("@tutorial_step=2+6 shot tut_step2.ppm");
+    run.Script("@tutorial_step=2+8 key Escape");    // the end screen
+    run.Script("@tutorial_end=1+6 shot tut_end.ppm");
+    run.Script("@tutorial_end=1+8 key C");          // continue: the main menu
+    run.Script("@tutorial_quit=1+10 key Q");
+    run.Frames("none");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    KeepShots(run, {"tut_welcome.ppm", "tut_step1.ppm", "tut_step2.ppm", "tut_end.ppm"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if (l.key != "present" && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("tutorial", 1)) << r.stderrText;
+    EXPECT_TRUE(r.Has("tutorial_steps", 3));
+    EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
+    EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
+    EXPECT_TRUE(r.Has("tutorial_end", 1));
+    EXPECT_TRUE(r.Has("tutorial_quit", 1));
+    EXPECT_TRUE(r.HasKey("menu_return"));
+}
+
 // The planet-mode button opens the strategic screen; the planet under the mouse types its
 // details; a click on the planet where a freighter of ours waits in orbit asks, and the travel
 // there runs with the ship crossing the screen until the trace shows the other planet.

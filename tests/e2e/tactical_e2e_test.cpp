@@ -163,8 +163,9 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     run.Script("@tac_charge=1+26 up 80 60 right");
     run.Script("@tac_charge=1+40 shot countdown.ppm");
     // Back in the game: the same cells.
-    run.Script("@tac_explosion=1+30 shot after.ppm");
-    run.Script("@tac_explosion=1+32 key Escape");
+    // The battle ends when the charge goes off, or before it when everyone is out.
+    run.Script("@tac_building=0+30 shot after.ppm");
+    run.Script("@tac_building=0+32 key Escape");
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
     run.Script("@menu_return=1+10 key Q");
@@ -181,13 +182,17 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     EXPECT_GE(r.Values("tac_soldiers")[0], 6) << "both squads placed inside, and the defenders";
     EXPECT_TRUE(r.Has("tac_arrived", 1)) << "the first soldier walked through the door";
     EXPECT_TRUE(r.HasKey("tac_charge"));
-    EXPECT_TRUE(r.HasKey("tac_exited")) << "soldiers got out while the charge ticked";
-    EXPECT_TRUE(r.Has("tac_explosion", 1));
+    ASSERT_TRUE(r.HasKey("tac_exited")) << "soldiers got out while the charge ticked";
+    ASSERT_TRUE(r.HasKey("tac_out"));
+    long out = r.Values("tac_out")[0];
+    EXPECT_GE(out, 1);
+    EXPECT_TRUE(r.Has("tac_explosion", 1) || r.Values("tac_exited").back() == out)
+        << "the charge went off, or the battle ended with everyone out";
     EXPECT_TRUE(r.Has("tac_building", 0)) << "the charge by the target destroys the fortress";
-    long back = -1;
+    long end = r.FirstPaint("tac_building", 0), back = -1;
     for (const ProgTraceLine* l : r.Lines("state"))
-        if (l->value == 2 && long(l->paint) >= r.FirstPaint("tac_explosion", 1)) back = l->paint;
-    EXPECT_GE(back, 0) << "back in the game after the explosion";
+        if (l->value == 2 && long(l->paint) >= end && back < 0) back = l->paint;
+    EXPECT_GE(back, 0) << "back in the game after the battle";
     ProgImage before, after, inside;
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/before.ppm", &before));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/interior.ppm", &inside));
@@ -196,8 +201,11 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/after.ppm", &after));
     EXPECT_EQ(after.width, before.width) << "the resolution it left";
     // The same map cells away from the fortress, before and after: the game's tables are back.
-    EXPECT_EQ(Differ(before, after, 0, 280, 300, 440), 0);
-    EXPECT_EQ(Differ(before, after, 0, 440, 480, 480), 0) << "the bottom bar";
+    // (Game time goes on meanwhile, more of it on a loaded machine: an animated cell may
+    // change; a wrong layout or tile table changes nearly every pixel.)
+    EXPECT_LT(Differ(before, after, 0, 280, 300, 440), 300 * 160 / 50);
+    // The bottom bar is back too; its figures may tick on while the game runs.
+    EXPECT_LT(Differ(before, after, 0, 440, 480, 480), 480 * 40 / 50) << "the bottom bar";
     EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";
 }
 

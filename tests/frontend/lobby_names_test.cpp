@@ -46,3 +46,38 @@ TEST(LobbyNames, AddRemoveAndTheFileKeepTheOrder) {
     EXPECT_EQ(back.bytes, nullptr);
     LobbyFreeNameLists();
 }
+
+#include "frontend/lobby.h"
+#include <string>
+
+TEST(LobbyTexts, GameNamesCutAtThirtyAndMapDetailsColourTheLocalCopy) {
+    struct Row { std::string in, out; } rows[] = {
+        {std::string(27, 'a'), std::string(27, 'a')},
+        {std::string(28, 'b'), std::string(27, 'b') + "..."},
+        {"", ""},
+    };
+    for (const Row& r : rows) {
+        char out[64];
+        TextEllipsis(r.in.c_str(), out, 30);
+        EXPECT_EQ(std::string(out), r.out);
+    }
+    char out[64];
+    TextEllipsis(std::string(100, 'c').c_str(), out, 80);   // the width is at most 62
+    EXPECT_EQ(strlen(out), 62u);
+
+    LobbyMapInfo m = {};
+    snprintf(m.fileName, sizeof m.fileName, "Duel.mpm");
+    snprintf(m.tileSet, sizeof m.tileSet, "diuna256.TLO");
+    snprintf(m.description, sizeof m.description, "Two sides.");
+    m.width = 128; m.height = 64; m.places = 2;
+    char d[600];
+    LobbyMapDetails(&m, 0, 0, d, sizeof d);
+    std::string s(d);
+    EXPECT_EQ(s.substr(0, 11), "\x01Two sides.");
+    EXPECT_NE(s.find("\n\x01\x03" "Duel\n"), std::string::npos) << s;   // a differing copy: colour 3
+    EXPECT_NE(s.find("128x64"), std::string::npos);
+    LobbyMapDetails(&m, 1, 1, d, sizeof d);                 // closed, the same copy
+    s = d;
+    EXPECT_EQ(s[0], '\x03');
+    EXPECT_NE(s.find("\n\x02" "Duel\n"), std::string::npos) << s;
+}

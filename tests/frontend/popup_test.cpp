@@ -2,6 +2,11 @@
 // building actions box following its building's activity.
 #include "frontend/popup.h"
 #include "frontend/results.h"
+#include "frontend/strat_screen.h"
+#include "defs/planets.h"
+#include "engine/display.h"
+#include "objects/research.h"
+#include "view/panel.h"
 #include "defs/buildings.h"
 #include "defs/defs.h"
 #include "defs/texts.h"
@@ -184,4 +189,44 @@ TEST_F(PopupSession, ActionsBoxCancelsByOrderAndClosesWhenItsBuildingGoes) {
     gBuildings[0][slot].type = uint16_t(DefsFindBuilding("B_H_HOUSING"));
     EXPECT_EQ(BuildingActionsCheck(), 1);
     EXPECT_EQ(gActionBuilding, 0);
+}
+
+// The strategic screen in pick mode: the planet clicked becomes the launch's target, given as
+// the building's order, and the screen closes; outside a campaign it does not open.
+TEST_F(PopupSession, PickModeGivesTheLaunchOrderForThePlanetClicked) {
+    int home = gCurrentPlanet, kessa = DefsFindPlanet("PL_KESSA");
+    ASSERT_NE(kessa, home);
+    gStarSystems[1].planets[1] = kessa;
+    gResearchStates[0][gPlanets[kessa].node].available = 1;
+    int pad = Place("B_H_PAD", 40, 40);
+    ASSERT_GT(pad, 0);
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gGameState = GS_GAME;
+    gGameType = GAME_NET_SOLO;
+    gPanelReq.launchPick = pad;
+    EXPECT_EQ(StratScreenOpen(1), 0);
+    gGameType = GAME_CAMPAIGN;
+    ASSERT_EQ(StratScreenOpen(1), 1);
+    EXPECT_EQ(gGameState, GS_MENU);
+    ASSERT_EQ(gStratPlanetCount, 2);
+    const StratPlanetItem& k = gStratPlanets[1];
+    ASSERT_EQ(k.planet, kessa);
+    // The current planet's item does nothing in pick mode.
+    MenuItem* own = MenuItemAt(gMenuHead, gStratPlanets[0].x + 16, gStratPlanets[0].y + 16);
+    ASSERT_NE(own, nullptr);
+    gMenuActivated = own;
+    own->action();
+    EXPECT_TRUE(StratScreenIsOpen());
+    MenuItem* it = MenuItemAt(gMenuHead, k.x + 16, k.y + 16);
+    ASSERT_NE(it, nullptr);
+    int queued = gOrderCount;
+    gMenuActivated = it;
+    it->action();
+    gMenuActivated = nullptr;
+    EXPECT_FALSE(StratScreenIsOpen());
+    EXPECT_EQ(gGameState, GS_GAME);
+    ASSERT_EQ(gOrderCount, queued + 1);
+    EXPECT_EQ(gOrderQueue[queued].target, pad);
+    EXPECT_EQ(gPanelReq.launchPick, 0);
 }

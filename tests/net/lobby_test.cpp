@@ -246,8 +246,7 @@ TEST_F(Table, ComputerPlacesStepAndLeaveNoEntryBehind) {
     EXPECT_EQ(sides[2].netId, -1);
     EXPECT_EQ(sides[1].netId, 9);
     EXPECT_EQ(sides[1].race, 2);
-    EXPECT_EQ(local, 0);                                   // no session: local id 0 is nobody's
-    EXPECT_EQ(sides[0].relations[1], 2);
+    EXPECT_EQ(local, 0xFFFF);                              // no session: the local id is in no place
     EXPECT_EQ(s.computerCount, 0);
 }
 
@@ -411,6 +410,8 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     memcpy(hostSides, gSessionSides, sizeof hostSides);
     EXPECT_EQ(gLobbyPlayerCount, 3);
     EXPECT_EQ(gLobbyLocalSlot, 0);
+    EXPECT_EQ(hostSides[0].relations[1], 2);              // the local side's relation to the others
+    EXPECT_EQ(hostSides[0].relations[0], 0);
     EXPECT_EQ(a.computerCount, 0);
     ASSERT_TRUE(FramesUntil([&] { return b.phase == LOBBY_PHASE_STARTING; }));
     ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return LobbyStartStep(&b, now) == 1; }));

@@ -197,4 +197,31 @@ TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
     EXPECT_GT(lit, 0);
 }
 
+// Floor marks (a facing mark, a route cell's two marks) are drawn on their cells, and the
+// cell is drawn clean again once the mark is gone.
+TEST_F(TacDirty, FloorMarksAreDrawnAndCleared) {
+    NoSoldiers();
+    Settle();
+    static uint16_t clean[24][32];
+    auto Cell = [](int c, int r, uint16_t out[24][32]) {
+        for (int y = 0; y < 24; y++) memcpy(out[y], &gScreen[r * 24 + y][c * 32], 64);
+    };
+    auto Differs = [&](int c, int r) {
+        static uint16_t now[24][32];
+        Cell(c, r, now);
+        return memcmp(now, clean, sizeof now) != 0;
+    };
+    for (int v : {192 + 5, 0x23}) {
+        SCOPED_TRACE(v);
+        Cell(4, 6, clean);
+        TacCellByte(gTacViewX + 4, gTacViewY + 6, TCB_PATH) = uint8_t(v);
+        TacDrawView();
+        TacDirtyFrameEnd();
+        EXPECT_TRUE(Differs(4, 6)) << "the mark is drawn";
+        TacCellByte(gTacViewX + 4, gTacViewY + 6, TCB_PATH) = 0;
+        Settle();
+        EXPECT_FALSE(Differs(4, 6)) << "and cleared";
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "defs/buildings.h"
 #include "objects/tables.h"
 #include "view/advisor.h"
+#include "view/frame.h"
 #include "view/view.h"
 #include "world/loop.h"
 #include "world/map.h"
@@ -28,6 +29,15 @@ TEST(ViewRules, PlanetNoticeRepeatsLowestFirstEvery25Seconds)
     EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[3], 40.0);
     TimerClear(3);
     EXPECT_EQ(PlanetNoticeRepeat(100.0), 7);
+}
+
+TEST(ViewRules, ANewSessionHasNoPlanetNoticeDue)
+{
+    for (double& t : gPlanetNoticeTimes) t = 0.0;   // as the program starts
+    gAdvisorTime = 50.0;
+    ViewSessionStart(GAME_CAMPAIGN, 0);
+    EXPECT_EQ(PlanetNoticeRepeat(100.0), -1);
+    EXPECT_DOUBLE_EQ(gAdvisorTime, 0.0);
 }
 
 TEST(ViewRules, NoticeAndAdvisorTimersGoWithTheSaveAndBadTimesAreRefused)

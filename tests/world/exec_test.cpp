@@ -5,11 +5,13 @@
 #include <cstring>
 #include <functional>
 
+#include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/fast.h"
 #include "objects/tables.h"
 #include "world/exec.h"
 #include "world/issue_building.h"
+#include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
@@ -294,6 +296,17 @@ TEST_F(Exec, PlaceBuildingNeedsAFreeFootprintAndPresence) {
     for (int s = 1; s < SIDE_SLOTS && !slot; s++) if (gBuildings[2][s].type == HOUSE) slot = s;
     ASSERT_GT(slot, 0);
     EXPECT_EQ(Val(gBuildings[2][slot].cellX), 20);
+    // A building created at once (242) where the footprint is taken: the computer player hears of
+    // the refusal, so its request does not wait for ever.
+    AiInitMap();
+    gAiPlayerCount = 3;
+    gAiPlayers[2].nActive = 1;
+    gAiPlayers[2].nBuildQueue = 1;
+    gAiPlayers[2].buildQueue[0] = AiBuildRequest{0x81, HOUSE, 20, 20, {0, 0, 0, 0}, -1};
+    PlayerCmdCreateBuildingDirect(20, 20, HOUSE, 2);
+    OrderQueueExecute();
+    EXPECT_EQ(BuildingHeaderSlots(2), 1) << "nothing more placed";
+    EXPECT_TRUE(gAiPlayers[2].buildQueue[0].nKind & 0x40) << "the request was told";
 }
 
 TEST_F(Exec, FindAndApplyTakeTheQueuedOrder) {
