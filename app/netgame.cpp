@@ -199,12 +199,13 @@ int AppNetStart() {
 }
 
 void AppNetFrame() {
-    if (sCfg.moves > 0 && gGameTime >= sCfg.moves * (sMovesGiven + 1)) {
+    if (gGameState == GS_GAME && sCfg.moves > 0 && gGameTime >= sCfg.moves * (sMovesGiven + 1)) {
         ProposeMove();
         sMovesGiven++;
     }
     // The waiting dialog (a menu state) lets the game run on without input.
     if (gGameState == GS_MENU) GameFrameNoInput();
+    else if (gGameState == GS_NETWAIT) NetWaitFrame();
     else GameFrame();
     if (gNetSession.endpoint < 0 && gNetSyncChecks < sCfg.checks) {
         // The session ended under this peer (it was dropped, or every other one left).

@@ -353,7 +353,7 @@ int AppDispatchFrame() {
         return 1;
     }
     // The headless network game has no menus: the waiting dialog's menu state runs its frame.
-    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU)) {
+    if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU || gGameState == GS_NETWAIT)) {
         AppNetFrame();
         return 1;
     }

@@ -141,9 +141,16 @@ static void BankLoad(int n, const uint8_t* idx, uint32_t idxSize, uint32_t* P, u
     if (e.offsetBytes == 0 && e.pixelBytes == 0) return;
     uint32_t size = 0;
     uint8_t* file = static_cast<uint8_t*>(ResLoad(name, &size));
-    if (!file) return;
+    if (!file) {
+        // Missing is skipped; damaged at start-up joins the start-up's list of failures.
+        if (gStartupGathering && ResBankFind(name)) AppStartupError("The sprite bank %s is %s.", name, ResWhyNot(name));
+        return;
+    }
     const char* why = BankParse(n, file, size, &e, P, Q);
-    if (why) BankReject(name, why);
+    if (why) {
+        if (gStartupGathering) AppStartupError("The sprite bank %s is damaged (%s).", name, why);
+        else BankReject(name, why);
+    }
     MemFree(file);
 }
 

@@ -311,11 +311,20 @@ static void NetNoticeWithName(int text, int slot) {
 
 static void NetRefresh() { if (gNetRefreshClocks) gNetRefreshClocks(); }
 
+// The session ended under a synchronised pause: no resume will come, so the pause ends here.
+static void NetPauseEndOnClose() {
+    if (!(gNetSessionFlags & 0x40)) return;
+    gNetSessionFlags &= ~0x40;
+    gNetPendingPause = 0.0;
+    if (gNetWaitLeave) gNetWaitLeave();
+}
+
 // A drop that leaves the local player alone ends the session here.
 static void NetAloneEnd(int slot) {
     PlayerCheckDefeat(slot, 1);
     ChatModeUpdate();
     NetTransportClose();
+    NetPauseEndOnClose();
     sNetStopRead = 1;
 }
 
@@ -323,6 +332,7 @@ static void NetAloneEnd(int slot) {
 static void NetLeaveDropped() {
     NetMarkOthersLeftNow();
     NetTransportLeave();
+    NetPauseEndOnClose();
     sNetStopRead = 1;
 }
 

@@ -449,6 +449,9 @@ int NetSessionPoll(NetSession* s, uint32_t waitMs) {
     if (s->endpoint < 0) return -1;
     static uint8_t buffer[PLAT_NET_PACKET];
     for (int i = 0; i < POLL_EVENTS; i++) {
+        // With a queue full the rest stays with the platform until the caller has read: a
+        // datagram taken now would have to be dropped, and the peers would then differ.
+        if (s->queueCount >= NET_SESSION_QUEUE || s->lobbyCount >= NET_SESSION_LOBBY_QUEUE) break;
         PlatNetEvent ev;
         int r = PlatNetReceive(s->endpoint, &ev, buffer, PLAT_NET_PACKET, i == 0 ? waitMs : 0);
         if (r < 0) return -1;

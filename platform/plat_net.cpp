@@ -100,6 +100,18 @@ static int RawTake(PlatNetEndpoint* ep, PlatNetEvent* ev, uint8_t* buffer, int32
     return 0;
 }
 
+// A peer that was silent for long (a stopped process) speaks again: what we sent it meanwhile
+// waits on a retransmission time that doubled with each try and may be many seconds off.
+// Bring it back to the link's normal time so it goes out at once.
+static void RetransmitSoon(ENetPeer* p) {
+    enet_uint32 rto = p->roundTripTime + 4 * p->roundTripTimeVariance;
+    for (ENetListIterator it = enet_list_begin(&p->sentReliableCommands);
+         it != enet_list_end(&p->sentReliableCommands); it = enet_list_next(it)) {
+        ENetOutgoingCommand* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (c->roundTripTimeout > 4 * rto) c->roundTripTimeout = rto;
+    }
+}
+
 int PlatNetCreate(const char* bindAddress, uint16_t port) {
     int e = 0;
     while (e < PLAT_NET_ENDPOINTS && sEndpoints[e].host) e++;
@@ -193,6 +205,7 @@ int PlatNetReceive(int e, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity, u
             return 1;
         }
         if (x.type == ENET_EVENT_TYPE_RECEIVE) {
+            RetransmitSoon(x.peer);
             size_t n = x.packet->dataLength;
             bool fits = buffer && n > 0 && n <= size_t(capacity) && n <= PLAT_NET_PACKET;
             if (fits) memcpy(buffer, x.packet->data, n);

@@ -62,7 +62,8 @@ void RefreshClocks() {
 }
 
 void NetSendTimeFactor() {
-    if (gGameType == GAME_NET) NetSendControl(double(gSpeedValue) * gNetDelay);
+    // The host's delay: the peers take sub-code 11 from the host only.
+    if (gGameType == GAME_NET && gNetLocalId == gNetHostId) NetSendControl(double(gSpeedValue) * gNetDelay);
     RefreshClocks();
     ScreenInvalidateAll();
 }

@@ -111,6 +111,14 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
          1, {"CRDTSBCK.GFX", "RACEHM.GFX"}, [](ProgRun*, const ProgResult& r) {
              EXPECT_FALSE(r.Has("state", 2));
          }},
+        {"damaged sprite bank",
+         [](ProgRun* run, const fs::path&) {
+             PutEntries(run, {{"dane\\BANK_02.BNK", std::string(64, '\x5a')}});
+             return true;
+         },
+         1, {"BANK_02.BNK", "damaged"}, [](ProgRun*, const ProgResult& r) {
+             EXPECT_FALSE(r.Has("state", 3)) << "the menus came up with pictures missing";
+         }},
         {"FIFO for a bank index",
          [](ProgRun* run, const fs::path&) {
              run->RemoveData("vl.nam");

@@ -41,6 +41,9 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
               "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\n" + common);
     a.Env("VELMORA_NETGAME", a.Dir() + "/netgame.txt");
     b.Env("VELMORA_NETGAME", b.Dir() + "/netgame.txt");
+    // The game runs on the wall clock: frames paced to the display's rate only spare the processor.
+    a.Env("VELMORA_FRAME_LIMIT", "1");
+    b.Env("VELMORA_FRAME_LIMIT", "1");
     a.TimeoutMs(60000);
     b.TimeoutMs(60000);
     ASSERT_TRUE(a.Start());
@@ -89,7 +92,7 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     }
     UdpRelay relay;
     ASSERT_TRUE(relay.Start(ports));
-    relay.Set(30, 20, 0.03);
+    relay.Set(30, 20, 0.0);                  // the loss starts with the game
     const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
     std::vector<std::unique_ptr<ProgRun>> runs;
     for (int i = 0; i < 4; i++) {
@@ -98,18 +101,30 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
         r.WriteData("velmora.cfg", Cfg(ports[size_t(i)]));
         std::string text = i == 0 ? "host 4\n"
                                   : "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 4\n";
-        text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks 6\n";
+        // The one stopped could otherwise play its checks out alone before it reads its drop.
+        text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks " + (i == 2 ? "60" : "6") + "\n";
         WriteFile(r.Dir() + "/netgame.txt", text);
         r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
+        r.Env("VELMORA_FRAME_LIMIT", "1");
         r.TimeoutMs(110000);
         ASSERT_TRUE(r.Start());
     }
+    for (auto& r : runs) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!r->TraceNow().HasKey("netgame_start") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(r->TraceNow().HasKey("netgame_start"));
+    }
+    relay.Set(30, 20, 0.03);
     ProgRun& c = *runs[2];
     ASSERT_TRUE(c.WaitTrace("netcheck", 2, 60000));
-    // No loss from here: what C sent before it stops reaches everybody, so all saw its last time.
+    // No loss from here, and nothing reaches C for a while: it runs out of time and waits, so
+    // its last announcement went out whole before it stops and all saw the same last time.
     relay.Set(30, 20, 0.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    relay.Hold(2, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     c.Signal(SIGSTOP);
+    relay.Hold(2, false);
     bool dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
     c.Signal(SIGCONT);
     EXPECT_TRUE(dropped);

@@ -52,6 +52,7 @@ bool UdpRelay::Start(const std::vector<uint16_t>& instancePorts) {
         sockets_.push_back(s);
         fronts_.push_back(BoundPort(s));
     }
+    held_.assign(ports_.size(), 0);
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -69,6 +70,11 @@ void UdpRelay::Set(int delayMs, int jitterMs, double loss) {
     delayMs_ = delayMs;
     jitterMs_ = jitterMs;
     loss_ = loss;
+}
+
+void UdpRelay::Hold(int i, bool held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (i >= 0 && size_t(i) < held_.size()) held_[size_t(i)] = held ? 1 : 0;
 }
 
 void UdpRelay::Run() {
@@ -94,7 +100,7 @@ void UdpRelay::Run() {
                 std::lock_guard<std::mutex> lock(mutex_);
                 rng_ = rng_ * 1103515245u + 12345u;
                 double roll = double((rng_ >> 8) & 0xFFFF) / 65536.0;
-                if (roll < loss_) { lost_++; continue; }
+                if (roll < loss_ || held_[i]) { lost_++; continue; }
                 rng_ = rng_ * 1103515245u + 12345u;
                 uint64_t jitter = jitterMs_ > 0 ? uint64_t((rng_ >> 8) % uint32_t(jitterMs_ * 1000)) : 0;
                 pending_.push_back({now + uint64_t(delayMs_) * 1000 + jitter, src, ports_[i],

@@ -23,6 +23,8 @@ public:
     void Stop();
     uint16_t Front(int i) const { return fronts_[size_t(i)]; }
     void Set(int delayMs, int jitterMs, double loss);
+    // Nothing reaches instance i while held (what is sent to it is lost).
+    void Hold(int i, bool held);
     uint64_t Carried() const { return carried_; }
     uint64_t Lost() const { return lost_; }
 
@@ -42,6 +44,7 @@ private:
     std::mutex mutex_;
     int delayMs_ = 0, jitterMs_ = 0;
     double loss_ = 0;
+    std::vector<uint8_t> held_;
     uint32_t rng_ = 12345;
     std::atomic<uint64_t> carried_{0}, lost_{0};
 };
