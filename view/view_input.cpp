@@ -23,7 +23,6 @@
 #include "view/advisor.h"
 #include "view/minimap.h"
 #include "world/issue_building.h"
-#include "net/net.h"
 #include "objects/tables.h"
 #include "objects/unit_remove.h"
 #include "platform/plat.h"
@@ -922,6 +921,8 @@ void GameInput() {
     ScrollRepeat(sScrollKeys);
     ZoomSteps();
     GameMouseStep();
+    // A list let go this frame starts its glide in a second panel frame.
+    if (gPanelGlideStart) PanelFrame();
     if (gShakeCounter > 0) StepScreenShake();
     if (gCursorHold > 0) gCursorHold--;
     if (gFollowSelection) gFollowSelection = ViewFollowSelection();

@@ -143,4 +143,75 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     }
 }
 
+// The panel's doors and requests through the real program: the base's row on the buildings
+// list takes a worker and gives one back, a right click on a group button stores the selection
+// there, the menu button opens the in-game menu, the base's sell button reaches the building
+// actions, and a right click on a build-list row asks for the type's information.
+TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
+    ProgRun run("panel_doors");
+    WriteSettings(&run, 2);
+    const int w = 1024, vw = w - 160, cx = vw / 2, cy = (768 - 32) / 2;
+    run.Script("@state=3+5 key Escape");
+    run.Script("@state=3+42 key G");
+    run.Script("@state=3+50 key H");        // the human race
+    run.Script("@state=3+60 key Escape");
+    run.Script("@state=2+3 move 0 0");
+    MoveTo(&run, "@state=2+3", 0, 0, cx - 120, cy - 164);
+    run.Script("@state=2+10 down " + std::to_string(cx - 120) + " " + std::to_string(cy - 164) + " left");
+    MoveTo(&run, "@state=2+14", cx - 120, cy - 164, cx + 120, cy + 76);
+    run.Script("@state=2+18 up " + std::to_string(cx + 120) + " " + std::to_string(cy + 76) + " left");
+    MoveTo(&run, "@selected=1+4", cx + 120, cy + 76, cx, cy + 144);
+    run.Script("@selected=1+6 keydown 225");
+    run.Script("@selected=1+7 down " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
+    run.Script("@selected=1+9 up " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
+    run.Script("@selected=1+10 keyup 225");
+    const std::string at = "@building_done=1";
+    sX = cx;
+    sY = cy + 144;
+    Click(&run, at, 10, vw + 25, 180);                 // the buildings tab
+    Click(&run, at, 20, vw + 40, 210);                 // the build-list button
+    Click(&run, at, 40, vw + 120, 210);                // the buildings-list button
+    run.Script(at + "+50 shot doors_list.ppm");
+    Click(&run, at, 52, vw + 8, 264);                  // the base's row: a worker in
+    Click(&run, at, 60, vw + 20, 264);                 // and out again
+    Click(&run, at, 68, vw + 80, 180);                 // the units tab
+    Click(&run, at, 78, vw + 10, 236, "right");        // group button 1: the selection stored
+    run.Script(at + "+88 shot doors_units.ppm");
+    Click(&run, at, 90, vw + 110, 154);                // the menu button
+    run.Script("@ingame_menu=1+5 key R");              // back to the game
+    const std::string back = "@ingame_menu=1";
+    Click(&run, back, 12, vw + 25, 180);               // the buildings tab again
+    Click(&run, back, 22, vw + 120, 210);              // the buildings list
+    Click(&run, back, 32, vw + 14, 295);               // the base's sell button
+    run.Script("@door_actions=1+6 key Escape");        // the actions box closed
+    Click(&run, "@door_actions=1", 12, vw + 40, 210);  // the build-list button
+    Click(&run, "@door_actions=1", 22, vw + 120, 270, "right");   // a row's information
+    run.Script("@door_actions=1+60 close");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";
+    if (getenv("PANEL_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if (l.key == "panel_mode" || l.key == "ingame_menu" || l.key == "state" || l.key == "script" || l.key == "door_menu")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    bool info = false;
+    for (const ProgTraceLine* l : r.Lines("door_info")) info |= l->value > 1000 && l->value < 2000;
+    EXPECT_TRUE(info) << "the build-list row's information was not asked for";
+    EXPECT_TRUE(r.Has("panel_people", 1)) << "no worker went in";
+    EXPECT_TRUE(r.Has("panel_people", -1)) << "no worker came out";
+    EXPECT_TRUE(r.HasKey("door_actions")) << "the sell button did not reach the building actions";
+    EXPECT_TRUE(r.HasKey("group_assign")) << "the group button's right click stored nothing";
+    EXPECT_TRUE(r.Has("door_menu", 1));
+    EXPECT_TRUE(r.Has("ingame_menu", 1)) << "the menu button did not open the in-game menu";
+    std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
+    std::filesystem::create_directories(out);
+    for (const char* shot : {"doors_list.ppm", "doors_units.ppm"}) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + shot, &img)) << shot;
+        std::filesystem::copy_file(run.Dir() + "/frames/" + shot, out / shot, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_GT(Count(img, vw, 168, w, 768, NotBlack), 160 * 600 / 2) << shot;
+    }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
 #include "world/loop.h"
+#include "world/fog.h"
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -68,6 +69,8 @@ struct InputMouseTest : ::testing::Test {
         gGameType = GAME_CAMPAIGN;
         gGameSpeed = 1.0;
         gLocalSide = 0;
+        gCurrentSystem = 0;   // not the first planet's advice before the base (text 158)
+        gOptionSlots[11] = gOptionSlots[12] = 0;
         gHoverCount = 0;
         gSelectedBuilding = 0;
         gControlGroups[0].count = 0;
@@ -417,5 +420,61 @@ TEST_F(InputMouseTest, MinimapCursorFollowsTheCell) {
     gMinimapCellY = 20;
     GameInput();   // no mark: the panel's cursor
     EXPECT_EQ(gInputCursorShown, 11);
+    gScreenWidth = gScreenHeight = gViewWidth = gViewHeight = 0;
+}
+
+// Placing a type armed from the panel: a left press on a blocked footprint keeps placing and
+// issues nothing; on a free one the placement order goes out at the press, and placing ends at
+// the left release; a right press over the view cancels placing.
+TEST_F(InputMouseTest, PlacementGoesOutAtThePressAndEndsAtTheRelease) {
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gViewWidth = 480;
+    gViewHeight = 448;
+    SetViewCellX(0);
+    SetViewCellY(0);
+    gCursorHold = 0;
+    gDragMode = 0;
+    gRightPressMode = 0;
+    memset(&gViewMouseState, 0, sizeof gViewMouseState);
+    gOptionSlots[13] = gOptionSlots[14] = 0;
+    InputFlush();
+    BuildingTypeSet(14, 3);
+    gBuildingTypes[14].footprint[0][0] = 1;
+    for (int x = 0; x < 64; x++)
+        for (int y = 0; y < 64; y++) {
+            gPassability[MapIndex(x, y)] = 1;
+            SightEverSeen(x, y) = 0xFF;
+        }
+    MapCellAt(2, 2).occupantKind = 0x40;   // a building stands on the first place
+    auto frame = [](int x, int y, int buttons) {
+        gMouseScreenX = x;
+        gMouseScreenY = y;
+        gMouseButtons = buttons;
+        GameInput();
+    };
+    gOptionSlots[12] = 14;
+    frame(2 * 32 + 8, 2 * 32 + 8, 0);
+    frame(2 * 32 + 8, 2 * 32 + 8, 1);      // blocked: refused, still placing
+    EXPECT_EQ(gOrderCount, 0);
+    EXPECT_EQ(gOptionSlots[12], 14);
+    EXPECT_EQ(gOptionSlots[13], 0);
+    frame(2 * 32 + 8, 2 * 32 + 8, 0);
+    EXPECT_EQ(gOptionSlots[12], 14);
+    frame(6 * 32 + 8, 6 * 32 + 8, 0);
+    frame(6 * 32 + 8, 6 * 32 + 8, 1);      // free: the order goes out at the press
+    EXPECT_EQ(gOrderCount, 1);
+    EXPECT_EQ(gOptionSlots[13], 1);
+    EXPECT_EQ(gOptionSlots[12], 14);       // still placing while the button is down
+    frame(6 * 32 + 8, 6 * 32 + 8, 0);      // and no more after the release
+    EXPECT_EQ(gOptionSlots[12], 0);
+    EXPECT_EQ(gOptionSlots[13], 0);
+    EXPECT_EQ(gOrderCount, 1);
+    gOptionSlots[12] = 14;                 // armed again: a right press over the view cancels it
+    frame(6 * 32 + 8, 6 * 32 + 8, 2);
+    frame(6 * 32 + 8, 6 * 32 + 8, 0);
+    EXPECT_EQ(gOptionSlots[12], 0);
+    EXPECT_EQ(gOrderCount, 1);
+    memset(gPassability, 0, sizeof gPassability);
     gScreenWidth = gScreenHeight = gViewWidth = gViewHeight = 0;
 }
