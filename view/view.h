@@ -182,7 +182,6 @@ void PanelInit();
 // panel lists, bookmarks, message log), installed with the panel.
 void ViewSaveBlocksInstall();
 // T until the strategic screen has the journey: travel to the next planet of the star system.
-void ViewTravelNextPlanet();
 void PanelShutdown();
 void PanelReset();
 // The view's part of PanelReset: bookmarks and the panel mode (the lists are objects/'s).

@@ -279,9 +279,6 @@ static void KeyDown(int scan) {
     case 0x41: DisplayModeKey(2); break;           // F7: 1024 x 768
     case 0x42: ZoomHold(8, 2); break;              // F8: zoom in while held
     case 0x43: ZoomHold(9, 1); break;              // F9: zoom out while held
-    case 0x14:   // T: travel to the next planet of the system, until the strategic screen has it
-        ViewTravelNextPlanet();
-        break;
     case 0x3B:   // F1: the options
         if (gViewOptionsOpen) gViewOptionsOpen();
         break;

@@ -184,26 +184,3 @@ static void ViewAfterWorldChange() {
 // The menus' copy of the display mode, kept with the one the keys chose (installed by app/).
 void (*gViewMenuModeCopy)(int mode);
 
-// The next planet of the star system that has a map: the travel screen's work, done at once.
-void ViewTravelNextPlanet() {
-    if (gGameType != GAME_CAMPAIGN) return;
-    const StarSystem& sys = gStarSystems[gCurrentSystem >= 0 && gCurrentSystem < MAX_STAR_SYSTEMS ? gCurrentSystem : 0];
-    int at = -1, count = 0;
-    for (int i = 0; i < 32 && sys.planets[i] > 0 && sys.planets[i] < MAX_PLANETS; i++, count++)
-        if (sys.planets[i] == gCurrentPlanet) at = i;
-    if (count < 2) return;
-    int next = sys.planets[(at + 1) % count];
-    GameClockUpdate();
-    SndCuesReset(gGameTime);
-    int steps = SwitchPlanet(next);
-    if (steps < 0) {
-        SaveMessage(gSaveError);
-        PlatTrace("planet", gCurrentPlanet);
-        return;
-    }
-    for (int i = 0; i < steps; i++) TravelGameTick();
-    EnterPlanet();
-    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
-    ViewAfterWorldChange();
-    PlatTrace("planet", gCurrentPlanet);
-}

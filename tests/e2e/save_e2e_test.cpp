@@ -1,6 +1,6 @@
-// Saving, loading and travelling from the running program: the in-game menu saves the battle
-// under a typed name, T travels to the next planet of the star system, the in-game menu's load
-// screen brings the save back; the data check reads what was written.
+// Saving and loading from the running program: the in-game menu saves the battle under a typed
+// name, the battle runs on, the in-game menu's load screen brings the save back; the data check
+// reads what was written.
 #include "tests/support/prog_run.h"
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +18,7 @@ std::string PartLine(const std::string& text, const std::string& key, const std:
 }
 }  // namespace
 
-TEST(SaveE2e, SaveTravelAndLoadThroughTheIngameMenu) {
+TEST(SaveE2e, SaveAndLoadThroughTheIngameMenu) {
     ProgRun run("save");
     run.Script("@state=3+5 key Escape");            // the intro film
     run.Script("@state=3+40 key G");
@@ -31,8 +31,7 @@ TEST(SaveE2e, SaveTravelAndLoadThroughTheIngameMenu) {
     run.Script("@ingame_menu=1+14 key I");
     run.Script("@ingame_menu=1+15 key P");
     run.Script("@ingame_menu=1+18 key Return");
-    run.Script("@game_saved=1+10 key T");           // travel
-    run.Script("@planet=2+20 key Escape");
+    run.Script("@game_saved=1+200 key Escape");     // the battle ran on meanwhile
     run.Script("@ingame_menu=2+6 key L");           // load game: the only save is the first row
     run.Script("@ingame_menu=2+12 key Return");
     run.Script("@game_loaded=1+10 key Escape");     // the in-game menu
@@ -45,15 +44,12 @@ TEST(SaveE2e, SaveTravelAndLoadThroughTheIngameMenu) {
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("game_saved", 1)) << r.stderrText;
-    EXPECT_TRUE(r.Has("planet", 2)) << r.stderrText;
     EXPECT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
-    // The load undid the journey: each part of the state is the one saved before it, but the
-    // sides' part, whose relations the save game does not carry (the next planet's set-up
-    // leaves its own).
+    // The load undid what ran on: each part of the state is the one saved before it.
     ASSERT_EQ(r.Values("save_digest").size(), 1u);
     ASSERT_EQ(r.Values("load_digest").size(), 1u);
     for (const char* part : {"units", "buildings", "map", "deposits", "orders", "random", "sight", "paths", "time",
-                             "session", "combat", "ai"}) {
+                             "session", "combat", "ai", "sides"}) {
         std::string a = PartLine(r.stderrText, "save_digest", part), b = PartLine(r.stderrText, "load_digest", part);
         EXPECT_FALSE(a.empty()) << part;
         EXPECT_EQ(a, b) << part;
