@@ -51,6 +51,8 @@ void AllianceSet(int side, int other, int state)
 {
     if (!SideValid(side) || !SideValid(other)) return;
     gAlliances[side][other] = (uint8_t)state;
+    // The set-up's relation byte is the one a planet switch applies again and a save keeps.
+    gSessionSides[side].relations[other] = (uint8_t)state;
     AiSetRelation(side, other, state == 1 ? 1 : state == 2 ? -1 : 0);
     OutboxPost(OUT_ALLIANCE, (uint8_t)side, other, -1, -1, state & 0xFF);
 }

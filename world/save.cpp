@@ -160,6 +160,9 @@ static int SessionBlockCheck(const uint8_t* in, const char** why) {
     for (size_t at : clocks)
         if (!std::isfinite(Get<double>(in, at))) { *why = "session time not finite"; return 1; }
     if (!(Get<double>(in, 1157) > 0) || !(Get<double>(in, 1173) > 0)) { *why = "step length or speed not positive"; return 1; }
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++)
+            if (in[1189 + 52 * i + 8 + j] > 2) { *why = "side relation out of range"; return 1; }
     if (gSaveHooks[SAVE_HOOK_SESSION].check && gSaveHooks[SAVE_HOOK_SESSION].check(in, why)) return 1;
     return 0;
 }
@@ -196,6 +199,14 @@ static void SessionBlockCommit(const uint8_t* in) {
     gViewMarkY = Get<int32_t>(in, 1185);
     memcpy(gSessionSides, in + 1189, sizeof gSessionSides);
     for (SideSetup& s : gSessionSides) s.name[sizeof s.name - 1] = 0;
+    // The relations come back with the sides; an older save of ours left them blank, and then
+    // the relations in force stay.
+    bool relations = false;
+    for (const SideSetup& s : gSessionSides)
+        for (uint8_t r : s.relations) relations |= r != 0;
+    if (relations)
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 8; j++) gAlliances[i][j] = gSessionSides[i].relations[j];
     gSessionSeed = Get<uint8_t>(in, 1606);
     gVisionShareMask = Get<uint8_t>(in, 1608);
     gNetGameMarker = Get<int32_t>(in, 1611);

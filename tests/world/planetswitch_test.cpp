@@ -145,7 +145,11 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     const uint64_t left = PlanetPartsDigest();
     const double leftAt = gGameTime;
 
-    // Travel to planet 2: planet 1 goes to its file, planet 2 is built and caught up.
+    // Travel to planet 2: planet 1 goes to its file, planet 2 is built and caught up; the sides'
+    // relations go with the player.
+    uint8_t relations[8][8];
+    memcpy(relations, gAlliances, sizeof relations);
+    ASSERT_EQ(relations[0][1], 2) << "side 1 is side 0's enemy";
     int steps = SwitchPlanet(kessa);
     ASSERT_GE(steps, 0) << gSaveError;
     EXPECT_TRUE(fs::exists(dir + "/save/temp/save0" + std::to_string(home) + ".dat"));
@@ -160,6 +164,7 @@ TEST(PlanetSwitch, MilestoneTransitAndTravelThereAndBack) {
     for (int i = 0; i < OutboxCount(); i++) EXPECT_EQ(OutboxAt(i)->muted, 1);
     RunCatchUp(steps - 1);
     EXPECT_NEAR(gGameTime, gTimeAccum, 0.1 + 1e-9);
+    EXPECT_EQ(memcmp(relations, gAlliances, sizeof relations), 0) << "the relations after the switch";
 
     // The flight ends on planet 2, where a pad's ship waits until the player lands it (the
     // strategic screen's land); it comes down at the side's start cell.

@@ -24,6 +24,7 @@
 #include "world/digest.h"
 #include "world/loop.h"
 #include "world/orders.h"
+#include "world/rules.h"
 #include "world/save.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -277,6 +278,15 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
     }
     // The files stay as written; the good one still loads.
     EXPECT_EQ(LoadGame("good"), 1) << gSaveError;
+    // The sides' relations go with the save: a change after it is undone by the load.
+    {
+        ASSERT_EQ(SaveGame("relations"), 1) << gSaveError;
+        const uint8_t was = gAlliances[0][1];
+        AllianceSet(0, 1, was == 1 ? 2 : 1);
+        ASSERT_EQ(LoadGame("relations"), 1) << gSaveError;
+        EXPECT_EQ(gAlliances[0][1], was);
+        EXPECT_EQ(gSessionSides[0].relations[1], was);
+    }
     // The placement markers go with the save; a blank block (an older save of ours) keeps the
     // looked-up ones.
     const int32_t markers[2] = {gPlacementMarkers[0], gPlacementMarkers[1]};
