@@ -927,9 +927,12 @@ void GameInput() {
     if (shown != gInputCursorShown) PlatTrace("cursor", shown);
     gInputCursorShown = shown;
     CursorAnimate(shown);
-    // The local side's buildings and the map effects in play, for whoever follows the game
+    // The local side's buildings and live units and the map effects in play, for whoever follows the game
     // from outside.
-    if (SideValid(gLocalSide)) PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
+    if (SideValid(gLocalSide)) {
+        PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
+        PlatTrace("local_units", int(UnitHeaderLive(gLocalSide)));
+    }
     int32_t effects;
     memcpy(&effects, &gMapEffects[0].inUse, sizeof effects);
     PlatTrace("map_effects", effects > 0);

@@ -201,3 +201,88 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     std::filesystem::create_directories(out);
     std::filesystem::copy_file(run.Dir() + "/frames/hover.ppm", out / "hover.ppm", std::filesystem::copy_options::overwrite_existing);
 }
+
+// The attack-own order by hand: two squads of the local side and an own truck a few cells away,
+// loaded from a save as above; the squads are box-selected and a Shift+Ctrl right click on the
+// truck orders them to shoot it, until it is destroyed.
+TEST(InputE2e, ShiftCtrlRightClickOnAnOwnVehicleShootsItDown) {
+    std::string dir = TestDataDirMake("input_attack_own_e2e");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int marines = DefsFindUnit("U_H_MARINES"), truck = DefsFindUnit("U_H_ENGINEER");
+    ASSERT_GT(marines, 0);
+    ASSERT_GT(truck, 0);
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    std::vector<SessionRunOrder> orders;
+    for (int i = 0; i < 2; i++) {
+        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
+        o.params[1] = marines;
+        o.params[4] = (sx - 1) & gCellMaskX;
+        o.params[5] = (sy + 2 * i) & gCellMaskY;
+        orders.push_back(o);
+    }
+    SessionRunOrder t = SessionUnitOrder(0, 0, 0, 235, 0);
+    t.params[1] = truck;
+    t.params[4] = (sx + 3) & gCellMaskX;
+    t.params[5] = (sy + 1) & gCellMaskY;
+    orders.push_back(t);
+    SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    int trucks = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++) trucks += gUnits[0][s].type == truck;
+    ASSERT_EQ(trucks, 1);
+    gViewCellX = (sx - 5) & gCellMaskX;
+    gViewCellY = (sy - 5) & gCellMaskY;
+
+    ProgRun run("input_attack_own_e2e");
+    ASSERT_EQ(SaveGame("own"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/own.sav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    std::filesystem::create_directories(run.DataPath("save/temp"));
+    run.WriteData("save/own.sav", bytes);
+
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");                // the human race
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run.Script("@ingame_menu=1+6 key L");
+    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
+    run.Script("@game_loaded=1+10 move 639 479");
+    run.Script("@game_loaded=1+11 move 0 0");
+    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run.Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run.Script("@game_loaded=1+20 up 190 270 left");
+    // The truck's cell is 8 cells right and 6 down of the view's corner.
+    const int tx = 8 * 32 - 14, ty = 6 * 32 - 14;
+    MoveTo(&run, "@selected=2+4", 190, 270, tx, ty);
+    run.Script("@selected=2+14 keydown 225");       // left Shift
+    run.Script("@selected=2+15 keydown 224");       // left Ctrl
+    run.Script("@selected=2+16 down " + std::to_string(tx) + " " + std::to_string(ty) + " right");
+    run.Script("@selected=2+18 up " + std::to_string(tx) + " " + std::to_string(ty) + " right");
+    run.Script("@selected=2+19 keyup 224");
+    run.Script("@selected=2+20 keyup 225");
+    run.Script("@map_effects=1+2 shot fire.ppm");
+    run.Script("@order_attack=2+2000 close");       // the run's end if the truck stands
+    run.Frames("last");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("selected", 2)) << "the box takes both squads";
+    EXPECT_TRUE(r.Has("order_attack", 2)) << "both squads ordered to attack the own truck";
+    EXPECT_FALSE(r.HasKey("order_move")) << "the right click was no move";
+    std::vector<long> units = r.Values("local_units");
+    ASSERT_FALSE(units.empty());
+    long first = -1;
+    for (const ProgTraceLine* l : r.Lines("local_units"))
+        if (long(l->paint) >= r.FirstPaint("game_loaded", 1) && first < 0) first = l->value;
+    EXPECT_EQ(units.back(), first - 1) << "the truck was shot down";
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    std::error_code ec;
+    std::filesystem::copy_file(run.Dir() + "/frames/fire.ppm", out / "fire_own.ppm", std::filesystem::copy_options::overwrite_existing, ec);
+}
+
