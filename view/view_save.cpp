@@ -166,21 +166,6 @@ void ViewSaveBlocksInstall() {
     AdvisorSaveBlocksInstall();
 }
 
-// ---- Keys ----
-
-static void SaveMessage(const char* text) {
-    MsgBarAddText(AnsiToWideTemp(text));
-    fprintf(stderr, "velmora: %s\n", text);
-}
-
-// After the world changed under the view: the wall clock, the sound timers and the screen.
-static void ViewAfterWorldChange() {
-    RefreshClocks();
-    ResetPlanetSoundTimers(gCurrentPlanet, gRealTime);
-    StopScreenShake();
-    ScreenInvalidateAll();
-}
-
 // The menus' copy of the display mode, kept with the one the keys chose (installed by app/).
 void (*gViewMenuModeCopy)(int mode);
 
