@@ -82,7 +82,7 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
 // countdown runs out, A (the leader) starts the vote, B and D agree and C is dropped with the
 // notice on each of them; they go on with equal digests. C, let run again, learns that it was
 // dropped and leaves. Every instance closes with exit code 0.
-TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
+void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     std::vector<uint16_t> ports;
     while (ports.size() < 4) {
         uint16_t p = UdpFreePort();
@@ -125,12 +125,28 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     c.Signal(SIGSTOP);
     relay.Hold(2, false);
-    bool dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
+    *dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
     c.Signal(SIGCONT);
-    EXPECT_TRUE(dropped);
-    std::vector<ProgResult> res;
-    for (auto& r : runs) res.push_back(r->Wait());
+    for (auto& r : runs) res->push_back(r->Wait());
     relay.Stop();
+}
+
+TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
+    const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
+    std::vector<ProgResult> res;
+    bool dropped = false;
+    // When C stops between two of its sends, the others may disagree on its last time and the
+    // vote is called off for good (the protocol lets it): then the whole run goes once more.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        res.clear();
+        RunFour(&res, &dropped);
+        if (::testing::Test::HasFatalFailure()) return;
+        bool ended = dropped;
+        for (int i : {0, 1, 3}) ended &= res[size_t(i)].Has("netgame_end", 6);
+        if (ended) break;
+        fprintf(stderr, "the drop vote did not end on attempt %d\n", attempt + 1);
+    }
+    EXPECT_TRUE(dropped);
     for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
     for (int i : {0, 1, 3}) {
         EXPECT_TRUE(res[size_t(i)].Has("netnotice", 166)) << names[i];
