@@ -17,10 +17,6 @@
 #include <string>
 #include <gtest/gtest.h>
 
-namespace {
-
-}  // namespace
-
 TEST(InputE2e, BoxControlGroupAndOrder) {
     ProgRun run("input_e2e");
     run.Script("@state=3+5 key Escape");   // the intro film
@@ -119,19 +115,23 @@ TEST(InputE2e, DisplayZoomAndChatKeys) {
     EXPECT_EQ(f5.width, 640);
 }
 
-// An attack order given by hand: the session runner writes a save with two squads of the local
-// side and a foreign vehicle a few cells away, the view on them; the program loads it from the
-// in-game menu, the own squads are box-selected, the pointer rests on the foreign vehicle (the
-// foreign cursor) and a right click on it gives the attack orders.
-TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
-    std::string dir = TestDataDirMake("input_attack_e2e");
+namespace {
+
+// Two squads of the local side and one more unit (its side and type) three cells east of them,
+// the view on them, written as a save by the session runner into the run's data; the script
+// loads it from the in-game menu and box-selects both squads. The target unit's cell is 8 cells
+// right and 6 down of the view's corner; its sprite stands about a cell up and left of the cell.
+const int kTargetX = 8 * 32 - 14, kTargetY = 6 * 32 - 14;
+
+void SquadsAndATarget(ProgRun* run, const char* name, int targetSide, const char* targetType) {
+    std::string dir = TestDataDirMake(name);
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionRunConfig cfg;
     cfg.sides = 2;
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
-    int marines = DefsFindUnit("U_H_MARINES"), skimmer = DefsFindUnit("U_A_SKIMMER");
+    int marines = DefsFindUnit("U_H_MARINES"), target = DefsFindUnit(targetType);
     ASSERT_GT(marines, 0);
-    ASSERT_GT(skimmer, 0);
+    ASSERT_GT(target, 0);
     int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
     std::vector<SessionRunOrder> orders;
     for (int i = 0; i < 2; i++) {
@@ -141,46 +141,60 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
         o.params[5] = (sy + 2 * i) & gCellMaskY;
         orders.push_back(o);
     }
-    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 235, 0);
-    f.params[1] = skimmer;
-    f.params[4] = (sx + 3) & gCellMaskX;
-    f.params[5] = (sy + 1) & gCellMaskY;
-    orders.push_back(f);
+    SessionRunOrder t = SessionUnitOrder(0, 0, uint16_t(targetSide), 235, 0);
+    t.params[1] = target;
+    t.params[4] = (sx + 3) & gCellMaskX;
+    t.params[5] = (sy + 1) & gCellMaskY;
+    orders.push_back(t);
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
-    int foreign = 0;
-    for (int s = 1; s < SIDE_SLOTS; s++) foreign += gUnits[1][s].type == skimmer;
-    ASSERT_EQ(foreign, 1);
+    int targets = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++) targets += gUnits[targetSide][s].type == target;
+    ASSERT_EQ(targets, 1);
     gViewCellX = (sx - 5) & gCellMaskX;
     gViewCellY = (sy - 5) & gCellMaskY;
 
-    ProgRun run("input_attack_e2e");
-    ASSERT_EQ(SaveGame("attack"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/attack.sav", std::ios::binary);
+    ASSERT_EQ(SaveGame("squads"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/squads.sav", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
-    std::filesystem::create_directories(run.DataPath("save/temp"));
-    run.WriteData("save/attack.sav", bytes);
+    std::filesystem::create_directories(run->DataPath("save/temp"));
+    run->WriteData("save/squads.sav", bytes);
 
-    run.Script("@state=3+5 key Escape");            // the intro film
-    run.Script("@state=3+40 key G");
-    run.Script("@state=3+48 key H");        // the human race
-    run.Script("@state=3+60 key Escape");           // the new-game film
-    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
-    run.Script("@ingame_menu=1+6 key L");
-    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
-    run.Script("@game_loaded=1+10 move 639 479");
-    run.Script("@game_loaded=1+11 move 0 0");
-    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
-    run.Script("@game_loaded=1+14 down 100 140 left");
-    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
-    run.Script("@game_loaded=1+20 up 190 270 left");
-    // The foreign vehicle's cell is 8 cells right and 6 down of the view's corner; its sprite
-    // stands about a cell up and left of the cell.
-    const int fx = 8 * 32 - 14, fy = 6 * 32 - 14;
-    MoveTo(&run, "@selected=2+4", 190, 270, fx, fy);
+    run->Script("@state=3+5 key Escape");            // the intro film
+    run->Script("@state=3+40 key G");
+    run->Script("@state=3+48 key H");                // the human race
+    run->Script("@state=3+60 key Escape");           // the new-game film
+    run->Script("@state=2+20 key Escape");           // the in-game menu's load screen
+    run->Script("@ingame_menu=1+6 key L");
+    run->Script("@ingame_menu=1+12 key Return");     // the only save is the first row
+    run->Script("@game_loaded=1+10 move 639 479");
+    run->Script("@game_loaded=1+11 move 0 0");
+    MoveTo(run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run->Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run->Script("@game_loaded=1+20 up 190 270 left");
+    MoveTo(run, "@selected=2+4", 190, 270, kTargetX, kTargetY);
+}
+
+void KeepShot(ProgRun* run, const char* shot, const char* as) {
+    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
+    std::filesystem::create_directories(out);
+    std::error_code ec;
+    std::filesystem::copy_file(run->Dir() + "/frames/" + shot, out / as, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace
+
+// An attack order given by hand: the pointer rests on a foreign vehicle beside the two loaded
+// own squads (the foreign cursor) and a right click on it gives the attack orders.
+TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
+    ProgRun run("input_attack_e2e");
+    SquadsAndATarget(&run, "input_attack_e2e", 1, "U_A_SKIMMER");
+    if (HasFatalFailure()) return;
+    const std::string x = std::to_string(kTargetX), y = std::to_string(kTargetY);
     run.Script("@selected=2+14 shot hover.ppm");
-    run.Script("@selected=2+16 down " + std::to_string(fx) + " " + std::to_string(fy) + " right");
-    run.Script("@selected=2+18 up " + std::to_string(fx) + " " + std::to_string(fy) + " right");
+    run.Script("@selected=2+16 down " + x + " " + y + " right");
+    run.Script("@selected=2+18 up " + x + " " + y + " right");
     run.Script("@selected=2+30 key Escape");
     run.Script("@ingame_menu=2+3 key Q");
     run.Script("@ingame_menu=2+7 key Y");
@@ -197,72 +211,20 @@ TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     EXPECT_TRUE(r.Has("cursor", 2)) << "the foreign cursor";
     EXPECT_TRUE(r.Has("order_attack", 2)) << "both squads ordered to attack";
     EXPECT_FALSE(r.HasKey("order_move")) << "the right click was no move";
-    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
-    std::filesystem::create_directories(out);
-    std::filesystem::copy_file(run.Dir() + "/frames/hover.ppm", out / "hover.ppm", std::filesystem::copy_options::overwrite_existing);
+    KeepShot(&run, "hover.ppm", "hover.ppm");
 }
 
-// The attack-own order by hand: two squads of the local side and an own truck a few cells away,
-// loaded from a save as above; the squads are box-selected and a Shift+Ctrl right click on the
-// truck orders them to shoot it, until it is destroyed.
+// The attack-own order by hand: a Shift+Ctrl right click on an own truck beside the two loaded
+// squads orders them to shoot it, until it is destroyed.
 TEST(InputE2e, ShiftCtrlRightClickOnAnOwnVehicleShootsItDown) {
-    std::string dir = TestDataDirMake("input_attack_own_e2e");
-    ASSERT_EQ(SessionRunnerInit(), 0);
-    SessionRunConfig cfg;
-    cfg.sides = 2;
-    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
-    int marines = DefsFindUnit("U_H_MARINES"), truck = DefsFindUnit("U_H_ENGINEER");
-    ASSERT_GT(marines, 0);
-    ASSERT_GT(truck, 0);
-    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
-    std::vector<SessionRunOrder> orders;
-    for (int i = 0; i < 2; i++) {
-        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
-        o.params[1] = marines;
-        o.params[4] = (sx - 1) & gCellMaskX;
-        o.params[5] = (sy + 2 * i) & gCellMaskY;
-        orders.push_back(o);
-    }
-    SessionRunOrder t = SessionUnitOrder(0, 0, 0, 235, 0);
-    t.params[1] = truck;
-    t.params[4] = (sx + 3) & gCellMaskX;
-    t.params[5] = (sy + 1) & gCellMaskY;
-    orders.push_back(t);
-    SessionRunnerSteps(2, orders.data(), int(orders.size()));
-    int trucks = 0;
-    for (int s = 1; s < SIDE_SLOTS; s++) trucks += gUnits[0][s].type == truck;
-    ASSERT_EQ(trucks, 1);
-    gViewCellX = (sx - 5) & gCellMaskX;
-    gViewCellY = (sy - 5) & gCellMaskY;
-
     ProgRun run("input_attack_own_e2e");
-    ASSERT_EQ(SaveGame("own"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/own.sav", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u);
-    std::filesystem::create_directories(run.DataPath("save/temp"));
-    run.WriteData("save/own.sav", bytes);
-
-    run.Script("@state=3+5 key Escape");            // the intro film
-    run.Script("@state=3+40 key G");
-    run.Script("@state=3+48 key H");                // the human race
-    run.Script("@state=3+60 key Escape");           // the new-game film
-    run.Script("@state=2+20 key Escape");           // the in-game menu's load screen
-    run.Script("@ingame_menu=1+6 key L");
-    run.Script("@ingame_menu=1+12 key Return");     // the only save is the first row
-    run.Script("@game_loaded=1+10 move 639 479");
-    run.Script("@game_loaded=1+11 move 0 0");
-    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
-    run.Script("@game_loaded=1+14 down 100 140 left");
-    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
-    run.Script("@game_loaded=1+20 up 190 270 left");
-    // The truck's cell is 8 cells right and 6 down of the view's corner.
-    const int tx = 8 * 32 - 14, ty = 6 * 32 - 14;
-    MoveTo(&run, "@selected=2+4", 190, 270, tx, ty);
+    SquadsAndATarget(&run, "input_attack_own_e2e", 0, "U_H_ENGINEER");
+    if (HasFatalFailure()) return;
+    const std::string x = std::to_string(kTargetX), y = std::to_string(kTargetY);
     run.Script("@selected=2+14 keydown 225");       // left Shift
     run.Script("@selected=2+15 keydown 224");       // left Ctrl
-    run.Script("@selected=2+16 down " + std::to_string(tx) + " " + std::to_string(ty) + " right");
-    run.Script("@selected=2+18 up " + std::to_string(tx) + " " + std::to_string(ty) + " right");
+    run.Script("@selected=2+16 down " + x + " " + y + " right");
+    run.Script("@selected=2+18 up " + x + " " + y + " right");
     run.Script("@selected=2+19 keyup 224");
     run.Script("@selected=2+20 keyup 225");
     run.Script("@map_effects=1+2 shot fire.ppm");
@@ -280,9 +242,5 @@ TEST(InputE2e, ShiftCtrlRightClickOnAnOwnVehicleShootsItDown) {
     for (const ProgTraceLine* l : r.Lines("local_units"))
         if (long(l->paint) >= r.FirstPaint("game_loaded", 1) && first < 0) first = l->value;
     EXPECT_EQ(units.back(), first - 1) << "the truck was shot down";
-    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
-    std::filesystem::create_directories(out);
-    std::error_code ec;
-    std::filesystem::copy_file(run.Dir() + "/frames/fire.ppm", out / "fire_own.ppm", std::filesystem::copy_options::overwrite_existing, ec);
+    KeepShot(&run, "fire.ppm", "fire_own.ppm");
 }
-
