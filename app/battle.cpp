@@ -9,7 +9,7 @@
 #include "ai/ai.h"
 #include "engine/fast.h"
 #include "engine/gamestate.h"
-#include "engine/reader.h"
+#include "app/linefile.h"
 #include "frontend/frontend.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -23,7 +23,7 @@ int32_t gAppBattle;
 
 namespace {
 
-enum { BATTLE_FILE_MAX = 64 * 1024, BATTLE_LINE_MAX = 512, BATTLE_ORDERS_MAX = 256 };
+enum { BATTLE_FILE_MAX = 64 * 1024, BATTLE_ORDERS_MAX = 256 };
 
 struct BattleOrder {
     int64_t  step;
@@ -89,39 +89,9 @@ int BattleLine(char* line) {
 }
 
 int BattleRead(const char* path) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "velmora: the battle file %s cannot be opened\n", path);
-        return -1;
-    }
-    static uint8_t buf[BATTLE_FILE_MAX];
-    size_t got = fread(buf, 1, sizeof buf, f);
-    bool tooLong = got == sizeof buf && fgetc(f) != EOF;
-    fclose(f);
-    if (tooLong) {
-        fprintf(stderr, "velmora: the battle file %s is longer than %d bytes\n", path, BATTLE_FILE_MAX);
-        return -1;
-    }
     sConfig = BattleConfig{};
     sOrderCount = 0;
-    ByteReader r = RdOpen(buf, got);
-    for (int number = 1; RdLeft(&r) > 0; number++) {
-        char line[BATTLE_LINE_MAX];
-        size_t n = 0;
-        bool cut = false;
-        while (RdLeft(&r) > 0) {
-            char c = char(RdU8(&r));
-            if (c == '\n') break;
-            if (c == '\r') continue;
-            if (n < sizeof line - 1) line[n++] = c;
-            else cut = true;
-        }
-        line[n] = 0;
-        if (cut || BattleLine(line) != 0) {
-            fprintf(stderr, "velmora: the battle file %s is damaged at line %d\n", path, number);
-            return -1;
-        }
-    }
+    if (LineFileRead(path, "battle file", BATTLE_FILE_MAX, BattleLine) != 0) return -1;
     return 0;
 }
 

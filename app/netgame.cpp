@@ -7,7 +7,7 @@
 
 #include "defs/units.h"
 #include "engine/gamestate.h"
-#include "engine/reader.h"
+#include "app/linefile.h"
 #include "frontend/frontend.h"
 #include "net/net.h"
 #include "net/net_transport.h"
@@ -22,7 +22,7 @@ int32_t gAppNet;
 
 namespace {
 
-enum { NETGAME_FILE_MAX = 8 * 1024, NETGAME_LINE_MAX = 256, NETGAME_WAIT_MS = 30000 };
+enum { NETGAME_FILE_MAX = 8 * 1024, NETGAME_WAIT_MS = 30000 };
 
 struct NetGameConfig {
     int    host = 0, players = 2, seed = 1, speed = 1, checks = 3;
@@ -72,38 +72,8 @@ int ConfigLine(char* line) {
 }
 
 int ConfigRead(const char* path) {
-    FILE* f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "velmora: the network game file %s cannot be opened\n", path);
-        return -1;
-    }
-    static uint8_t buf[NETGAME_FILE_MAX];
-    size_t got = fread(buf, 1, sizeof buf, f);
-    bool tooLong = got == sizeof buf && fgetc(f) != EOF;
-    fclose(f);
-    if (tooLong) {
-        fprintf(stderr, "velmora: the network game file %s is too long\n", path);
-        return -1;
-    }
     sCfg = NetGameConfig{};
-    ByteReader r = RdOpen(buf, got);
-    for (int number = 1; RdLeft(&r) > 0; number++) {
-        char line[NETGAME_LINE_MAX];
-        size_t n = 0;
-        bool cut = false;
-        while (RdLeft(&r) > 0) {
-            char c = char(RdU8(&r));
-            if (c == '\n') break;
-            if (c == '\r') continue;
-            if (n < sizeof line - 1) line[n++] = c;
-            else cut = true;
-        }
-        line[n] = 0;
-        if (cut || ConfigLine(line) != 0) {
-            fprintf(stderr, "velmora: the network game file %s is damaged at line %d\n", path, number);
-            return -1;
-        }
-    }
+    if (LineFileRead(path, "network game file", NETGAME_FILE_MAX, ConfigLine) != 0) return -1;
     if (!sCfg.host && !sCfg.join[0]) {
         fprintf(stderr, "velmora: the network game file %s says neither host nor join\n", path);
         return -1;
