@@ -4,6 +4,7 @@
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "tests/support/prog_run.h"
+#include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "world/map.h"
@@ -153,12 +154,8 @@ void SquadsAndATarget(ProgRun* run, const char* name, int targetSide, const char
     gViewCellX = (sx - 5) & gCellMaskX;
     gViewCellY = (sy - 5) & gCellMaskY;
 
-    ASSERT_EQ(SaveGame("squads"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/squads.sav", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u);
-    std::filesystem::create_directories(run->DataPath("save/temp"));
-    run->WriteData("save/squads.sav", bytes);
+    SaveInto(run, dir, "squads");
+    if (::testing::Test::HasFatalFailure()) return;
 
     run->Script("@state=3+5 key Escape");            // the intro film
     run->Script("@state=3+40 key G");

@@ -22,6 +22,7 @@
 #include "objects/transits.h"
 #include "objects/tables.h"
 #include "tests/support/prog_run.h"
+#include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "frontend/strat_screen.h"
@@ -42,16 +43,6 @@ void Click(ProgRun* run, const std::string& at, int step, int x, int y, const ch
     sY = y;
     run->Script(at + "+" + std::to_string(step + 2) + " down " + xs + " " + ys + " " + button);
     run->Script(at + "+" + std::to_string(step + 4) + " up " + xs + " " + ys + " " + button);
-}
-
-// The session's tables as the program's save of them, copied into the run's data folder.
-void SaveInto(ProgRun* run, const std::string& scratch, const char* name) {
-    ASSERT_EQ(SaveGame(name), 1) << gSaveError;
-    std::ifstream in(scratch + "/save/" + name + ".sav", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u);
-    std::filesystem::create_directories(run->DataPath("save/temp"));
-    run->WriteData((std::string("save/") + name + ".sav").c_str(), bytes);
 }
 
 // From the main menu: the load screen, its newest row.
