@@ -575,12 +575,13 @@ void RightPressOverView(int cx, int cy) {
         else if (HoverFindForeign(&slot, &side, 0x80)) OrderAttack(slot, side, 0x80);
         else if (HoverFindForeign(&slot, &side, 0x40)) {
             int cls = BuildingClass(side, slot);
-            // A network game has no assault, and one that cannot start (no unit qualifies):
-            // the press attacks the building instead.
-            bool assault = (cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultFn &&
-                           gViewAssaultFn(gLocalSide, side, slot);
-            if (assault) PlatTrace("assault", 1);
-            else OrderAttack(slot, side, 0x40);
+            // A network game has no assault: the press attacks the building like any other.
+            // Elsewhere the assault is tried, and when no unit stands near enough to go in,
+            // nothing happens and nothing is said.
+            if ((cls == 14 || cls == 34) && quick && gGameType != GAME_NET && gViewAssaultFn)
+                PlatTrace("assault", gViewAssaultFn(gLocalSide, side, slot) ? 1 : 0);
+            else
+                OrderAttack(slot, side, 0x40);
         }
         return;
     }

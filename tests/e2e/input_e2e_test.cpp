@@ -288,8 +288,8 @@ int PlaceFinished(const char* name, int side, int x, int y) {
 }
 
 // The hands' planet as a lobby game with one human and one computer place starts it, with the
-// computer's flying start unit, three tanks on both sides of the right edge, two marine squads
-// and a finished defence tower, written as a save by the session runner; the script loads it
+// computer's flying start unit and a vehicle of its side, three tanks on both sides of the right edge, two marine squads,
+// a finished defence tower, written as a save by the session runner; the script loads it
 // from the main menu. The orders the runner gave are in the save's queue (none left).
 void StartOnHandsPlanet(ProgRun* run, const char* name) {
     std::string dir = TestDataDirMake(name);
@@ -305,7 +305,11 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
                             DefsFindUnit("U_A_SEEDSHIP"), 1, CREATE_LIMIT_SETUP);
     ASSERT_GT(ship, 0);
     gPlayers[1].startUnit[NETGAME_PLANET] = ship;
-    std::vector<SessionRunOrder> orders;
+    SessionRunOrder skimmer = SessionUnitOrder(0, 0, 1, 235, 0);
+    skimmer.params[1] = DefsFindUnit("U_A_SKIMMER");
+    skimmer.params[4] = 55;
+    skimmer.params[5] = 30;
+    std::vector<SessionRunOrder> orders{skimmer};
     auto unit = [&](const char* type, int x, int y) {
         SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
         o.params[1] = DefsFindUnit(type);
@@ -368,9 +372,9 @@ void Key(ProgRun* run, const std::string& at, int step, const char* key) {
 }  // namespace
 
 // The player's hands on their own planet, through the real program: over an own tank and the
-// computer's flying ship the hints and cursors; three tanks boxed across the map's right edge,
-// kept as group 1, dropped by a click on open ground and taken back with 1; a right click on
-// the ship gives the attack orders, and the tower alone fires at it; one squad joins the other
+// computer's flying ship the hints and cursors; the tower alone fires at the ship; three tanks
+// boxed across the map's right edge, kept as group 1, dropped by a click on open ground and
+// taken back with 1; a right click on the computer's vehicle gives the attack orders; one squad joins the other
 // by a quick second right press; the start unit deploys by one; a building type from the panel
 // is refused on the base, placed on free ground, and a second one given up by a right press;
 // Alt+1 brings the view to the group, which is sent on until all three stand there; the display
@@ -379,33 +383,35 @@ TEST(InputE2e, HandsPlanetMilestone) {
     ProgRun run("input_hands_e2e");
     StartOnHandsPlanet(&run, "input_hands_e2e");
     if (HasFatalFailure()) return;
-    const std::string ship = AtAir(56, 33), tank = At(62, 29);
-    const int shipX = stoi(ship), shipY = stoi(ship.substr(ship.find(' ') + 1));
+    const std::string ship = AtAir(56, 33), tank = At(62, 29), vehicle = At(55, 30);
     std::string at = "@game_loaded=1";
     run.Script(at + "+10 move 639 479");
     run.Script(at + "+11 move 0 0");
     sX = sY = 0;
     Hover(&run, at, 11, tank);
     run.Script(at + "+20 shot own.ppm");
-    Hover(&run, at, 22, ship);
-    run.Script(at + "+30 shot foreign.ppm");
-    // The three tanks across the edge; Ctrl+1; a click on open ground; 1; the ship attacked.
-    Box(&run, at, 32, Px(61, kViewX) + 8, Px(28, kViewY) + 8, Px(0, kViewX) + 40, Px(29, kViewY) + 28);
+    // The tower alone, its hint and cursor over the computer's ship, and a right click on the
+    // ship: the tower fires (first, while the ship still hangs where it started).
+    Click(&run, at, 21, Px(57, kViewX) + 4, Px(30, kViewY) + 6);
+    Hover(&run, at, 28, ship);
+    run.Script(at + "+34 shot foreign.ppm");
+    run.Script(at + "+35 down " + ship + " right");
+    run.Script(at + "+36 up " + ship + " right");
+    // The three tanks across the edge; Ctrl+1; a click on open ground; 1; a right click on the
+    // computer's vehicle: the attack orders.
+    at = "@order_tower=1";
+    Box(&run, at, 2, Px(61, kViewX) + 8, Px(28, kViewY) + 8, Px(0, kViewX) + 40, Px(29, kViewY) + 28);
     at = "@selected=3";
     run.Script(at + "+2 keydown 224");
     Key(&run, at, 3, "30");
     run.Script(at + "+4 keyup 224");
     Click(&run, "@group_key=1031", 1, Px(3, kViewX) + 16, Px(27, kViewY) + 16);
-    Key(&run, "@selected=0", 2, "30");
-    Click(&run, "@group_key=1030", 1, shipX, shipY, "right");
-    // The tower alone, right-clicked on the ship: it fires.
-    at = "@order_attack=3";
-    Click(&run, at, 1, Px(57, kViewX) + 4, Px(30, kViewY) + 6);
-    run.Script(at + "+7 shot tower.ppm");
-    Click(&run, at, 8, shipX, shipY, "right");
-    run.Script(at + "+14 shot tower2.ppm");
+    Key(&run, "@group_key=1031", 9, "30");
+    Hover(&run, "@group_key=1030", 1, vehicle);
+    run.Script("@group_key=1030+6 down " + vehicle + " right");
+    run.Script("@group_key=1030+7 up " + vehicle + " right");
     // One squad onto the other by a quick second right press: they join.
-    at = "@order_tower=1";
+    at = "@order_attack=3";
     Box(&run, at, 1, Px(54, kViewX) - 8, Px(36, kViewY) - 8, Px(54, kViewX) + 40, Px(36, kViewY) + 28);
     QuickRight(&run, at, 12, std::to_string(Px(54, kViewX) - 16) + " " + std::to_string(Px(38, kViewY) - 18));
     // The lander alone, then the quick second right press south of it: it lands as the base.

@@ -247,3 +247,185 @@ TEST_F(InputKeysTest, EnterOpensTheChatLineByGameAndModifiers) {
     gChatMode = 0;
     gOptionSlots[11] = 0;
 }
+
+extern int32_t gChatKeyCount;   // the chat line's key queue (the status bar's)
+
+namespace {
+int sMenus, sOptions;
+int CountMenu() { return ++sMenus; }
+int CountOptions() { return ++sOptions; }
+}  // namespace
+
+// The rest of the main mode's table, one row a key: what each changes (and nothing else it
+// touches), with the number keys' modifiers; a key code above 127 is the same key masked.
+TEST_F(InputKeysTest, EveryOtherMainKeyReachesItsTarget) {
+    gViewIngameMenu = CountMenu;
+    gViewOptionsOpen = CountOptions;
+    gViewSettingsSave = CountSave;
+    sMenus = sOptions = sSettingsSaves = 0;
+    for (int s : {4, 7, 9}) {
+        gUnits[0][s].type = 1;
+        gUnits[0][s].hitPoints = 10;
+        gUnits[0][s].cellX = uint8_t(s);
+        gUnits[0][s].cellY = 30;
+    }
+    gControlGroups[0].count = 2;
+    gControlGroups[0].members[0] = 4;
+    gControlGroups[0].members[1] = 7;
+    // Ctrl+3 and Shift+3 store the selection; a plain 3 takes it back; Alt+3 also centres.
+    gKeyState[0x1D] = 1;
+    Tap(0x04);
+    gKeyState[0x1D] = 0;
+    EXPECT_EQ(gControlGroups[3].count, 2);
+    gControlGroups[0].members[1] = 9;
+    gKeyState[0x2A] = 1;
+    Tap(0x04 | 0x80);   // masked to the same key
+    gKeyState[0x2A] = 0;
+    EXPECT_EQ(gControlGroups[3].count, 2);
+    EXPECT_EQ(gControlGroups[3].members[1], 9);
+    gControlGroups[0].count = 0;
+    SetViewCellX(40);
+    SetViewCellY(5);
+    Tap(0x04);
+    EXPECT_EQ(gControlGroups[0].count, 2);
+    EXPECT_EQ(gViewCellX, 40) << "a plain number key leaves the view";
+    gControlGroups[0].count = 0;
+    gKeyState[0x38] = 1;
+    Tap(0x04);
+    gKeyState[0x38] = 0;
+    EXPECT_EQ(gControlGroups[0].count, 2);
+    EXPECT_NE(gViewCellX, 40) << "Alt+3 brings the view to the group";
+    OrderQueuesClear();   // the selection's flags go out as orders; the keys below give none
+    // Q, W, E: the panel's three modes.
+    struct { int scan, mode; } panel[] = {{0x10, 1}, {0x11, 2}, {0x12, 0}};
+    for (auto p : panel) {
+        Tap(p.scan);
+        EXPECT_EQ(gPanelMode, p.mode) << p.scan;
+    }
+    // R the health bars (the settings written), S follow, Space the view mark, F1, F10, Esc.
+    uint16_t flags = gSetup.flags;
+    Tap(0x13);
+    EXPECT_EQ(gSetup.flags, flags ^ 1);
+    EXPECT_EQ(sSettingsSaves, 1);
+    Tap(0x13);
+    EXPECT_EQ(gSetup.flags, flags);
+    gFollowSelection = 0;
+    Tap(0x1F);
+    EXPECT_EQ(gFollowSelection, 1);
+    Tap(0x1F);
+    EXPECT_EQ(gFollowSelection, 0);
+    SetViewCellX(10);
+    SetViewCellY(10);
+    gViewMarkX = 50;
+    gViewMarkY = 40;
+    Tap(0x39);
+    EXPECT_EQ((gViewCellX + gViewWidth / 64) & gCellMaskX, 50);
+    EXPECT_EQ((gViewCellY + gViewHeight / 64) & gCellMaskY, 40);
+    EXPECT_EQ(gViewMarkX, (10 + gViewWidth / 64) & gCellMaskX) << "the old middle is the next mark";
+    Tap(0x3B);
+    EXPECT_EQ(sOptions, 1);
+    Tap(0x44);
+    Tap(0x01);
+    EXPECT_EQ(sMenus, 2);
+    EXPECT_EQ(gOrderCount, 0) << "none of these is an order";
+    gViewIngameMenu = nullptr;
+    gViewOptionsOpen = nullptr;
+    gViewSettingsSave = nullptr;
+    gControlGroups[0].count = 0;
+    gControlGroups[3].count = 0;
+    gViewMarkX = -1;
+}
+
+// '=' and '-': by 1.2 a press, up to the first value past 2 and down to the first below 0.25;
+// in a network game neither changes the speed. The tutorial counts as single player.
+TEST_F(InputKeysTest, SpeedKeysStepByATwentiethAndStopAtTheEnds) {
+    const double up[] = {1.2, 1.44, 1.728, 2.0736, 2.0736};
+    for (int gameType : {int(GAME_CAMPAIGN), int(GAME_NET_SOLO)}) {
+        gGameType = gameType;
+        gGameSpeed = 1.0;
+        for (double v : up) {
+            Tap(0x0D);
+            EXPECT_NEAR(gGameSpeed, v, 1e-9) << gameType;
+        }
+        gGameSpeed = 1.0;
+        double want = 1.0;
+        for (int i = 0; i < 12; i++) {
+            Tap(0x0C);
+            if (want > 0.25) want /= 1.2;
+            EXPECT_NEAR(gGameSpeed, want, 1e-9) << i;
+        }
+        EXPECT_LT(gGameSpeed, 0.25);
+        EXPECT_GT(gGameSpeed, 0.25 / 1.2);
+    }
+    gGameType = GAME_NET;
+    gGameSpeed = 1.0;
+    Tap(0x0D);
+    Tap(0x0C);
+    Tap(0x0C);
+    EXPECT_DOUBLE_EQ(gGameSpeed, 1.0);
+    gGameType = GAME_CAMPAIGN;
+}
+
+// The arrows held in simulated time: a tap moves the view one cell and its first repeat one
+// more; held one second about 22 cells; a second arrow pressed restarts the first one's timing;
+// with the chat line open the keys go to the line but their releases still end the scrolling;
+// the chat line takes 40 keys a frame and drops the rest.
+TEST_F(InputKeysTest, ArrowsHeldInSimulatedTimeAndTheChatLinesQueue) {
+    ClockSetTickSource(FakeTicks);
+    sFakeMs = 5000;
+    TimerStart(100);
+    auto frame = [](uint32_t ms) {
+        sFakeMs += ms;
+        TimerNow();
+        GameInput();
+    };
+    SetViewCellX(30);
+    SetViewCellY(30);
+    PushKey(0x4B, true);
+    PushKey(0x4B, false);
+    frame(0);
+    EXPECT_EQ(gViewCellX, 29) << "a tap";
+    PushKey(0x4B, true);
+    frame(0);
+    for (int i = 0; i < 50; i++) frame(20);
+    PushKey(0x4B, false);
+    frame(0);
+    int moved = (29 - gViewCellX) & gCellMaskX;
+    EXPECT_GE(moved, 21);
+    EXPECT_LE(moved, 23);
+    // Left held, then Right pressed 30 ms later: Right's first step comes at once, and Left's
+    // timing starts again with Right's, so from then on the two repeat in the same frames.
+    SetViewCellX(30);
+    PushKey(0x4B, true);
+    frame(0);
+    frame(30);
+    int afterLeft = gViewCellX;
+    EXPECT_EQ(afterLeft, 28);
+    PushKey(0x4D, true);
+    frame(0);
+    EXPECT_EQ(gViewCellX, afterLeft + 1);
+    for (int i = 0; i < 30; i++) {
+        frame(10);
+        ASSERT_EQ(gViewCellX, afterLeft + 1) << "frame " << i;
+    }
+    PushKey(0x4D, false);
+    PushKey(0x4B, false);
+    frame(0);
+    // The chat line open: an arrow down goes to the line, its release ends the scroll anyway.
+    PushKey(0x4B, true);
+    frame(0);
+    PanelCommand(19);
+    gChatKeyCount = 0;
+    PushKey(0x4B, false);
+    frame(0);
+    int x = gViewCellX;
+    frame(500);
+    EXPECT_EQ(gViewCellX, x) << "the release with the line open ended the scroll";
+    for (int i = 0; i < 41; i++) PushKey(0x1E, true);
+    GameInput();
+    EXPECT_EQ(gChatKeyCount, 40);
+    EXPECT_EQ(gViewCellX, x);
+    PanelCommand(20);
+    gChatKeyCount = 0;
+    ClockSetTickSource(nullptr);
+}

@@ -30,8 +30,8 @@ namespace {
 
 enum { SHIFT = 1, CTRL = 2, ALT = 4 };
 
-int sAssaults;
-int AssaultStub(int32_t, int32_t, int32_t) { return ++sAssaults, 1; }
+int sAssaults, sAssaultAnswer = 1;
+int AssaultStub(int32_t, int32_t, int32_t) { return ++sAssaults, sAssaultAnswer; }
 
 struct Queued {
     uint16_t target, owner, codeA, codeB;
@@ -180,6 +180,8 @@ TEST_F(InputMouseTest, RightPressOverTheViewFollowsTheOrderTable) {
          [] { UnitCmdAttackBuilding(0, 3, 1, 2, WEAPON_CHOICE_ANY); UnitCmdAttackBuilding(0, 5, 1, 2, WEAPON_CHOICE_ANY); }, 0},
         {"class 34 quick: assault", {3}, {{0x41, 3}}, 0, true, GAME_CAMPAIGN, [] {}, 1},
         {"class 34 Shift: assault", {3}, {{0x41, 3}}, SHIFT, false, GAME_CAMPAIGN, [] {}, 1},
+        {"class 34 in the tutorial or a lobby game alone: assault", {3}, {{0x41, 3}}, 0, true, GAME_NET_SOLO,
+         [] {}, 1},
         {"class 34 slow: attacked", {3}, {{0x41, 3}}, 0, false, GAME_CAMPAIGN,
          [] { UnitCmdAttackBuilding(0, 3, 1, 3, WEAPON_CHOICE_ANY); }, 0},
         {"class 34 in a network game: attacked", {3}, {{0x41, 3}}, 0, true, GAME_NET,
@@ -231,6 +233,18 @@ TEST_F(InputMouseTest, RightPressOverTheViewFollowsTheOrderTable) {
         EXPECT_EQ(gOptionSlots[12], 0);   // the press cancels placing
         gGameType = GAME_CAMPAIGN;
     }
+}
+
+// An assault that finds no unit near enough to go in does nothing: no attack order instead.
+TEST_F(InputMouseTest, AnAssaultWithNoForceNearGivesNoOrder) {
+    sAssaultAnswer = 0;
+    Select({3, 5});
+    Hover({{0x41, 3}});
+    Quick(true);
+    RightPressOverView(40, 41);
+    EXPECT_EQ(sAssaults, 1);
+    EXPECT_TRUE(TakeQueue().empty());
+    sAssaultAnswer = 1;
 }
 
 TEST_F(InputMouseTest, QuickPressScalesWithGameSpeedAndTagsCount) {
@@ -365,7 +379,9 @@ TEST_F(InputMouseTest, HintOverridesChatPromptAndFirstBase) {
         EXPECT_EQ(ViewHintUpdate(1, 1), r.text);
         std::u16string h(gHintText);
         EXPECT_NE(h.find(r.part), std::u16string::npos);
-        if (!r.text) EXPECT_EQ(h, u"> ");
+        if (!r.text) {
+            EXPECT_EQ(h, u"> ");
+        }
     }
     gPanelChatLength = 0;
     gOptionSlots[12] = 12;   // placing wins over the chat line
