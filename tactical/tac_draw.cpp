@@ -33,8 +33,9 @@ int32_t gTacDigitSprite;
 static uint8_t sMinimap[128][128];
 static void MinimapDraw();
 // The fog shades each view cell was last drawn with (rows below the screen too, for the map
-// objects that reach up into it); FOG_NONE forces a redraw.
-enum { FOG_ROWS = 27, FOG_NONE = 0xFF };
+// objects that reach up into it), V x 16 + E; 0 (black) after a reset, the cell being marked
+// then anyway.
+enum { FOG_ROWS = 27, FOG_NONE = 0 };
 static uint8_t sFogCache[FOG_ROWS][15];
 uint8_t gTacRedrawn[20][20];
 
@@ -106,36 +107,41 @@ void TacLoadBanks() {
     gTacDigitSprite = gBankFirstSprite[2];
 }
 
+// The bounds the drawing relies on: exploration masks give one of 32 shade levels, visibility
+// masks a row of the 16-row fog-level table, edge tables one of 16 shapes; the partial masks
+// only need their size. Null when the table is sound, else why not.
+const char* TacFogTableCheck(const char* name, const uint8_t* d, uint32_t size) {
+    char low[16] = {};
+    for (int i = 0; name[i] && i < 15; i++) low[i] = char(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 32 : name[i]);
+    bool edges = !strncmp(low, "tabprze", 7);
+    uint32_t want = edges ? EDGE_BYTES : FOG_BYTES;
+    if (!d || size < want) return edges ? "an edge table shorter than 256 bytes" : "fewer than 16 masks of 32 x 32";
+    int top = edges ? 15 : !strcmp(low, "polalfa2.dat") ? 15 : !strcmp(low, "polalfax.dat") ? 255 : 31;
+    for (uint32_t i = 0; i < want; i++)
+        if (d[i] > top) return edges ? "an edge table names a shape above 15" : top == 15 ? "a visibility mask level above 15" : "a mask level above 31";
+    return nullptr;
+}
+
 static int LoadFixed(const char* name, uint8_t* out, uint32_t want) {
     uint32_t size = 0;
     uint8_t* d = static_cast<uint8_t*>(ResLoad(name, &size));
-    if (!d) return 1;
-    int bad = size < want;
-    if (!bad) memcpy(out, d, want);
-    MemFree(d);
-    return bad;
+    const char* why = d ? TacFogTableCheck(name, d, size) : "missing";
+    if (!why) memcpy(out, d, want);
+    if (d) MemFree(d);
+    if (!why) return 0;
+    snprintf(gTacError.file, sizeof gTacError.file, "%s", name);
+    gTacError.line = 0;
+    snprintf(gTacError.reason, sizeof gTacError.reason, "%s", why);
+    return 1;
 }
 
 int TacDrawLoad() {
     static const char* const kMasks[4] = {"polalfa1.dat", "polalfa2.dat", "polalfa3.dat", "polalfaX.dat"};
     static const char* const kEdges[2] = {"tabprze1.dat", "tabprze2.dat"};
     for (int k = 0; k < 4; k++)
-        if (LoadFixed(kMasks[k], sFogMasks[k], FOG_BYTES)) {
-            snprintf(gTacError.file, sizeof gTacError.file, "%s", kMasks[k]);
-            gTacError.line = 0;
-            snprintf(gTacError.reason, sizeof gTacError.reason, "a fog mask set is missing or short");
-            return 1;
-        }
-    for (int k = 0; k < 2; k++) {
-        bool bad = LoadFixed(kEdges[k], sEdges[k], EDGE_BYTES);
-        for (int i = 0; i < EDGE_BYTES && !bad; i++) bad = sEdges[k][i] > 15;
-        if (bad) {
-            snprintf(gTacError.file, sizeof gTacError.file, "%s", kEdges[k]);
-            gTacError.line = 0;
-            snprintf(gTacError.reason, sizeof gTacError.reason, "an edge table is missing, short or names a shape above 15");
-            return 1;
-        }
-    }
+        if (LoadFixed(kMasks[k], sFogMasks[k], FOG_BYTES)) return 1;
+    for (int k = 0; k < 2; k++)
+        if (LoadFixed(kEdges[k], sEdges[k], EDGE_BYTES)) return 1;
     return 0;
 }
 
@@ -154,52 +160,64 @@ static void FillRect(int x, int y, int w, int h, uint16_t c) {
 }
 
 // Draws a sprite and marks its cells with `mark` for the frames after (0: none).
-static void DrawSprite(int n, int x, int y, int right, int mark = 4) {
+static void DrawSprite(int n, int x, int y, int right, int mark = 4, bool half = false) {
     if (!gBackBuffer || n <= 0 || n >= SPRITE_CAPACITY) return;
     int x0, y0, x1, y1;
     if (mark && SpriteBox(n, x, y, &x0, &y0, &x1, &y1)) MarkBox(x0, y0, x1, y1, mark, false, right / 32);
     BlitClip c{right, SCREEN_H, 0, SCREEN_H};
     x -= gSpritePoints[n][0].x;
     y -= gSpritePoints[n][0].y;
-    SpriteBlit(SpriteData(n), SpritePoolEnd(), SpritePalette(n), x, y, gBackBuffer, gBackBufferPitch, &c);
+    SpriteBlit(SpriteData(n), SpritePoolEnd(), half ? SpriteHalfPalette(n) : SpritePalette(n), x, y, gBackBuffer,
+               gBackBufferPitch, &c);
 }
 
-// The fog level of a cell: 0 seen, a mid shade explored, full dark unexplored.
-static int FogOf(int x, int y) {
-    if (x < 0 || y < 0 || x >= TAC_MAP_DIM || y >= TAC_MAP_DIM) return 31;
+// The two shades of map cell (x, y). Exploration E: 15 explored, else the edge shape of the
+// explored neighbours (0 black). Visibility V: 0 seen now, else the edge shape of the hidden
+// neighbours (15 fully hidden). Neighbour bits: 0 (-1,-1), 1 (-1,0), 2 (-1,+1), 3 (0,-1),
+// 4 (0,+1), 5 (+1,-1), 6 (+1,0), 7 (+1,+1).
+void TacFogCell(int x, int y, int* e, int* v) {
+    static const int8_t kNear[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     uint16_t t = TacCellTile(x, y);
-    if (!(t & 0x8000)) return 31;
-    return (t & 0x4000) ? 16 : 0;
+    int explored = 0, hidden = 0;
+    if ((t & 0xC000) != 0x8000)
+        for (int k = 0; k < 8; k++) {
+            uint16_t n = TacCellTile(x + kNear[k][0], y + kNear[k][1]);
+            explored |= (n >> 15 & 1) << k;
+            hidden |= (n >> 14 & 1) << k;
+        }
+    *e = (t & 0x8000) ? 15 : sEdges[0][explored];
+    *v = (t & 0x4000) ? sEdges[1][hidden] : 0;
 }
 
-// The five levels a ground cell is shaded with, as one byte (3^5 < 255 = FOG_NONE).
+// The pair the fog cache keeps: V x 16 + E.
 static uint8_t FogKey(int mx, int my) {
-    auto k = [](int l) { return l == 0 ? 0 : l == 16 ? 1 : 2; };
-    return uint8_t(k(FogOf(mx, my)) + 3 * k(FogOf(mx + 1, my)) + 9 * k(FogOf(mx, my + 1)) + 27 * k(FogOf(mx - 1, my)) +
-                   81 * k(FogOf(mx, my - 1)));
+    int e, v;
+    TacFogCell(mx, my, &e, &v);
+    return uint8_t(v * 16 + e);
 }
 
-// One ground cell: its tile's first 24 rows, each pixel shaded by the fog blended across the
-// cell's corners (the soft edge).
+// One ground cell: the first 24 rows of its tile, each pixel shaded by the cell's two shades
+// through the fog masks (the soft edges) and the fog-level table.
 static void DrawGround(int sc, int sr) {
     int mx = gTacViewX + sc, my = gTacViewY + sr;
     int tile = TacCellTile(mx, my) & 0x1FFF;
     if (tile >= gTacGroundTiles) tile = 0;
     const uint8_t* src = gTacGround + 512 + tile * 1024;
-    int f00 = FogOf(mx, my), f10 = FogOf(mx + 1, my), f01 = FogOf(mx, my + 1), fm0 = FogOf(mx - 1, my), f0m = FogOf(mx, my - 1);
+    int e, v;
+    TacFogCell(mx, my, &e, &v);
+    const uint8_t* vis = sFogMasks[1] + v * 1024;
+    const uint8_t* both = sFogMasks[0] + e * 1024;
+    const uint8_t* hid = sFogMasks[2] + e * 1024;
     for (int y = 0; y < 24; y++) {
         uint16_t* row = Px(sc * 32, sr * 24 + y);
-        for (int x = 0; x < 32; x++) {
-            // Halfway to each neighbour the level moves towards the neighbour's.
-            int l = f00;
-            if (x >= 16) l += (f10 - f00) * (x - 16) / 32;
-            else l += (fm0 - f00) * (16 - x) / 32;
-            if (y >= 12) l += (f01 - f00) * (y - 12) / 24;
-            else l += (f0m - f00) * (12 - y) / 24;
-            if (l < 0) l = 0;
-            if (l > 31) l = 31;
-            row[x] = gTacShade[l][src[y * 32 + x]];
-        }
+        const uint8_t* p = src + y * 32;
+        int o = y * 32;
+        if (e == 0) for (int x = 0; x < 32; x++) row[x] = 0;
+        else if (e == 15 && v == 0) for (int x = 0; x < 32; x++) row[x] = gTacShade[0][p[x]];
+        else if (e == 15 && v == 15) for (int x = 0; x < 32; x++) row[x] = uint16_t((gTacShade[0][p[x]] >> 1) & gPixHalfMask);
+        else if (e == 15) for (int x = 0; x < 32; x++) row[x] = gTacShade[vis[o + x]][p[x]];
+        else if (v == 15) for (int x = 0; x < 32; x++) row[x] = gTacShade[hid[o + x]][p[x]];
+        else for (int x = 0; x < 32; x++) row[x] = gTacShade[gTacFogLevel[vis[o + x]][both[o + x]]][p[x]];
     }
 }
 
@@ -316,6 +334,12 @@ void TacDrawView() {
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
             for (int l = 0; l < TAC_LAYERS && r - l >= 0; l++)
                 if (lay[l] && r - l < 20) gTacDirty2[r - l][c] = 1;
+            // The objects of the cell above are halved by this one's exploration.
+            if (r >= 1 && r <= 20 && my >= 1) {
+                const uint16_t* up = gTacTileLayers[mx * TAC_MAP_DIM + my - 1];
+                for (int l = 0; l < TAC_LAYERS; l++)
+                    if (up[l]) { gTacDirty2[r - 1][c] = 1; break; }
+            }
         }
     MarkMovers();
     for (int pass = 0; pass < 4 && ObjectsSpread(); pass++) {}
@@ -356,13 +380,19 @@ void TacDrawView() {
         for (int c = 0; c < 15; c++) {
             int mx = gTacViewX + c;
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
+            // Not on black ground; halved where the cell is mostly hidden or the one below it
+            // is not explored.
+            int e, v, eb, vb;
+            TacFogCell(mx, my, &e, &v);
+            TacFogCell(mx, (my + 1) % TAC_MAP_DIM, &eb, &vb);
+            bool half = v > 4 || eb < 15;
             for (int l = 0; l < TAC_LAYERS; l++) {
-                if (!lay[l] || FogOf(mx, my) >= 31) continue;
+                if (!lay[l] || e == 0) continue;
                 int n = gBankFirstSprite[20] + lay[l], x0, y0, x1, y1;
                 if (!SpriteBox(n, c * 32, r * 24 + 24, &x0, &y0, &x1, &y1)) continue;
                 int cx = x0 < 0 ? 0 : x0 / 32, cy = y0 < 0 ? 0 : y0 / 24;
                 if (cx > 14 || cy > 19 || !redrawn[cy][cx]) continue;
-                DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0);
+                DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0, half);
             }
             int s = TacCellOccupant(mx, my);
             if (s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {

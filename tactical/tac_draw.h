@@ -10,6 +10,11 @@ void TacLoadBanks();
 extern int32_t gTacDigitSprite;
 // The fog tables and the panel images; 0 loaded, else a refusal in gTacError.
 int  TacDrawLoad();
+// Null when a fog table (by its file name) holds what the drawing reads, else why not.
+const char* TacFogTableCheck(const char* name, const uint8_t* data, uint32_t size);
+// Map cell (x, y)'s exploration shade (15 explored, 0 black) and visibility shade (0 seen,
+// 15 fully hidden); between them the edge shapes of the fog masks.
+void TacFogCell(int x, int y, int* e, int* v);
 void TacDrawFree();
 void TacDrawView();
 void TacScrollView(int dx, int dy);   // block-copy scroll by whole cells (-1, 0, 1)

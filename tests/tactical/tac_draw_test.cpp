@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/clock.h"
+#include "engine/base.h"
 #include "engine/display.h"
+#include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "tactical/tac_draw.h"
@@ -132,17 +135,89 @@ TEST_F(TacDirty, CellsChangedAfterTheDrawingAreDrawnInTheNextFrame) {
     EXPECT_EQ(gTacRedrawn[4][3], 1);
     EXPECT_EQ(Redrawn(), 1);
     TacDirtyFrameEnd();
-    // A cell that becomes unseen: it and the four neighbours whose soft edges reach it.
-    TacCellTile(gTacViewX + 7, gTacViewY + 14) |= 0x4000;
+    // A block of 3 x 3 cells that becomes unseen: the nine change their shades (the soft edge
+    // lies inside the hidden cells), the seen cells around keep theirs and are not drawn.
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++) TacCellTile(gTacViewX + 7 + dx, gTacViewY + 14 + dy) |= 0x4000;
     TacDrawView();
-    EXPECT_EQ(Redrawn(), 5);
-    EXPECT_EQ(gTacRedrawn[14][7] + gTacRedrawn[13][7] + gTacRedrawn[15][7] + gTacRedrawn[14][6] + gTacRedrawn[14][8], 5);
+    EXPECT_EQ(Redrawn(), 9);
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++) EXPECT_EQ(gTacRedrawn[14 + dy][7 + dx], 1) << dx << "," << dy;
     TacDirtyFrameEnd();
     // The whole screen marked after the drawing is drawn whole in the next frame.
     TacMarkAllDirty();
     TacDirtyFrameEnd();
     TacDrawView();
     EXPECT_EQ(Redrawn(), 300);
+}
+
+// The ground's shading by the two fog shades of a cell, each case from its own table: the
+// neighbours' flags index the edge tables (bit 0 (-1,-1), 1 (-1,0), 2 (-1,+1), 3 (0,-1), 4 (0,+1),
+// 5 (+1,-1), 6 (+1,0), 7 (+1,+1)), and the shapes pick masks of the sets the case names.
+TEST_F(TacDirty, GroundIsShadedThroughTheFogTablesOfItsCase) {
+    NoSoldiers();
+    auto Load = [](const char* name, std::vector<uint8_t>* out) {
+        uint32_t size = 0;
+        uint8_t* d = static_cast<uint8_t*>(ResLoad(name, &size));
+        ASSERT_NE(d, nullptr) << name;
+        out->assign(d, d + size);
+        MemFree(d);
+    };
+    std::vector<uint8_t> both, vis, hid, edgeE, edgeV;
+    Load("polalfa1.dat", &both);
+    Load("polalfa2.dat", &vis);
+    Load("polalfa3.dat", &hid);
+    Load("tabprze1.dat", &edgeE);
+    Load("tabprze2.dat", &edgeV);
+    enum { SEEN = 0x8000, HIDDEN = 0xC000, DARK = 0x4000 };
+    const int kLeft = 0x07;   // the three neighbours at x - 1
+    struct Case {
+        const char* what;
+        uint16_t cell, left, rest;
+        int kind;   // 0 plain, 1 halved, 2 visibility mask, 3 exploration mask (hidden), 4 both, 5 black
+    } cases[] = {
+        {"explored and seen, nothing explored around", SEEN, DARK, DARK, 0},
+        {"explored, hidden among hidden", HIDDEN, HIDDEN, HIDDEN, 1},
+        {"explored, hidden, the left column seen", HIDDEN, SEEN, HIDDEN, 2},
+        {"unexplored, the left column explored but hidden", DARK, HIDDEN, DARK, 3},
+        {"unexplored, the left column explored and seen", DARK, SEEN, DARK, 4},
+        {"unexplored, nothing explored around", DARK, DARK, DARK, 5},
+    };
+    int mx = gTacViewX + 7, my = gTacViewY + 14;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int dx = -1; dx <= 1; dx++)
+            for (int dy = -1; dy <= 1; dy++) {
+                uint16_t& t = TacCellTile(mx + dx, my + dy);
+                t = uint16_t((t & 0x3FFF) | (dx == 0 && dy == 0 ? k.cell : dx < 0 ? k.left : k.rest));
+            }
+        TacMarkAllDirty();
+        TacDrawView();
+        TacDirtyFrameEnd();
+        int e = edgeE[kLeft], v = edgeV[0xFF & ~kLeft];   // the shapes the left column makes
+        ASSERT_GT(e, 0);
+        ASSERT_LT(e, 15);
+        const uint8_t* src = gTacGround + 512 + (TacCellTile(mx, my) & 0x1FFF) * 1024;
+        int wrong = 0;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 32; x++) {
+                int p = src[y * 32 + x], o = y * 32 + x;
+                uint16_t want = 0;
+                switch (k.kind) {
+                case 0: want = gTacShade[0][p]; break;
+                case 1: want = uint16_t((gTacShade[0][p] >> 1) & gPixHalfMask); break;
+                case 2: want = gTacShade[vis[v * 1024 + o]][p]; break;
+                case 3: want = gTacShade[hid[e * 1024 + o]][p]; break;
+                case 4: want = gTacShade[gTacFogLevel[vis[v * 1024 + o]][both[e * 1024 + o]]][p]; break;
+                default: break;
+                }
+                wrong += gScreen[14 * 24 + y][7 * 32 + x] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The soft edge: the exploration edge runs from the left column's shade into black.
+    EXPECT_LT(both[edgeE[kLeft] * 1024 + 12 * 32 + 0], 4);
+    EXPECT_GT(both[edgeE[kLeft] * 1024 + 12 * 32 + 31], 27);
 }
 
 // The HUD edge: the block copies move the view's 480 pixels only, and view drawing marks no
