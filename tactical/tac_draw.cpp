@@ -28,10 +28,9 @@ static uint8_t sFogMasks[4][FOG_BYTES];
 static uint8_t sEdges[2][EDGE_BYTES];
 static int32_t sSel[4];
 static int32_t sSelOn;
+static uint8_t sSelDash = 0xF8;
 static int32_t sBanksLoaded;
 int32_t gTacDigitSprite;
-static uint8_t sMinimap[128][128];
-static void MinimapDraw();
 // The fog shades each view cell was last drawn with (rows below the screen too, for the map
 // objects that reach up into it), V x 16 + E; 0 (black) after a reset, the cell being marked
 // then anyway.
@@ -353,9 +352,15 @@ void TacDrawView() {
             DrawGround(c, r);
             gTacRedrawn[r][c] = 1;
         }
+    // The panel's marked cells, copied from its picture.
     for (int r = 0; r < 20; r++)
-        for (int c = 15; c < 20; c++)
+        for (int c = 15; c < 20; c++) {
+            if (!gTacDirty1[r][c] && !gTacDirty2[r][c]) continue;
             if (gTacDirty1[r][c]) gTacDirty1[r][c]--;
+            const uint16_t* src = gTacPanelPicture + 2 + (r * 24) * TAC_PANEL_W + (c - 15) * 32;
+            for (int y = 0; y < 24; y++) memcpy(Px(c * 32, r * 24 + y), src + y * TAC_PANEL_W, 64);
+            gTacRedrawn[r][c] = 1;
+        }
     // Floor marks: a facing mark (192 and above) or the route's two nibbles, absolute sprites.
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 15; c++) {
@@ -436,18 +441,25 @@ void TacDrawView() {
             MarkBox(200, 20, 300, 44, 2, false);
         }
     }
-    TacPanelPresent();
-    MinimapDraw();
-    if (sSelOn) {
-        uint16_t col = (int(ClockSeconds() * 8) & 1) ? 0xFFFF : 0x07E0;
-        for (int x = sSel[0]; x <= sSel[2]; x++) { *Px(x, sSel[1]) = col; *Px(x, sSel[3]) = col; }
-        for (int y = sSel[1]; y <= sSel[3]; y++) { *Px(sSel[0], y) = col; *Px(sSel[2], y) = col; }
+    if (sSelOn && sSel[2] > sSel[0] && sSel[3] > sSel[1]) {
+        // Walked clockwise from the top-left corner, three pixels of every eight drawn; the
+        // pattern starts one step further each frame, so the dashes crawl.
+        uint8_t pat = sSelDash;
+        auto Step = [&](int x, int y) {
+            pat = uint8_t(pat << 1 | pat >> 7);
+            if (!(pat & 1)) *Px(x, y) = 0xFFFF;
+        };
+        for (int x = sSel[0]; x < sSel[2]; x++) Step(x, sSel[1]);
+        for (int y = sSel[1]; y < sSel[3]; y++) Step(sSel[2], y);
+        for (int x = sSel[2]; x > sSel[0]; x--) Step(x, sSel[3]);
+        for (int y = sSel[3]; y > sSel[1]; y--) Step(sSel[0], y);
+        sSelDash = uint8_t(sSelDash << 1 | sSelDash >> 7);
         MarkBox(sSel[0], sSel[1], sSel[2], sSel[1], 2, false);
         MarkBox(sSel[0], sSel[3], sSel[2], sSel[3], 2, false);
         MarkBox(sSel[0], sSel[1], sSel[0], sSel[3], 2, false);
         MarkBox(sSel[2], sSel[1], sSel[2], sSel[3], 2, false);
-        sSelOn = 0;
     }
+    sSelOn = 0;
 }
 
 // Moves the view's pixels by one cell (dx, dy: the direction the picture moves) with block
@@ -506,12 +518,14 @@ void TacSetSelectRect(int x1, int y1, int x2, int y2) {
     sSelOn = 1;
 }
 
+// Each channel of every pixel brightened on its own: blue and red by 2, green by 4.
 void TacFlashScreen() {
     if (!gBackBuffer) return;
     for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < VIEW_W; x++) {
+        for (int x = 0; x < SCREEN_W; x++) {
             uint16_t& p = *Px(x, y);
-            p = uint16_t(p | 0x8410);
+            int r = (p >> 11) + 2, g = ((p >> 5) & 63) + 4, b = (p & 31) + 2;
+            p = uint16_t((r > 31 ? 31 : r) << 11 | (g > 63 ? 63 : g) << 5 | (b > 31 ? 31 : b));
         }
 }
 
@@ -528,18 +542,41 @@ void TacPresent() {
     // The cursor's cells, drawn over now, are drawn clean in the next frame.
     if (gMouseAbsoluteMode && gCursorSprite) {
         int x = gMouseScreenX - gCursorHotX, y = gMouseScreenY - gCursorHotY;
-        MarkBox(x, y, x + 63, y + 63, 2, false);
+        MarkBox(x, y, x + 63, y + 63, 2, false, 20);   // the cursor covers the panel too
     }
 }
 
+// The minimap into the panel's picture at (6, 6), one pixel per cell of the used area and
+// one beyond; its six rows of panel cells are copied every frame.
 void TacMinimapBuild() {
-    memset(sMinimap, 0, sizeof sMinimap);
+    enum { MX = 6, MY = 6 };
+    uint16_t* pic = gTacPanelPicture + 2;
+    auto Put = [&](int x, int y, uint16_t c) {
+        if (x >= 0 && y >= 0 && x < 128 && y < 128) pic[(MY + y) * TAC_PANEL_W + MX + x] = c;
+    };
+    int w = gTac.mapWidth + 1, h = gTac.mapHeight + 1;
+    for (int x = 0; x < w && x < 128; x++)
+        for (int y = 0; y < h && y < 128; y++) {
+            uint16_t t = TacCellTile(x, y), c = 0;
+            if (t & 0x8000) c = (t & 0x4000) ? 0x00C0 : 0x0200;
+            else if ((t & 0x2000) && ((y >= 1 && (TacCellTile(x, y - 1) & 0x8000)) || (y >= 3 && (TacCellTile(x, y - 3) & 0x8000))))
+                c = 0xC618;
+            Put(x, y, c);
+        }
     for (int s = 1; s < TAC_SOLDIERS; s++) {
         const TacSoldier& t = gTacSoldiers[s];
         if (!t.character || t.character >= TAC_EXIT_MARK) continue;
-        if (t.side == 1 && !gTac.seeEnemy && (TacCellTile(t.x, t.y) & 0xC000) != 0x8000) continue;
-        sMinimap[t.x][t.y] = uint8_t(t.side + 1);
+        if ((TacCellTile(t.x, t.y) & 0xC000) != 0x8000) continue;
+        Put(t.x, t.y, t.side == 0 ? 0xFBEF : 0x7BFF);
     }
+    // The view's outline.
+    int vx = gTacViewX, vy = gTacViewY, vw = VIEW_W / 32, vh = 20;
+    for (int x = vx; x <= vx + vw - 1; x++) Put(x, vy, 0xFFFF);
+    for (int y = vy; y <= vy + vh - 1; y++) Put(vx + vw, y, 0xFFFF);
+    for (int x = vx + vw; x >= vx + 1; x--) Put(x, vy + vh, 0xFFFF);
+    for (int y = vy + vh; y >= vy + 1; y--) Put(vx, y, 0xFFFF);
+    for (int r = 0; r < 6; r++)
+        for (int c = 15; c < 20; c++) gTacDirty1[r][c] = 2;
 }
 
 void TacCountdownText(int seconds, char* out, int cap) { snprintf(out, size_t(cap), "%d:%02d", seconds / 60, seconds % 60); }
@@ -573,20 +610,5 @@ void TacDrawPrompt() {
     char16_t text[128];
     U16Format(text, 128, u"ENTER - %s,  ESC - %s", GameText(667), GameText(733));
     TextDrawRgb(150, 240, text, 255, 255, 255);
-}
-
-// The minimap of the used area over the panel, 128 x 128 at (6, 6) of the panel.
-static void MinimapDraw() {
-    int mw = gTac.mapWidth > 0 ? gTac.mapWidth : 1, mh = gTac.mapHeight > 0 ? gTac.mapHeight : 1;
-    for (int x = 0; x < mw && x < 128; x++)
-        for (int y = 0; y < mh && y < 128; y++) {
-            uint16_t c = (TacCellTile(x, y) & 0x8000) ? ((TacCellTile(x, y) & 0x2000) ? 0x8410 : 0x3186) : 0x0000;
-            if (sMinimap[x][y] == 1) c = 0x07E0;
-            else if (sMinimap[x][y] == 2) c = 0xF800;
-            *Px(VIEW_W + 6 + x, 6 + y) = c;
-        }
-    // The view's frame.
-    uint16_t f = 0xFFFF;
-    for (int x = 0; x < 15 && gTacViewX + x < 128; x++) { *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY) = f; if (gTacViewY + 19 < 128) *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY + 19) = f; }
-    for (int y = 0; y < 20 && gTacViewY + y < 128; y++) { *Px(VIEW_W + 6 + gTacViewX, 6 + gTacViewY + y) = f; if (gTacViewX + 14 < 128) *Px(VIEW_W + 6 + gTacViewX + 14, 6 + gTacViewY + y) = f; }
+    MarkBox(150, 240, SCREEN_W - 1, 240 + FontHeight(), 2, false, 20);   // a long text reaches the panel
 }

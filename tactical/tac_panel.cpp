@@ -553,10 +553,3 @@ void TacPanelSquadClick() {
         if (k <= gTacPanelSquads[q][0]) { TacPanelMemberEntry(gTacPanelSquads[q][k], r, 1); gTacPanel.pending = TPA_MEMBER + k; }
     }
 }
-
-void TacPanelPresent() {
-    if (!gBackBuffer) return;
-    for (int y = 0; y < TAC_PANEL_H; y++)
-        memcpy(reinterpret_cast<uint8_t*>(gBackBuffer) + size_t(y) * gBackBufferPitch + 480 * 2,
-               Pixels() + y * TAC_PANEL_W, TAC_PANEL_W * 2);
-}

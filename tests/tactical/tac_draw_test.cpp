@@ -14,6 +14,7 @@
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "tactical/tac_draw.h"
+#include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
 #include "tactical/tactical.h"
 #include "world/planetswitch.h"
@@ -252,6 +253,93 @@ TEST_F(TacDirty, ScrollsAndViewDrawingLeaveThePanelAlone) {
     for (int r = 0; r < 20; r++)
         for (int c = 15; c < 20; c++) EXPECT_EQ(gTacDirty1[r][c], 0) << "panel cell " << c << "," << r;
     EXPECT_GT(gTacDirty1[10][14], 0) << "the soldier's own cell is drawn again next frame";
+}
+
+// The panel reaches the screen through its marked cells only: a mark copies that cell from
+// the panel's picture in the next drawing, once; unmarked cells keep what the screen had. The
+// minimap, built into the picture every frame, has its six rows of cells copied every frame.
+TEST_F(TacDirty, PanelCellsAreCopiedFromThePictureWhenMarked) {
+    NoSoldiers();
+    Settle();
+    uint16_t* pic = gTacPanelPicture + 2;
+    auto Fill = [&](uint16_t base) {
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 160; x++) pic[y * 160 + x] = uint16_t(base + x * 7 + y);
+    };
+    auto Same = [&](int c, int r) {
+        for (int y = 0; y < 24; y++)
+            if (memcmp(&gScreen[r * 24 + y][c * 32], &pic[(r * 24 + y) * 160 + (c - 15) * 32], 64)) return false;
+        return true;
+    };
+    Fill(1000);
+    gTacDirty1[9][17] |= 2;   // as the panel marks a cell it drew
+    TacDrawView();
+    TacDirtyFrameEnd();
+    EXPECT_TRUE(Same(17, 9));
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++)
+            if (r != 9 || c != 17) EXPECT_EQ(gTacRedrawn[r][c], 0) << "panel cell " << c << "," << r;
+    Fill(3000);
+    TacDrawView();
+    TacDirtyFrameEnd();
+    EXPECT_FALSE(Same(17, 9)) << "copied once per mark";
+    TacMinimapBuild();
+    TacDrawView();
+    TacDirtyFrameEnd();
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_EQ(gTacRedrawn[r][c], r < 6 ? 1 : 0) << "panel cell " << c << "," << r;
+    EXPECT_TRUE(Same(18, 3));
+    // A frame of the whole screen copies the whole panel.
+    TacMarkAllDirty();
+    TacDrawView();
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_TRUE(Same(c, r)) << "panel cell " << c << "," << r;
+}
+
+// The minimap's pixels, one per map cell at (6, 6) of the panel: explored seen and hidden,
+// the unexplored walls shown under explored ground (one or three rows above, not two), the
+// soldiers in seen cells by side, and the view's outline.
+TEST_F(TacDirty, MinimapShowsExploredGroundWallsSoldiersAndTheView) {
+    NoSoldiers();
+    enum { SEEN = 0x8000, HIDDEN = 0xC000, DARK = 0x4000, WALL = 0x2000 };
+    auto Set = [](int x, int y, int flags) {
+        uint16_t& t = TacCellTile(x, y);
+        t = uint16_t((t & 0x1FFF) | flags);
+    };
+    // The soldiers first: a player's soldier explores what it sees when placed.
+    int a = TacSpawnSoldier(1, 24, 12, 1, 0, 100), b = TacSpawnSoldier(1, 30, 12, 1, 0, 100), c = TacSpawnSoldier(1, 30, 13, 1, 0, 100);
+    ASSERT_GT(a * b * c, 0);
+    gTacSoldiers[a].side = 0;
+    gTacSoldiers[b].side = 1;
+    gTacSoldiers[c].side = 1;
+    for (int y = 11; y <= 16; y++)
+        for (int x = 24; x <= 30; x++) Set(x, y, DARK);
+    for (int x = 24; x <= 30; x++) Set(x, 12, SEEN);
+    Set(26, 12, HIDDEN);
+    Set(27, 13, DARK | WALL);
+    Set(28, 15, DARK | WALL);
+    Set(29, 14, DARK | WALL);
+    Set(29, 11, DARK);
+    Set(25, 13, DARK);
+    Set(30, 13, HIDDEN);
+    TacMinimapBuild();
+    auto At = [](int x, int y) { return gTacPanelPicture[2 + (6 + y) * 160 + 6 + x]; };
+    struct { int x, y; uint16_t want; const char* what; } cases[] = {
+        {25, 12, 0x0200, "explored and seen"},
+        {26, 12, 0x00C0, "explored, not seen now"},
+        {27, 13, 0xC618, "an unexplored wall under explored ground"},
+        {28, 15, 0xC618, "an unexplored wall three rows under it"},
+        {29, 14, 0x0000, "two rows under it"},
+        {25, 13, 0x0000, "unexplored floor under it"},
+        {24, 12, 0xFBEF, "the player's soldier"},
+        {30, 12, 0x7BFF, "a defender in sight"},
+        {30, 13, 0x00C0, "a defender out of sight"},
+        {gTacViewX, gTacViewY, 0xFFFF, "the view's top-left corner"},
+        {gTacViewX + 15, gTacViewY + 19, 0xFFFF, "its right edge"},
+        {gTacViewX + 7, gTacViewY + 20, 0xFFFF, "its bottom edge"},
+        {gTacViewX + 7, gTacViewY + 10, 0x0200, "inside it"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(At(k.x, k.y), k.want) << k.what;
 }
 
 // The tactical banks' palettes get their half-brightness copies when they are loaded (the
