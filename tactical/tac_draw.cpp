@@ -581,22 +581,59 @@ void TacMinimapBuild() {
 
 void TacCountdownText(int seconds, char* out, int cap) { snprintf(out, size_t(cap), "%d:%02d", seconds / 60, seconds % 60); }
 
-// The message screens of the way in and out: the text in a framed box in the middle of the
-// screen (font 3, 30 pixels in, 50 down), presented at once; the mode's first frame or the
-// game's view draws over it.
+// The message screens of the way in and out: the box picture (menu sprite 40; the menu bank
+// keeps its numbers and stays loaded in the mode) centred on the screen as it is, the text
+// flowing in font 3 from 30 pixels in and 50 down, presented at once. The mode's first frame
+// or the game's view draws over it.
 static void MessageScreen(int text) {
     if (!gBackBuffer) return;
-    const char16_t* t = GameText(text);
+    int sw = gScreenWidth > 0 ? gScreenWidth : SCREEN_W, sh = gScreenHeight > 0 ? gScreenHeight : SCREEN_H;
+    int n = gBankFirstSprite[47] + 39;
+    RleSpriteHeader h{};
+    const uint8_t* d = n > 0 && n < SPRITE_CAPACITY ? SpriteData(n) : nullptr;
+    if (d && d + sizeof h <= SpritePoolEnd()) memcpy(&h, d, sizeof h);
+    int bw = h.frameWidth, bh = h.frameHeight;
+    bool picture = bw > 0 && bh > 0;
     int keep = gFontCurrentSlot;
     FontSelect(3);
-    // One size for both, so the way out covers the way in.
-    int w1 = FontTextWidth(GameText(775)), w2 = FontTextWidth(GameText(776));
-    int w = (w1 > w2 ? w1 : w2) + 60, h = FontHeight() + 100;
-    if (w > SCREEN_W) w = SCREEN_W;
-    int x = (SCREEN_W - w) / 2, y = (SCREEN_H - h) / 2;
-    FillRect(x, y, w, h, 0x8410);
-    FillRect(x + 2, y + 2, w - 4, h - 4, 0x0000);
-    TextDrawShadowedSized(x + 30, y + 50, t, 0xFFFF, SCREEN_W);
+    if (!picture) { bw = 400; bh = FontHeight() + 100; }   // no menu bank: a plain frame
+    if (bw > sw) bw = sw;
+    int x = (sw - bw) / 2, y = (sh - bh) / 2;
+    if (picture) {
+        BlitClip c{sw, sh, 0, sh};
+        SpriteBlit(d, SpritePoolEnd(), SpritePalette(n), x, y, gBackBuffer, gBackBufferPitch, &c);
+    } else {
+        FillRect(x, y, bw, bh, 0x8410);
+        FillRect(x + 2, y + 2, bw - 4, bh - 4, 0x0000);
+    }
+    // Words wrapped inside the inset; the rich text's first colour.
+    const char16_t* t = GameText(text);
+    int width = bw - 60, py = y + 50, top = gClipTop, bottom = gClipBottom;
+    gClipTop = 0;
+    gClipBottom = sh;
+    uint16_t colour = PixFromRgb(128, 255, 0);
+    while (*t && py + FontHeight() <= y + bh) {
+        while (*t == u' ') t++;
+        int len = 0, fit = 0;
+        for (;;) {
+            int end = len;
+            while (t[end] && t[end] != u' ') end++;
+            if (len > 0 && FontTextWidthN(t, end) > width) break;
+            fit = end;
+            if (!t[end]) break;
+            len = end + 1;
+        }
+        if (fit == 0) break;
+        char16_t line[256];
+        int m = fit < 255 ? fit : 255;
+        memcpy(line, t, size_t(m) * 2);
+        line[m] = 0;
+        TextDraw(x + 30, py, line, colour);
+        t += fit;
+        py += FontHeight();
+    }
+    gClipTop = top;
+    gClipBottom = bottom;
     FontSelect(keep);
     TacMarkAllDirty();
     TacPresent();
