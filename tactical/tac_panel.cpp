@@ -498,6 +498,8 @@ void TacPanelListClick() {
             Image(PI_GUN, 68, l + 257);
             t.gunNow = uint8_t((t.gunNow & 1) ^ 1);
             gTacPanel.pending = TPA_GUN + r;
+            Mark(2, 2, 10 + 2 * r);   // its pressed look is on the screen at once
+            Mark(2, 2, 11 + 2 * r);
         } else {
             int vx = t.x - 7, vy = t.y - 10;
             if (vx > gTac.mapWidth - 15) vx = gTac.mapWidth - 15;
