@@ -246,6 +246,44 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
     }
 }
 
+// ---- Flying objects ----
+
+uint16_t gTacFlyingCells[TAC_FLY_ROWS][15][16];
+
+// Each bullet in flight into the screen cell it is drawn with: beside a wall it goes with the
+// row below (in front of the wall), or the row above when the cell under it is a wall too; a
+// row above the screen is row 0. A cell takes 16; more are not drawn.
+void TacSortFlyingObjects() {
+    memset(gTacFlyingCells, 0, sizeof gTacFlyingCells);
+    for (int b = 1; b < TAC_BULLETS - 1; b++) {
+        if (!gTacBulletInUse[b]) continue;
+        const TacBullet& t = gTacBullets[b];
+        int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24);
+        if (x < 0 || x >= VIEW_W || y < 0 || y >= SCREEN_H + 60) continue;
+        int c = x / 32, r = y / 24, mx = int(t.x) / 32, my = int(t.y) / 24;
+        if ((TacCellTile(mx - 1, my) | TacCellTile(mx + 1, my)) & 0x2000) r += (TacCellTile(mx, my + 1) & 0x2000) ? -1 : 1;
+        if (r < 0) r = 0;
+        if (r >= TAC_FLY_ROWS) continue;
+        for (int k = 0; k < 16; k++)
+            if (!gTacFlyingCells[r][c][k]) { gTacFlyingCells[r][c][k] = uint16_t(b); break; }
+    }
+}
+
+// One flying object over an explored cell, raised by its height.
+void TacDrawBullet(int slot) {
+    if (slot <= 0 || slot >= TAC_BULLETS || !gTacBulletInUse[slot]) return;
+    const TacBullet& t = gTacBullets[slot];
+    if (!(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
+    const TacGunDef& g = gTacGuns[t.gun];
+    int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24) - t.height;
+    if (g.firstSprite > 0) {
+        DrawSprite(g.firstSprite + t.frame, x, y, VIEW_W);
+    } else {
+        FillRect(x - 1, y - 1, 3, 3, 0xFFE0);   // no sprite set: a spark
+        MarkBox(x - 1, y - 1, x + 1, y + 1, 4, false);
+    }
+}
+
 // What this frame draws over the ground, marked before the ground pass so its cells are
 // drawn under it now: the soldiers (sprite, markers and bar), the bullets and the charge.
 static void MarkMovers() {
@@ -377,13 +415,27 @@ void TacDrawView() {
                 if (v >> 4) Floor(40 + (v >> 4), x);
             }
         }
-    // Map objects by layer (where their cells were redrawn), soldiers on their cells, from the
-    // top row down.
-    for (int r = -1; r < 28; r++) {
+    TacSortFlyingObjects();
+    // Cell by cell, from the top row down and in a row from the right: the soldier standing
+    // there (the first drawn under the pointer is the hovered one), the charge, the map objects
+    // by layer (where their cells were redrawn) and the flying objects sorted into the cell.
+    bool charge = gTac.chargeX >= 0 && gTac.chargeDeadline > ClockSeconds();
+    for (int r = -1; r < 27; r++) {
         int my = gTacViewY + r;
         if (my < 0 || my >= 128) continue;
-        for (int c = 0; c < 15; c++) {
+        for (int c = 14; c >= 0; c--) {
             int mx = gTacViewX + c;
+            int s = TacCellOccupant(mx, my);
+            if (r >= 0 && s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {
+                MousePickBegin();
+                TacSoldierFrame(s, c * 32, r * 24);
+                MousePickTest();
+                if (gPickHit && !gTacHovered && gMouseX < VIEW_W) gTacHovered = s;
+            }
+            if (charge && r >= 0 && mx == gTac.chargeX && my == gTac.chargeY && gTac.detFirst > 0) {
+                int frames = gTac.detFrames > 0 ? gTac.detFrames : 1;
+                DrawSprite(gTac.detFirst + int(ClockSeconds()) % frames, c * 32 + 16, r * 24 + 22, VIEW_W, 2);
+            }
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
             // Not on black ground; halved where the cell is mostly hidden or the one below it
             // is not explored.
@@ -399,32 +451,13 @@ void TacDrawView() {
                 if (cx > 14 || cy > 19 || !redrawn[cy][cx]) continue;
                 DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0, half);
             }
-            int s = TacCellOccupant(mx, my);
-            if (s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {
-                TacSoldierFrame(s, c * 32, r * 24);
-                int px = gMouseX - c * 32, py = gMouseY - r * 24;
-                if (px >= 0 && px < 32 && py >= -24 && py < 24 && gMouseX < VIEW_W) gTacHovered = s;
-            }
+            if (r >= 0 && r < TAC_FLY_ROWS)
+                for (int k = 0; k < 16; k++)
+                    if (gTacFlyingCells[r][c][k]) TacDrawBullet(gTacFlyingCells[r][c][k]);
         }
     }
-    // Flying objects, raised by their height; a row above the screen goes to row 0.
-    for (int b = 1; b < TAC_BULLETS - 1; b++) {
-        if (!gTacBulletInUse[b]) continue;
-        const TacBullet& t = gTacBullets[b];
-        const TacGunDef& g = gTacGuns[t.gun];
-        int x = int(t.x) - gTacViewX * 32, y = int(t.y) - gTacViewY * 24 - t.height;
-        if (y < 0) y = 0;
-        if (x < 0 || x >= VIEW_W || y >= SCREEN_H) continue;
-        if (g.firstSprite > 0) DrawSprite(g.firstSprite + t.frame, x, y, VIEW_W);
-        else {
-            FillRect(x - 1, y - 1, 3, 3, 0xFFE0);
-            MarkBox(x - 1, y - 1, x + 1, y + 1, 4, false);
-        }
-    }
-    // The charge with its countdown.
-    if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
-        int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
-        if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W, 2);
+    // The charge's countdown.
+    if (gTac.chargeX >= 0 && gTac.chargeDeadline > 0) {
         // Whole seconds left, in the large digits (text when the digit bank is absent).
         int left = gTac.chargeDeadline > ClockSeconds() ? int(gTac.chargeDeadline - ClockSeconds()) : 0;
         if (gTac.chargeDeadline > ClockSeconds() && sBanksLoaded && gTacDigitSprite > 0) {

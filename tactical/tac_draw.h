@@ -17,6 +17,12 @@ const char* TacFogTableCheck(const char* name, const uint8_t* data, uint32_t siz
 void TacFogCell(int x, int y, int* e, int* v);
 void TacDrawFree();
 void TacDrawView();
+// The bullets in flight by the screen cell they are drawn with (16 a cell, 0 free); rows
+// below the screen for those that reach up into it.
+enum { TAC_FLY_ROWS = 23 };
+extern uint16_t gTacFlyingCells[TAC_FLY_ROWS][15][16];
+void TacSortFlyingObjects();
+void TacDrawBullet(int slot);
 void TacScrollView(int dx, int dy);   // block-copy scroll by whole cells (-1, 0, 1)
 void TacSetSelectRect(int x1, int y1, int x2, int y2);
 void TacFlashScreen();

@@ -10,6 +10,7 @@
 #include "engine/clock.h"
 #include "engine/base.h"
 #include "engine/display.h"
+#include "engine/input.h"
 #include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
@@ -277,8 +278,7 @@ TEST_F(TacDirty, PanelCellsAreCopiedFromThePictureWhenMarked) {
     TacDirtyFrameEnd();
     EXPECT_TRUE(Same(17, 9));
     for (int r = 0; r < 20; r++)
-        for (int c = 15; c < 20; c++)
-            if (r != 9 || c != 17) EXPECT_EQ(gTacRedrawn[r][c], 0) << "panel cell " << c << "," << r;
+        for (int c = 15; c < 20; c++) EXPECT_EQ(gTacRedrawn[r][c], r == 9 && c == 17 ? 1 : 0) << "panel cell " << c << "," << r;
     Fill(3000);
     TacDrawView();
     TacDirtyFrameEnd();
@@ -340,6 +340,99 @@ TEST_F(TacDirty, MinimapShowsExploredGroundWallsSoldiersAndTheView) {
         {gTacViewX + 7, gTacViewY + 10, 0x0200, "inside it"},
     };
     for (const auto& k : cases) EXPECT_EQ(At(k.x, k.y), k.want) << k.what;
+}
+
+// Bullets are drawn with the screen cell they are sorted into: their own, the row below
+// beside a wall (in front of it), the row above when the cell under them is a wall too (row 0
+// at the top of the screen); 16 a cell, a 17th is not drawn; none over unexplored ground.
+TEST_F(TacDirty, FlyingObjectsAreSortedIntoTheirCells) {
+    memset(gTacBulletInUse, 0, sizeof gTacBulletInUse);
+    auto Wall = [](int x, int y) { TacCellTile(x, y) |= 0x2000; };
+    int next = 1;
+    auto Shot = [&](int mx, int my) {
+        int b = next++;
+        gTacBulletInUse[b] = 1;
+        gTacBullets[b] = TacBullet{};
+        gTacBullets[b].x = mx * 32 + 16;
+        gTacBullets[b].y = my * 24 + 12;
+        return b;
+    };
+    Wall(12, 14);
+    Wall(17, 14);
+    Wall(16, 15);
+    Wall(19, 3);
+    Wall(18, 4);
+    struct { int b, column, row; const char* what; } cases[] = {
+        {Shot(10, 10), 5, 7, "in the open"},
+        {Shot(13, 14), 8, 12, "beside a wall: the row below"},
+        {Shot(16, 14), 11, 10, "beside a wall with a wall under it: the row above"},
+        {Shot(18, 3), 13, 0, "at the top of the screen: row 0"},
+    };
+    int crowd[17];
+    for (int& b : crowd) b = Shot(8, 18);
+    TacSortFlyingObjects();
+    auto Listed = [](int b, int c, int r) {
+        for (int k = 0; k < 16; k++)
+            if (gTacFlyingCells[r][c][k] == b) return true;
+        return false;
+    };
+    for (const auto& k : cases) EXPECT_TRUE(Listed(k.b, k.column, k.row)) << k.what;
+    int listed = 0;
+    for (int b : crowd) listed += Listed(b, 3, 15);
+    EXPECT_EQ(listed, 16) << "a cell takes 16";
+    EXPECT_FALSE(Listed(crowd[16], 3, 15));
+    // Over unexplored ground a bullet is not drawn (and marks nothing).
+    for (int b = 1; b < next; b++) gTacBulletInUse[b] = b == cases[0].b;
+    TacCellTile(10, 10) &= uint16_t(~0x8000);
+    memset(gTacDirty1, 0, sizeof gTacDirty1);
+    TacDrawBullet(cases[0].b);
+    int marked = 0;
+    for (auto& row : gTacDirty1) for (uint8_t d : row) marked += d != 0;
+    EXPECT_EQ(marked, 0);
+    memset(gTacBulletInUse, 0, sizeof gTacBulletInUse);
+}
+
+// The hovered soldier is picked by its pixels: the pointer on a pixel the soldier drew
+// hovers it, a pointer in its cell off the sprite does not, and an enemy out of sight is not
+// drawn, so it is never hovered.
+TEST_F(TacDirty, HoverIsPixelExact) {
+    NoSoldiers();
+    int keepW = gScreenWidth, keepH = gScreenHeight;
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gMouseX = gMouseY = 2000;
+    Settle();
+    static uint16_t empty[480][640];
+    memcpy(empty, gScreen, sizeof empty);
+    int s = TacSpawnSoldier(1, gTacViewX + 7, gTacViewY + 12, 1, 0, 100);
+    ASSERT_GT(s, 0);
+    gTacSoldiers[s].side = 0;
+    Settle();
+    int px = -1, py = -1, ox = -1, oy = -1;
+    for (int y = 12 * 24; y < 13 * 24; y++)
+        for (int x = 7 * 32; x < 8 * 32; x++) {
+            if (gScreen[y][x] != empty[y][x]) { if (px < 0) { px = x; py = y; } }
+            else if (ox < 0) { ox = x; oy = y; }
+        }
+    ASSERT_GE(px, 0) << "the soldier drew in its cell";
+    ASSERT_GE(ox, 0) << "and left some of it";
+    gMouseX = px; gMouseY = py;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, s);
+    gMouseX = ox; gMouseY = oy;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, 0);
+    gTacSoldiers[s].side = 1;
+    TacCellTile(gTacViewX + 7, gTacViewY + 12) |= 0x4000;
+    gMouseX = px; gMouseY = py;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, 0) << "an enemy out of sight";
+    gMouseX = gMouseY = 0;
+    gScreenWidth = keepW;
+    gScreenHeight = keepH;
 }
 
 // The tactical banks' palettes get their half-brightness copies when they are loaded (the
