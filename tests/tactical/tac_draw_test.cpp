@@ -481,3 +481,27 @@ TEST_F(TacDirty, FloorMarksAreDrawnAndCleared) {
 }
 
 }  // namespace
+
+// The fog tables are judged by what the drawing reads from them (the loader refuses the
+// assault, the data checker names the entry): sizes, the 32 shade levels of the exploration
+// masks, the 16 rows of the fog-level table that the visibility masks index, 16 edge shapes.
+TEST(TacFogTables, BoundsOfEachTable) {
+    std::vector<uint8_t> masks(16 * 1024, 31), edges(256, 15);
+    auto With = [](std::vector<uint8_t> v, size_t at, uint8_t value) { v[at] = value; return v; };
+    struct Case { const char* name; std::vector<uint8_t> bytes; bool ok; } cases[] = {
+        {"polalfa1.dat", masks, true},
+        {"POLALFA3.DAT", masks, true},
+        {"polalfa1.dat", With(masks, 16383, 32), false},
+        {"polalfa2.dat", masks, false},                      // 31 indexes past the 16 rows
+        {"polalfa2.dat", std::vector<uint8_t>(16 * 1024, 15), true},
+        {"polalfaX.dat", std::vector<uint8_t>(16 * 1024, 200), true},
+        {"polalfaX.dat", std::vector<uint8_t>(16 * 1024 - 1, 1), false},
+        {"polalfa3.dat", std::vector<uint8_t>(1024, 0), false},
+        {"tabprze1.dat", edges, true},
+        {"tabprze2.dat", With(edges, 255, 16), false},
+        {"tabprze2.dat", std::vector<uint8_t>(255, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TacFogTableCheck(c.name, c.bytes.data(), uint32_t(c.bytes.size())) == nullptr, c.ok)
+            << c.name << " of " << c.bytes.size() << " bytes";
+}
