@@ -236,14 +236,6 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
     DrawSprite(t.frame, x + 16, y + 12, VIEW_W);
     if (t.flags & (TSF_HOLD_REQ | TSF_HOLDING))
         DrawSprite((t.flags & TSF_SELECTED) && (int(ClockSeconds()) % 2 == 0) ? 15 : 16, x + 16, y - 68, VIEW_W);
-    // The health bar over the soldier.
-    const TacCharacterDef& c = gTacCharacters[t.character & 0x7F];
-    if (c.energy > 0 && t.side == 0) {
-        int w = 20 * t.energy / c.energy;
-        MarkBox(x + 6, y - 30, x + 25, y - 28, 4, false);
-        FillRect(x + 6, y - 30, 20, 3, 0x0000);
-        FillRect(x + 6, y - 30, w < 0 ? 0 : w > 20 ? 20 : w, 3, 0x72FD);
-    }
 }
 
 // ---- Flying objects ----
