@@ -265,7 +265,7 @@ void TacSortFlyingObjects() {
 void TacDrawBullet(int slot) {
     if (slot <= 0 || slot >= TAC_BULLETS || !gTacBulletInUse[slot]) return;
     const TacBullet& t = gTacBullets[slot];
-    if (!(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
+    if (t.gun >= TAC_GUNS || !(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
     const TacGunDef& g = gTacGuns[t.gun];
     int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24) - t.height;
     if (g.firstSprite > 0) {
