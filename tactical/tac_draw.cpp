@@ -104,6 +104,10 @@ void TacLoadBanks() {
         PixHalfTable(gSpritePalettes + 256, gSpriteHalfPalettes + 256, (Q - 512) & ~1u);
     // The large digits 0..9 and the colon lead the mode's third bank.
     gTacDigitSprite = gBankFirstSprite[2];
+    // Bank 0 starts at sprite 0; sprite 0 stays the empty one (its bytes lead the pool).
+    gSpriteOffsets[0] = 0;
+    gSpritePaletteOffsets[0] = 0;
+    memset(gSpritePoints[0], 0, sizeof gSpritePoints[0]);
 }
 
 // The bounds the drawing relies on: exploration masks give one of 32 shade levels, visibility
