@@ -7,6 +7,7 @@
 #include "defs/texts.h"
 #include "engine/fonts.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/research.h"
 #include "objects/tables.h"
@@ -23,6 +24,7 @@ void PanelDrawResources(const int32_t* values, int x, int y, int step, int style
 int  PanelDrawLabelValue(int text, int value, int y);
 void PanelDrawCentred(int y, const char16_t* text, int slot);
 void PanelDrawUnitIcon(int side, int x, int y, int type);
+void PanelDrawUnitRow(int side, int x, int y, int unit);
 
 static const char16_t* TextOf(int id) { return id > 0 && id < GAME_TEXT_COUNT && gTextTable[id] ? gTextTable[id] : u""; }
 static int Side() { return gLocalSide; }
@@ -238,7 +240,11 @@ static void Building_(int e) {
         int t = BuildingType_(Side(), b);
         PanelDrawWidgetImage(18, 11);
         PanelDrawEntityRow(0, 224, 1, gBuildingTypes[t].icon, t, 2, b, Side(), 1);
-        gPanelEntries[e + 1].value = ClassPage(gBuildingTypes[t].typeClass);
+        int page = ClassPage(gBuildingTypes[t].typeClass);
+        static int32_t traced;
+        if (traced != b * 100 + page) PlatTrace("panel_page", page);
+        traced = b * 100 + page;
+        gPanelEntries[e + 1].value = page;
     }
     if (gSelectedBuilding) SharedRequests(gSelectedBuilding, 0, 1);
 }
@@ -351,12 +357,44 @@ void PanelTrainingRow(int row) {
 
 // ---- Docks, laboratories, transports ----
 
+// The dock record of a building of a dock class, 0 when it has none.
+static int DockOf(int building) {
+    if (!LocalOk() || building <= 0 || building >= SIDE_SLOTS) return 0;
+    int d = gBuildings[Side()][building].subSlot;
+    return d >= 1 && d < DOCK_RECORDS && gDockSlots[Side()][d].building == building ? d : 0;
+}
+
+// The unit on a row of the dock list, 0 when the row is past the list or the unit is gone.
+static int DockUnitAt(int building, int i) {
+    int d = DockOf(building);
+    if (!d || i < 0 || i >= gDockSlots[Side()][d].unitCount || i >= DOCK_UNITS) return 0;
+    int u = gDockSlots[Side()][d].units[i];
+    return u > 0 && u < SIDE_SLOTS && gUnits[Side()][u].type ? u : 0;
+}
+
+static int32_t sDockBuilding;
+
+// The docked units are listed as the dock record holds them; dead ones are left to the
+// simulation's own relink step (the view never changes the record).
 static void Dock(int kind, int e) {
+    int b = gSelectedBuilding;
     if (gPanelRedrawBuildings) {
         gPanelRedrawBuildings = 0;
-        gPanelListBoxes[1].rowCount = 0;
+        sDockBuilding = b;
+        int d = DockOf(b);
+        int n = d ? gDockSlots[Side()][d].unitCount : 0;
+        gPanelListBoxes[1].rowCount = n < 0 ? 0 : n > DOCK_UNITS ? DOCK_UNITS : n;
         PanelListLayout(1, e + (kind == 3 ? 3 : 2));
         PanelDrawText(0, 80, 224 + 36, TextOf(95), 2);
+        if (d) {
+            char16_t buf[24];
+            int k = 0;
+            for (const char16_t* v = IntToText(gDockSlots[Side()][d].housing); *v && k < 10; v++) buf[k++] = *v;
+            buf[k++] = u'/';
+            for (const char16_t* v = IntToText(DOCK_HOUSING_MAX); *v && k < 22; v++) buf[k++] = *v;
+            buf[k] = 0;
+            PanelDrawText(0, 120, 224 + 36, buf, 13);
+        }
         if (kind == 3) {
             PanelDrawWidgetImage(38, 77);
             PanelDrawWidgetImage(39, 73);
@@ -367,7 +405,6 @@ static void Dock(int kind, int e) {
         }
         gPanelDirty = 1;
     }
-    int b = gSelectedBuilding;
     if (!b || !LocalOk()) return;
     if (gPanelReq.release) { gPanelReq.release = 0; BuildingCmdReleaseDocked(Side(), b); PlatTrace("panel_release", b); }
     if (gPanelReq.resume) { gPanelReq.resume = 0; BuildingCmdResumeCycle(Side(), b); PlatTrace("panel_resume", b); }
@@ -376,10 +413,32 @@ static void Dock(int kind, int e) {
         gPanelReq.launchHere = 0;
         BuildingCmdTransitLaunch(Side(), at, gCurrentPlanet);
     }
-    gPanelReq.dockUnit = gPanelReq.dockInfo = 0;
+    int first = gPanelListBoxes[1].firstRow;
+    if (gPanelReq.dockUnit) {
+        int u = DockUnitAt(b, first + gPanelReq.dockUnit - 1);
+        gPanelReq.dockUnit = 0;
+        int d = DockOf(b);
+        // -1: the leaving unit goes to the cell beyond the dock's exit.
+        if (u && d) {
+            UnitCmdLeaveDock(Side(), u, -1, -1, gDockSlots[Side()][d].exitX, gDockSlots[Side()][d].exitY);
+            PlatTrace("panel_dock_leave", u);
+        }
+    }
+    if (gPanelReq.dockInfo) {
+        int u = DockUnitAt(b, first + gPanelReq.dockInfo - 1);
+        gPanelReq.dockInfo = 0;
+        if (u) PanelOpenInfo(gUnits[Side()][u].type, 0);
+    }
 }
 
-void PanelDockRow(int) {}
+void PanelDockRow(int row) {
+    const PanelListBox& lb = gPanelListBoxes[1];
+    int u = DockUnitAt(sDockBuilding, lb.firstRow + row);
+    if (!u) return;
+    int y = lb.y + lb.offset + row * lb.rowHeight;
+    PanelDrawUnitIcon(Side(), lb.x, y, gUnits[Side()][u].type);
+    PanelDrawUnitRow(Side(), lb.x, y, u);
+}
 
 static int LabList(int type) {
     int v = type > 0 && type < MAX_BUILDING_TYPES ? gBuildingTypes[type].labMarker : 0;

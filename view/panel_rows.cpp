@@ -36,6 +36,14 @@ int PanelHitPercent(double hp, double maxHp) {
     return p < 0 ? 0 : p > 100 ? 100 : p;
 }
 
+// A type that trains squads: one of its trainable unit types is a squad.
+static bool TrainsSquads(const BuildingType* t) {
+    if (!t) return false;
+    for (int i = 1; i < MAX_UNIT_TYPES; i++)
+        if (t->productionTimes[i] > 0 && gUnitTypes[i].squadSize > 0) return true;
+    return false;
+}
+
 void PanelDrawActivity(int slot, int x, int y) {
     if (!SideValid(gLocalSide)) return;
     int percent = -1;
@@ -48,7 +56,7 @@ void PanelDrawActivity(int slot, int x, int y) {
     case 100: text = 32; break;                                           // under construction
     case 105: case 106: text = 34; break;                                 // repair
     case 107: text = 33; break;                                           // dismantling
-    case 109: text = t && t->unitBytes[0] ? 37 : 36; break;               // training
+    case 109: text = TrainsSquads(t) ? 37 : 36; break;                    // training
     case 116: text = 107; break;
     case 119: text = cls == 8 ? 155 : cls == 28 ? 154 : 112; break;
     case 120: case 121: text = cls == 8 || cls == 28 ? 156 : 106; break;
