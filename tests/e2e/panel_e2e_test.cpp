@@ -266,7 +266,7 @@ int LiveUnits(int side) {
 }
 
 struct StandingBase {
-    int slots[8];       // base, power, housing, training, lab, factory, dock, barracks
+    int slots[10];      // base, power, housing, training, lab, factory, dock, barracks, relay, depot
     int units;          // live units of side 0 at the save
     int docked;         // the factory's unit inside
     int project;        // the human laboratory's project
@@ -285,10 +285,10 @@ void WriteStandingBase(ProgRun* run, StandingBase* out) {
     p.total += 40;
     p.free += 40;
     p.exactTotal = p.total;
-    static const char* const kNames[8] = {"B_H_BASE", "B_H_POWER", "B_H_HOUSING", "B_H_TRAINING",
-                                          "B_H_LAB", "B_H_FACTORY", "B_H_DOCK", "B_H_BARRACKS"};
-    static const int kAt[8][2] = {{0, 0}, {4, 0}, {7, 0}, {0, 4}, {3, 4}, {6, 4}, {0, 8}, {4, 8}};
-    for (int i = 0; i < 8; i++) {
+    static const char* const kNames[10] = {"B_H_BASE", "B_H_POWER", "B_H_HOUSING", "B_H_TRAINING", "B_H_LAB",
+                                           "B_H_FACTORY", "B_H_DOCK", "B_H_BARRACKS", "B_H_RELAY", "B_H_DEPOT"};
+    static const int kAt[10][2] = {{0, 0}, {4, 0}, {7, 0}, {0, 4}, {3, 4}, {6, 4}, {0, 8}, {4, 8}, {7, 8}, {9, 4}};
+    for (int i = 0; i < 10; i++) {
         out->slots[i] = PlaceStanding(kNames[i], (sx + kAt[i][0]) & gCellMaskX, (sy + kAt[i][1]) & gCellMaskY);
         ASSERT_GT(out->slots[i], 0) << kNames[i];
     }
@@ -359,10 +359,18 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     sY = 331;
     run.Script(at + "+162 down " + std::to_string(sX) + " 331 left");
     // Held past a second the steps grow tenfold: let go at the first step of ten.
-    const std::string held = "@panel_cargo=10";
+    std::string held = "@panel_cargo=10";
     run.Script(held + "+2 shot base_cargo.ppm");
     run.Script(held + "+4 up " + std::to_string(sX) + " 331 left");
+    // The power relay's and the storage depot's pages.
+    Click(&run, held, 6, vw + 120, 210);
+    Click(&run, held, 16, vw + 50, row(8));
+    run.Script(held + "+28 shot base_relay.ppm");
+    Click(&run, held, 30, vw + 120, 210);
+    Click(&run, held, 40, vw + 50, row(9));
+    run.Script(held + "+52 shot base_depot.ppm");
     // The units: all in the view boxed, group 1 assigned with the right button, one row kept.
+    held = "@panel_page=17";
     MoveTo(&run, held + "+10", sX, sY, 4, 4);
     run.Script(held + "+12 down 4 4 left");
     MoveTo(&run, held + "+14", 4, 4, vw - 4, vh - 4);
@@ -395,7 +403,7 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
     std::filesystem::create_directories(out);
     const char* shots[] = {"base_list.ppm", "base_training0.ppm", "base_training.ppm", "base_lab.ppm", "base_factory.ppm",
-                           "base_cargo.ppm", "base_units.ppm", "base_groups0.ppm", "base_groups.ppm", "base_kept.ppm"};
+                           "base_cargo.ppm", "base_relay.ppm", "base_depot.ppm", "base_units.ppm", "base_groups0.ppm", "base_groups.ppm", "base_kept.ppm"};
     for (const char* s : shots) {
         std::error_code ec;
         std::filesystem::copy_file(run.Dir() + "/frames/" + s, out / s, std::filesystem::copy_options::overwrite_existing, ec);
@@ -407,8 +415,10 @@ TEST(PanelE2e, PagesOfAStandingBase) {
                 fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     // Each building's page from its row, by its class: training, laboratory, factory, transport.
-    for (int i = 3; i <= 6; i++) EXPECT_TRUE(r.Has("panel_building", base.slots[i])) << "row " << i;
-    for (int page : {7, 12, 8, 10}) EXPECT_TRUE(r.Has("panel_page", page)) << "page " << page;
+    // Each building's page from its row, by its class: training, laboratory, factory, transport,
+    // power check, simple.
+    for (int i : {3, 4, 5, 6, 8, 9}) EXPECT_TRUE(r.Has("panel_building", base.slots[i])) << "row " << i;
+    for (int page : {7, 12, 8, 10, 16, 17}) EXPECT_TRUE(r.Has("panel_page", page)) << "page " << page;
     EXPECT_TRUE(r.Has("panel_train", DefsFindUnit("U_H_MARINES"))) << "no squad was trained with +";
     long most = 0;
     for (long n : r.Values("local_units")) most = n > most ? n : most;
