@@ -28,9 +28,10 @@
 //                S_TREE1..2 1012..1013, S_SHOT [24] 1014..1037 (one per direction), S_PLASMA
 //                [128] 1038..1165 (one per 128th of a turn)
 //
-// Icons are numbered 1 up in the order units, buildings, projects, planets, star systems
-// (I_<name>). Sound numbers: 20 explosion, 21 infantry move, 22 vehicle move, 23 aircraft,
-// 24 click, 25 gun, 26 rocket, 27 impact, 28 building collapse. Planet maps: dane\Demo01.map
+// Icons (I_<name>) are the panel picture slots of the objects' rows: units 275 on, buildings
+// 225 on and 150 on, projects 200 on, planets and the star system 303 on. Sound numbers: 20
+// explosion, 21 infantry move, 22 vehicle move, 23 aircraft, 24 click, 25 gun, 26 rocket, 27
+// impact, 28 building collapse. Planet maps: dane\Demo01.map
 // and dane\Demo02.map (tile set Jungle.tlo, planet bank 51).
 #include <cstdarg>
 #include <cstdio>
@@ -315,7 +316,6 @@ const KnownText kMenuTexts[] = {
 struct CfgWriter {
     std::string init, lang;
     int nextText = 400;
-    int nextIcon = 1;
     std::vector<std::string> texts = std::vector<std::string>(GAME_TEXT_COUNT);
 
     static void Put(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -332,7 +332,8 @@ struct CfgWriter {
         Put(init, "DEFINE \"%s\" %d", define, nextText);
         texts[nextText++] = english;
     }
-    void Icon(const char* id) { Put(init, "ICON \"I_%s\" %d", id, nextIcon++); }
+    // An icon is the panel picture slot the object's rows show.
+    void Icon(const char* id, int slot) { Put(init, "ICON \"I_%s\" %d", id, slot); }
 };
 
 DbBytes Utf16(const std::string& s) {
@@ -440,13 +441,18 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Named("SYS_VELA", "Vela");
     P("");
     P("; icons");
-    for (const DemoUnit& u : kUnits) w.Icon(u.id);
-    for (int i = 0; i < kBuildingTotal; i++) w.Icon((std::string(BuildingRace(i) ? "H_" : "A_") + BuildingAt(i).id).c_str());
-    w.Icon("J_A_CARAPACE");
-    w.Icon("J_H_ARMOUR");
-    w.Icon("PL_ARDEN");
-    w.Icon("PL_KESSA");
-    w.Icon("SYS_VELA");
+    // Units take the unit list pictures (275 on), buildings the building list pictures (225
+    // on, then the building pictures from 150), projects two unit pictures, planets and the
+    // system the planet pictures.
+    int units = 0;
+    for (const DemoUnit& u : kUnits) w.Icon(u.id, 275 + units++);
+    for (int i = 0; i < kBuildingTotal; i++)
+        w.Icon((std::string(BuildingRace(i) ? "H_" : "A_") + BuildingAt(i).id).c_str(), i < 30 ? 225 + i : 150 + i - 30);
+    w.Icon("J_A_CARAPACE", 200);
+    w.Icon("J_H_ARMOUR", 201);
+    w.Icon("PL_ARDEN", 303);
+    w.Icon("PL_KESSA", 304);
+    w.Icon("SYS_VELA", 305);
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)

@@ -338,26 +338,28 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     Click(&run, at, 28, vw + 50, row(3));
     run.Script(at + "+38 shot base_training0.ppm");
     Click(&run, at, 40, vw + 17, 334);
-    run.Script(at + "+52 shot base_training.ppm");
+    // The count shows once the order is carried out: the shot waits a little.
+    const std::string trained = "@panel_train=" + std::to_string(DefsFindUnit("U_H_MARINES"));
+    run.Script(trained + "+91 shot base_training.ppm");
     // The laboratory: the first project.
-    Click(&run, at, 54, vw + 120, 210);
-    Click(&run, at, 64, vw + 50, row(4));
-    Click(&run, at, 74, vw + 80, 320);
-    run.Script(at + "+86 shot base_lab.ppm");
+    Click(&run, trained, 93, vw + 120, 210);
+    Click(&run, trained, 103, vw + 50, row(4));
+    Click(&run, trained, 113, vw + 80, 320);
+    run.Script(trained + "+165 shot base_lab.ppm");
     // The factory: its cycle resumed, the tank inside let out, then the rest released.
-    Click(&run, at, 88, vw + 120, 210);
-    Click(&run, at, 98, vw + 50, row(5));
-    run.Script(at + "+108 shot base_factory.ppm");
-    Click(&run, at, 110, vw + 120, 285);
-    Click(&run, at, 120, vw + 80, 340);
-    Click(&run, at, 130, vw + 40, 285);
+    Click(&run, trained, 167, vw + 120, 210);
+    Click(&run, trained, 177, vw + 50, row(5));
+    run.Script(trained + "+187 shot base_factory.ppm");
+    Click(&run, trained, 189, vw + 120, 285);
+    Click(&run, trained, 199, vw + 80, 340);
+    Click(&run, trained, 209, vw + 40, 285);
     // The star dock: ore loaded by holding + on its row.
-    Click(&run, at, 140, vw + 120, 210);
-    Click(&run, at, 150, vw + 50, row(6));
-    MoveTo(&run, at + "+160", sX, sY, vw + 54, 331);
+    Click(&run, trained, 219, vw + 120, 210);
+    Click(&run, trained, 229, vw + 50, row(6));
+    MoveTo(&run, trained + "+239", sX, sY, vw + 54, 331);
     sX = vw + 54;
     sY = 331;
-    run.Script(at + "+162 down " + std::to_string(sX) + " 331 left");
+    run.Script(trained + "+241 down " + std::to_string(sX) + " 331 left");
     // Held past a second the steps grow tenfold: let go at the first step of ten.
     std::string held = "@panel_cargo=10";
     run.Script(held + "+2 shot base_cargo.ppm");
@@ -423,7 +425,9 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     long most = 0;
     for (long n : r.Values("local_units")) most = n > most ? n : most;
     EXPECT_GT(most, base.units) << "the trained squad never came out";
+    EXPECT_TRUE(r.Has("panel_queued", 1)) << "the squad in training was not counted on its row";
     EXPECT_TRUE(r.Has("panel_research", base.project)) << "no project was started";
+    EXPECT_TRUE(r.Has("panel_project", base.project)) << "the lab's page did not name its project";
     EXPECT_TRUE(r.Has("panel_resume", base.slots[5]));
     EXPECT_TRUE(r.Has("panel_dock_leave", base.docked)) << "the docked tank was not listed or not let out";
     EXPECT_TRUE(r.Has("panel_release", base.slots[5]));
