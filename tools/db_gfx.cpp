@@ -645,6 +645,18 @@ static std::vector<DbSpriteDef> BuildingBank(int first)
     return v;
 }
 
+// Bank 1: the extra types of classes 15/16 (a one-cell relay, a 2 x 2 depot), alien then
+// human, in bank 2's stages.
+static std::vector<DbSpriteDef> ExtraBuildingBank(int first)
+{
+    static const int kFoot[2][2] = {{1, 1}, {2, 2}};
+    std::vector<DbSpriteDef> v;
+    for (int b = 0; b < 4; b++)
+        for (int stage = 0; stage < 11; stage++)
+            v.push_back(BuildingSprite(first + int(v.size()), kFoot[b % 2][0], kFoot[b % 2][1], stage, b >= 2));
+    return v;
+}
+
 static DbSpriteDef Blob(int size, double r, int colour, int colour2, int seed)
 {
     Canvas c(size, size);
@@ -746,7 +758,7 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     std::vector<DbSpriteDef> v;
     int first = FirstSprite(n);
     if (n == 0) return CursorBank();
-    if (n == 1) return v;   // the unit types moved to banks 21 on (24 facings each)
+    if (n == 1) return ExtraBuildingBank(first);   // the unit types moved to banks 21 on
     if (n >= DB_UNIT_FIRST_BANK && n < DB_UNIT_FIRST_BANK + 5) return UnitBank(n);
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
