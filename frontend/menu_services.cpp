@@ -125,12 +125,16 @@ int SlideStep(SlideRecord* s) {
     return 0;
 }
 
+static int DecorationWidth(const MenuItem* it) {
+    return (it->flagsB & 0x02) ? MenuSpriteWidth(it->imageNormal) : it->width;
+}
+
 static void SlideRun(MenuItem* panel, MenuItem* title, int direction, int centreOnce) {
     if (!panel || !gMenuHead) return;
-    int w = (panel->flagsB & 0x02) ? MenuSpriteWidth(panel->imageNormal) : panel->width;
+    int w = DecorationWidth(panel);
     panel->width = w;
     gSlide = SlideRecord{};
-    gSlide.inX = title ? -(title->width) / 2 : 0;
+    gSlide.inX = title ? -DecorationWidth(title) / 2 : 0;
     gSlide.outX = -320 - w;
     gSlide.inY = gSlide.outY = panel->y;
     gSlide.duration = SLIDE_MS;
@@ -156,6 +160,10 @@ void MenuPanelSlide(int direction) {
 }
 void MenuPanelSlideH(int direction) {
     if (gMenuHead) SlideRun(gMenuHead->decoration[0], nullptr, direction, 1);
+}
+// The panel and the title bar beside it (the screen's second decoration) move as a pair.
+void MenuPanelSlidePair(int direction) {
+    if (gMenuHead) SlideRun(gMenuHead->decoration[0], gMenuHead->decoration[1], direction, 0);
 }
 
 // ---- Message boxes ----

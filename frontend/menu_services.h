@@ -41,6 +41,8 @@ int  SlideStep(SlideRecord* s);
 // Slides the screen's first decoration in (0) or out (1), drawing the head screen each step.
 void MenuPanelSlide(int direction);
 void MenuPanelSlideH(int direction);
+// The panel with the title bar (second decoration) following it.
+void MenuPanelSlidePair(int direction);
 
 struct MessageBoxRecord {
     const char16_t* text;

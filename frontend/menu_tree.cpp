@@ -8,6 +8,7 @@
 #include "frontend/menu_save.h"
 #include "frontend/menu_services.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/tutorial.h"
 #include "defs/texts.h"
 #include "engine/base.h"
 #include "engine/display.h"
@@ -18,6 +19,9 @@
 #include "engine/sound.h"
 #include "engine/tiles.h"
 #include "frontend/lobby.h"
+#include "net/net.h"
+#include "net/net_transport.h"
+#include "view/net_dialogs.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -109,6 +113,19 @@ int GameRedrawFull() {
     return 0;
 }
 
+// What the in-game menu keeps for the way back: the panel's building type being placed (the
+// map command waiting for its click) and the screen hook that ran the game under the menus.
+int32_t    gMenuKeptMapCommand;
+MenuStepFn gMenuKeptScreenHook;
+
+// A loaded or new game has no placing of the old one to come back to.
+void IngameMenuClearSavedText() { gMenuKeptMapCommand = 0; }
+
+static void MapCommandRestore() {
+    gOptionSlots[12] = gMenuKeptMapCommand;
+    gMenuKeptMapCommand = 0;
+}
+
 int MenuExitToGame() {
     gMenuScreenHook = gMenuBackgroundHook = nullptr;
     if (gMusicMenuMusic) {
@@ -123,14 +140,30 @@ int MenuExitToGame() {
         gMenuSavedStepState = 3;
         gMenuDisplayFlags &= uint8_t(~0x08);
         gGameState = GS_MENU;
-        return 1;
+    } else {
+        gGameState = GS_GAME;
+        gMenuHead = &MainMenuScreen;
+        gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
+        gMenuTitleBar.text = nullptr;
+        SaveLoadScreen.savedTitle[0] = SaveLoadScreen.savedTitle[1] = nullptr;
+        MenuRestoreView();
     }
-    gGameState = GS_GAME;
-    gMenuHead = &MainMenuScreen;
-    gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
-    MenuRestoreView();
     OptionsScreen.background = -1;
     gPanelDecoration.x = -80;
+    gTabStops = nullptr;     // the default list
+    MapCommandRestore();
+    return 1;
+}
+
+// Back to the tutorial from its in-game menu: the game runs again under the hook the menu kept,
+// with no screen over it and the menus' keys and mouse off.
+static int MenuTutorialResume() {
+    gMenuBackgroundHook = nullptr;
+    gMenuScreenHook = gMenuKeptScreenHook;
+    gMenuKeptScreenHook = nullptr;
+    gMenuHead = nullptr;
+    gMenuDisplayFlags &= uint8_t(~0x03);
+    gGameState = GS_MENU;
     return 1;
 }
 
@@ -151,7 +184,18 @@ int MenuRestoreView() {
 int MenuReturn() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
-    return MenuExitToGame();
+    if (gTutorialStep) {
+        MenuRestoreView();
+        MapCommandRestore();
+        return MenuTutorialResume();
+    }
+    MenuExitToGame();
+    // A network player still awaited: his waiting dialog comes back.
+    if (gGameType == 3 && gWaitPlayer >= 0) {
+        gMenuHead = nullptr;
+        WaitDialogOpen(gWaitPlayer);
+    }
+    return 1;
 }
 
 int MenuExitProgram() {
@@ -185,6 +229,7 @@ int WallClockSecond() {
 
 int CampaignStartAfterFilm() {
     static int32_t sBattles;
+    IngameMenuClearSavedText();
     // The campaign's seed comes from the wall clock here; the simulation reads no clock.
     if (SessionStartCampaign(gNewGameRace == 2 ? 2 : 1, 0, WallClockSecond()) != 0) {
         // Nothing was started: the player learns why and is back in the main menu.
@@ -202,9 +247,18 @@ int CampaignStartAfterFilm() {
     return 1;
 }
 
+int32_t gMenuEndGame;
+
 int QuitToMainMenu() {
     static int32_t sReturns;
+    // The tutorial ends first; its end may come back here for the rest.
+    if (gTutorialStep) {
+        int32_t before = sReturns;
+        TutorialQuit();
+        if (sReturns != before) return 1;
+    }
     PlatTrace("menu_return", ++sReturns);
+    gMenuPopup = nullptr;
     SndStopAll();
     MusicSetRange(0, 1, 1);
     MusicStop();
@@ -216,6 +270,15 @@ int QuitToMainMenu() {
     gFocusObject = {0, 0};
     gOptionSlots[12] = gOptionSlots[13] = 0;
     SessionSetLive(0);
+    // A network game is ended for everybody (the host's end-game prompt) or left.
+    if (gGameType != GAME_CAMPAIGN && !gTutorialStep) {
+        if (gMenuEndGame) NetTransportClose();
+        else NetTransportLeave();
+        NetTransportRelease();
+    }
+    gMenuEndGame = 0;
+    gMenuKeptMapCommand = 0;
+    gMenuKeptScreenHook = nullptr;
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
     gMenuHead = &MainMenuScreen;

@@ -6,6 +6,9 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_services.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/menu_startup.h"
+#include "defs/anims.h"
+#include "engine/textlayout.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -422,4 +425,91 @@ TEST(MenuServices, MessageBoxButtonPlaces) {
         EXPECT_EQ(y, (160 - 32) * 3 / 4 + 8);
         EXPECT_EQ(ty, (160 - 32) / 4 + 8);
     }
+}
+
+namespace {
+int gBackA() { return 1; }
+int gBackB() { return 2; }
+int gEscA() { return 3; }
+uint32_t TickAuto() { return gTick += 10; }
+}  // namespace
+
+// A screen pushed over another keeps the one below's back, escape, title and tab stops, and
+// popping it puts them back, whatever the top screen set meanwhile.
+TEST(MenuStack, PushKeepsAndPopRestoresTheSharedNavigationState) {
+    static const int32_t kTabs[] = {50, 0};
+    MenuItem* none[] = {nullptr};
+    MenuScreen below = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    MenuScreen top = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    MenuScreen target = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    const int32_t* keepTabs = gTabStops;
+    gMenuHead = &below;
+    below.next = nullptr;
+    gMenuTitleBar.text = u"Below";
+    gMenuBackItem.action = gBackA;
+    gMenuBackItem.submenu = &target;
+    gMenuEscapeItem.action = gEscA;
+    gTabStops = kTabs;
+    MenuPush(&top);
+    ASSERT_EQ(gMenuHead, &top);
+    gMenuTitleBar.text = u"Top";
+    gMenuBackItem.action = gBackB;
+    gMenuBackItem.submenu = nullptr;
+    gMenuEscapeItem.action = nullptr;
+    gTabStops = nullptr;
+    MenuPop(&top);
+    EXPECT_EQ(gMenuHead, &below);
+    EXPECT_EQ(Wide(gMenuTitleBar.text), "Below");
+    EXPECT_EQ(gMenuBackItem.action, gBackA);
+    EXPECT_EQ(gMenuBackItem.submenu, &target);
+    EXPECT_EQ(gMenuEscapeItem.action, gEscA);
+    EXPECT_EQ(gTabStops, kTabs);
+    gMenuHead = nullptr;
+    gTabStops = keepTabs;
+    gMenuTitleBar.text = nullptr;
+    gMenuBackItem.action = gMenuEscapeItem.action = nullptr;
+    gMenuBackItem.submenu = nullptr;
+}
+
+// The pair slide: the panel ends at minus half the title's width, and at every step the title
+// stands twice the panel's distance from there plus the panel's width to the right.
+TEST(MenuServices, PairSlideTitleFollowsThePanel) {
+    gTick = 0;
+    ClockSetTickSource(TickAuto);
+    TimerStart(100);
+    MenuItem panel = Item(0, 0, 300, 200, 0x20);
+    MenuItem title = Item(0, 0, 100, 20, 0x20);
+    MenuItem* none[] = {nullptr};
+    MenuScreen screen = {none, -1, {&panel, &title, nullptr}, nullptr, 0, 0, 0, 0};
+    gMenuHead = &screen;
+    MenuPanelSlidePair(0);
+    EXPECT_EQ(panel.x, -50);
+    EXPECT_EQ(title.x, 300);
+    MenuPanelSlidePair(1);
+    EXPECT_EQ(panel.x, -620);
+    EXPECT_EQ(title.x, 2 * 570 + 300);
+    gMenuHead = nullptr;
+    ClockSetTickSource(nullptr);
+}
+
+// The menus' start may run again (a second start in one process): the menu cursors' frames are
+// made once, each showing its menu sprite.
+TEST(MenuStartup, MenuCursorFramesAreMadeOnce) {
+    int32_t keepCount = gAnimFrameCount, keepBase = gMenuSpriteBase;
+    CursorAnim keep[3];
+    memcpy(keep, &gCursorAnims[MENU_CURSOR_FIRST_TYPE], sizeof keep);
+    gMenuSpriteBase = 17699;
+    MenuCursorAnimsBuild();
+    int32_t made = gAnimFrameCount;
+    MenuCursorAnimsBuild();
+    EXPECT_EQ(gAnimFrameCount, made);
+    EXPECT_EQ(made, keepCount + 3);
+    for (int k = 0; k < 3; k++) {
+        const CursorAnim& a = gCursorAnims[MENU_CURSOR_FIRST_TYPE + k];
+        EXPECT_EQ(gAnimFrames[a.first].sprite, 17699 + 60 + k) << k;
+        EXPECT_EQ(a.frame, a.first);
+    }
+    memcpy(&gCursorAnims[MENU_CURSOR_FIRST_TYPE], keep, sizeof keep);
+    gAnimFrameCount = keepCount;
+    gMenuSpriteBase = keepBase;
 }
