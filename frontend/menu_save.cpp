@@ -242,14 +242,6 @@ static void DigestTrace(const char* key) {
     for (int i = 0; i < DIGEST_PARTS; i++) fprintf(stderr, "%s %s %08x\n", key, WorldDigestPartName(i), unsigned(d.part[i]));
 }
 
-static void BoxFromAnsi(const char* text) {
-    char16_t w[MSGBOX_TEXT];
-    int i = 0;
-    for (; text && text[i] && i + 1 < MSGBOX_TEXT; i++) w[i] = char16_t(uint8_t(text[i]));
-    w[i] = 0;
-    MenuMessageBox(w);
-}
-
 // Leaves the menus for the battle: nothing of the panel stays where the battle does not paint.
 int MenuBackToGame() {
     gMenuFromGame = 0;
@@ -267,9 +259,11 @@ int SaveNameCheck() {
             PlatTrace("game_saved", 0);
             return 1;
         }
+    // The other names the save folder refuses (a leading dot, a device name, a control
+    // character) get the same box: the game texts have no other for a refused name.
     const char* why = nullptr;
     if (!::SaveNameCheck(sChosen, &why)) {
-        BoxFromAnsi(why ? why : "That name cannot be used.");
+        MenuMessageBox(GameText(803));
         PlatTrace("game_saved", 0);
         return 1;
     }
@@ -337,7 +331,18 @@ int SaveDelete() {
     int ok = SaveRowDelete(gSaveList.selected);
     static int32_t sDeleted;
     PlatTrace("save_deleted", ok ? ++sDeleted : 0);
-    if (!ok) BoxFromAnsi("The saved game could not be deleted.");
+    if (!ok) {
+        // Said as every file error is: the start-up texts' prefix and the file.
+        char file[64];
+        snprintf(file, sizeof file, "save\\%s.sav", SaveListName(gSaveList.selected));
+        char16_t text[MSGBOX_TEXT];
+        int n = 0;
+        for (const char16_t* p = gMsgsTexts[8]; *p && n < MSGBOX_TEXT - 40; p++) text[n++] = *p;
+        if (n) { text[n++] = u':'; text[n++] = u' '; }
+        for (const char* p = file; *p && n + 1 < MSGBOX_TEXT; p++) text[n++] = char16_t(uint8_t(*p));
+        text[n] = 0;
+        MenuMessageBox(text);
+    }
     return 1;
 }
 
