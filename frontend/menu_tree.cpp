@@ -35,12 +35,24 @@
 // ---- Main screen ----
 
 // An entry draws nothing until hovered (the words are the background's); hovered or pressed it
-// shows its hover picture.
+// shows its hover picture. Black in that picture lets the background through: the quit and the
+// network entries share one wordless highlight, whose words are the background's.
 static void MainItemDraw(MenuItem* it) {
     if (it != gMenuHoverItem && it != gMenuPressed) return;
     int img = it->imageHover;
-    if (img > 0 && img < MENU_IMAGES && gMenuImages[img])
-        ImageDrawClippedX(gMenuImages[img], gMenuCursor.x, gMenuCursor.y, 0, gScreenWidth);
+    if (img <= 0 || img >= MENU_IMAGES || !gMenuImages[img] || !gBackBuffer) return;
+    const GfxImage* g = gMenuImages[img];
+    const uint16_t* src = GfxPixels(g);
+    int pitch = gBackBufferPitch / 2;
+    for (int r = 0; r < g->height; r++) {
+        int y = gMenuCursor.y + r;
+        if (y < 0 || y >= gScreenHeight) continue;
+        for (int c = 0; c < g->width; c++) {
+            int x = gMenuCursor.x + c;
+            uint16_t p = src[size_t(r) * size_t(g->width) + size_t(c)];
+            if (p && x >= 0 && x < gScreenWidth) gBackBuffer[size_t(y) * size_t(pitch) + size_t(x)] = p;
+        }
+    }
 }
 
 // The door the tutorial provides: until it is installed its entry is listed and disabled.

@@ -513,3 +513,37 @@ TEST(MenuStartup, MenuCursorFramesAreMadeOnce) {
     gAnimFrameCount = keepCount;
     gMenuSpriteBase = keepBase;
 }
+
+// A hovered main entry shows its hover picture; the picture's black lets the background's
+// words through (the quit and network entries share one wordless highlight).
+TEST(MenuMain, HoverPictureLetsTheBackgroundThroughItsBlack) {
+    const int W = 240, H = 410;
+    std::vector<uint16_t> screen(size_t(W) * H, 0);
+    std::vector<uint16_t> back(2 + size_t(W) * H, 0x1234), high(2 + 230 * 54, 0);
+    back[0] = W; back[1] = H;
+    high[0] = 230; high[1] = 54;
+    for (int x = 0; x < 230; x++) high[2 + x] = 0xFFFF;   // the top edge
+    uint16_t* keepBuffer = gBackBuffer;
+    int keepPitch = gBackBufferPitch, keepW = gScreenWidth, keepH = gScreenHeight;
+    GfxImage* keep0 = gMenuImages[0];
+    GfxImage* keep9 = gMenuImages[9];
+    gBackBuffer = screen.data();
+    gBackBufferPitch = W * 2;
+    gScreenWidth = W;
+    gScreenHeight = H;
+    gMenuImages[0] = reinterpret_cast<GfxImage*>(back.data());
+    gMenuImages[9] = reinterpret_cast<GfxImage*>(high.data());
+    gMenuHoverItem = gMainMenuItems[6];   // the network entry at (2, 348)
+    gMenuPressed = nullptr;
+    MenuScreenCentre(&MainMenuScreen);
+    MenuScreenDraw(&MainMenuScreen);
+    EXPECT_EQ(screen[size_t(348) * W + 2], 0xFFFF);          // the highlight's edge
+    EXPECT_EQ(screen[size_t(370) * W + 100], 0x1234);        // the words' place: background
+    gMenuHoverItem = nullptr;
+    gMenuImages[0] = keep0;
+    gMenuImages[9] = keep9;
+    gBackBuffer = keepBuffer;
+    gBackBufferPitch = keepPitch;
+    gScreenWidth = keepW;
+    gScreenHeight = keepH;
+}
