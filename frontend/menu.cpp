@@ -210,8 +210,11 @@ static void NavRestore(const MenuScreen* s) {
 
 void MenuPush(MenuScreen* screen) {
     if (!screen) return;
-    if (gMenuHead && gMenuHead != screen) NavSave(gMenuHead);
-    screen->next = gMenuHead;
+    // The head pushed again is only entered again: linking it over itself would loop the stack.
+    if (gMenuHead != screen) {
+        if (gMenuHead) NavSave(gMenuHead);
+        screen->next = gMenuHead;
+    }
     gMenuHead = screen;
     gMenuStepState = gMenuSavedStepState = 1;
     gMenuPressed = gMenuHoverItem = nullptr;

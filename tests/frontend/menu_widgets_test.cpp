@@ -452,6 +452,8 @@ TEST(MenuStack, PushKeepsAndPopRestoresTheSharedNavigationState) {
     gTabStops = kTabs;
     MenuPush(&top);
     ASSERT_EQ(gMenuHead, &top);
+    MenuPush(&top);                       // the head again: no loop in the stack
+    EXPECT_EQ(top.next, &below);
     gMenuTitleBar.text = u"Top";
     gMenuBackItem.action = gBackB;
     gMenuBackItem.submenu = nullptr;
