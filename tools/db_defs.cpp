@@ -309,7 +309,7 @@ const KnownText kMenuTexts[] = {
     {790, "Ice"}, {791, "Metal"}, {792, "Ruins"}, {793, "Cliffs"}, {794, "Desert"},
     {795, "runs an older version and cannot join"}, {796, "GA"}, {797, "km/h"},
     {798, "per hour"}, {799, "m"}, {800, "s"}, {801, "Some buildings lack workers"},
-    {802, "No more room aboard for"}, {803, "A save name may not hold * ? : < > / backslash or quote marks."},
+    {802, "No more room aboard for"}, {803, "A save name may not begin with a dot, be a device name or hold * ? : < > / backslash or quote marks."},
     {804, "The stores are full"}, {805, "Campaign results"},
 };
 
