@@ -653,6 +653,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         if (cls == 21 || cls == 22) P("  EQUIVALENT \"B_%s_PAD\"", human ? "H" : "A");
         P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
+        P("  INFO_FLC \"info\\UNITS.AVI\"");
         P("  STEP_SPEED %g", u.step);
         P("  TURN_SPEED %g", u.turn);
         P("  ENERGY %d", energy);
@@ -725,6 +726,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("%s", row.c_str());
             }
             P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
+            P("  INFO_FLC \"info\\BASES.AVI\"");
             if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
             P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
             P("  ENERGY %d", b.energy);
@@ -794,6 +796,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  INVENTION \"P_PL_ARDEN\"");
     P("  ICON \"I_PL_ARDEN\"");
     P("  INFO_TXT \"info\\arden.txt\"");
+    P("  INFO_FLC \"ARDEN.FLC\"");
+    P("  TURN_SPEED 120");
     P("  COORDINATE_X 120");
     P("  COORDINATE_Y 160");
     P("  BANK 51 51");

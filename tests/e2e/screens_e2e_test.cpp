@@ -164,7 +164,8 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script(at + "+26 shot info_list.ppm");
     Click(&run, at, 28, vw + 120, 270, "right");   // the first type's row, right half: its page
     run.Script("@info_screen=1+6 shot info_page0.ppm");
-    run.Script("@info_screen=1+8 key Down");       // the next page
+    run.Script("@info_film_changes=2+1 shot info_film.ppm");
+    run.Script("@info_film_changes=2+3 key Down");   // the film has moved on: the next page
     run.Script("@info_page=1+6 shot info_page1.ppm");
     run.Script("@info_page=1+8 key Escape");       // close
     run.Script("@info_closed=1+10 shot info_after.ppm");
@@ -176,7 +177,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
-    KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_page1.ppm", "info_after.ppm"});
+    KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_film.ppm", "info_page1.ppm", "info_after.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     if (getenv("SCREENS_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)
@@ -188,6 +189,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GE(pages[0], 2);
     EXPECT_TRUE(r.Has("info_page", 1));
+    // The film in the window loops on while the page shows.
+    EXPECT_TRUE(r.Has("info_film_changes", 2)) << "the page's film did not move";
+    EXPECT_FALSE(r.HasKey("info_film_missing"));
     ASSERT_TRUE(r.Has("info_closed", 1));
     long closed = r.FirstPaint("info_closed", 1), battle = -1;
     for (const ProgTraceLine* l : r.Lines("state"))
@@ -308,6 +312,9 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("strat_screen", 1)) << "the planet mode's button did not open the strategic screen";
     EXPECT_TRUE(r.Has("strat_planets", 2));
+    // Both planets turn: Arden's own film, Kessa the stand-in's.
+    EXPECT_TRUE(r.Has("strat_animations", 2));
+    EXPECT_GE(r.Values("strat_anim_frames").size(), 3u) << "the planets did not turn";
     ASSERT_TRUE(r.Has("strat_planet", kessa));
     ASSERT_TRUE(r.HasKey("strat_travel_steps"));
     // The ship crossed: its x went from the start planet's towards the other's.
