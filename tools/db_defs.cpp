@@ -339,6 +339,8 @@ void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out) {
             out->push_back({std::string("info\\") + (race ? "h_" : "a_") + Lower(b.id) + ".txt", b.name});
     out->push_back({"info\\arden.txt", "Arden"});
     out->push_back({"info\\kessa.txt", "Kessa"});
+    out->push_back({"info\\mira.txt", "Mira"});
+    out->push_back({"info\\torva.txt", "Torva"});
 }
 
 // Both files of the demo definitions.
@@ -418,6 +420,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Named("PL_ARDEN", "Arden");
     w.Named("PL_KESSA", "Kessa");
     w.Named("SYS_VELA", "Vela");
+    w.Named("PL_MIRA", "Mira");
+    w.Named("PL_TORVA", "Torva");
+    w.Named("SYS_ORIS", "Oris");
     P("");
     P("; icons");
     for (const DemoUnit& u : kUnits) w.Icon(u.id);
@@ -428,6 +433,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Icon("PL_ARDEN");
     w.Icon("PL_KESSA");
     w.Icon("SYS_VELA");
+    w.Icon("PL_MIRA");
+    w.Icon("PL_TORVA");
+    w.Icon("SYS_ORIS");
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
@@ -630,6 +638,17 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  DEPEND \"P_A_AIRFIELD\"");
     P("  TYPE \"NODE_UPGRADE\"");
     P("END");
+    // The later planets and the second star system, after every older node.
+    P("PROGRESS \"P_PL_MIRA\"");
+    P("  DEPEND \"P_PL_KESSA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
+    P("PROGRESS \"P_SYS_ORIS\"");
+    P("  TYPE \"NODE_SYSTEM\"");
+    P("END");
+    P("PROGRESS \"P_PL_TORVA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
     P("");
     P("; units");
     // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
@@ -817,11 +836,44 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  ASTEROIDS 1");
     P("  ENEMY 2");
     P("END");
+    // Mira names no film of its own (the strategic screen shows the stand-in); it lies inside
+    // the box of the other two, so their places on the screen stay.
+    P("PLANET \"PL_MIRA\"");
+    P("  MAP \"Demo03.map\"");
+    P("  INVENTION \"P_PL_MIRA\"");
+    P("  ICON \"I_PL_MIRA\"");
+    P("  INFO_TXT \"info\\mira.txt\"");
+    P("  COORDINATE_X 250");
+    P("  COORDINATE_Y 175");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 2 1 1");
+    P("  ENEMY 1");
+    P("END");
+    // The second star system: one planet.
+    P("PLANET \"PL_TORVA\"");
+    P("  MAP \"Demo04.map\"");
+    P("  INVENTION \"P_PL_TORVA\"");
+    P("  ICON \"I_PL_TORVA\"");
+    P("  INFO_TXT \"info\\torva.txt\"");
+    P("  INFO_FLC \"TORVA.FLC\"");
+    P("  TURN_SPEED 150");
+    P("  COORDINATE_X 300");
+    P("  COORDINATE_Y 200");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 1 2 1");
+    P("  ENEMY 1");
+    P("END");
     P("SYSTEM \"SYS_VELA\"");
     P("  PLANET 0 \"PL_ARDEN\"");
     P("  PLANET 1 \"PL_KESSA\"");
+    P("  PLANET 2 \"PL_MIRA\"");
     P("  INVENTION \"P_SYS_VELA\"");
     P("  ICON \"I_SYS_VELA\"");
+    P("END");
+    P("SYSTEM \"SYS_ORIS\"");
+    P("  PLANET 0 \"PL_TORVA\"");
+    P("  INVENTION \"P_SYS_ORIS\"");
+    P("  ICON \"I_SYS_ORIS\"");
     P("END");
     P("");
     P("; projects and upgrades");

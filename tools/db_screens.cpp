@@ -135,6 +135,7 @@ int DbBuildScreens() {
     DbBytes arden = DbPlanetFlc(40, 12, 60, 28, 14);
     DbBankAdd("menu\\ARDEN.FLC", arden, true);
     DbSeed("fuzz_flc", "arden", arden.data(), arden.size());
+    DbBankAdd("menu\\TORVA.FLC", DbPlanetFlc(36, 10, 20, 50, 30), true);
     {
         DbBytes b;
         DbPutU16(b, 0xFEFF);
