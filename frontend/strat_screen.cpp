@@ -3,6 +3,7 @@
 // planet, and the travel to another planet while the game runs its catch-up steps.
 #include "frontend/strat_screen.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_widgets.h"
 #include "frontend/popup.h"
 #include "defs/planets.h"
 #include "defs/texts.h"
@@ -272,6 +273,11 @@ void StratTransitItems() {
             double f = std::max(0.0, TransitFlightProgress(gLocalSide, k));
             it.x = int(std::trunc(it.vecX * f + 0.5)) + it.startX;
             it.y = int(std::trunc(it.vecY * f + 0.5)) + it.startY;
+            static int32_t sLastX = -1, sMoves;
+            if (it.x != sLastX) {
+                sLastX = it.x;
+                PlatTrace("strat_flight_moves", ++sMoves);
+            }
         }
     }
 }
@@ -335,6 +341,12 @@ static void TransitDraw(MenuItem* it) {
     if (i < 0 || i >= gStratTransitCount) return;
     const StratTransitItem& t = gStratTransits[i];
     bool hover = it == gMenuHoverItem, chosen = t.index == sChosen;
+    // Its class's icon pair from the menu sprites (the second under the mouse).
+    if (t.icon > 0 && MenuSpriteWidth(t.icon) > 0) {
+        SpriteDrawFullScreen(gMenuSpriteBase + t.icon + (hover ? 1 : 0), t.x, t.y);
+        if (chosen) PopupBorder(t.x, t.y, t.x + STRAT_TRANSIT_SIZE, t.y + STRAT_TRANSIT_SIZE, 2);
+        return;
+    }
     Box(t.x + 4, t.y + 4, STRAT_TRANSIT_SIZE - 8, STRAT_TRANSIT_SIZE - 8, hover ? PixFromRgb(255, 230, 90) : PixFromRgb(200, 170, 60));
     PopupBorder(t.x, t.y, t.x + STRAT_TRANSIT_SIZE, t.y + STRAT_TRANSIT_SIZE, chosen ? 2 : 1);
 }
