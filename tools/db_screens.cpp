@@ -63,8 +63,6 @@ static const char* const kTutorialScript =
     "  0 0 0\r\n"
     "1 The lander\r\n"
     "Tekst: \"Select your colony lander with the mouse and send it to open ground with a right click: it lands and becomes your base.\"\r\n"
-    "Panel:\r\n"
-    "  bld_limit: NONE\r\n"
     "Reakcje:\r\n"
     "  exist: MATKA\r\n"
     "2 Power\r\n"
@@ -76,6 +74,9 @@ static const char* const kTutorialScript =
     "  build: ELEKTROWNIA\r\n"
     "3 The attack\r\n"
     "Tekst: \"The enemy has found you. Keep your base standing.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: NONE\r\n"
+    "  rmb_limit: MATKA\r\n"
     "Komenda: ai_attack:\r\n"
     "Reakcje:\r\n"
     "  exist: MATKA\r\n";

@@ -247,6 +247,7 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_TRUE(r.Has("tutorial_steps", 3));
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
     EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
+    EXPECT_TRUE(r.Has("tutorial_build_limit", 23)) << "step 2 did not hold the build list to power plants";
     EXPECT_TRUE(r.Has("tutorial_end", 1));
     EXPECT_TRUE(r.Has("tutorial_quit", 1));
     EXPECT_TRUE(r.HasKey("menu_return"));
