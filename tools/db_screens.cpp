@@ -142,7 +142,27 @@ int DbBuildScreens() {
         DbPutU16(b, 0xFEFF);
         for (const char* p = kTutorialScript; *p; p++) DbPutU16(b, uint8_t(*p));
         DbBankAdd("info\\TUTORIAL.TXT", b, true);
+        DbSeed("fuzz_tutorial", "tutorial", b.data(), b.size());
     }
-    DbBankAdd("INFO\\Info.Txt", DbInfoText(), true);
+    DbBytes info = DbInfoText();
+    DbBankAdd("INFO\\Info.Txt", info, true);
+    // Its seeds: the first byte picks the objects, then the file's head of a few sections, and
+    // one section whose body is a statistics page in positioned marks.
+    for (int cut = 0, at = 2, found = 0; at + 12 < int(info.size()); at += 2) {
+        if (info[size_t(at)] == '<' && info[size_t(at) + 2] == 'F' && info[size_t(at) + 4] == 'I' && ++found == 4) cut = at;
+        if (!cut) continue;
+        DbBytes seed = {uint8_t(0)};
+        seed.insert(seed.end(), info.begin(), info.begin() + cut);
+        DbSeed("fuzz_infotext", "head", seed.data(), seed.size());
+        break;
+    }
+    {
+        const char* text = "<FILE info\\u_h_tank.txt>\r\n#80FF00$1~0,0~Speed~110,0~   12~0,12~Hit points~110,12~  300^$1"
+                           "~254,0~Laser~339,0~   40  1-6  G~0,72~Cost:  Ore $S0 150, Crystal $S1 40\r\n";
+        DbBytes seed = {uint8_t(5)};
+        DbPutU16(seed, 0xFEFF);
+        for (const char* c = text; *c; c++) DbPutU16(seed, uint8_t(*c));
+        DbSeed("fuzz_infotext", "stats", seed.data(), seed.size());
+    }
     return 0;
 }
