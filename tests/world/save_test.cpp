@@ -4,6 +4,7 @@
 
 #include "objects/panel_lists.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/rules.h"
+#include "world/issue_unit.h"
 #include "world/save.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -368,6 +370,29 @@ TEST_F(SaveTest, PlanetFileOfTheCurrentPlanet) {
     TempFolderClear();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(dir_ + "/save/temp/kept"));
+}
+
+// The sides' next group-move tags come back with the planet; a planet file of ours written
+// before they were kept (it ends after the bookmarks) still loads, with the tags started anew.
+TEST_F(SaveTest, GroupTagsGoWithThePlanetFile) {
+    for (int s = 0; s < 8; s++) gGroupTagCounter[s] = uint8_t(40 + s);
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    const uint64_t atSave = WorldDigest();
+    std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
+    std::vector<uint8_t> file = ReadAll(path);
+    memset(gGroupTagCounter, 9, sizeof gGroupTagCounter);
+    ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+    for (int s = 0; s < 8; s++) EXPECT_EQ(gGroupTagCounter[s], 40 + s) << s;
+    EXPECT_EQ(WorldDigest(), atSave);
+
+    std::vector<uint8_t> tags = PackedBlock(gGroupTagCounter, sizeof gGroupTagCounter);
+    ASSERT_GT(file.size(), tags.size());
+    ASSERT_TRUE(std::equal(tags.begin(), tags.end(), file.end() - long(tags.size())));
+    std::vector<uint8_t> older(file.begin(), file.end() - long(tags.size()));
+    EXPECT_EQ(PlanetFileCheck(older.data(), older.size()), 0) << gSaveError;
+    WriteAll(path, older);
+    ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+    for (int s = 0; s < 8; s++) EXPECT_EQ(gGroupTagCounter[s], 0) << s;
 }
 
 TEST(SaveName, OneCheck) {
