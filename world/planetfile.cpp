@@ -302,9 +302,13 @@ static int CheckBuildings(const PlanetStage* st, const char** why) {
             // Only training buildings, mines, towers and labs own a record; the others all
             // carry sub-slot 1 (two housings of a side are no forgery).
             if (kind != 1 && kind != 2 && kind != 5 && kind != 11) continue;
+            // A ruin (activity 4) gave its record back when it fell and keeps only the stale
+            // number; a building set down since may hold that record.
+            if (x.activity == 4) continue;
             for (int j = 1; j < i; j++) {
                 Building y = At<Building>(b, size_t(s) * SIDE_SLOTS + j);
-                if (y.type && y.type < MAX_BUILDING_TYPES && y.subSlot == x.subSlot && gBuildingTypes[y.type].typeClass % 20 == kind) {
+                if (y.type && y.type < MAX_BUILDING_TYPES && y.activity != 4 && y.subSlot == x.subSlot &&
+                    gBuildingTypes[y.type].typeClass % 20 == kind) {
                     *why = "building sub-slot named by another building";
                     return 1;
                 }

@@ -26,7 +26,10 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/rules.h"
+#include "objects/create.h"
+#include "objects/weapons.h"
 #include "world/issue_unit.h"
+#include "world/map.h"
 #include "world/save.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -393,6 +396,33 @@ TEST_F(SaveTest, GroupTagsGoWithThePlanetFile) {
     WriteAll(path, older);
     ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
     for (int s = 0; s < 8; s++) EXPECT_EQ(gGroupTagCounter[s], 0) << s;
+}
+
+// A mine that fell gave its record back and keeps the stale number; a new mine takes that
+// record. Such a planet file is sound and loads.
+TEST_F(SaveTest, ARuinsStaleRecordIsNoForgery) {
+    int mineType = 0;
+    for (int t = 1; t < gBuildingTypeCount && !mineType; t++)
+        if (gBuildingTypes[t].typeClass == 22 || gBuildingTypes[t].typeClass == 2)
+            if ((gBuildingTypes[t].typeClass == 22) == (gPlayers[0].race == 1)) mineType = t;
+    ASSERT_GT(mineType, 0);
+    int x = gPlayers[0].startX[gCurrentPlanet], y = gPlayers[0].startY[gCurrentPlanet];
+    int first = 0;
+    for (int d = 6; d < 30 && !first; d += 3) first = SpawnBuilding(0, mineType, (x + d) & gCellMaskX, (y + d) & gCellMaskY);
+    ASSERT_GT(first, 0);
+    const int record = gBuildings[0][first].subSlot;
+    DamageBuilding(0, first, 1e6, 1 | 0x80, 1);
+    SessionRunnerSteps(10);
+    ASSERT_EQ(gBuildings[0][first].activity, 4) << "the mine lies in ruins";
+    int second = 0;
+    for (int d = 6; d < 30 && !second; d += 3) second = SpawnBuilding(0, mineType, (x - d) & gCellMaskX, (y + d) & gCellMaskY);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(gBuildings[0][second].subSlot, record) << "the record the ruin gave back";
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
+    std::vector<uint8_t> file = ReadAll(path);
+    EXPECT_EQ(PlanetFileCheck(file.data(), file.size()), 0) << gSaveError;
+    EXPECT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
 }
 
 TEST(SaveName, OneCheck) {
