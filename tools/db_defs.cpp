@@ -94,6 +94,8 @@ struct DemoBuilding {
     int  ore, crystal;
     const char* depend;       // building whose node comes first ("" none)
     const char* upgrade;      // next type of the upgrade chain ("" none)
+    int  aiKey = 0;           // the computer player's role key; 0: the class's own
+    const char* look = "";    // a building whose pictures it borrows ("" its own)
 };
 
 // One list per race, written alien first with classes as given, then human with class + 20.
@@ -114,6 +116,36 @@ const DemoBuilding kBuildings[] = {
     {"FORTRESS", "Fortress", 14, 3, 3, 3000, 20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
+
+// The training buildings of the vehicles, helicopters and aircraft (the computer player's keys
+// 17, 18 and 19 beside the infantry's 16), written after both races' rows above so that the
+// types and nodes before them keep their numbers; they borrow the training camp's pictures.
+const DemoBuilding kTrainingWorks[] = {
+    {"VEHICLES", "Vehicle works", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 100, 10, "TRAINING", "", 17, "TRAINING"},
+    {"ROTORS", "Rotor yard", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 110, 20, "VEHICLES", "", 18, "TRAINING"},
+    {"AIRWORKS", "Aircraft works", 1, 2, 2, 800, 30, 10, 4, 4, 30.0, 120, 30, "ROTORS", "", 19, "TRAINING"},
+};
+
+// What a training building makes, per race (alien, human), by its id.
+struct DemoProduction { const char* id; const char* units[2][3]; int seconds; };
+const DemoProduction kProductions[] = {
+    {"VEHICLES", {{"U_A_CRAWLER", "U_A_SKIMMER", "U_A_STRIDER"}, {"U_H_ENGINEER", "U_H_TANK", "U_H_MECH"}}, 12},
+    {"ROTORS", {{"U_A_HOVERER", nullptr, nullptr}, {"U_H_GUNSHIP", nullptr, nullptr}}, 14},
+    {"AIRWORKS", {{"U_A_SPORER", "U_A_DART", nullptr}, {"U_H_BOMBER", "U_H_INTERCEPTOR", nullptr}}, 16},
+};
+
+// Every building row in definition order: both races' kBuildings, then both races' works.
+struct DemoBuildingRow { int race; const DemoBuilding* b; };
+static std::vector<DemoBuildingRow> DemoBuildingRows() {
+    std::vector<DemoBuildingRow> v;
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kBuildings) v.push_back({race, &b});
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kTrainingWorks) v.push_back({race, &b});
+    return v;
+}
+// The id whose pictures a row's animations show.
+static const char* LookOf(const DemoBuilding& b) { return b.look[0] ? b.look : b.id; }
 
 // The computer player's role key of a building class (by the alien number): base 1, housing 2,
 // power plant 3, store 4, relay 5, training 16, docks 32-35, laboratory 49, mine 80, tower 64;
@@ -334,9 +366,8 @@ std::string Lower(const char* s) {
 // The info names of the demo definitions and their objects' names, for the encyclopaedia.
 void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out) {
     for (const DemoUnit& u : kUnits) out->push_back({"info\\" + Lower(u.id) + ".txt", u.name});
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings)
-            out->push_back({std::string("info\\") + (race ? "h_" : "a_") + Lower(b.id) + ".txt", b.name});
+    for (const DemoBuildingRow& row : DemoBuildingRows())
+        out->push_back({std::string("info\\") + (row.race ? "h_" : "a_") + Lower(row.b->id) + ".txt", row.b->name});
     out->push_back({"info\\arden.txt", "Arden"});
     out->push_back({"info\\kessa.txt", "Kessa"});
 }
@@ -397,7 +428,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SND_HIT\" 27");
     P("DEFINE \"SND_COLLAPSE\" 28");
     for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
-    for (int k : {1, 2, 3, 4, 5, 16, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
+    for (int k : {1, 2, 3, 4, 5, 16, 17, 18, 19, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
     for (int c = 1; c <= 19; c++) P("DEFINE \"AIB_%d\" %d", 100 + c, 100 + c);
     P("");
     P("; names: every DEFINE below is the text number of an object's name");
@@ -418,6 +449,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Named("PL_ARDEN", "Arden");
     w.Named("PL_KESSA", "Kessa");
     w.Named("SYS_VELA", "Vela");
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kTrainingWorks) w.Named((std::string(race ? "B_H_" : "B_A_") + b.id).c_str(), b.name);
     P("");
     P("; icons");
     for (const DemoUnit& u : kUnits) w.Icon(u.id);
@@ -428,6 +461,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Icon("PL_ARDEN");
     w.Icon("PL_KESSA");
     w.Icon("SYS_VELA");
+    for (int race = 0; race < 2; race++)
+        for (const DemoBuilding& b : kTrainingWorks) w.Icon((std::string(race ? "H_" : "A_") + b.id).c_str());
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
@@ -522,18 +557,18 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         }
     Anim("A_nie_mozna_postawic", "S_NIE_MOZNA", 1, "0.0", 1, true);
     Anim("A_mozna_postawic", "S_MOZNA", 1, "0.0", 1, true);
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            const char* r = race ? "H" : "A";
+    for (const DemoBuildingRow& row : DemoBuildingRows()) {
+            const DemoBuilding& b = *row.b;
+            const char* r = row.race ? "H" : "A";
             char a[64], sp[64];
             snprintf(a, sizeof a, "A_%s_%s_BUILD", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, LookOf(b));
             Anim(a, sp, 4, "0.5", 1, false);
             snprintf(a, sizeof a, "A_%s_%s_WORK", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, LookOf(b));
             Anim(a, sp, 2, "0.4", 1, true);
             snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, b.id);
+            snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, LookOf(b));
             Anim(a, sp, 4, "0.2", 1, false);
             // Door phases end (they do not loop) so that the cycle can choose the next one;
             // bases and pads land and launch on their construction frames.
@@ -585,9 +620,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("");
     // Nodes: TYPE 1 (building) nodes come first, as the leading nodes are kept per planet.
     P("; research: building nodes first, then units, planets, the star system, projects, upgrades");
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            const char* r = race ? "H" : "A";
+    for (const DemoBuildingRow& row : DemoBuildingRows()) {
+            const DemoBuilding& b = *row.b;
+            const char* r = row.race ? "H" : "A";
             P("PROGRESS \"P_%s_%s\"", r, b.id);
             if (b.depend[0]) P("  DEPEND \"P_%s_%s\"", r, b.depend);
             if (strcmp(b.id, "HOUSING2") == 0) P("  DEPEND \"P_%s_LAB\"", r);
@@ -686,8 +721,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     }
     P("");
     P("; buildings: alien classes 1-19, their human counterparts 20 higher");
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
+    for (const DemoBuildingRow& row : DemoBuildingRows()) {
+            const DemoBuilding& b = *row.b;
+            const int race = row.race;
             const char* r = race ? "H" : "A";
             int cls = b.cls + (race ? 20 : 0);
             P("BUILDING \"B_%s_%s\"", r, b.id);
@@ -717,7 +753,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             } else {
                 P("  SPRITE_QUANTITY 1");
             }
-            P("  COMPONENT 0 \"S_%s_%s_PART\"", r, b.id);
+            P("  COMPONENT 0 \"S_%s_%s_PART\"", r, LookOf(b));
             P("  COMPONENT_QUANT 1");
             for (int y = 0; y < b.h; y++) {
                 std::string row = "  AREA " + std::to_string(y);
@@ -726,7 +762,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             }
             P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
             if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
-            P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
+            P("  AIBLD \"AIB_%d\"", b.aiKey ? b.aiKey : AiRoleKey(b.cls));
             P("  ENERGY %d", b.energy);
             P("  ELECTRIC_POWER %d", b.power);
             P("  HUMAN %d", b.human);
@@ -761,10 +797,21 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
                 P("  CAPACITY 2 \"R_GAS\" 100");
                 P("  CAPACITY 3 \"R_PLASMA\" 50");
                 break;
-            case 1:
-                P("  PRODUCTION 0 \"%s\"", soldier);
-                P("  PRODUCTION_TIME 0 8");
+            case 1: {
+                const DemoProduction* made = nullptr;
+                for (const DemoProduction& d : kProductions)
+                    if (strcmp(d.id, b.id) == 0) made = &d;
+                if (!made) {
+                    P("  PRODUCTION 0 \"%s\"", soldier);
+                    P("  PRODUCTION_TIME 0 8");
+                    break;
+                }
+                for (int k = 0; k < 3 && made->units[race][k]; k++) {
+                    P("  PRODUCTION %d \"%s\"", k, made->units[race][k]);
+                    P("  PRODUCTION_TIME %d %d", k, made->seconds);
+                }
                 break;
+            }
             case 12:
                 P("  CAPACITY 0 \"R_ORE\" 400");
                 P("  FUEL 0 \"R_GAS\" 50");
@@ -935,7 +982,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
     int units = int(sizeof kUnits / sizeof kUnits[0]);
     for (const DemoUnit& u : kUnits)
         if (u.cls <= 10) units += 4;   // the squad's kin
-    const int buildings = 2 * int(sizeof kBuildings / sizeof kBuildings[0]);
+    const int buildings = int(DemoBuildingRows().size());
     if (gUnitTypeCount != units + 1 || gBuildingTypeCount != buildings + 1 ||
         FindStartUnitType(1) == 0 || FindStartUnitType(2) == 0 || gStarSystems[1].planets[1] == 0) {
         fprintf(stderr, "vm_databuild: demo definitions: tables incomplete (%d units, %d buildings)\n",
