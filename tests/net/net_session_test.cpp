@@ -212,10 +212,13 @@ TEST_F(Peers, LobbyMessagesGoToTheNamedPlayerOrToAllApartFromDatagrams) {
         EXPECT_EQ(pl.entries[i].version, kVersion);
     }
     const uint8_t toHost[] = {12, 1, 2}, toAll[] = {9, 4, 4, 4}, data[] = {2, 0};
-    ASSERT_EQ(NetSessionSendTo(&b, 1, toHost, sizeof toHost, 1), 0);
-    ASSERT_EQ(NetSessionLobbySend(&a, toAll, sizeof toAll), 0);
+    NetSessionCounters before[3];
+    for (int i = 0; i < 3; i++) NetSessionCountersGet(all[size_t(i)], &before[i]);
+    ASSERT_EQ(NetSessionLobbyDeliver(&b, NET_LOBBY_TO_ONE, 1, toHost, sizeof toHost), 0);
+    ASSERT_EQ(NetSessionLobbyDeliver(&a, NET_LOBBY_TO_ALL, 1, toAll, sizeof toAll), 0);
     ASSERT_EQ(NetSessionSend(&a, data, sizeof data), 0);
-    EXPECT_EQ(NetSessionSendTo(&b, 9, toHost, sizeof toHost, 1), -1);    // no such player
+    EXPECT_EQ(NetSessionLobbyDeliver(&b, NET_LOBBY_TO_ONE, 9, toHost, sizeof toHost), -1);  // no such player
+    EXPECT_EQ(NetSessionLobbyDeliver(&b, 5, 1, toHost, sizeof toHost), -1);                 // no such mode
     struct Got { int32_t sender; std::vector<uint8_t> bytes; };
     auto drain = [](NetSession* s, bool lobby) {
         std::vector<Got> got;
@@ -245,6 +248,19 @@ TEST_F(Peers, LobbyMessagesGoToTheNamedPlayerOrToAllApartFromDatagrams) {
     EXPECT_EQ(lc[0].bytes[0], 9);
     ASSERT_EQ(dc.size(), 1u);                    // the datagram came on its own queue
     EXPECT_EQ(dc[0].bytes[0], 2);
+    // The counters: payload per copy sent and per message taken, the wire at least as much.
+    NetSessionCounters ca, cb, cc;
+    NetSessionCountersGet(&a, &ca);
+    NetSessionCountersGet(&b, &cb);
+    NetSessionCountersGet(&c, &cc);
+    EXPECT_EQ(ca.payloadSent - before[0].payloadSent, 2 * sizeof toAll + 2 * sizeof data);
+    EXPECT_EQ(ca.datagramsSent - before[0].datagramsSent, 4u);
+    EXPECT_EQ(ca.payloadReceived - before[0].payloadReceived, sizeof toHost);
+    EXPECT_EQ(cb.payloadSent - before[1].payloadSent, sizeof toHost);
+    EXPECT_EQ(cc.payloadReceived - before[2].payloadReceived, sizeof toAll + sizeof data);
+    EXPECT_EQ(cc.datagramsReceived - before[2].datagramsReceived, 2u);
+    EXPECT_GE(ca.wireSent - before[0].wireSent, ca.payloadSent - before[0].payloadSent);
+    EXPECT_GE(cc.wireReceived - before[2].wireReceived, sizeof toAll + sizeof data);
     // The host removes Cy: its link ends and the host's change list says it left.
     a.changeCount = 0;
     NetSessionKick(&a, 3);
