@@ -149,6 +149,18 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     EXPECT_TRUE(dropped);
     for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
     for (int i : {0, 1, 3}) {
+        // The program's own waiting dialogs ran the game under them: the banner, then the
+        // countdown with the leader's buttons on A alone, and back to the game after the drop.
+        const ProgResult& r = res[size_t(i)];
+        EXPECT_TRUE(r.HasKey("net_wait_banner")) << names[i];
+        EXPECT_TRUE(r.Has("net_countdown", i == 0 ? 1 : 0)) << names[i];
+        EXPECT_FALSE(r.Has("net_countdown", i == 0 ? 0 : 1)) << names[i];
+        long waited = r.FirstPaint("state", 3), dropAt = r.FirstPaint("netnotice", 166);
+        EXPECT_GE(waited, 0) << names[i];
+        EXPECT_GT(dropAt, waited) << names[i];
+        bool back = false;
+        for (const ProgTraceLine* l : r.Lines("state")) back |= l->value == 2 && long(l->paint) >= dropAt;
+        EXPECT_TRUE(back) << names[i];
         EXPECT_TRUE(res[size_t(i)].Has("netnotice", 166)) << names[i];
         EXPECT_TRUE(res[size_t(i)].Has("netgame_end", 6)) << names[i];
         EXPECT_FALSE(res[size_t(i)].HasKey("netmismatch")) << names[i];
