@@ -158,11 +158,10 @@ TEST_F(Peers, LeaveBeforeTheGameIsAChange) {
 }
 
 TEST_F(Peers, BrowseAtATypedAddressListsTheHostsDescription) {
-    snprintf(a.gameName, sizeof a.gameName, "%s", "Evening game");
-    a.mapInfo[8] = 4;                            // the map record's player places
-    memcpy(a.mapInfo + 252, "eight.mpm", 10);
-    a.maxPlayers = 4;
-    a.computers = 1;
+    uint8_t map[NET_MAP_INFO_SIZE] = {};
+    map[8] = 4;                                  // the map record's player places
+    memcpy(map + 252, "eight.mpm", 10);
+    NetSessionPublish(&a, "Evening game", 1, map);
     ASSERT_EQ(NetSessionCreate(&b, "127.0.0.1", 0, "Bob", kVersion, kCheck), 0);
     static NetSessionList list;
     list.count = 0;
