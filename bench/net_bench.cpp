@@ -76,10 +76,10 @@ void BM_NetEightPeers(benchmark::State& state) {
             double t = Last(r, "netgame_ms") / 1000.0;
             if (t > gameSeconds) gameSeconds = t;
             orders += double(Last(r, "netgame_moves"));
-            payloadSent += 1024.0 * double(Last(r, "net_payload_sent_kb"));
-            payloadReceived += 1024.0 * double(Last(r, "net_payload_received_kb"));
-            wireSent += 1024.0 * double(Last(r, "net_wire_sent_kb"));
-            wireReceived += 1024.0 * double(Last(r, "net_wire_received_kb"));
+            payloadSent += double(Last(r, "net_payload_sent"));
+            payloadReceived += double(Last(r, "net_payload_received"));
+            wireSent += double(Last(r, "net_wire_sent"));
+            wireReceived += double(Last(r, "net_wire_received"));
             waits += int(r.Values("net_wait_banner").size());
         }
         if (failed || gameSeconds <= 0) { state.SkipWithError("a peer did not play the game out"); return; }

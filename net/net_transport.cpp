@@ -272,18 +272,20 @@ int NetTransportSync() {
 
 void NetTransportCounters(NetSessionCounters* out) { NetSessionCountersGet(&gNetSession, out); }
 
-// The counters of a session that carried a game go to the trace as it closes (kilobytes, so
-// that a long game fits the trace's numbers).
+// The counters of a session that carried a game go to the trace as it closes, in bytes
+// (the trace holds ints: past 2 GiB it says 2 GiB).
+static int TraceInt(uint64_t v) { return v > 0x7FFFFFFFull ? 0x7FFFFFFF : int(v); }
+
 static void TraceCounters() {
     if (gNetSession.endpoint < 0 || !gNetSession.started) return;
     NetSessionCounters c;
     NetSessionCountersGet(&gNetSession, &c);
-    PlatTrace("net_payload_sent_kb", int(c.payloadSent / 1024));
-    PlatTrace("net_payload_received_kb", int(c.payloadReceived / 1024));
-    PlatTrace("net_wire_sent_kb", int(c.wireSent / 1024));
-    PlatTrace("net_wire_received_kb", int(c.wireReceived / 1024));
-    PlatTrace("net_datagrams_sent", int(c.datagramsSent));
-    PlatTrace("net_datagrams_received", int(c.datagramsReceived));
+    PlatTrace("net_payload_sent", TraceInt(c.payloadSent));
+    PlatTrace("net_payload_received", TraceInt(c.payloadReceived));
+    PlatTrace("net_wire_sent", TraceInt(c.wireSent));
+    PlatTrace("net_wire_received", TraceInt(c.wireReceived));
+    PlatTrace("net_datagrams_sent", TraceInt(c.datagramsSent));
+    PlatTrace("net_datagrams_received", TraceInt(c.datagramsReceived));
 }
 
 static void Closed() {

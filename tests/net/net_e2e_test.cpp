@@ -55,6 +55,17 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     // Each its own side, and the same digest at each of the four checks.
     EXPECT_TRUE(ra.Has("netgame_start", 0));
     EXPECT_TRUE(rb.Has("netgame_start", 1));
+    // The transport's counts as the session closed: what one sent the other took, the wire
+    // carrying more than the payload (the session's own messages, acknowledgements, resends).
+    for (const ProgResult* r : {&ra, &rb}) {
+        std::vector<long> payload = r->Values("net_payload_sent"), wire = r->Values("net_wire_sent");
+        ASSERT_EQ(payload.size(), 1u);
+        ASSERT_EQ(wire.size(), 1u);
+        EXPECT_GT(wire[0], payload[0]);
+        EXPECT_GT(payload[0], 0);
+        ASSERT_EQ(r->Values("net_datagrams_received").size(), 1u);
+        EXPECT_GT(r->Values("net_datagrams_received")[0], 0);
+    }
     std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
     std::vector<long> ha = ra.Values("netcheck_hi"), hb = rb.Values("netcheck_hi");
     ASSERT_GE(la.size(), 4u);
