@@ -142,6 +142,53 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     relay.Stop();
 }
 
+// The console's resync typed on the leader: both instances enter the synchronised pause, the
+// leader resumes them after its two seconds and they go on with equal digests.
+TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
+    uint16_t pa = UdpFreePort(), pb = UdpFreePort();
+    ASSERT_NE(pa, 0);
+    ASSERT_NE(pb, 0);
+    ASSERT_NE(pa, pb);
+    ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
+    a.WriteData("velmora.cfg", Cfg(pa));
+    b.WriteData("velmora.cfg", Cfg(pb));
+    const char* common = "seed 3\nspeed 8\nmoves 3\nchecks 4\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
+    WriteFile(b.Dir() + "/netgame.txt", "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\n" + common);
+    for (ProgRun* r : {&a, &b}) {
+        r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");
+        r->Env("VELMORA_FRAME_LIMIT", "1");
+        r->TimeoutMs(60000);
+    }
+    a.Script("@netcheck=1+5 keydown 225");      // Shift+Enter: the console line
+    a.Script("@netcheck=1+6 key Return");
+    a.Script("@netcheck=1+7 keyup 225");
+    const char* word = "NETSYNC";
+    for (int i = 0; word[i]; i++) a.Script("@chat_mode=3+" + std::to_string(2 + 2 * i) + " key " + word[i]);
+    a.Script("@chat_mode=3+20 key Return");
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    ProgResult ra = a.Wait(), rb = b.Wait();
+    ASSERT_EQ(ra.exitCode, 0) << ra.stderrText;
+    ASSERT_EQ(rb.exitCode, 0) << rb.stderrText;
+    for (const ProgResult* r : {&ra, &rb}) {
+        long paused = r->FirstPaint("state", 8);
+        ASSERT_GE(paused, 0) << "no pause";
+        long back = -1;
+        for (const ProgTraceLine* l : r->Lines("state"))
+            if (back < 0 && l->value == 2 && long(l->paint) > paused) back = long(l->paint);
+        EXPECT_GT(back, paused);
+        // About two seconds of pause: its frames are paced, not a spin of many thousands.
+        EXPECT_LT(back - paused, 3000);
+        EXPECT_TRUE(r->Has("netgame_end", 4));
+        EXPECT_FALSE(r->HasKey("netmismatch"));
+    }
+    std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
+    ASSERT_GE(la.size(), 4u);
+    ASSERT_GE(lb.size(), 4u);
+    for (size_t k = 0; k < 4; k++) EXPECT_EQ(la[k], lb[k]) << "check " << k + 1;
+}
+
 TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
     std::vector<ProgResult> res;
