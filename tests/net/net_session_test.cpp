@@ -1,5 +1,6 @@
 // The session transport alone: several peers in this process over loopback, joining the host,
 // meeting each other, carrying datagrams whole and in order, refusing what must be refused.
+#include "net/net.h"
 #include "net/net_check.h"
 #include "net/net_session.h"
 #include "net/net_transport.h"
@@ -434,6 +435,46 @@ TEST(SessionDataCheck, AnyDifferenceInTheFilesChangesTheValue) {
     EXPECT_NE(NetDataCheckFiles(both, 2), empty);
     // The demo data's banks give a value, the same each time.
     EXPECT_EQ(NetDataCheckValue(), NetDataCheckValue());
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own session through the transport's calls: hosted with the map record, which a
+// browse row then shows with the game's name, the map's places and the computer places.
+TEST(GameSession, HostedWithItsMapRecordABrowseRowShowsIt) {
+    uint8_t map[NET_MAP_INFO_SIZE] = {};
+    map[8] = 6;                                  // the map's player places
+    memcpy(map + 252, "Wide256.mpm", 12);
+    NetTransportSetName("Ann");
+    NetTransportSetGameName("Night game");
+    ASSERT_EQ(NetTransportHost(map), 0);
+    EXPECT_EQ(gNetHostFlag, 1);
+    EXPECT_EQ(NetTransportLocalId(), NET_SESSION_HOST_ID);
+    NetTransportPublish(2, nullptr);             // two computer places, the same map
+    uint16_t port = PlatNetBoundPort(gNetSession.endpoint);
+    NetSession b;
+    b.endpoint = -1;
+    ASSERT_EQ(NetSessionCreate(&b, "127.0.0.1", 0, "Bob", kVersion, kCheck), 0);
+    static NetSessionList list;
+    list.count = 0;
+    for (int i = 0; i < 400 && list.count == 0; i++) {
+        NetSessionBrowse(&b, &list, 0x7F000001u, port, i % 50 == 0);
+        NetTransportPoll();
+        PlatSleep(1);
+    }
+    ASSERT_EQ(list.count, 1u);
+    const NetSessionInfo& e = list.entries[0];
+    EXPECT_STREQ(e.gameName, "Night game");
+    EXPECT_EQ(e.maxPlayers, 6);
+    EXPECT_EQ(e.computers, 2);
+    EXPECT_EQ(e.players, 3);
+    EXPECT_EQ(memcmp(e.mapInfo, map, sizeof map), 0);
+    NetSessionLeave(&b);
+    NetTransportShutdown();
+    EXPECT_EQ(gNetHostFlag, 0);
+    EXPECT_EQ(NetTransportLocalId(), 0);
 }
 
 }  // namespace
