@@ -161,7 +161,7 @@ static const char* const sDbMsgs[13] = {
     "Yes",
     "No",
     "Please wait...",
-    "The settings file velmora.cfg is missing or incomplete. Please run the set-up again.",
+    "The settings file velmora.cfg is missing from the data folder. It holds two lines: SrcPath=. and Lang=EN",
     "Cannot read the file",
     "Cannot read the subtitle file",
     "Cannot open the encyclopaedia",

@@ -100,6 +100,8 @@ ProgRun::ProgRun(const char* name) {
     for (const auto& e : fs::directory_iterator(VM_DEMO_DIR, ec)) {
         std::string n = e.path().filename().string();
         if (n == "setup.dat" || n == "save" || n == ".built") continue;
+        // A hand-run program's instance lock: a hard link would make every run share it.
+        if (n.rfind(".velmora.", 0) == 0) continue;
         std::error_code lec;
         fs::copy(e.path(), fs::path(data_) / n, fs::copy_options::recursive | fs::copy_options::create_hard_links, lec);
         if (lec) fs::copy(e.path(), fs::path(data_) / n, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);

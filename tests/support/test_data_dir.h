@@ -32,6 +32,8 @@ inline std::string TestDataDirMake(const std::string& name) {
     for (const auto& e : fs::directory_iterator(VM_DEMO_DIR, ec)) {
         std::string n = e.path().filename().string();
         if (n == "setup.dat" || n == "save" || n == ".built") continue;
+        // A hand-run program's instance lock: a hard link would make every run share it.
+        if (n.rfind(".velmora.", 0) == 0) continue;
         // Hard links: the program refuses symbolic links that lead out of its folder.
         std::error_code lec;
         fs::copy(e.path(), fs::path(dir) / n, fs::copy_options::recursive | fs::copy_options::create_hard_links, lec);
