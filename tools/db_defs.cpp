@@ -281,7 +281,7 @@ const KnownText kMenuTexts[] = {
     {622, "Victory"}, {623, "Defeat"}, {624, "Planet conquered"}, {625, "Planet lost"},
     {626, "Star system conquered"}, {627, "Star system lost"},
     {628, "&Music"}, {629, "Sound &effects"}, {630, "&Display mode"}, {631, "Side &colours"},
-    {632, "&Refresh"}, {633, "&Join"}, {634, "C&reate"}, {635, "&Address"}, {636, "&Delete"},
+    {632, "&Refresh"}, {633, "&Join"}, {634, "&Create"}, {635, "&Address"}, {636, "&Delete"},
     {637, "De&tails"}, {638, "&Wait"}, {639, "&Drop the player"}, {640, "&Delete"},
     {641, "&Planets"}, {642, "&Skip"}, {643, "&Next"}, {644, "OK"}, {645, "Name:"},
     {646, "&Options"}, {647, "Music, sound and display settings"}, {648, "Options"},
