@@ -645,6 +645,18 @@ static std::vector<DbSpriteDef> BuildingBank(int first)
     return v;
 }
 
+// Bank 1: the extra types of classes 15/16 (a one-cell relay, a 2 x 2 depot), alien then
+// human, in bank 2's stages.
+static std::vector<DbSpriteDef> ExtraBuildingBank(int first)
+{
+    static const int kFoot[2][2] = {{1, 1}, {2, 2}};
+    std::vector<DbSpriteDef> v;
+    for (int b = 0; b < 4; b++)
+        for (int stage = 0; stage < 11; stage++)
+            v.push_back(BuildingSprite(first + int(v.size()), kFoot[b % 2][0], kFoot[b % 2][1], stage, b >= 2));
+    return v;
+}
+
 static DbSpriteDef Blob(int size, double r, int colour, int colour2, int seed)
 {
     Canvas c(size, size);
@@ -746,7 +758,7 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     std::vector<DbSpriteDef> v;
     int first = FirstSprite(n);
     if (n == 0) return CursorBank();
-    if (n == 1) return v;   // the unit types moved to banks 21 on (24 facings each)
+    if (n == 1) return ExtraBuildingBank(first);   // the unit types moved to banks 21 on
     if (n >= DB_UNIT_FIRST_BANK && n < DB_UNIT_FIRST_BANK + 5) return UnitBank(n);
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
@@ -913,9 +925,17 @@ static const uint8_t kFont5x7[95][7] = {
 
 // One glyph record of character c (32..126) at a scale: the 5 x 7 cells supersampled into
 // coverage 0..31, one column of spacing, the strokes a little bolder from scale 2 on.
+static void PutGlyphBits(DbBytes& b, const uint8_t* g, int c, double scale, int height);
 static void PutGlyph(DbBytes& b, int c, double scale, int height)
 {
-    const uint8_t* g = kFont5x7[c - 32];
+    PutGlyphBits(b, kFont5x7[c - 32], c, scale, height);
+}
+
+// Character 129 of the small font: the message log's highlight mark, a right-pointing wedge.
+static const uint8_t kMark5x7[7] = {0x10, 0x18, 0x1C, 0x1E, 0x1C, 0x18, 0x10};
+
+static void PutGlyphBits(DbBytes& b, const uint8_t* g, int c, double scale, int height)
+{
     int w = int(lround(6 * scale));
     if (c == 32) w = int(lround(3.5 * scale));
     if (w > 31) w = 31;
@@ -941,13 +961,14 @@ static void PutGlyph(DbBytes& b, int c, double scale, int height)
 }
 
 // FONTY08: glyph k is character k (1..223); the control codes and the codes past 126 have
-// blank glyphs of the width of a narrow space.
+// blank glyphs of the width of a narrow space, but for 129, the message log's highlight mark.
 DbBytes DbFontSmall()
 {
     DbBytes b;
     DbPutU8(b, 8);
     for (int k = 1; k < 224; k++) {
         if (k >= 32 && k <= 126) { PutGlyph(b, k, 1.0, 8); continue; }
+        if (k == 129) { PutGlyphBits(b, kMark5x7, k, 1.0, 8); continue; }
         int w = k < 32 ? 0 : k == 135 ? 6 : 3;   // 135 pads numbers: a blank as wide as a digit
         DbPutU8(b, w);
         for (int i = 0; i < w * 8; i++) DbPutU8(b, 0);
