@@ -254,6 +254,7 @@ void TacSortFlyingObjects() {
     for (int b = 1; b < TAC_BULLETS - 1; b++) {
         if (!gTacBulletInUse[b]) continue;
         const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
         int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24);
         if (x < 0 || x >= VIEW_W || y < 0 || y >= SCREEN_H + 60) continue;
         int c = x / 32, r = y / 24, mx = int(t.x) / 32, my = int(t.y) / 24;
@@ -269,7 +270,8 @@ void TacSortFlyingObjects() {
 void TacDrawBullet(int slot) {
     if (slot <= 0 || slot >= TAC_BULLETS || !gTacBulletInUse[slot]) return;
     const TacBullet& t = gTacBullets[slot];
-    if (t.gun >= TAC_GUNS || !(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
+    if (t.gun >= TAC_GUNS || !(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) return;
+    if (!(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
     const TacGunDef& g = gTacGuns[t.gun];
     int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24) - t.height;
     if (g.firstSprite > 0) {
@@ -294,6 +296,8 @@ static void MarkMovers() {
     }
     for (int b = 1; b < TAC_BULLETS - 1; b++) {
         if (!gTacBulletInUse[b]) continue;
+        const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
         int x = int(gTacBullets[b].x) - gTacViewX * 32, y = int(gTacBullets[b].y) - gTacViewY * 24 - gTacBullets[b].height;
         MarkBox(x - 48, y - 48, x + 48, y + 48, 0, true);
     }
