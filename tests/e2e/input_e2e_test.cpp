@@ -296,6 +296,7 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionNetConfig cfg;
     cfg.flags[1] = 11;
+    cfg.mapFolder = "Maps\\Small\\";
     cfg.mapFile = "Input.mpm";
     cfg.computerPlayers = true;
     ASSERT_EQ(SessionRunnerStartNetwork(cfg), 0) << gSessionError;
@@ -451,12 +452,12 @@ TEST(InputE2e, HandsPlanetMilestone) {
     const char* keys[] = {"Q", "W", "E", "R", "R", "K", "M", "M", "S", "S", "Space"};
     int step = 10;
     for (const char* k : keys) Key(&run, at, step += 3, k);
-    run.Script(at + "+" + std::to_string(step += 3) + " keydown 65");   // F8 held
-    run.Script(at + "+" + std::to_string(step += 6) + " keyup 65");
-    run.Script(at + "+" + std::to_string(step += 3) + " keydown 66");   // F9 held
-    run.Script(at + "+" + std::to_string(step += 6) + " keyup 66");
-    Key(&run, at, step += 3, "Z");
-    Key(&run, at, step += 6, "Escape");
+    run.Script(at + "+" + std::to_string(step += 3) + " keydown 65");   // F8 held to the full zoom
+    run.Script("@zoom=200+1 keyup 65");
+    run.Script("@zoom=200+3 keydown 66");                                // F9 held until it is back
+    run.Script("@zoom=100+1 keyup 66");
+    Key(&run, "@zoom=100", 3, "Z");
+    Key(&run, "@zoom=100", 9, "Escape");
     run.Script("@ingame_menu=1+3 key Q");
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
@@ -497,8 +498,8 @@ TEST(InputE2e, HandsPlanetMilestone) {
     EXPECT_TRUE(r.Has("display_mode", 0));
     for (int scan : {0x10, 0x11, 0x12, 0x13, 0x25, 0x32, 0x1F, 0x39, 0x42, 0x43, 0x2C})
         EXPECT_TRUE(r.Has("main_key", scan)) << "key " << scan;
-    EXPECT_TRUE(r.Has("zoom", 100));
-    EXPECT_GT(r.Values("zoom").front(), 100) << "F8 zoomed in";
+    EXPECT_TRUE(r.Has("zoom", 200)) << "F8 held zoomed in all the way";
+    EXPECT_TRUE(r.Has("zoom", 100)) << "F9 held zoomed back out";
     EXPECT_TRUE(r.Has("people_key", 1));
     EXPECT_TRUE(r.Has("people_key", -10000));
     EXPECT_TRUE(r.Has("ingame_menu", 1)) << "Esc opened the in-game menu";
