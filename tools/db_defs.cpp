@@ -309,7 +309,7 @@ const KnownText kMenuTexts[] = {
     {790, "Ice"}, {791, "Metal"}, {792, "Ruins"}, {793, "Cliffs"}, {794, "Desert"},
     {795, "runs an older version and cannot join"}, {796, "GA"}, {797, "km/h"},
     {798, "per hour"}, {799, "m"}, {800, "s"}, {801, "Some buildings lack workers"},
-    {802, "No more room aboard for"}, {803, "A save name may not hold * ? : < > / backslash or quote marks."},
+    {802, "No more room aboard for"}, {803, "A save name may not begin with a dot, be a device name or hold * ? : < > / backslash or quote marks."},
     {804, "The stores are full"}, {805, "Campaign results"},
 };
 
@@ -359,6 +359,8 @@ void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out) {
         out->push_back({std::string("info\\") + (BuildingRace(i) ? "h_" : "a_") + Lower(BuildingAt(i).id) + ".txt", BuildingAt(i).name});
     out->push_back({"info\\arden.txt", "Arden"});
     out->push_back({"info\\kessa.txt", "Kessa"});
+    out->push_back({"info\\mira.txt", "Mira"});
+    out->push_back({"info\\torva.txt", "Torva"});
 }
 
 // Both files of the demo definitions.
@@ -439,6 +441,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Named("PL_ARDEN", "Arden");
     w.Named("PL_KESSA", "Kessa");
     w.Named("SYS_VELA", "Vela");
+    w.Named("PL_MIRA", "Mira");
+    w.Named("PL_TORVA", "Torva");
+    w.Named("SYS_ORIS", "Oris");
     P("");
     P("; icons");
     // Units take the unit list pictures (275 on), buildings the building list pictures (225
@@ -453,6 +458,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     w.Icon("PL_ARDEN", 303);
     w.Icon("PL_KESSA", 304);
     w.Icon("SYS_VELA", 305);
+    w.Icon("PL_MIRA", 306);
+    w.Icon("PL_TORVA", 307);
+    w.Icon("SYS_ORIS", 308);
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
@@ -668,6 +676,17 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  DEPEND \"P_A_AIRFIELD\"");
     P("  TYPE \"NODE_UPGRADE\"");
     P("END");
+    // The later planets and the second star system, after every older node.
+    P("PROGRESS \"P_PL_MIRA\"");
+    P("  DEPEND \"P_PL_KESSA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
+    P("PROGRESS \"P_SYS_ORIS\"");
+    P("  TYPE \"NODE_SYSTEM\"");
+    P("END");
+    P("PROGRESS \"P_PL_TORVA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
     P("");
     P("; units");
     // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
@@ -691,6 +710,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         if (cls == 21 || cls == 22) P("  EQUIVALENT \"B_%s_PAD\"", human ? "H" : "A");
         P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
+        P("  INFO_FLC \"info\\UNITS.AVI\"");
         P("  STEP_SPEED %g", u.step);
         P("  TURN_SPEED %g", u.turn);
         P("  ENERGY %d", energy);
@@ -764,6 +784,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("%s", row.c_str());
         }
         P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
+        P("  INFO_FLC \"info\\BASES.AVI\"");
         if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
         P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
         P("  ENERGY %d", b.energy);
@@ -837,6 +858,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  INVENTION \"P_PL_ARDEN\"");
     P("  ICON \"I_PL_ARDEN\"");
     P("  INFO_TXT \"info\\arden.txt\"");
+    P("  INFO_FLC \"ARDEN.FLC\"");
+    P("  TURN_SPEED 120");
     P("  COORDINATE_X 120");
     P("  COORDINATE_Y 160");
     P("  BANK 51 51");
@@ -856,11 +879,44 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  ASTEROIDS 1");
     P("  ENEMY 2");
     P("END");
+    // Mira names no film of its own (the strategic screen shows the stand-in); it lies inside
+    // the box of the other two, so their places on the screen stay.
+    P("PLANET \"PL_MIRA\"");
+    P("  MAP \"Demo03.map\"");
+    P("  INVENTION \"P_PL_MIRA\"");
+    P("  ICON \"I_PL_MIRA\"");
+    P("  INFO_TXT \"info\\mira.txt\"");
+    P("  COORDINATE_X 250");
+    P("  COORDINATE_Y 175");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 2 1 1");
+    P("  ENEMY 1");
+    P("END");
+    // The second star system: one planet.
+    P("PLANET \"PL_TORVA\"");
+    P("  MAP \"Demo04.map\"");
+    P("  INVENTION \"P_PL_TORVA\"");
+    P("  ICON \"I_PL_TORVA\"");
+    P("  INFO_TXT \"info\\torva.txt\"");
+    P("  INFO_FLC \"TORVA.FLC\"");
+    P("  TURN_SPEED 150");
+    P("  COORDINATE_X 300");
+    P("  COORDINATE_Y 200");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 1 2 1");
+    P("  ENEMY 1");
+    P("END");
     P("SYSTEM \"SYS_VELA\"");
     P("  PLANET 0 \"PL_ARDEN\"");
     P("  PLANET 1 \"PL_KESSA\"");
+    P("  PLANET 2 \"PL_MIRA\"");
     P("  INVENTION \"P_SYS_VELA\"");
     P("  ICON \"I_SYS_VELA\"");
+    P("END");
+    P("SYSTEM \"SYS_ORIS\"");
+    P("  PLANET 0 \"PL_TORVA\"");
+    P("  INVENTION \"P_SYS_ORIS\"");
+    P("  ICON \"I_SYS_ORIS\"");
     P("END");
     P("");
     P("; projects and upgrades");

@@ -1154,11 +1154,32 @@ static std::vector<DbSpriteDef> TacBankSprites(int i)
         return v;
     }
     if (i == 1) {
-        // Route marks 31..74: arrows in eight directions, then the facing marks.
+        // Floor marks, drawn at a cell's top left (the bank starts at sprite 30). 31..40: the
+        // half of a route arrow in the cell it enters, from the entry edge to the middle;
+        // 41..50: the half in the cell it leaves, to its head (n = 1..9 by octant: 1 down,
+        // 3 left, 5 up, 7 right). 51..74: the facing marks of held soldiers, 24 x 24 (facing
+        // 1 down, 7 left, 13 up, 19 right).
+        const int route = PAL_SIDE + 8 * 2 + 6;
         for (int k = 0; k < 70; k++) {
-            Canvas c(16, 16);
-            if (k >= 1) DrawArrow(c, 8, 8, 6, (k - 1) % 8, k >= 41 ? PAL_WHITE : PAL_SIDE + 8 * 2 + 6);
-            v.push_back(CenteredDef(Rle(c), 16, 16));
+            if (k > 20) {
+                Canvas c(24, 24);
+                if (k <= 44) DrawArrowAt(c, 12, 12, 10, M_PI + (k - 21) * M_PI / 12, PAL_WHITE);
+                v.push_back(CenteredDef(Rle(c), 24, 24));
+                continue;
+            }
+            Canvas c(32, 24);
+            if (k >= 1 && k != 10 && k != 20) {
+                int n = k < 10 ? k : k - 10;
+                double a = M_PI + (n - 1) * M_PI / 4, ux = sin(a), uy = -cos(a);
+                double x0 = 16, y0 = 12, x1 = 16 + ux * 16, y1 = 12 + uy * 12;
+                if (k < 10) { x1 = 16 - ux * 16; y1 = 12 - uy * 12; }
+                else { x1 = 16 + ux * 8; y1 = 12 + uy * 6; }
+                double px = -uy * 1.6, py = ux * 1.6;
+                double xs[4] = {x0 - px, x0 + px, x1 + px, x1 - px}, ys[4] = {y0 - py, y0 + py, y1 + py, y1 - py};
+                FillPolygon(c, xs, ys, 4, route);
+                if (k > 10) DrawArrowAt(c, 16 + ux * 9, 12 + uy * 7, 7, a, route);
+            }
+            v.push_back(CenteredDef(Rle(c), 32, 24));
         }
         return v;
     }
