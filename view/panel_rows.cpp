@@ -407,9 +407,9 @@ static void Groups(int e) {
     PanelDrawWidgetImage(296, 59);
     FontSelect(gPanelTextColours[5].font);
     int cw = FontCharWidth(135);
-    PanelDrawText(0, 8, 250, TextOf(80), 2);
+    PanelDrawTextFit(0, 8, 250, TextOf(80), 2, 78);
     PanelDrawText(0, 72 - 3 * cw, 262, IntToTextPadded(gPanelListBoxes[4].rowCount, 3, char16_t(135)), 2);
-    PanelDrawText(0, 88, 250, TextOf(80), 2);
+    PanelDrawTextFit(0, 88, 250, TextOf(80), 2, 158);
     PanelDrawText(0, 152 - 3 * cw, 262, IntToTextPadded(gPanelListBoxes[5].rowCount, 3, char16_t(135)), 2);
     gPanelDirty = 1;
 }
