@@ -185,6 +185,8 @@ int PanelChatKey(int scan, int shift) {
 // edge, in the small font when the slot's font is too wide, so none is cut at the edge unseen.
 void PanelDrawHint(const char16_t* text) {
     PanelDrawStatusBarImage(14, 66);
+    // A long hint reaches into the right piece: it is drawn afresh under every hint.
+    if (gDisplayMode == 1 || gDisplayMode == 2) PanelDrawStatusBarImage(15, 66 + gDisplayMode);
     FontSelect(gPanelTextColours[3].font);
     const PanelWidget& w = gPanelWidgets[16];
     int right = w.x2 < gViewWidth ? w.x2 : gViewWidth;
