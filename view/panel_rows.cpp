@@ -133,8 +133,10 @@ void PanelDrawResources(const int32_t* values, int x, int y, int step, int style
             for (int k = 1; k <= i; k++) fx += k == 2 ? step : kX[k];
             fy = y;
         } else {
+            // One line apart, or an icon's height where the icons are taller than the font.
+            int line = FontHeight() > PanelSpriteWidth(1) ? FontHeight() : PanelSpriteWidth(1);
             fx = x + (i / 2) * step;
-            fy = y + (i % 2) * FontHeight();
+            fy = y + (i % 2) * line;
         }
         PanelDrawSprite(style == 0 ? 1 : 0, fx, fy, i + 1);
         if (style == 0) {
