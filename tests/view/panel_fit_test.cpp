@@ -13,6 +13,7 @@
 #include "engine/display.h"
 #include "engine/fonts.h"
 #include "engine/pixel.h"
+#include "engine/text.h"
 #include "engine/tiles.h"
 #include "objects/buildings.h"
 #include "objects/research.h"
@@ -151,6 +152,33 @@ TEST_F(PanelText, LongHintStaysInsideTheBar) {
     FontSelect(1);
     int w = FontTextWidth(u"Menu");
     EXPECT_EQ(first, 100 + (380 - w) / 2 + 0) << "a short hint stays centred in its span";
+}
+
+// The open chat line with a full 40-character line stays inside the bar too.
+TEST_F(PanelText, LongChatLineStaysInsideTheBar) {
+    Clear();
+    int keepSide = gLocalSide;
+    gLocalSide = -1;   // no side: the bar's figures stay out of the picture
+    gPanelRedrawBase = gPanelTabSwitch = 0;
+    gPanelChatOn = 1;
+    U16Copy(gPanelHint, PANEL_HINT_CHARS + 1, u"> ");
+    for (int i = 0; i < 40; i++) gPanelChatLine[i] = u'W';
+    gPanelChatLine[40] = 0;
+    gPanelChatLength = gPanelChatCursor = 40;
+    for (int frame : {0, 1}) {   // the cursor blinks on even frames
+        gPanelFrameCount = frame;
+        Clear();
+        PanelDrawStatusBar(0);
+        int first, last;
+        Ink(bar, 480, &first, &last);
+        EXPECT_GE(first, 100);
+        EXPECT_GT(last, 300) << "the line was not drawn";
+        EXPECT_LT(last, 480 - 4) << "frame " << frame;
+    }
+    gPanelChatOn = 0;
+    gPanelChatLength = gPanelChatCursor = 0;
+    gPanelHint[0] = 0;
+    gLocalSide = keepSide;
 }
 
 // ---- What the building pages read ----
