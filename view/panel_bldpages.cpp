@@ -483,7 +483,9 @@ static void Research(int e) {
         gPanelListBoxes[2].rowCount = t && gBuildings[Side()][b].workers != 0 ? PanelProjectListCount(list) : 0;
         PanelListLayout(2, e);
         int p = LocalOk() && b ? BuildingResearchProject(uint16_t(Side()), uint16_t(b)) : 0;
-        if (p) PlatTrace("panel_project", p);
+        static int32_t named;
+        if (p && p != named) PlatTrace("panel_project", p);
+        named = p;
         if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawTextFit(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
         gPanelDirty = 1;
     }
