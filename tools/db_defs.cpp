@@ -97,6 +97,8 @@ struct DemoBuilding {
     int  ore, crystal;
     const char* depend;       // building whose node comes first ("" none)
     const char* upgrade;      // next type of the upgrade chain ("" none)
+    int  aiKey = 0;           // the computer player's role key; 0: the class's own
+    const char* look = "";    // a building whose pictures it borrows ("" its own)
 };
 
 // One list per race, written alien first with classes as given, then human with class + 20.
@@ -124,17 +126,44 @@ const DemoBuilding kExtraBuildings[] = {
     {"RELAY", "Power relay", 15, 1, 1, 400, 5, 0, 2, 3, 10.0, 40, 0, "POWER", ""},
     {"DEPOT", "Storage depot", 16, 2, 2, 600, 5, 0, 4, 3, 15.0, 60, 0, "BASE", ""},
 };
+
+// The training buildings of the vehicles, helicopters and aircraft (the computer player's keys
+// 17, 18 and 19 beside the infantry's 16), written after the extra types so that the types and
+// nodes before them keep their numbers; they borrow the training camp's pictures.
+const DemoBuilding kTrainingWorks[] = {
+    {"VEHICLES", "Vehicle works", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 100, 10, "TRAINING", "", 17, "TRAINING"},
+    {"ROTORS", "Rotor yard", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 110, 20, "VEHICLES", "", 18, "TRAINING"},
+    {"AIRWORKS", "Aircraft works", 1, 2, 2, 800, 30, 10, 4, 4, 30.0, 120, 30, "ROTORS", "", 19, "TRAINING"},
+};
+
+// What a training building makes, per race (alien, human), by its id.
+struct DemoProduction { const char* id; const char* units[2][3]; int seconds; };
+const DemoProduction kProductions[] = {
+    {"VEHICLES", {{"U_A_CRAWLER", "U_A_SKIMMER", "U_A_STRIDER"}, {"U_H_ENGINEER", "U_H_TANK", "U_H_MECH"}}, 12},
+    {"ROTORS", {{"U_A_HOVERER", nullptr, nullptr}, {"U_H_GUNSHIP", nullptr, nullptr}}, 14},
+    {"AIRWORKS", {{"U_A_SPORER", "U_A_DART", nullptr}, {"U_H_BOMBER", "U_H_INTERCEPTOR", nullptr}}, 16},
+};
+
 const int kMainBuildings = int(sizeof kBuildings / sizeof kBuildings[0]);
 const int kExtraCount = int(sizeof kExtraBuildings / sizeof kExtraBuildings[0]);
-const int kBuildingTotal = 2 * (kMainBuildings + kExtraCount);
+const int kWorksCount = int(sizeof kTrainingWorks / sizeof kTrainingWorks[0]);
+const int kExtraFirst = 2 * kMainBuildings;                 // the types with sprites in bank 1
+const int kWorksFirst = kExtraFirst + 2 * kExtraCount;
+const int kBuildingTotal = kWorksFirst + 2 * kWorksCount;
 
-// The BUILDING order: alien kBuildings, human kBuildings, then the extra types alien, human.
+// The BUILDING order: alien kBuildings, human kBuildings, the extra types alien, human, then the
+// training works alien, human.
 static int BuildingRace(int i) {
-    return i < 2 * kMainBuildings ? i / kMainBuildings : (i - 2 * kMainBuildings) / kExtraCount;
+    return i < kExtraFirst ? i / kMainBuildings
+         : i < kWorksFirst ? (i - kExtraFirst) / kExtraCount : (i - kWorksFirst) / kWorksCount;
 }
 static const DemoBuilding& BuildingAt(int i) {
-    return i < 2 * kMainBuildings ? kBuildings[i % kMainBuildings] : kExtraBuildings[(i - 2 * kMainBuildings) % kExtraCount];
+    return i < kExtraFirst ? kBuildings[i % kMainBuildings]
+         : i < kWorksFirst ? kExtraBuildings[(i - kExtraFirst) % kExtraCount]
+                           : kTrainingWorks[(i - kWorksFirst) % kWorksCount];
 }
+// The id whose pictures a row's animations show.
+static const char* LookOf(const DemoBuilding& b) { return b.look[0] ? b.look : b.id; }
 
 // The computer player's role key of a building class (by the alien number): base 1, housing 2,
 // power plant 3, store 4, relay 5, training 16, docks 32-35, laboratory 49, mine 80, tower 64;
@@ -252,7 +281,7 @@ const KnownText kMenuTexts[] = {
     {622, "Victory"}, {623, "Defeat"}, {624, "Planet conquered"}, {625, "Planet lost"},
     {626, "Star system conquered"}, {627, "Star system lost"},
     {628, "&Music"}, {629, "Sound &effects"}, {630, "&Display mode"}, {631, "Side &colours"},
-    {632, "&Refresh"}, {633, "&Join"}, {634, "C&reate"}, {635, "&Address"}, {636, "&Delete"},
+    {632, "&Refresh"}, {633, "&Join"}, {634, "&Create"}, {635, "&Address"}, {636, "&Delete"},
     {637, "De&tails"}, {638, "&Wait"}, {639, "&Drop the player"}, {640, "&Delete"},
     {641, "&Planets"}, {642, "&Skip"}, {643, "&Next"}, {644, "OK"}, {645, "Name:"},
     {646, "&Options"}, {647, "Music, sound and display settings"}, {648, "Options"},
@@ -419,7 +448,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SND_HIT\" 27");
     P("DEFINE \"SND_COLLAPSE\" 28");
     for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
-    for (int k : {1, 2, 3, 4, 5, 16, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
+    for (int k : {1, 2, 3, 4, 5, 16, 17, 18, 19, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
     for (int c = 1; c <= 19; c++) P("DEFINE \"AIB_%d\" %d", 100 + c, 100 + c);
     P("");
     P("; names: every DEFINE below is the text number of an object's name");
@@ -489,7 +518,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  SPRITE \"S_H_TOWER_TURRET\" 24");
     P("END");
     P("BANK \"B_BUILDINGS2\"");
-    for (int i = 2 * kMainBuildings; i < kBuildingTotal; i++) {
+    for (int i = kExtraFirst; i < kWorksFirst; i++) {
         const char* r = BuildingRace(i) ? "H" : "A";
         const char* id = BuildingAt(i).id;
         P("  SPRITE \"S_%s_%s_BUILD\" 4", r, id);
@@ -572,13 +601,13 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         const char* r = race ? "H" : "A";
         char a[64], sp[64];
         snprintf(a, sizeof a, "A_%s_%s_BUILD", r, b.id);
-        snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, LookOf(b));
         Anim(a, sp, 4, "0.5", 1, false);
         snprintf(a, sizeof a, "A_%s_%s_WORK", r, b.id);
-        snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, LookOf(b));
         Anim(a, sp, 2, "0.4", 1, true);
         snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
-        snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, LookOf(b));
         Anim(a, sp, 4, "0.2", 1, false);
         // Door phases end (they do not loop) so that the cycle can choose the next one;
         // bases and pads land and launch on their construction frames.
@@ -776,7 +805,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         } else {
             P("  SPRITE_QUANTITY 1");
         }
-        P("  COMPONENT 0 \"S_%s_%s_PART\"", r, b.id);
+        P("  COMPONENT 0 \"S_%s_%s_PART\"", r, LookOf(b));
         P("  COMPONENT_QUANT 1");
         for (int y = 0; y < b.h; y++) {
             std::string row = "  AREA " + std::to_string(y);
@@ -786,7 +815,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
         P("  INFO_FLC \"info\\BASES.AVI\"");
         if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
-        P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
+        P("  AIBLD \"AIB_%d\"", b.aiKey ? b.aiKey : AiRoleKey(b.cls));
         P("  ENERGY %d", b.energy);
         P("  ELECTRIC_POWER %d", b.power);
         P("  HUMAN %d", b.human);
@@ -821,10 +850,21 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("  CAPACITY 2 \"R_GAS\" 100");
             P("  CAPACITY 3 \"R_PLASMA\" 50");
             break;
-        case 1:
-            P("  PRODUCTION 0 \"%s\"", soldier);
-            P("  PRODUCTION_TIME 0 8");
+        case 1: {
+            const DemoProduction* made = nullptr;
+            for (const DemoProduction& d : kProductions)
+                if (strcmp(d.id, b.id) == 0) made = &d;
+            if (!made) {
+                P("  PRODUCTION 0 \"%s\"", soldier);
+                P("  PRODUCTION_TIME 0 8");
+                break;
+            }
+            for (int k = 0; k < 3 && made->units[race][k]; k++) {
+                P("  PRODUCTION %d \"%s\"", k, made->units[race][k]);
+                P("  PRODUCTION_TIME %d %d", k, made->seconds);
+            }
             break;
+        }
         case 16:
             P("  CAPACITY 0 \"R_ORE\" 200");
             P("  CAPACITY 1 \"R_CRYSTAL\" 100");

@@ -925,9 +925,17 @@ static const uint8_t kFont5x7[95][7] = {
 
 // One glyph record of character c (32..126) at a scale: the 5 x 7 cells supersampled into
 // coverage 0..31, one column of spacing, the strokes a little bolder from scale 2 on.
+static void PutGlyphBits(DbBytes& b, const uint8_t* g, int c, double scale, int height);
 static void PutGlyph(DbBytes& b, int c, double scale, int height)
 {
-    const uint8_t* g = kFont5x7[c - 32];
+    PutGlyphBits(b, kFont5x7[c - 32], c, scale, height);
+}
+
+// Character 129 of the small font: the message log's highlight mark, a right-pointing wedge.
+static const uint8_t kMark5x7[7] = {0x10, 0x18, 0x1C, 0x1E, 0x1C, 0x18, 0x10};
+
+static void PutGlyphBits(DbBytes& b, const uint8_t* g, int c, double scale, int height)
+{
     int w = int(lround(6 * scale));
     if (c == 32) w = int(lround(3.5 * scale));
     if (w > 31) w = 31;
@@ -953,13 +961,14 @@ static void PutGlyph(DbBytes& b, int c, double scale, int height)
 }
 
 // FONTY08: glyph k is character k (1..223); the control codes and the codes past 126 have
-// blank glyphs of the width of a narrow space.
+// blank glyphs of the width of a narrow space, but for 129, the message log's highlight mark.
 DbBytes DbFontSmall()
 {
     DbBytes b;
     DbPutU8(b, 8);
     for (int k = 1; k < 224; k++) {
         if (k >= 32 && k <= 126) { PutGlyph(b, k, 1.0, 8); continue; }
+        if (k == 129) { PutGlyphBits(b, kMark5x7, k, 1.0, 8); continue; }
         int w = k < 32 ? 0 : k == 135 ? 6 : 3;   // 135 pads numbers: a blank as wide as a digit
         DbPutU8(b, w);
         for (int i = 0; i < w * 8; i++) DbPutU8(b, 0);
