@@ -236,6 +236,12 @@ DbBytes MenuSprite(int n) {
         else k.Rect(kind ? 24 : 12, 8, 4, 8, P_WHITE);
         return k.Rle();
     }
+    if (n == 88) {
+        // The network game's waiting banner: a plate with a row of beads, the name goes over it.
+        Ink k = Panel(300, 40);
+        for (int i = 0; i < 5; i++) k.Disc(20 + 8 * i, 20, 2, Side(3, 7));
+        return k.Rle();
+    }
     Ink k(2, 2);   // not used by these screens
     k.Rect(0, 0, 2, 2, P_GREY + 2);
     return k.Rle();
@@ -259,10 +265,10 @@ const char kCredits[] =
 
 }  // namespace
 
-// Menu sprites 1..77 of bank 47 (k-th sprite of the bank is menu sprite k + 1).
+// Menu sprites 1..88 of bank 47 (k-th sprite of the bank is menu sprite k + 1).
 std::vector<DbBytes> DbMenuSprites() {
     std::vector<DbBytes> v;
-    for (int n = 1; n <= 77; n++) v.push_back(MenuSprite(n));
+    for (int n = 1; n <= 88; n++) v.push_back(MenuSprite(n));
     return v;
 }
 
