@@ -313,7 +313,7 @@ static void ProjectRows(TextBuf* b, int project) {
     for (int n = 1; n < MAX_RESEARCH_NODES && y < 4 * h; n++) {
         const ResearchNode& r = gResearchNodes[n];
         bool lists = false;
-        for (uint16_t q : r.prerequisites) lists |= q != 0 && q == pd.node;
+        for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
         if (!lists) continue;
         if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
             PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gBuildingTypes[r.enabled].nameText));
@@ -499,7 +499,7 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
             for (int n = 1; n < MAX_RESEARCH_NODES; n++) {
                 const ResearchNode& r = gResearchNodes[n];
                 bool lists = false;
-                for (uint16_t q : r.prerequisites) lists |= q != 0 && q == pd.node;
+                for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
                 if (!lists) continue;
                 if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
                     info = gBuildingTypes[r.enabled].infoText;

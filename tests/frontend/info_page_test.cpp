@@ -45,6 +45,8 @@ TEST(InfoText, IndexFindsSectionsAndRefusesDamagedFiles) {
         {Utf16("<FILE a>\r\nbody", false), false},                    // no byte-order mark
         {Utf16("<FILE a\r\nbody"), false},                            // a marker without '>'
         {Utf16("<FILE " + std::string(200, 'n') + ">\r\nx"), false},  // a name past the field
+        {Utf16("<FILE " + std::string(64, 'n') + ">\r\nx"), true},   // the longest name
+        {Utf16("<FILE " + std::string(65, 'n') + ">\r\nx"), false},  // one past it
         {Utf16("<FILE a>"), true},                                    // a marker at the very end
         {odd, true},
         {{0xFF}, false},
