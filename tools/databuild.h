@@ -106,7 +106,7 @@ DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
 int DbBuildMenu();      // the menus' pictures, masks and credits text (after the shell's)
-std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..77
+std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..88
 int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"
