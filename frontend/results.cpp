@@ -282,6 +282,7 @@ int ResultsNextBattle() {
     }
     PlatTrace("next_battle", ++sBattles);
     PlatTrace("system", gCurrentSystem);
+    PlatTrace("planet", gCurrentPlanet);
     gMenuFromGame = 0;
     ScreenInvalidateAll();
     gGameState = GS_GAME;
