@@ -191,6 +191,7 @@ struct LobbyState {
     LobbyLine    lines[LOBBY_LINES];
     int32_t      badMessages;            // dropped as damaged or from the wrong sender
     uint32_t     waitStart;              // start of a bounded wait (starting)
+    int32_t      humanSides;             // starting: the human sides of the set-up made, 0 not yet
 };
 
 extern LobbyState gLobby;

@@ -6,6 +6,7 @@
 #include "engine/text.h"
 #include "net/net.h"
 #include "net/net_session.h"
+#include <algorithm>
 #include <cstring>
 
 
@@ -358,12 +359,26 @@ void LobbyStartPress(LobbyState* s) {
     s->phase = LOBBY_PHASE_STARTING;
 }
 
+// The session may still list a player the final table left out (removed, or refused a
+// place): the game starts once the session holds no more players than the human sides.
+static int StartPlayersGone(LobbyState* s, uint32_t nowMs) {
+    if (NetSessionPoll(s->session, 0) < 0) { LobbyFail(s, 784); return -1; }
+    if (NetSessionMembers(s->session) > s->humanSides) {
+        if (int32_t(nowMs - s->waitStart) > LOBBY_WAIT_MS) { LobbyFail(s, 784); return -1; }
+        return 0;
+    }
+    s->phase = LOBBY_PHASE_GAME;
+    return 1;
+}
+
 int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
     if (s->phase == LOBBY_PHASE_FAILED) return -1;
     if (s->phase == LOBBY_PHASE_GAME) return 1;
     if (s->phase != LOBBY_PHASE_STARTING && s->phase != LOBBY_PHASE_COUNTDOWN) return 0;
     if (s->phase == LOBBY_PHASE_STARTING) {
-        if (s->waitStart == 0 || s->isHost) s->waitStart = nowMs;
+        // A fresh bound: the map requests used the same clock, maybe long ago.
+        s->waitStart = nowMs;
+        s->humanSides = 0;
         if (s->isHost) {
             // The seed rides in place 0's reserved bytes of the final table.
             NetSeedStore(reinterpret_cast<uint8_t*>(&LobbySlots(s)[0]), NetSeedDraw());
@@ -380,6 +395,7 @@ int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
             return 0;
         }
     }
+    if (s->humanSides > 0) return StartPlayersGone(s, nowMs);
     gLobbyGame.seed = uint8_t(NetSeedLoad(reinterpret_cast<const uint8_t*>(&LobbySlots(s)[0])));
     if (strlen(s->root) + strnlen(s->map.folder, sizeof s->map.folder) >= sizeof gLobbyGame.map.folder) {
         LobbyFail(s, 784);                        // the game's record holds a shorter folder
@@ -390,6 +406,7 @@ int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
     snprintf(gLobbyGame.map.fileName, sizeof gLobbyGame.map.fileName, "%s", s->map.fileName);
     LobbyBuildPlayers(s, gSessionSides, &gLobbyLocalSlot, &gLobbyPlayerCount);
     if (gLobbyLocalSlot >= LOBBY_PLACES) { LobbyFail(s, 705); return -1; }
-    s->phase = LOBBY_PHASE_GAME;
-    return 1;
+    s->humanSides = std::max(gLobbyPlayerCount, 1);
+    s->waitStart = nowMs;
+    return StartPlayersGone(s, nowMs);
 }

@@ -499,4 +499,78 @@ TEST_F(Lobby, HostChunksGoOutOnceThenChunkZeroAgainThenTheReport) {
     EXPECT_EQ(a.openTransfers, 0);
 }
 
+// A player the final table left out still in the session holds the start back, on the host
+// and on a joined player, until it is gone; a joined player that downloaded the map long before
+// the start still gets the whole wait for it.
+TEST_F(Lobby, TheStartWaitsUntilTheSessionHoldsOnlyTheTablesHumans) {
+    LobbyMapInfo map = {};
+    snprintf(map.folder, sizeof map.folder, "Maps\\Four\\");
+    snprintf(map.fileName, sizeof map.fileName, "Stone.mpm");
+    ASSERT_EQ(LobbyMapLoadInfo(&map, a.root), 0);
+    ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
+    ASSERT_EQ(NetSessionHost(&sa), 0);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
+    uint16_t port = PlatNetBoundPort(sa.endpoint);
+    for (auto [s, name] : {std::pair{&sb, "Bob"}, std::pair{&sc, "Cy"}}) {
+        ASSERT_EQ(NetSessionCreate(s, "127.0.0.1", 0, name, 1, 7), 0);
+        ASSERT_EQ(NetSessionJoin(s, "127.0.0.1", port), 0);
+    }
+    ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return NetSessionJoined(&sb) && NetSessionJoined(&sc); }));
+    LobbyBegin(&b, &sb, nullptr, "Bob", now);
+    LobbyBegin(&c, &sc, nullptr, "Cy", now);
+    ASSERT_TRUE(FramesUntil([&] { return b.mapLocalSame && c.mapLocalSame && a.openTransfers == 0; }));
+    ASSERT_TRUE(FramesUntil([&] { return NetSessionMembers(&sb) == 3 && NetSessionMembers(&sc) == 3; }));
+    // C's place is taken from it while it stays in the session.
+    ASSERT_GT(c.localPlace, 0);
+    LobbySlotClear(&a, c.localPlace);
+    a.pending |= 4;
+    ASSERT_TRUE(FramesUntil([&] { return LobbySlots(&b)[c.localPlace].type == LOBBY_OPEN; }));
+    ASSERT_TRUE(a.startEnabled);
+    // After a long talk in the lobby B reads the final table before the session's start
+    // notice: its wait for that notice starts now, not at its last map request.
+    now += 3 * LOBBY_WAIT_MS;
+    b.phase = LOBBY_PHASE_STARTING;
+    EXPECT_EQ(LobbyStartStep(&b, now), 0);
+    LobbyStartPress(&a);
+    EXPECT_EQ(LobbyStartStep(&a, now), 0);
+    EXPECT_EQ(gLobbyPlayerCount, 2);
+    ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return LobbyStartStep(&b, now) != 0 || b.humanSides > 0; }));
+    EXPECT_EQ(b.phase, LOBBY_PHASE_COUNTDOWN);             // built, and waiting for C to go
+    EXPECT_EQ(b.humanSides, 2);
+    for (uint32_t t : {50u, uint32_t(LOBBY_WAIT_MS) - 50}) {
+        EXPECT_EQ(LobbyStartStep(&b, now + t), 0);
+        EXPECT_EQ(LobbyStartStep(&a, now + t), 0);
+    }
+    NetSessionLeave(&sc);
+    ASSERT_TRUE(Pump({&sa, &sb}, [&] { return LobbyStartStep(&a, now + 100) == 1 && LobbyStartStep(&b, now + 100) == 1; }));
+    EXPECT_EQ(a.phase, LOBBY_PHASE_GAME);
+    EXPECT_EQ(b.phase, LOBBY_PHASE_GAME);
+    EXPECT_EQ(gSessionSides[gLobbyLocalSlot].netId, sb.localId);
+}
+
+// The wait for a left-out player that stays ends after its bound with the start's failure.
+TEST_F(Lobby, TheWaitForALeftOutPlayerIsBounded) {
+    LobbyMapInfo map = {};
+    snprintf(map.folder, sizeof map.folder, "Maps\\Four\\");
+    snprintf(map.fileName, sizeof map.fileName, "Stone.mpm");
+    ASSERT_EQ(LobbyMapLoadInfo(&map, a.root), 0);
+    ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
+    ASSERT_EQ(NetSessionHost(&sa), 0);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
+    ASSERT_EQ(NetSessionCreate(&sc, "127.0.0.1", 0, "Cy", 1, 7), 0);
+    ASSERT_EQ(NetSessionJoin(&sc, "127.0.0.1", PlatNetBoundPort(sa.endpoint)), 0);
+    ASSERT_TRUE(Pump({&sa, &sc}, [&] { return NetSessionJoined(&sc); }));
+    LobbyBegin(&c, &sc, nullptr, "Cy", now);
+    ASSERT_TRUE(FramesUntil([&] { return c.mapLocalSame && a.openTransfers == 0; }));
+    LobbySlotClear(&a, c.localPlace);
+    EXPECT_EQ(LobbyTypePress(&a, 2), 1);                   // a computer place: two occupied
+    ASSERT_TRUE(FramesUntil([&] { return a.startEnabled != 0; }));
+    LobbyStartPress(&a);
+    EXPECT_EQ(LobbyStartStep(&a, now), 0);
+    EXPECT_EQ(LobbyStartStep(&a, now + LOBBY_WAIT_MS), 0);
+    EXPECT_EQ(LobbyStartStep(&a, now + LOBBY_WAIT_MS + 1), -1);
+    EXPECT_EQ(a.error, 784);
+    EXPECT_EQ(a.phase, LOBBY_PHASE_FAILED);
+}
+
 }  // namespace
