@@ -104,6 +104,10 @@ void TacLoadBanks() {
         PixHalfTable(gSpritePalettes + 256, gSpriteHalfPalettes + 256, (Q - 512) & ~1u);
     // The large digits 0..9 and the colon lead the mode's third bank.
     gTacDigitSprite = gBankFirstSprite[2];
+    // Bank 0 starts at sprite 0; sprite 0 stays the empty one (its bytes lead the pool).
+    gSpriteOffsets[0] = 0;
+    gSpritePaletteOffsets[0] = 0;
+    memset(gSpritePoints[0], 0, sizeof gSpritePoints[0]);
 }
 
 // The bounds the drawing relies on: exploration masks give one of 32 shade levels, visibility
@@ -250,6 +254,7 @@ void TacSortFlyingObjects() {
     for (int b = 1; b < TAC_BULLETS - 1; b++) {
         if (!gTacBulletInUse[b]) continue;
         const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
         int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24);
         if (x < 0 || x >= VIEW_W || y < 0 || y >= SCREEN_H + 60) continue;
         int c = x / 32, r = y / 24, mx = int(t.x) / 32, my = int(t.y) / 24;
@@ -265,7 +270,8 @@ void TacSortFlyingObjects() {
 void TacDrawBullet(int slot) {
     if (slot <= 0 || slot >= TAC_BULLETS || !gTacBulletInUse[slot]) return;
     const TacBullet& t = gTacBullets[slot];
-    if (t.gun >= TAC_GUNS || !(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
+    if (t.gun >= TAC_GUNS || !(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) return;
+    if (!(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
     const TacGunDef& g = gTacGuns[t.gun];
     int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24) - t.height;
     if (g.firstSprite > 0) {
@@ -290,6 +296,8 @@ static void MarkMovers() {
     }
     for (int b = 1; b < TAC_BULLETS - 1; b++) {
         if (!gTacBulletInUse[b]) continue;
+        const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
         int x = int(gTacBullets[b].x) - gTacViewX * 32, y = int(gTacBullets[b].y) - gTacViewY * 24 - gTacBullets[b].height;
         MarkBox(x - 48, y - 48, x + 48, y + 48, 0, true);
     }

@@ -260,7 +260,7 @@ const KnownText kKnownTexts[] = {
     {172, "The enemy has landed"}, {173, "A planet is under attack"}, {175, "The squad is full"},
     {176, "Grow more hives"}, {177, "The seed ship is lost"},
     {178, "Brood:"}, {179, "Hives:"}, {575, "None"}, {576, "Guard"}, {577, "Hold"}, {578, "Ambush"},
-    {579, "Sniper"}, {580, "Alive:"}, {581, "Lost:"}, {582, "Pistol"}, {583, "Rifle"},
+    {579, "Sniper"}, {580, "Alive"}, {581, "Chosen"}, {582, "Pistol"}, {583, "Rifle"},
     {584, "Shotgun"}, {585, "Machine gun"}, {586, "Rocket launcher"}, {587, "Flamer"},
     {588, "Grenade launcher"}, {589, "Laser"}, {590, "Plasma gun"}, {591, "Reyes"},
     {592, "Okafor"}, {593, "Lindqvist"}, {594, "Tanaka"}, {595, "Moreau"}, {596, "Novak"},

@@ -451,6 +451,8 @@ TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
         lit += pal[i] != 0;
     }
     EXPECT_GT(lit, 0);
+    // Bank 0 of the mode starts at sprite 0, which stays the empty sprite at the pool's start.
+    EXPECT_EQ(SpriteData(0), gSpritePixels);
 }
 
 // Floor marks (a facing mark, a route cell's two marks) are drawn on their cells, and the
