@@ -255,8 +255,7 @@ int DbBuildMaps() {
     DbMapSpec input{64, 64, "Jungle.tlo", 64, 41, 2, 24, 8, 3, 16,
                     "Two sides by the edge of a small jungle.", 2, 0, kInputStarts};
     DbBytes inputMap = DbMapBuild(input);
-    // In the folder beneath, so that the top folder's rows stay as the lobby's runs count them.
-    if (DbWriteLoose("Maps\\Small\\Input.mpm", inputMap.data(), inputMap.size()) != 0) return -1;
+    if (DbWriteLoose("Maps\\Input.mpm", inputMap.data(), inputMap.size()) != 0) return -1;
     DbMapSpec small{16, 16, "Kam256.tlo", 4, 3, 2, 6, 3, 2, 4, "tiny", 2};
     DbBytes smallMap = DbMapBuild(small);
     DbSeed("fuzz_map", "small", smallMap.data(), smallMap.size());

@@ -296,7 +296,6 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
     ASSERT_EQ(SessionRunnerInit(), 0);
     SessionNetConfig cfg;
     cfg.flags[1] = 11;
-    cfg.mapFolder = "Maps\\Small\\";
     cfg.mapFile = "Input.mpm";
     cfg.computerPlayers = true;
     ASSERT_EQ(SessionRunnerStartNetwork(cfg), 0) << gSessionError;

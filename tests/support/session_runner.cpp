@@ -115,7 +115,7 @@ int SessionRunnerStartNetwork(const SessionNetConfig& cfg) {
     sStep = 0;
     LobbyGameRecord rec;
     memset(&rec, 0, sizeof rec);
-    snprintf(rec.map.folder, sizeof rec.map.folder, "%s", cfg.mapFolder);
+    snprintf(rec.map.folder, sizeof rec.map.folder, "Maps\\");
     snprintf(rec.map.fileName, sizeof rec.map.fileName, "%s", cfg.mapFile);
     rec.seed = uint8_t(cfg.seed);
     memset(gSessionSides, 0, sizeof gSessionSides);

@@ -48,8 +48,7 @@ struct SessionNetConfig {
     int         flags[8] = {7, 7, 0, 0, 0, 0, 0, 0};
     int         races[8] = {1, 2, 1, 2, 1, 2, 1, 2};
     int         seed = 0;
-    const char* mapFile = "Wide256.map";   // in the map folder
-    const char* mapFolder = "Maps\\";
+    const char* mapFile = "Wide256.map";   // in the "Maps\" folder
     bool        computerPlayers = false;   // gAiEnabled during the run (flag 8 marks a computer side)
     int         alliances[8][8] = {};      // non-zero: set after the start (1 allied, 2 enemies)
 };
