@@ -106,6 +106,10 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     EXPECT_GE(t.at[0][AIE_ENEMY_BUILDING], t.at[0][AIE_ATTACK_ORDER]);
     EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
     EXPECT_GE(t.force[0][AIK_BREV], 0);
+    // One side is beaten within the hour, after its base fell; the winner keeps its own.
+    EXPECT_GE(t.at[1][AIE_DEFEAT], t.at[1][AIE_BASE_LOST]);
+    EXPECT_LT(t.at[1][AIE_DEFEAT], 3600.0);
+    EXPECT_LT(t.at[0][AIE_DEFEAT], 0);
     EXPECT_LT(t.at[0][AIE_BASE_LOST], 0) << "the winner keeps its base";
 
     // The other process's digests, step by step.
