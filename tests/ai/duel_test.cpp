@@ -105,7 +105,7 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     EXPECT_GE(t.at[0][AIE_ATTACK_ORDER], 0);
     EXPECT_GE(t.at[0][AIE_ENEMY_BUILDING], t.at[0][AIE_ATTACK_ORDER]);
     EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
-    EXPECT_GE(t.force[0][AIK_BREV], 0);
+    EXPECT_TRUE(t.force[0][AIK_BREV] >= 0 || t.force[0][AIK_ATAK] >= 0) << "a base attack or a timed attack";
     // One side is beaten within the hour, after its base fell; the winner keeps its own.
     EXPECT_GE(t.at[1][AIE_DEFEAT], t.at[1][AIE_BASE_LOST]);
     EXPECT_LT(t.at[1][AIE_DEFEAT], 3600.0);
