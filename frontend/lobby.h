@@ -12,6 +12,7 @@ enum {
     LOBBY_MAP_ROWS    = 256,      // rows of one maps folder
     LOBBY_JOIN_WAIT   = 8000,     // ms a join at an address may take
     LOBBY_BROWSE_ROWS = 1024,     // games a browse lists
+    LOBBY_SPRITE_BANNER = 88,     // menu sprite of the waiting banner
 };
 
 struct LobbyMapRow {

@@ -2,12 +2,14 @@
 // the countdown dialog (its seconds, wait and drop buttons shown to the leader only) and the
 // failure box. The game goes on under them through the screen hook WaitDialogFrame.
 #include "frontend/lobby.h"
+#include "frontend/menu_widgets.h"
 #include "defs/texts.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
 #include "engine/pixel.h"
 #include "engine/text.h"
 #include "engine/textlayout.h"
+#include "engine/tiles.h"
 #include "platform/plat.h"
 #include "view/frame.h"
 #include "view/net_dialogs.h"
@@ -28,23 +30,34 @@ static void Plate(int x0, int y0, int x1, int y1, int bright) {
         }
 }
 
-static void Label(const char16_t* text, int slot) {
+// Names show '&' as typed; button labels are game texts whose '&' marks the hot key.
+static void Label(const char16_t* text, int slot, int flags = TEXT_LITERAL_AMP) {
     if (!text || !gBackBuffer) return;
     MenuRect r = {gMenuCursor.x + 6, gMenuCursor.y + (gMenuCursor.h - gMenuFonts[0].height) / 2,
                   gMenuCursor.x + gMenuCursor.w - 6, gMenuCursor.y + gMenuCursor.h};
-    MenuTextDraw(0, slot, text, &r, TEXT_LITERAL_AMP);
+    MenuTextDraw(0, slot, text, &r, flags);
 }
 
 static void ButtonDraw(MenuItem* it) {
     if (it->flagsA & 0x80) return;
     bool hover = it == gMenuHoverItem && !(it->flagsA & 0x40);
     Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
-    Label(it->text, it == gMenuPressed ? 2 : hover ? 1 : 0);
+    Label(it->text, it == gMenuPressed ? 2 : hover ? 1 : 0, 0);
+}
+
+// A menu sprite centred on a point; false when the menu data lacks it.
+static bool SpriteCentred(int n, int cx, int cy) {
+    int w = MenuSpriteWidth(n), h = MenuSpriteHeight(n);
+    if (w <= 0 || h <= 0) return false;
+    if (gBackBuffer) SpriteDrawFullScreen(gMenuSpriteBase + n, cx - w / 2, cy - h / 2);
+    return true;
 }
 
 static char16_t sWaitName[40];
 
+// The countdown dialog's panel: menu image 41.
 static void PanelDraw(MenuItem*) {
+    if (SpriteCentred(MENU_SPRITE_PANEL, gScreenWidth / 2, gScreenHeight / 2)) return;
     int x0 = gScreenWidth / 2 - 160, y0 = gScreenHeight / 2 - 110;
     Plate(x0, y0, x0 + 320, y0 + 220, 0);
     Plate(x0, y0, x0 + 320, y0 + 220, 0);
@@ -56,7 +69,8 @@ static void SecondsDraw(MenuItem* it) { if (!(it->flagsA & 0x80)) Label(gCountdo
 // The waiting banner: a plate at the bottom of the screen with the awaited player's name.
 static void BannerDraw(MenuItem*) {
     int y0 = gScreenHeight - 96;
-    Plate(gScreenWidth / 2 - 150, y0, gScreenWidth / 2 + 150, y0 + 40, 0);
+    if (!SpriteCentred(LOBBY_SPRITE_BANNER, gScreenWidth / 2, y0 + 20))
+        Plate(gScreenWidth / 2 - 150, y0, gScreenWidth / 2 + 150, y0 + 40, 0);
     MenuRect r = {gScreenWidth / 2 - 140, y0 + 12, gScreenWidth / 2 + 140, y0 + 36};
     if (gBackBuffer) MenuTextDraw(0, 1, sWaitName, &r, TEXT_LITERAL_AMP);
 }
@@ -68,9 +82,9 @@ static MenuItem sCdPanel   = {nullptr, nullptr,       0x40, 0x00, 0, 0, PanelDra
 static MenuItem sCdTitle   = {nullptr, nullptr,       0x40, 0x00, 0, 0, TextDraw,    0, 0, 0, 170, 140, 300,  26, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sCdName    = {nullptr, nullptr,       0x40, 0x00, 0, 0, NameDraw,    0, 0, 0, 170, 170, 300,  24, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sCdSeconds = {nullptr, nullptr,       0x40, 0x00, 0, 0, SecondsDraw, 0, 0, 0, 170, 200, 300,  24, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sCdWait    = {nullptr, CountdownWait, 0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 180, 240, 130,  30, 'w', nullptr, 0, nullptr, nullptr};
-static MenuItem sCdDrop    = {nullptr, CountdownDrop, 0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 330, 240, 130,  30, 'd', nullptr, 0, nullptr, nullptr};
-static MenuItem sCdQuit    = {nullptr, QuitGame,      0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 255, 290, 130,  30, 'q', nullptr, 0, nullptr, nullptr};
+static MenuItem sCdWait    = {nullptr, CountdownWait, 0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 130, 240, 170,  30, 'w', nullptr, 0, nullptr, nullptr};
+static MenuItem sCdDrop    = {nullptr, CountdownDrop, 0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 316, 240, 194,  30, 'd', nullptr, 0, nullptr, nullptr};
+static MenuItem sCdQuit    = {nullptr, QuitGame,      0x00, 0x00, 0, 0, ButtonDraw,  0, 0, 0, 200, 290, 240,  30, 'q', nullptr, 0, nullptr, nullptr};
 static MenuItem* sCdItems[] = {&sCdTitle, &sCdName, &sCdSeconds, &sCdWait, &sCdDrop, &sCdQuit, nullptr};
 MenuScreen WaitCountdownScreen = {sCdItems, -1, {&sCdPanel, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 

@@ -12,6 +12,7 @@
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_widgets.h"
 #include "net/net.h"
 #include "world/fog.h"
 #include "world/issue_building.h"
@@ -97,15 +98,25 @@ static void Text(const char16_t* t, int slot, int x, int y, int w) {
     MenuTextDraw(0, slot, t, &r, TEXT_LITERAL_AMP | 16);
 }
 
+// A menu sprite at a point; nothing when the menu data lacks it.
+static void Sprite(int n, int x, int y) {
+    if (gBackBuffer && MenuSpriteWidth(n) > 0) SpriteDrawFullScreen(gMenuSpriteBase + n, x, y);
+}
+
 static void BackDraw(MenuItem*) {
     int x0 = gScreenWidth / 2 - 220, y0 = 40;
-    Plate(x0, y0, x0 + 440, y0 + 380, 0);
-    Plate(x0, y0, x0 + 440, y0 + 380, 0);
+    if (MenuSpriteWidth(MENU_SPRITE_PANEL) > 0) {
+        Sprite(MENU_SPRITE_PANEL, gScreenWidth / 2 - MenuSpriteWidth(MENU_SPRITE_PANEL) / 2, y0);
+    } else {
+        Plate(x0, y0, x0 + 440, y0 + 380, 0);
+        Plate(x0, y0, x0 + 440, y0 + 380, 0);
+    }
     Text(sTitle, 1, x0 + 20, y0 + 10, 400);
     Text(GameText(653), 0, x0 + 20, y0 + 34, 400);
 }
 
-// Box k of row r: 0 alliance (with the name), 1 shared vision, 2 chat.
+// Box k of row r: 0 alliance (the side's colour swatch and name), 1 shared vision, 2 chat.
+// A box shows its switch sprite (the row's image + value) only for an active human player.
 static void BoxDraw(MenuItem* it) {
     int v = int(reinterpret_cast<intptr_t>(it->data));
     int row = v / 3, box = v % 3;
@@ -113,11 +124,20 @@ static void BoxDraw(MenuItem* it) {
     const PlayerRow& r = gPlayerRows[row];
     if ((box == 1 && !r.visionShown) || (box == 2 && !r.chatShown)) return;
     int value = box == 0 ? r.alliance : box == 1 ? r.vision : r.chat;
-    bool hover = it == gMenuHoverItem;
-    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + 20, gMenuCursor.y + 20, hover);
-    Text(value ? u"X" : u" ", 1, gMenuCursor.x + 5, gMenuCursor.y + 2, 14);
-    if (box == 0) Text(sRowNames[row], 0, gMenuCursor.x + 26, gMenuCursor.y + 2, 150);
-    if (box == 1 && r.visionText) Text(GameText(r.visionText), 2, gMenuCursor.x + 26, gMenuCursor.y + 2, 100);
+    if (r.image) {
+        Sprite(r.image + value, gMenuCursor.x, gMenuCursor.y);
+        if (it == gMenuHoverItem && gBackBuffer)
+            Plate(gMenuCursor.x, gMenuCursor.y + gMenuCursor.h, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h + 2, 1);
+    }
+    int tx = gMenuCursor.x + gMenuCursor.w + 6;
+    if (box == 0) {
+        if (gPlayers[r.side].flags & PLAYER_PRESENT) {
+            Sprite(20 + (gPlayers[r.side].colour & 7), tx, gMenuCursor.y + 2);
+            tx += 22;
+        }
+        Text(sRowNames[row], 0, tx, gMenuCursor.y, 150);
+    }
+    if (box == 1 && r.visionText) Text(GameText(r.visionText), 2, tx, gMenuCursor.y, 100);
 }
 
 static int Toggle(int v) {
@@ -130,24 +150,27 @@ static int Toggle(int v) {
     return 1;
 }
 
+// Button labels are game texts: their '&' marks the hot key.
 static void ButtonDraw(MenuItem* it) {
     bool hover = it == gMenuHoverItem;
     Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
-    Text(it->text, hover ? 1 : 0, gMenuCursor.x + 8, gMenuCursor.y + 6, gMenuCursor.w - 16);
+    if (!it->text || !gBackBuffer) return;
+    MenuRect r = {gMenuCursor.x + 8, gMenuCursor.y + 6, gMenuCursor.x + gMenuCursor.w - 8, gMenuCursor.y + 6 + gMenuFonts[0].height + 4};
+    MenuTextDraw(0, hover ? 1 : 0, it->text, &r, 16);
 }
 
 #define TG(n) static int Tg##n() { return Toggle(n); }
 TG(0) TG(1) TG(2) TG(3) TG(4) TG(5) TG(6) TG(7) TG(8) TG(9) TG(10) TG(11) TG(12) TG(13) TG(14) TG(15)
 TG(16) TG(17) TG(18) TG(19) TG(20)
-#define BOX(n, x) {nullptr, Tg##n, 0x00, 0x00, 0, 0, BoxDraw, 0, 0, 0, x, 110 + 32 * ((n) / 3), 20, 20, 0, reinterpret_cast<void*>(intptr_t(n)), 0, nullptr, nullptr}
+#define BOX(n, x) {nullptr, Tg##n, 0x00, 0x00, 0, 0, BoxDraw, 0, 0, 0, x, 110 + 32 * ((n) / 3), 32, 16, 0, reinterpret_cast<void*>(intptr_t(n)), 0, nullptr, nullptr}
 static MenuItem sBoxes[PLAYER_ROWS * 3] = {
-    BOX(0, 120), BOX(1, 330), BOX(2, 470),
-    BOX(3, 120), BOX(4, 330), BOX(5, 470),
-    BOX(6, 120), BOX(7, 330), BOX(8, 470),
-    BOX(9, 120), BOX(10, 330), BOX(11, 470),
-    BOX(12, 120), BOX(13, 330), BOX(14, 470),
-    BOX(15, 120), BOX(16, 330), BOX(17, 470),
-    BOX(18, 120), BOX(19, 330), BOX(20, 470)};
+    BOX(0, 110), BOX(1, 340), BOX(2, 480),
+    BOX(3, 110), BOX(4, 340), BOX(5, 480),
+    BOX(6, 110), BOX(7, 340), BOX(8, 480),
+    BOX(9, 110), BOX(10, 340), BOX(11, 480),
+    BOX(12, 110), BOX(13, 340), BOX(14, 480),
+    BOX(15, 110), BOX(16, 340), BOX(17, 480),
+    BOX(18, 110), BOX(19, 340), BOX(20, 480)};
 
 // Back into the battle: nothing of the panel stays where the battle does not paint.
 static int Back() {

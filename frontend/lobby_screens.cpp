@@ -15,6 +15,7 @@
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_widgets.h"
 #include "net/net.h"
 #include "net/net_session.h"
 #include "net/net_transport.h"
@@ -48,6 +49,7 @@ static int32_t  sCountdownMs, sCountdownShown;
 static uint32_t sLastTick;
 static LobbyMapInfo sChosenMap;
 static int32_t  sJoinWithMap;             // the join came from a browse row: the map is known
+static int32_t  sChatLines;               // chat lines shown since the setup screen opened
 
 // ---- Drawing ----
 
@@ -85,17 +87,24 @@ static void AnsiLine(const char* line, int x0, int y0, int x1) {
         while (p[n] && !(p[n] >= 1 && p[n] <= 3) && n + 1 < LOBBY_LINE_CHARS) n++;
         for (size_t i = 0; i < n; i++) w[i] = AnsiCharToWide(uint8_t(p[i]));
         w[n] = 0;
+        // Cut at the box's right edge rather than run past it.
+        size_t shown = n;
+        while (shown > 0 && x + MenuTextWidth(0, w) > x1) w[--shown] = 0;
         TextAt(w, slot, x, y0, x1, y0 + gMenuFonts[0].height + 2, 16);
         x += MenuTextWidth(0, w);
         p += n;
     }
 }
 
+// Button labels are game texts whose '&' marks the hot key (names and chat show it as typed).
 static void ButtonDraw(MenuItem* it) {
-    if (it->flagsA & 0x80) return;
+    if (it->flagsA & 0x80 || !it->text || !gBackBuffer) return;
     bool hover = it == gMenuHoverItem && !(it->flagsA & 0x40);
     Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
-    Label(it->text, it->flagsA & 0x40 ? 2 : it == gMenuPressed ? 2 : hover ? 1 : 0, 0);
+    int slot = it->flagsA & 0x40 ? 2 : it == gMenuPressed ? 2 : hover ? 1 : 0;
+    int top = gMenuCursor.y + (gMenuCursor.h - gMenuFonts[0].height) / 2;
+    MenuRect r = {gMenuCursor.x + 6, top, gMenuCursor.x + gMenuCursor.w - 6, gMenuCursor.y + gMenuCursor.h};
+    MenuTextDraw(0, slot, it->text, &r, 0);
 }
 
 static void BackDraw(MenuItem*) {
@@ -254,7 +263,8 @@ static void ListShow(int mode) {
         TitleSet(703);
         return;
     }
-    TitleSet(mode == LIST_PLAYERS ? 609 : mode == LIST_GAMES ? 610 : 701);
+    // The name screens ask for a name; the address screen has its own title.
+    TitleSet(mode == LIST_ADDRESSES ? 701 : 645);
     if (RowCount() > 0) RowChosen(0);
     else if (mode == LIST_PLAYERS) snprintf(gSaveNameField, sizeof gSaveNameField, "%.15s", gPlayerName);
     else if (mode == LIST_GAMES) snprintf(gSaveNameField, sizeof gSaveNameField, "%.31s", gGameName);
@@ -291,7 +301,7 @@ static int ListOk() {
         if (LobbyMapLoadInfo(&sChosenMap, "") != 0) return LobbyError(783);
         NetTransportSetName(gPlayerName);
         if (NetTransportInit() < 0) return LobbyError(780);
-        if (NetTransportHostSession() < 0) return LobbyError(786);
+        if (NetTransportHost(&sChosenMap) < 0) return LobbyError(786);
         LobbyBegin(&gLobby, &gNetSession, &sChosenMap, gPlayerName, PlatTicks(), gGameName);
         PlatTrace("lobby_host", 1);
         return OpenSetup();
@@ -541,7 +551,7 @@ static MenuItem sGlRefresh = {nullptr, GameRefresh, 0x00, 0x00, 0, 0, ButtonDraw
 MenuItem sGlJoin           = {nullptr, GameJoin,    0x40, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 180, 360, 130,  30, 'j', nullptr, 0, u"Join", nullptr};
 static MenuItem sGlCreate  = {nullptr, GameCreate,  0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 320, 360, 130,  30, 'c', nullptr, 0, u"Create", nullptr};
 static MenuItem sGlAddress = {nullptr, GameAddress, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 460, 360, 140,  30, 'a', nullptr, 0, u"Address", nullptr};
-static MenuItem sGlBack    = {nullptr, GameBack,    0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 460, 400, 140,  30,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sGlBack    = {nullptr, GameBack,    0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 460, 400, 140,  30, 'b', nullptr, 0, nullptr, nullptr};
 static MenuItem* sGlItems[] = {&sGlTitle, &sGlRows[0], &sGlRows[1], &sGlRows[2], &sGlRows[3], &sGlRows[4], &sGlRows[5],
                                &sGlRows[6], &sGlRows[7], &sGlDetails, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate,
                                &sGlAddress, &sGlBack, nullptr};
@@ -552,6 +562,10 @@ static int GameListShow() {
     gLobbyBrowseMode = -1;
     TitleSet(601);
     sGlBack.text = GameText(610);
+    sGlRefresh.text = GameText(632);
+    sGlJoin.text = GameText(633);
+    sGlCreate.text = GameText(634);
+    sGlAddress.text = GameText(635);
     sBrowseSelected = -1;
     sBrowseCount = 0;
     sDetails[0] = 0;
@@ -617,29 +631,55 @@ static int JoinWait() {
 
 // ---- The setup screen ----
 
+// A place's row: the name (the local place in the highlight colour) and, at its right end,
+// the map transfer's progress; the type, race and colour selectors show their values.
 static void PlaceDraw(MenuItem* it) {
     int place = int(reinterpret_cast<intptr_t>(it->data));
     if (place >= LobbyPlaces(&gLobby) || !gLobby.tableReceived) return;
     const LobbySlot& p = LobbySlots(&gLobby)[place];
-    bool hover = it == gMenuHoverItem;
+    bool hover = it == gMenuHoverItem && it->action;
     Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
-    static const char* const kTypes[4] = {"Open", "Human", "Computer", "Closed"};
-    char line[120], name[40];
-    if (p.type == LOBBY_HUMAN) snprintf(name, sizeof name, "%s", p.name);
+    char name[40] = "";
+    if (p.type == LOBBY_HUMAN) snprintf(name, sizeof name, "%.31s", p.name);
     else if (p.type == LOBBY_COMPUTER) WideToAnsi(name, sizeof name, GameText(612));
-    else name[0] = 0;
-    char extra[32] = "";
-    if (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER)
-        snprintf(extra, sizeof extra, "%s  %d", p.race == 2 ? "Alien" : "Human", p.colour + 1);
-    char progress[16] = "";
-    const LobbyTransfer& t = gLobby.transfers[gLobby.isHost ? place : 0];
-    if (t.id != 0 && t.progress >= 0 && (gLobby.isHost || place == gLobby.localPlace))
-        snprintf(progress, sizeof progress, "%3d%%", t.progress);
-    snprintf(line, sizeof line, "%s%-9s\t%s%s\t%s\t%s", place == gLobby.localPlace ? "\x02" : "\x01",
-             kTypes[p.type & 3], name, "", extra, progress);
-    char16_t w[120];
-    AnsiToWide(w, 120, line + 1);
+    char16_t w[48];
+    AnsiToWide(w, 48, name);
     Label(w, place == gLobby.localPlace ? 1 : 0, 16);
+    const LobbyTransfer& t = gLobby.transfers[gLobby.isHost ? place : 0];
+    if (t.id != 0 && t.progress >= 0 && (gLobby.isHost || place == gLobby.localPlace)) {
+        char progress[16];
+        snprintf(progress, sizeof progress, "%d%%", t.progress);
+        AnsiToWide(w, 48, progress);
+        int right = gMenuCursor.x + gMenuCursor.w - 6;
+        int top = gMenuCursor.y + (gMenuCursor.h - gMenuFonts[0].height) / 2;
+        TextAt(w, 1, right - MenuTextWidth(0, w), top, right, gMenuCursor.y + gMenuCursor.h, 16);
+    }
+}
+
+enum { SEL_TYPE = 0, SEL_RACE = 1, SEL_COLOUR = 2 };
+
+// A selector: its value on a plate when it may be pressed, plain when it only shows.
+static void SelectorDraw(MenuItem* it) {
+    if (it->flagsA & 0x80 || !gLobby.tableReceived) return;
+    int code = int(reinterpret_cast<intptr_t>(it->data)), place = code / 4, kind = code % 4;
+    if (place >= LobbyPlaces(&gLobby)) return;
+    const LobbySlot& p = LobbySlots(&gLobby)[place];
+    bool enabled = !(it->flagsA & 0x40), hover = enabled && it == gMenuHoverItem;
+    if (enabled) Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, hover);
+    int slot = enabled && it == gMenuPressed ? 2 : hover ? 1 : 0;
+    if (kind == SEL_COLOUR) {
+        // The colour's swatch sprite of the menu data, centred in the selector.
+        int n = 20 + (p.colour & 7);
+        int sw = MenuSpriteWidth(n), sh = MenuSpriteHeight(n);
+        if (sw > 0 && sh > 0 && gBackBuffer)
+            SpriteDrawFullScreen(gMenuSpriteBase + n, gMenuCursor.x + (gMenuCursor.w - sw) / 2,
+                                 gMenuCursor.y + (gMenuCursor.h - sh) / 2);
+        return;
+    }
+    static const char16_t* const kTypes[4] = {u"Open", u"Human", u"Computer", u"Closed"};
+    const char16_t* text = kind == SEL_TYPE ? (p.type == LOBBY_COMPUTER ? GameText(612) : kTypes[p.type & 3])
+                                            : p.race == 2 ? u"Alien" : u"Human";
+    Label(text, slot, 16);
 }
 
 static void ChatDraw(MenuItem*) {
@@ -683,9 +723,17 @@ static int C2() { return PlacePress(2, 2); } static int C3() { return PlacePress
 static int C4() { return PlacePress(4, 2); } static int C5() { return PlacePress(5, 2); }
 static int C6() { return PlacePress(6, 2); } static int C7() { return PlacePress(7, 2); }
 
+// Chat lines (the name in colour 2) counted one by one, so a run can wait on each.
+static void ChatLinesTrace(int before) {
+    for (int i = std::max(before, 0); i < gLobby.lineCount; i++)
+        if (gLobby.lines[i].text[0] == 2) PlatTrace("lobby_chat", ++sChatLines);
+}
+
 static int ChatSend() {
     if (gSaveNameField[0]) {
+        int lines = gLobby.lineCount;
         LobbyChatSend(&gLobby, gSaveNameField);
+        ChatLinesTrace(lines);
         PlatTrace("lobby_chat_sent", gLobby.lineCount);
     }
     gSaveNameField[0] = 0;
@@ -712,6 +760,10 @@ static int EnterGame() {
     ScreenInvalidateAll();
     gGameState = GS_GAME;
     RefreshClocks();
+    int sides = 0;
+    for (const SideSetup& r : gSessionSides) sides += r.race != 0;
+    PlatTrace("lobby_sides", sides);
+    PlatTrace("lobby_side", gLocalSide);
     PlatTrace("lobby_game", 1);
     return 1;
 }
@@ -721,9 +773,11 @@ static void SetupRefresh();
 static int SetupFrame() {
     uint32_t now = PlatTicks();
     if (gLobby.phase == LOBBY_PHASE_TABLE) {
-        int lines = gLobby.lineCount;
+        int lines = gLobby.lineCount, same = gLobby.mapLocalSame;
         LobbyFrame(&gLobby, now);
         if (gLobby.lineCount != lines) PlatTrace("lobby_lines", gLobby.lineCount);
+        ChatLinesTrace(lines);
+        if (gLobby.mapLocalSame != same) PlatTrace("lobby_same", gLobby.mapLocalSame);
         if (gLobby.mapRefreshed) {
             gLobby.mapRefreshed = 0;
             PlatTrace("lobby_map", 1);
@@ -755,7 +809,7 @@ static int SetupFrame() {
             int s = (sCountdownMs + 999) / 1000;
             if (s != sCountdownShown) {
                 sCountdownShown = s;
-                MenuSoundPlayIndex(MENU_SOUND_PRESS);
+                MenuSoundPlayIndex(MENU_SND_COUNT);     // the menu data's tick
             }
             return 0;
         }
@@ -793,19 +847,20 @@ static int P3() { return PlaceClick(3); } static int P4() { return PlaceClick(4)
 static int P5() { return PlaceClick(5); } static int P6() { return PlaceClick(6); }
 static int P7() { return PlaceClick(7); }
 
-#define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
-#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 380, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
-#define SEL(fn, x, i, label) {nullptr, fn, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, x, 70 + 28 * (i), 56, 26, 0, nullptr, 0, label, nullptr}
+#define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 196, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 196, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define SEL(fn, x, w, i, kind) {nullptr, fn, 0x00, 0x00, 0, 0, SelectorDraw, 0, 0, 0, x, 70 + 28 * (i), w, 26, 0, reinterpret_cast<void*>(intptr_t((i) * 4 + (kind))), 0, nullptr, nullptr}
+#define TSEL(i) SEL(T##i, 240, 140, i, SEL_TYPE)
+#define RSEL(i) SEL(R##i, 384, 110, i, SEL_RACE)
+#define CSEL(i) SEL(C##i, 498, 60, i, SEL_COLOUR)
 static MenuItem sSuTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROWK(1), PROWK(2), PROWK(3), PROWK(4), PROWK(5), PROWK(6), PROWK(7)};
-static MenuItem sSuType[LOBBY_PLACES] = {SEL(T0, 424, 0, u"Type"), SEL(T1, 424, 1, u"Type"), SEL(T2, 424, 2, u"Type"), SEL(T3, 424, 3, u"Type"),
-                                         SEL(T4, 424, 4, u"Type"), SEL(T5, 424, 5, u"Type"), SEL(T6, 424, 6, u"Type"), SEL(T7, 424, 7, u"Type")};
-static MenuItem sSuRace[LOBBY_PLACES] = {SEL(R0, 484, 0, u"Race"), SEL(R1, 484, 1, u"Race"), SEL(R2, 484, 2, u"Race"), SEL(R3, 484, 3, u"Race"),
-                                         SEL(R4, 484, 4, u"Race"), SEL(R5, 484, 5, u"Race"), SEL(R6, 484, 6, u"Race"), SEL(R7, 484, 7, u"Race")};
-static MenuItem sSuColour[LOBBY_PLACES] = {SEL(C0, 544, 0, u"Col"), SEL(C1, 544, 1, u"Col"), SEL(C2, 544, 2, u"Col"), SEL(C3, 544, 3, u"Col"),
-                                           SEL(C4, 544, 4, u"Col"), SEL(C5, 544, 5, u"Col"), SEL(C6, 544, 6, u"Col"), SEL(C7, 544, 7, u"Col")};
-static MenuItem sSuChat    = {nullptr, nullptr,    0x40, 0x00, 0, 0,    ChatDraw,   0, 0, 0,  40, 300, 560,  80,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSuField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, ChatFieldDraw, 0, 0, 0, 40, 384, 560, 22,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuType[LOBBY_PLACES] = {TSEL(0), TSEL(1), TSEL(2), TSEL(3), TSEL(4), TSEL(5), TSEL(6), TSEL(7)};
+static MenuItem sSuRace[LOBBY_PLACES] = {RSEL(0), RSEL(1), RSEL(2), RSEL(3), RSEL(4), RSEL(5), RSEL(6), RSEL(7)};
+static MenuItem sSuColour[LOBBY_PLACES] = {CSEL(0), CSEL(1), CSEL(2), CSEL(3), CSEL(4), CSEL(5), CSEL(6), CSEL(7)};
+static MenuItem sSuChat    = {nullptr, nullptr,    0x40, 0x00, 0, 0,    ChatDraw,   0, 0, 0,  40, 300, 350,  80,   0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, ChatFieldDraw, 0, 0, 0, 40, 384, 350, 22,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuDetails = {nullptr, nullptr,    0x40, 0x00, 0, 0,    DetailsDraw, 0, 0, 0, 396, 300, 204, 108,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuSend    = {nullptr, ChatSend,   0x80, 0x20, 0, 0,    ButtonDraw, 0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuCount   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    CountdownDraw, 0, 0, 0, 240, 412, 160, 30,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuStart   = {nullptr, StartPress, 0x40, 0x10, 0, 0,    ButtonDraw, 0, 0, 0,  40, 416, 160,  30,  60, nullptr, 0, nullptr, nullptr};
@@ -815,7 +870,7 @@ static MenuItem* sSuItems[] = {&sSuTitle,
     &sSuType[0], &sSuType[1], &sSuType[2], &sSuType[3], &sSuType[4], &sSuType[5], &sSuType[6], &sSuType[7],
     &sSuRace[0], &sSuRace[1], &sSuRace[2], &sSuRace[3], &sSuRace[4], &sSuRace[5], &sSuRace[6], &sSuRace[7],
     &sSuColour[0], &sSuColour[1], &sSuColour[2], &sSuColour[3], &sSuColour[4], &sSuColour[5], &sSuColour[6], &sSuColour[7],
-    &sSuChat, &sSuField, &sSuSend, &sSuCount, &sSuStart, &sSuLeave, nullptr};
+    &sSuChat, &sSuField, &sSuDetails, &sSuSend, &sSuCount, &sSuStart, &sSuLeave, nullptr};
 MenuScreen LobbySetupScreen = {sSuItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 // The selectors each player may use: the type on the host for places other than its own,
@@ -829,16 +884,20 @@ static void SetupRefresh() {
         bool typeOk = used && gLobby.isHost && i > 0 && p.type != LOBBY_HUMAN;
         bool raceOk = used && (own || (gLobby.isHost && p.type == LOBBY_COMPUTER));
         bool colourOk = used && own;
-        sSuType[i].flagsA = uint8_t(typeOk ? 0 : used && gLobby.isHost ? 0x40 : 0xC0);
+        sSuType[i].flagsA = uint8_t(typeOk ? 0 : used ? 0x40 : 0xC0);
         sSuRace[i].flagsA = uint8_t(raceOk ? 0 : (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER) && used ? 0x40 : 0xC0);
         sSuColour[i].flagsA = uint8_t(colourOk ? 0 : (p.type == LOBBY_HUMAN || p.type == LOBBY_COMPUTER) && used ? 0x40 : 0xC0);
     }
+    // The map's details, in the colour that tells whether the local copy is the host's.
+    if (gLobby.mapKnown) MapDetailsShow(&gLobby.map, gLobby.isHost || gLobby.mapLocalSame);
+    else sDetails[0] = 0;
     if (gLobby.isHost) sSuStart.flagsA = uint8_t(gLobby.startEnabled ? 0x00 : 0x40);
     else sSuStart.flagsA = 0xC0;
 }
 
 static int OpenSetup() {
     gSaveNameField[0] = 0;
+    sChatLines = 0;
     sChatField[0] = 0;
     TitleSet(703);
     if (gLobby.gameName[0]) AnsiToWide(sTitle, 80, gLobby.gameName);

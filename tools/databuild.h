@@ -86,6 +86,8 @@ int DbBuildShell();     // start-up texts, settings file, loading images, splash
 int DbBuildScreens();   // the info text and the tutorial script of the screens over a battle
 // The demo definitions' info names with their objects' names (tools/db_defs.cpp).
 void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out);   // the pictures of the screens over and after a battle (results)
+// The two definition files of the demo (rules, texts), as the builder writes them.
+void DbDefsText(DbBytes* initCfg, DbBytes* langCfg);
 int DbBuildPanel();     // the side panel's pictures
 // The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
 DbBytes DbRleFromCanvas(const int* px, int w, int h);
@@ -104,7 +106,7 @@ DbBytes DbTacInteriorMap();
 std::string DbTacScenario(int system, bool humanAssault);
 int DbBuildAi();        // the computer player's tuning scripts
 int DbBuildMenu();      // the menus' pictures, masks and credits text (after the shell's)
-std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..77
+std::vector<DbBytes> DbMenuSprites();   // bank 47: menu sprites 1..88
 int DbBuildLobby();     // the network maps ("Maps\*.mpm")
 std::string DbAiScriptName(int planet);   // "init\\AI%02d.SCR"
 int DbBuildLayouts();   // prepared base layouts "init\\H_%02d%02d.DMP"

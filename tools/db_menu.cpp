@@ -220,7 +220,13 @@ DbBytes MenuSprite(int n) {
     }
     if (n >= 60 && n <= 62) { Ink k(16, 16); k.Arrow(1, Side(n - 60 + 2, 7)); return k.Rle(); }
     if (n == 66) return Panel(240, 120).Rle();
-    if (n == 67) return Panel(460, 440).Rle();
+    if (n == 67) {
+        // The encyclopaedia panel: its text pages sit on the framed band at (15, 343).
+        Ink k = Panel(460, 440);
+        k.Rect(15, 343, 428, 86, P_GREY + 1);
+        k.Frame(14, 342, 430, 88, Side(2, 4));
+        return k.Rle();
+    }
     if (n >= 68 && n <= 76) {
         int state = (n - 68) % 3, kind = (n - 68) / 3;   // previous, next, leave
         Ink k(40, 24);
@@ -228,6 +234,12 @@ DbBytes MenuSprite(int n) {
         k.Frame(0, 0, 40, 24, Side(2, 4 + state));
         if (kind == 2) { k.Rect(12, 6, 16, 2, P_WHITE); k.Rect(12, 16, 16, 2, P_WHITE); }
         else k.Rect(kind ? 24 : 12, 8, 4, 8, P_WHITE);
+        return k.Rle();
+    }
+    if (n == 88) {
+        // The network game's waiting banner: a plate with a row of beads, the name goes over it.
+        Ink k = Panel(300, 40);
+        for (int i = 0; i < 5; i++) k.Disc(20 + 8 * i, 20, 2, Side(3, 7));
         return k.Rle();
     }
     Ink k(2, 2);   // not used by these screens
@@ -253,10 +265,10 @@ const char kCredits[] =
 
 }  // namespace
 
-// Menu sprites 1..77 of bank 47 (k-th sprite of the bank is menu sprite k + 1).
+// Menu sprites 1..88 of bank 47 (k-th sprite of the bank is menu sprite k + 1).
 std::vector<DbBytes> DbMenuSprites() {
     std::vector<DbBytes> v;
-    for (int n = 1; n <= 77; n++) v.push_back(MenuSprite(n));
+    for (int n = 1; n <= 88; n++) v.push_back(MenuSprite(n));
     return v;
 }
 

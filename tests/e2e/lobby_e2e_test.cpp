@@ -1,13 +1,20 @@
-// The lobby through the real program: two instances on loopback. A creates a game on the
+// The lobby through the real program. Two instances on loopback: A creates a game on the
 // two-place map; B joins at A's typed address, lacks the map and downloads it; a chat line
 // typed on B shows on both; A starts, the countdown runs on both and both enter the game.
+// Four instances through a relay: the same on the eight-place map, with a differing copy
+// kept under its numbered name, two computer places and the chat on all four.
 #include "tests/support/prog_run.h"
+#include "tests/support/udp_relay.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +105,134 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     std::string da((std::istreambuf_iterator<char>(fa)), {}), db((std::istreambuf_iterator<char>(fb)), {});
     EXPECT_GT(da.size(), 1000u);
     EXPECT_EQ(da, db);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+std::string LobbyDump(const char* who, const ProgResult& r) {
+    std::string t;
+    for (const ProgTraceLine& l : r.trace)
+        if (l.key.rfind("lobby", 0) == 0 || l.key == "state" || l.key.rfind("net", 0) == 0)
+            t += std::string(who) + " " + std::to_string(l.paint) + " " + l.key + " " + l.rest + "\n";
+    return t + r.stderrText;
+}
+
+// Past the intro to the lobby's name screen, the name typed over the one remembered, OK.
+void ScriptName(ProgRun* run, const std::string& name) {
+    run->Script("@state=3+5 key Escape");
+    run->Script("@state=3+40 key N");
+    for (int i = 0; i < 20; i++) run->Script("@lobby_open=1+" + std::to_string(5 + i) + " key Backspace");
+    TypeText(run, "@lobby_open=1", 30, name);
+    run->Script("@lobby_open=1+" + std::to_string(35 + 3 * int(name.size())) + " key Return");
+}
+
+// From the game list: the address screen, the address typed, OK.
+void ScriptJoin(ProgRun* run, int port) {
+    run->Script("@lobby_games=1+5 key A");
+    for (int i = 0; i < 32; i++) run->Script("@lobby_games=1+" + std::to_string(8 + i) + " key Backspace");
+    TypeText(run, "@lobby_games=1", 45, "127.0.0.1:" + std::to_string(port));
+    run->Script("@lobby_games=1+110 key Return");
+}
+
+// The setup screen's type selector of a place, in window pixels (the lobby's screens are laid
+// out on the 640 x 480 window).
+void ClickType(ProgRun* run, const std::string& when, int at, int place) {
+    int x = 240 + 70, y = 70 + 28 * place + 13;
+    std::string xy = std::to_string(x) + " " + std::to_string(y);
+    run->Script(when + "+" + std::to_string(at) + " move 0 0");
+    MoveTo(run, when + "+" + std::to_string(at + 1), 0, 0, x, y);
+    run->Script(when + "+" + std::to_string(at + 2) + " down " + xy);
+    run->Script(when + "+" + std::to_string(at + 4) + " up " + xy);
+}
+
+TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
+    std::vector<uint16_t> ports;
+    while (ports.size() < 4) {
+        uint16_t p = UdpFreePort();
+        bool dup = p == 0;
+        for (uint16_t q : ports) dup |= q == p;
+        if (!dup) ports.push_back(p);
+    }
+    UdpRelay relay;
+    ASSERT_TRUE(relay.Start(ports));
+    relay.Set(20, 10, 0.01);
+    const char* names[4] = {"ann", "bob", "cy", "di"};
+    std::vector<std::unique_ptr<ProgRun>> runs;
+    for (int i = 0; i < 4; i++) {
+        runs.emplace_back(new ProgRun((std::string("lobby4_") + char('a' + i)).c_str()));
+        ProgRun& r = *runs.back();
+        r.WriteData("velmora.cfg", Cfg(ports[size_t(i)]));
+        r.Env("VELMORA_FRAME_LIMIT", "1");
+        r.TimeoutMs(90000);
+        ScriptName(&r, names[i]);
+        if (i > 0) ScriptJoin(&r, relay.Front(0));
+    }
+    ProgRun &a = *runs[0], &b = *runs[1], &c = *runs[2], &d = *runs[3];
+    // C holds another map under the eight-place map's name, D no maps at all.
+    std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm"));
+    ASSERT_GT(duel.size(), 1000u);
+    c.RemoveData("Maps");
+    std::filesystem::create_directories(c.DataPath("Maps"));
+    c.WriteData("Maps/Wide256.mpm", duel);
+    d.RemoveData("Maps");
+    // A: create, the game's name as remembered, the map folder's rows (the folder, Duel,
+    // Wide256): Wide256.
+    a.Script("@lobby_games=1+5 key C");
+    a.Script("@lobby_games=1+10 key Return");
+    for (int i = 0; i < 3; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
+    a.Script("@lobby_games=1+25 key Return");
+    // B, the last to join: a chat line once it is in.
+    TypeText(&b, "@lobby_setup=2", 20, "hi");
+    b.Script("@lobby_setup=2+30 key Return");
+    // A, once B's line came (everybody is in and holds the map by then): places 4 and 5 become
+    // computer places, then the start.
+    ClickType(&a, "@lobby_chat=1", 5, 4);
+    ClickType(&a, "@lobby_chat=1", 15, 5);
+    a.Script("@lobby_chat=1+45 key F2");
+    for (auto& r : runs) r->Script("@lobby_game=1+60 close");
+    // Into the lobby once A hosts: C and D first, and B once both hold the map, so that B's
+    // line tells A that everybody is ready.
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(a.WaitTrace("lobby_setup", 1, 40000)) << LobbyDump("A", a.TraceNow());
+    ASSERT_TRUE(c.Start());
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(c.WaitTrace("lobby_same", 1, 40000)) << LobbyDump("C", c.TraceNow());
+    ASSERT_TRUE(d.WaitTrace("lobby_same", 1, 40000)) << LobbyDump("D", d.TraceNow());
+    ASSERT_TRUE(b.Start());
+    std::vector<ProgResult> res;
+    for (auto& r : runs) res.push_back(r->Wait());
+    relay.Stop();
+    const char* who[4] = {"A", "B", "C", "D"};
+    std::vector<long> sides;
+    for (int i = 0; i < 4; i++) {
+        const ProgResult& r = res[size_t(i)];
+        EXPECT_EQ(r.exitCode, 0) << LobbyDump(who[i], r);
+        EXPECT_TRUE(r.Has("lobby_chat", 1)) << LobbyDump(who[i], r);     // B's line, everywhere
+        EXPECT_FALSE(r.Has("lobby_chat", 2)) << LobbyDump(who[i], r);
+        EXPECT_TRUE(r.HasKey("lobby_countdown")) << LobbyDump(who[i], r);
+        EXPECT_TRUE(r.Has("lobby_game", 1)) << LobbyDump(who[i], r);
+        EXPECT_TRUE(r.Has("lobby_sides", 6)) << LobbyDump(who[i], r);   // four humans, two computers
+        EXPECT_FALSE(r.HasKey("lobby_error")) << LobbyDump(who[i], r);
+        std::vector<long> s = r.Values("lobby_side");
+        if (!s.empty()) sides.push_back(s[0]);
+    }
+    // Each its own side, humans first.
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, (std::vector<long>{0, 1, 2, 3}));
+    // B's copy was the host's already; C's and D's are now, byte for byte, and C's own copy
+    // stays under the first free numbered name.
+    std::string wide = ReadAll(a.DataPath("Maps/Wide256.mpm"));
+    ASSERT_GT(wide.size(), 100000u);
+    EXPECT_FALSE(res[1].Has("lobby_map", 1));
+    EXPECT_TRUE(res[2].Has("lobby_map", 1));
+    EXPECT_TRUE(res[3].Has("lobby_map", 1));
+    EXPECT_TRUE(ReadAll(c.DataPath("Maps/Wide256.mpm")) == wide);
+    EXPECT_TRUE(ReadAll(d.DataPath("Maps/Wide256.mpm")) == wide);
+    EXPECT_TRUE(ReadAll(c.DataPath("Maps/0Wide256.mpm")) == duel);
+    EXPECT_GT(relay.Carried(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // loopback sessions in this process: joins, chat, a colour request, a computer place, two map
 // downloads (one missing, one differing copy kept under its numbered name) and the start.
 #include "net/lobby.h"
+#include "net/net.h"
 #include "net/net_session.h"
 #include "platform/plat_files.h"
 #include "platform/plat_net.h"
@@ -146,6 +147,26 @@ TEST(LobbyMessages, DamagedMessagesAreRefusedWithAReason) {
         EXPECT_EQ(LobbyMessageDecode(r.bytes.data(), int32_t(r.bytes.size()), &d, &why), -1) << r.what;
         EXPECT_NE(why, nullptr) << r.what;
     }
+}
+
+TEST(LobbyMessages, TheSeedRidesInPlaceZerosReservedBytesOfTheFinalTable) {
+    LobbySlot slots[LOBBY_PLACES] = {};
+    slots[0].type = LOBBY_HUMAN;
+    slots[0].id = 1;
+    slots[0].race = 1;
+    snprintf(slots[0].name, sizeof slots[0].name, "Ann");
+    NetSeedStore(reinterpret_cast<uint8_t*>(&slots[0]), 0xA1B2C3D4u);
+    EXPECT_EQ(slots[0].reserved7[0], 0xD4);               // bytes 7..10, low byte first
+    EXPECT_EQ(slots[0].reserved7[3], 0xA1);
+    EXPECT_EQ(slots[0].type, LOBBY_HUMAN);                // its neighbours untouched
+    EXPECT_EQ(slots[0].colour, 0);
+    uint8_t m[LOBBY_TABLE_SIZE];
+    int n = LobbyWriteTable(m, LOBBY_MSG_START, slots);
+    LobbyMessage got;
+    const char* why = nullptr;
+    ASSERT_EQ(LobbyMessageDecode(m, n, &got, &why), 0) << why;
+    EXPECT_EQ(NetSeedLoad(reinterpret_cast<const uint8_t*>(&got.slots[0])), 0xA1B2C3D4u);
+    for (int i = 0; i < 50; i++) EXPECT_LE(NetSeedDraw(), 255u);
 }
 
 TEST(LobbyMaps, OnlyPlainNamesInsideTheMapsFolder) {
@@ -366,6 +387,7 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     EXPECT_EQ(memcmp(sa.mapInfo, &map, sizeof map), 0);
     EXPECT_STREQ(sa.gameName, "Stones");
     EXPECT_EQ(sa.maxPlayers, 4);
+    EXPECT_EQ(sa.computers, 0);
     EXPECT_TRUE(b.mapKnown);
     EXPECT_STREQ(b.gameName, "Stones");
     EXPECT_EQ(b.map.check, map.check);
@@ -406,6 +428,8 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     ASSERT_TRUE(a.startEnabled);
     LobbyStartPress(&a);
     ASSERT_EQ(LobbyStartStep(&a, now), 1);
+    const uint8_t hostSeed = gLobbyGame.seed;            // drawn by the host, in place 0
+    EXPECT_EQ(NetSeedLoad(reinterpret_cast<const uint8_t*>(&LobbySlots(&a)[0])), hostSeed);
     SideSetup hostSides[8];
     memcpy(hostSides, gSessionSides, sizeof hostSides);
     EXPECT_EQ(gLobbyPlayerCount, 3);
@@ -416,6 +440,7 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     ASSERT_TRUE(FramesUntil([&] { return b.phase == LOBBY_PHASE_STARTING; }));
     ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return LobbyStartStep(&b, now) == 1; }));
     EXPECT_EQ(gLobbyPlayerCount, 3);
+    EXPECT_EQ(gLobbyGame.seed, hostSeed);                 // every peer takes the host's
     EXPECT_EQ(gSessionSides[gLobbyLocalSlot].netId, sb.localId);
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(gSessionSides[i].netId, hostSides[i].netId) << i;   // the same order everywhere
@@ -472,6 +497,80 @@ TEST_F(Lobby, HostChunksGoOutOnceThenChunkZeroAgainThenTheReport) {
     EXPECT_EQ(t.id, 0);
     EXPECT_EQ(a.sendFile, nullptr);
     EXPECT_EQ(a.openTransfers, 0);
+}
+
+// A player the final table left out still in the session holds the start back, on the host
+// and on a joined player, until it is gone; a joined player that downloaded the map long before
+// the start still gets the whole wait for it.
+TEST_F(Lobby, TheStartWaitsUntilTheSessionHoldsOnlyTheTablesHumans) {
+    LobbyMapInfo map = {};
+    snprintf(map.folder, sizeof map.folder, "Maps\\Four\\");
+    snprintf(map.fileName, sizeof map.fileName, "Stone.mpm");
+    ASSERT_EQ(LobbyMapLoadInfo(&map, a.root), 0);
+    ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
+    ASSERT_EQ(NetSessionHost(&sa), 0);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
+    uint16_t port = PlatNetBoundPort(sa.endpoint);
+    for (auto [s, name] : {std::pair{&sb, "Bob"}, std::pair{&sc, "Cy"}}) {
+        ASSERT_EQ(NetSessionCreate(s, "127.0.0.1", 0, name, 1, 7), 0);
+        ASSERT_EQ(NetSessionJoin(s, "127.0.0.1", port), 0);
+    }
+    ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return NetSessionJoined(&sb) && NetSessionJoined(&sc); }));
+    LobbyBegin(&b, &sb, nullptr, "Bob", now);
+    LobbyBegin(&c, &sc, nullptr, "Cy", now);
+    ASSERT_TRUE(FramesUntil([&] { return b.mapLocalSame && c.mapLocalSame && a.openTransfers == 0; }));
+    ASSERT_TRUE(FramesUntil([&] { return NetSessionMembers(&sb) == 3 && NetSessionMembers(&sc) == 3; }));
+    // C's place is taken from it while it stays in the session.
+    ASSERT_GT(c.localPlace, 0);
+    LobbySlotClear(&a, c.localPlace);
+    a.pending |= 4;
+    ASSERT_TRUE(FramesUntil([&] { return LobbySlots(&b)[c.localPlace].type == LOBBY_OPEN; }));
+    ASSERT_TRUE(a.startEnabled);
+    // After a long talk in the lobby B reads the final table before the session's start
+    // notice: its wait for that notice starts now, not at its last map request.
+    now += 3 * LOBBY_WAIT_MS;
+    b.phase = LOBBY_PHASE_STARTING;
+    EXPECT_EQ(LobbyStartStep(&b, now), 0);
+    LobbyStartPress(&a);
+    EXPECT_EQ(LobbyStartStep(&a, now), 0);
+    EXPECT_EQ(gLobbyPlayerCount, 2);
+    ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return LobbyStartStep(&b, now) != 0 || b.humanSides > 0; }));
+    EXPECT_EQ(b.phase, LOBBY_PHASE_COUNTDOWN);             // built, and waiting for C to go
+    EXPECT_EQ(b.humanSides, 2);
+    for (uint32_t t : {50u, uint32_t(LOBBY_WAIT_MS) - 50}) {
+        EXPECT_EQ(LobbyStartStep(&b, now + t), 0);
+        EXPECT_EQ(LobbyStartStep(&a, now + t), 0);
+    }
+    NetSessionLeave(&sc);
+    ASSERT_TRUE(Pump({&sa, &sb}, [&] { return LobbyStartStep(&a, now + 100) == 1 && LobbyStartStep(&b, now + 100) == 1; }));
+    EXPECT_EQ(a.phase, LOBBY_PHASE_GAME);
+    EXPECT_EQ(b.phase, LOBBY_PHASE_GAME);
+    EXPECT_EQ(gSessionSides[gLobbyLocalSlot].netId, sb.localId);
+}
+
+// The wait for a left-out player that stays ends after its bound with the start's failure.
+TEST_F(Lobby, TheWaitForALeftOutPlayerIsBounded) {
+    LobbyMapInfo map = {};
+    snprintf(map.folder, sizeof map.folder, "Maps\\Four\\");
+    snprintf(map.fileName, sizeof map.fileName, "Stone.mpm");
+    ASSERT_EQ(LobbyMapLoadInfo(&map, a.root), 0);
+    ASSERT_EQ(NetSessionCreate(&sa, "127.0.0.1", 0, "Ann", 1, 7), 0);
+    ASSERT_EQ(NetSessionHost(&sa), 0);
+    LobbyBegin(&a, &sa, &map, "Ann", now, "Stones");
+    ASSERT_EQ(NetSessionCreate(&sc, "127.0.0.1", 0, "Cy", 1, 7), 0);
+    ASSERT_EQ(NetSessionJoin(&sc, "127.0.0.1", PlatNetBoundPort(sa.endpoint)), 0);
+    ASSERT_TRUE(Pump({&sa, &sc}, [&] { return NetSessionJoined(&sc); }));
+    LobbyBegin(&c, &sc, nullptr, "Cy", now);
+    ASSERT_TRUE(FramesUntil([&] { return c.mapLocalSame && a.openTransfers == 0; }));
+    LobbySlotClear(&a, c.localPlace);
+    EXPECT_EQ(LobbyTypePress(&a, 2), 1);                   // a computer place: two occupied
+    ASSERT_TRUE(FramesUntil([&] { return a.startEnabled != 0; }));
+    LobbyStartPress(&a);
+    EXPECT_EQ(LobbyStartStep(&a, now), 0);
+    EXPECT_EQ(LobbyStartStep(&a, now + LOBBY_WAIT_MS), 0);
+    EXPECT_EQ(LobbyStartStep(&a, now + LOBBY_WAIT_MS + 1), -1);
+    EXPECT_EQ(a.error, 784);
+    EXPECT_EQ(a.phase, LOBBY_PHASE_FAILED);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "defs/units.h"
 #include "objects/tables.h"
@@ -11,6 +12,8 @@
 #include "view/view.h"
 #include "world/loop.h"
 #include "world/orders.h"
+#include "engine/settings.h"
+#include "world/fog.h"
 #include "world/session.h"
 
 namespace {
@@ -126,6 +129,100 @@ TEST_F(Console, ANetworkGameRefusesCheatsAndDebugCommands) {
     EXPECT_EQ(gConsoleUsage, 0);
     EXPECT_EQ(ExecuteConsoleCommand("netinfo"), 13);   // network figures still show
     EXPECT_NE(LogLine(0).find("NetgameDelay="), std::string::npos);
+}
+
+// The order codes a command put in the queue since `from`, in order.
+std::vector<int> QueuedCodes(int from) {
+    std::vector<int> v;
+    for (int i = from; i < gOrderCount; i++) v.push_back(gOrderQueue[i].codeA);
+    return v;
+}
+
+// Every cheat goes out as its order for the local side (the selected building is the target
+// of heal and hurt) and raises the usage counter by its weight; the blank words do nothing.
+TEST_F(Console, CheatsQueueTheirOrdersAndWeighOnTheCounter) {
+    gSelectedBuilding = 5;
+    gControlGroups[0].count = 0;
+    gFocusObject = {0, 0};
+    gConsoleUnitType = 3;
+    gConsoleBuildingType = 2;
+    struct Row { const char* word; int index; std::vector<int> codes; int usage; } rows[] = {
+        {"makeunit",     25, {235}, 10},
+        {"makebuilding", 29, {242}, 10},
+        {"heal",         33, {246}, 5},
+        {"hurt",         34, {247}, 5},
+        {"finishall",    35, {238}, 50},
+        {"allprojects",  36, {240}, 50},
+        {"allbuildings", 37, {239}, 50},
+        {"allresearch",  38, {241}, 50},
+        {"victory",      39, {250}, 100},
+        {"riches",       45, {237, 237, 237, 237, 237, 237, 237, 237, 237, 236}, 20},
+        {"blankone",     40, {}, 0},
+        {"blanktwo",     41, {}, 0},
+        {"blankthree",   42, {}, 0},
+        {"void",         24, {}, 0},
+    };
+    for (const Row& r : rows) {
+        gConsoleUsage = 0;
+        int from = gOrderCount;
+        EXPECT_EQ(ExecuteConsoleCommand(r.word), r.index) << r.word;
+        EXPECT_EQ(QueuedCodes(from), r.codes) << r.word;
+        EXPECT_EQ(gConsoleUsage, r.usage) << r.word;
+        for (int i = from; i < gOrderCount; i++) EXPECT_EQ(gOrderQueue[i].owner & 0x0F, 0) << r.word;
+    }
+    gOrderCount = 0;
+    // The made unit and building are the chosen types; heal and hurt name the building.
+    ExecuteConsoleCommand("makeunit");
+    ExecuteConsoleCommand("makebuilding");
+    ExecuteConsoleCommand("heal");
+    ASSERT_EQ(gOrderCount, 3);
+    EXPECT_EQ(gOrderQueue[0].params[1], 3);
+    EXPECT_EQ(gOrderQueue[1].params[0], 2);
+    EXPECT_EQ(gOrderQueue[2].params[3], 5);
+    gSelectedBuilding = 0;
+}
+
+// The display, sound and chat words: settings change, and the debug-only ones wait for the flag.
+TEST_F(Console, SettingsWordsAndTheDebugOnlyViews) {
+    int musicOn = gSetup.musicOn, effectsOn = gSetup.effectsOn;
+    uint8_t share = gVisionShareMask;
+    struct Row { const char* word; int index; int32_t* value; int want; } rows[] = {
+        {"musicoff", 9,  &gSetup.musicOn,   0}, {"musicon",  8,  &gSetup.musicOn,   1},
+        {"soundoff", 11, &gSetup.effectsOn, 0}, {"soundon",  10, &gSetup.effectsOn, 1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ExecuteConsoleCommand(r.word), r.index) << r.word;
+        EXPECT_EQ(*r.value, r.want) << r.word;
+    }
+    gChatSeeAll = 0;
+    gVisionShareMask = 0;
+    int before = Orders();
+    EXPECT_EQ(ExecuteConsoleCommand("seeallchat"), 43);
+    EXPECT_EQ(ExecuteConsoleCommand("shareall"), 44);
+    EXPECT_EQ(gChatSeeAll, 0);                       // no debug flag: nothing
+    EXPECT_EQ(gVisionShareMask, 0);
+    gDebugFlag = 1;
+    ExecuteConsoleCommand("seeallchat");
+    EXPECT_EQ(gChatSeeAll, 1);
+    ExecuteConsoleCommand("shareall");
+    uint8_t present = 0;
+    for (int i = 0; i < 8; i++) if (gPlayers[i].flags & PLAYER_PRESENT) present |= uint8_t(1 << i);
+    EXPECT_EQ(gVisionShareMask, present);
+    EXPECT_EQ(Orders(), before);                     // views of this peer only: no order
+    // The army word works in a campaign only; in a game against the computer alone it does nothing.
+    gGameType = GAME_NET_SOLO;
+    int units = 0;
+    for (int i = 0; i < SIDE_SLOTS; i++) units += gUnits[0][i].type != 0;
+    EXPECT_EQ(ExecuteConsoleCommand("army"), 3);
+    int after = 0;
+    for (int i = 0; i < SIDE_SLOTS; i++) after += gUnits[0][i].type != 0;
+    EXPECT_EQ(after, units);
+    EXPECT_EQ(Orders(), before);
+    ConsoleReset();
+    EXPECT_EQ(gChatSeeAll, 0);
+    gSetup.musicOn = musicOn;
+    gSetup.effectsOn = effectsOn;
+    gVisionShareMask = share;
 }
 
 TEST(SpeedReadout, StartsWithTheHighlightMark) {
