@@ -53,14 +53,13 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     a.TimeoutMs(25000);
     b.TimeoutMs(25000);
     // A: past the intro, the network entry, its name, create, the game's name, the map
-    // folder's rows (the folder, then Duel, then Wide256): Duel.
+    // folder's rows (the folder, chosen first, then Duel, then Wide256): Duel.
     a.Script("@state=3+5 key Escape");
     a.Script("@state=3+40 key N");
     a.Script("@lobby_open=1+5 key Return");
     a.Script("@lobby_games=1+5 key C");
     a.Script("@lobby_games=1+10 key Return");
     a.Script("@lobby_games=1+15 key Down");
-    a.Script("@lobby_games=1+17 key Down");
     a.Script("@lobby_games=1+20 key Return");
     // B, once A hosts: its name, the address screen, A's address typed.
     b.Script("@state=3+5 key Escape");
@@ -178,11 +177,11 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     std::filesystem::create_directories(c.DataPath("Maps"));
     c.WriteData("Maps/Wide256.mpm", duel);
     d.RemoveData("Maps");
-    // A: create, the game's name as remembered, the map folder's rows (the folder, Duel,
-    // Wide256): Wide256.
+    // A: create, the game's name as remembered, the map folder's rows (the folder, chosen
+    // first, Duel, Wide256): Wide256.
     a.Script("@lobby_games=1+5 key C");
     a.Script("@lobby_games=1+10 key Return");
-    for (int i = 0; i < 3; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
+    for (int i = 0; i < 2; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
     a.Script("@lobby_games=1+25 key Return");
     // B, the last to join: a chat line once it is in.
     TypeText(&b, "@lobby_setup=2", 20, "hi");
