@@ -50,6 +50,7 @@ static uint32_t sLastTick;
 static LobbyMapInfo sChosenMap;
 static int32_t  sJoinWithMap;             // the join came from a browse row: the map is known
 static int32_t  sChatLines;               // chat lines shown since the setup screen opened
+static int32_t  sSameTraced = -1;         // the local copy's state last traced
 
 // ---- Drawing ----
 
@@ -784,11 +785,11 @@ static void SetupRefresh();
 static int SetupFrame() {
     uint32_t now = PlatTicks();
     if (gLobby.phase == LOBBY_PHASE_TABLE) {
-        int lines = gLobby.lineCount, same = gLobby.mapLocalSame;
+        int lines = gLobby.lineCount;
         LobbyFrame(&gLobby, now);
         if (gLobby.lineCount != lines) PlatTrace("lobby_lines", gLobby.lineCount);
         ChatLinesTrace(lines);
-        if (gLobby.mapLocalSame != same) PlatTrace("lobby_same", gLobby.mapLocalSame);
+        if (gLobby.mapLocalSame != sSameTraced) PlatTrace("lobby_same", sSameTraced = gLobby.mapLocalSame);
         if (gLobby.mapRefreshed) {
             gLobby.mapRefreshed = 0;
             PlatTrace("lobby_map", 1);
@@ -909,6 +910,7 @@ static void SetupRefresh() {
 static int OpenSetup() {
     gSaveNameField[0] = 0;
     sChatLines = 0;
+    sSameTraced = -1;
     sChatField[0] = 0;
     TitleSet(703);
     if (gLobby.gameName[0]) AnsiToWide(sTitle, 80, gLobby.gameName);

@@ -234,4 +234,38 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     EXPECT_GT(relay.Carried(), 0u);
 }
 
+// The browse: A hosts at the lobby's own ports (no NetPort), B's game list finds it on
+// loopback, B joins the found row with the map record that came with it, both start.
+TEST(LobbyE2e, TheGameListFindsTheHostAndJoinsItsRow) {
+    ProgRun a("lobbyb_a"), b("lobbyb_b");
+    for (ProgRun* r : {&a, &b}) {
+        r->WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\n");
+        r->Env("VELMORA_FRAME_LIMIT", "1");
+        r->TimeoutMs(40000);
+    }
+    ScriptName(&a, "ann");
+    ScriptName(&b, "bob");
+    a.Script("@lobby_games=1+5 key C");
+    a.Script("@lobby_games=1+10 key Return");
+    a.Script("@lobby_games=1+15 key Down");                 // Duel
+    a.Script("@lobby_games=1+20 key Return");
+    b.Script("@lobby_browse=1+5 key J");                   // the row found, chosen at once
+    a.Script("@lobby_lines=1+30 key F2");                  // B's join notice
+    for (ProgRun* r : {&a, &b}) r->Script("@lobby_game=1+30 close");
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(a.WaitTrace("lobby_setup", 1, 30000)) << LobbyDump("A", a.TraceNow());
+    ASSERT_TRUE(b.Start());
+    ProgResult rb = b.Wait(), ra = a.Wait();
+    EXPECT_EQ(ra.exitCode, 0) << LobbyDump("A", ra);
+    EXPECT_EQ(rb.exitCode, 0) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_browse", 1)) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_joined", 2)) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_same", 1)) << LobbyDump("B", rb);   // its copy checked at the join
+    for (const ProgResult* r : {&ra, &rb}) {
+        EXPECT_TRUE(r->Has("lobby_game", 1)) << LobbyDump("?", *r);
+        EXPECT_TRUE(r->Has("lobby_sides", 2)) << LobbyDump("?", *r);
+        EXPECT_FALSE(r->HasKey("lobby_error")) << LobbyDump("?", *r);
+    }
+}
+
 }  // namespace
