@@ -12,15 +12,6 @@
 #include "world/session.h"
 #include <cmath>
 
-// The units of persons' sides get no automatic self-defence from here yet; the attackers
-// list is emptied as after every move step.
-void AiObserveStep(int side) {
-    if (side < 0 || side >= AI_SIDES) return;
-    gAiPlayers[side].relation[side] = 1;
-    gAiPlayers[side].nAttackers = 0;
-}
-
-
 void AiCountKeyBuildings(int side) {
     if (side < 0 || side >= AI_SIDES) return;
     AiPlayer& p = gAiPlayers[side];

@@ -27,6 +27,7 @@ enum { NETGAME_FILE_MAX = 8 * 1024, NETGAME_WAIT_MS = 30000 };
 struct NetGameConfig {
     int    host = 0, players = 2, seed = 1, speed = 1, checks = 3;
     double moves = 0;
+    double until = 0;             // game seconds; 0: the checks end the run
     char   join[64] = "";
     char   name[32] = "player";
     char   map[32] = "Duel.map";
@@ -54,10 +55,11 @@ int ConfigLine(char* line) {
         snprintf(out, cap, "%s", text);
         return 0;
     }
-    if (strcmp(key, "moves") == 0) {
+    if (strcmp(key, "moves") == 0 || strcmp(key, "until") == 0) {
         double d = 0;
-        if (sscanf(rest, "%lf", &d) != 1 || !(d >= 0.5 && d <= 600.0)) return -1;
-        sCfg.moves = d;
+        bool moves = key[0] == 'm';
+        if (sscanf(rest, "%lf", &d) != 1 || !(d >= (moves ? 0.05 : 1.0) && d <= (moves ? 600.0 : 3600.0))) return -1;
+        (moves ? sCfg.moves : sCfg.until) = d;
         return 0;
     }
     long v = 0;
@@ -168,16 +170,17 @@ int AppNetStart() {
     return 0;
 }
 
-void AppNetFrame() {
+static bool RunDone() { return sCfg.until > 0 ? gGameTime >= sCfg.until : gNetSyncChecks >= sCfg.checks; }
+
+void AppNetFrame(void (*frame)()) {
     if (gGameState == GS_GAME && sCfg.moves > 0 && gGameTime >= sCfg.moves * (sMovesGiven + 1)) {
         ProposeMove();
         sMovesGiven++;
     }
-    // The waiting dialog (a menu state) lets the game run on without input.
-    if (gGameState == GS_MENU) GameFrameNoInput();
-    else if (gGameState == GS_NETWAIT) NetWaitFrame();
-    else GameFrame();
-    if (gNetSession.endpoint < 0 && gNetSyncChecks < sCfg.checks) {
+    // The program's own frame of the state: the game, the waiting dialogs over it (menu
+    // screens whose hook runs the game on) or the synchronised pause.
+    frame();
+    if (gNetSession.endpoint < 0 && !RunDone()) {
         // The session ended under this peer (it was dropped, or every other one left).
         PlatTrace("netgame_bad", gNetBadMessages);
         PlatTrace("netgame_closed", gNetSyncChecks);
@@ -185,8 +188,9 @@ void AppNetFrame() {
         AppClose();
         return;
     }
-    if (gNetSyncChecks < sCfg.checks) return;
+    if (!RunDone()) return;
     PlatTrace("netgame_moves", sMovesGiven);
+    PlatTrace("netgame_ms", int(gGameTime * 1000.0));
     PlatTrace("netgame_mismatches", gNetSyncMismatches);
     PlatTrace("netgame_bad", gNetBadMessages);
     PlatTrace("netgame_bad_packets", gNetSession.badPackets);

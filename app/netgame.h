@@ -10,8 +10,12 @@
 //   map FILE                       a map of the "Maps\" folder (default Duel.map)
 //   moves SECONDS                  the start unit is sent somewhere every SECONDS game seconds
 //   checks N                       leave and close after N consistency checks
+//   until SECONDS                  leave and close at that game time instead
 // Trace keys: netgame_start (the local side), netcheck / netcheck_lo / netcheck_hi (in net/),
-// netgame_end (checks done), netgame_closed (the session ended first), netnotice (in net/), netgame_moves (orders given), netgame_mismatches, netgame_bad.
+// netgame_end (checks done), netgame_closed (the session ended first), netnotice (in net/),
+// netgame_moves (orders given), netgame_ms (game time at the end), netgame_mismatches,
+// netgame_bad, net_wait_banner / net_countdown (the dialogs), net_payload_* / net_wire_* (bytes) and net_datagrams_*
+// (the transport's counters, as the session closes).
 #pragma once
 #include <cstdint>
 
@@ -21,4 +25,5 @@ int  AppNetWanted();            // 1 when VELMORA_NETGAME names a file
 // After the loading: the session, the start, the wait to the common start instant. 0, or -1
 // (the reason on stderr).
 int  AppNetStart();
-void AppNetFrame();             // the game frame while it runs
+// The frame while it runs: the orders of the file, the state's own frame, the end of the run.
+void AppNetFrame(void (*frame)());

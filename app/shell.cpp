@@ -352,9 +352,10 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
-    // The headless network game has no menus: the waiting dialog's menu state runs its frame.
+    // The headless network game: the frames of the game, its waiting dialogs and its pause as
+    // in the program proper, with the run's orders and its end around them.
     if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU || gGameState == GS_NETWAIT)) {
-        AppNetFrame();
+        AppNetFrame(kFrameFns[gGameState]);
         return 1;
     }
     if (gGameState >= sizeof kFrameFns / sizeof kFrameFns[0]) return 0;

@@ -8,16 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <chrono>
+
 #include "ai/ai.h"
 #include "defs/buildings.h"
 #include "defs/defs.h"
+#include "engine/fast.h"
 #include "engine/res.h"
 #include "objects/create.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
+#include "world/save.h"
 #include "world/session.h"
+#include "tests/support/session_runner.h"
 
 namespace {
 
@@ -92,5 +99,88 @@ void BM_AiAreaUnreachable(benchmark::State& state) {
     memcpy(gPassability, keep, sizeof keep);
 }
 BENCHMARK(BM_AiAreaUnreachable);
+
+// ---- The computer player's share of a step with eight sides ----
+
+// Eight computer sides of both races, all enemies, on the wide map after twenty game minutes
+// with the computer player at work; the planet file and the side tables it leaves out are the
+// snapshot each measurement starts from.
+struct EightSnapshot {
+    bool ready = false;
+    PlayerRecord players[8];
+    ResearchState research[8][MAX_RESEARCH_NODES];
+    uint16_t seeds[RAND_STREAMS];
+    double time = 0;
+};
+EightSnapshot sEight;
+
+bool EightAtTwentyMinutes() {
+    static int done = -1;
+    if (done >= 0) return done == 1;
+    done = 0;
+    if (SessionRunnerInit() != 0) return false;
+    SessionNetConfig cfg;
+    for (int s = 0; s < 8; s++) {
+        cfg.flags[s] = 11;
+        cfg.races[s] = 1 + s % 2;
+        for (int o = 0; o < 8; o++) cfg.alliances[s][o] = s == o ? 0 : 2;
+    }
+    cfg.computerPlayers = true;
+    if (SessionRunnerStartNetwork(cfg) != 0) return false;
+    SessionRunnerSteps(12000);
+    if (!SavePlanetState(gCurrentPlanet)) return false;
+    memcpy(sEight.players, gPlayers, sizeof gPlayers);
+    memcpy(sEight.research, gResearchStates, sizeof gResearchStates);
+    memcpy(sEight.seeds, gRandomSeeds, sizeof sEight.seeds);
+    sEight.time = gGameTime;
+    done = 1;
+    return true;
+}
+
+bool EightRestore() {
+    if (!LoadPlanetState(gCurrentPlanet)) return false;
+    memcpy(gPlayers, sEight.players, sizeof gPlayers);
+    memcpy(gResearchStates, sEight.research, sizeof gResearchStates);
+    memcpy(gRandomSeeds, sEight.seeds, sizeof sEight.seeds);
+    gGameTime = gTimeAccum = sEight.time;
+    return true;
+}
+
+// Ten steps of 0.1 s: the AiUpdate calls timed on their own, then the rest of each step with
+// the computer player off. Counters: the computer player's time against the simulation's,
+// and the slowest single AiUpdate against the mean simulation step.
+void BM_AiShareOfTenSteps(benchmark::State& state) {
+    if (!EightAtTwentyMinutes()) { state.SkipWithError("the eight-side run did not start"); return; }
+    using Clock = std::chrono::steady_clock;
+    double ai = 0, sim = 0, slowest = 0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!EightRestore()) { state.SkipWithError(gSaveError); return; }
+        state.ResumeTiming();
+        for (int k = 0; k < 10; k++) {
+            gStepTime = 0.1;
+            gGameTime += gStepTime;
+            gTimeAccum = gGameTime;
+            auto t0 = Clock::now();
+            AiUpdate(gStepTime);
+            auto t1 = Clock::now();
+            gAiEnabled = 0;
+            GameTick();
+            gAiEnabled = 1;
+            auto t2 = Clock::now();
+            double a = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            ai += a;
+            sim += std::chrono::duration<double, std::micro>(t2 - t1).count();
+            slowest = std::max(slowest, a);
+            steps++;
+        }
+    }
+    state.counters["ai_over_sim"] = sim > 0 ? ai / sim : 0;
+    state.counters["slowest_ai_us"] = slowest;
+    state.counters["sim_step_us"] = steps ? sim / double(steps) : 0;
+    state.counters["slowest_over_step"] = sim > 0 ? slowest / (sim / double(steps)) : 0;
+}
+BENCHMARK(BM_AiShareOfTenSteps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,8 +95,9 @@ void BM_TacDrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TacDrawFrame)->Unit(benchmark::kMillisecond);
 
-// A frame while scrolling one column (block copy, the uncovered column and what moves drawn)
-// beside a frame that draws every cell, same scene; the ratio is the dirty cells' gain.
+// A frame while scrolling one column (block copy, the uncovered column, what moves and the
+// panel's marked cells drawn) beside a frame that draws every cell and copies the whole panel,
+// same scene; the ratio is the dirty cells' gain.
 void ViewFrames(benchmark::State& state, bool full) {
     Scene();
     int32_t keep[BANK_COUNT];
@@ -122,6 +123,7 @@ void ViewFrames(benchmark::State& state, bool full) {
             TacScrollView(-dir, 0);
         }
         TacDrawView();
+        TacMinimapBuild();   // the panel's share: its minimap rows are copied every frame
         TacDirtyFrameEnd();
     }
     gBackBuffer = nullptr;

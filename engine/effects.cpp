@@ -97,8 +97,8 @@ static inline uint16_t Avg(uint16_t a, uint16_t b, int half)
 
 // One quadrant: from an outer corner toward the centre, so every source pixel is read
 // before the output reaches it.
-static void StretchRow(uint16_t* out, const uint16_t* src, int outCount, int dir, uint32_t step,
-                       int half)
+static void StretchRow(uint16_t* out, const uint16_t* src, int outCount, int srcCount, int dir,
+                       uint32_t step, int half)
 {
     // Every output pixel adds the step; a wrap makes that pixel the average of the next
     // source pixel and the one before it, so the source advances one pixel less.
@@ -106,7 +106,9 @@ static void StretchRow(uint16_t* out, const uint16_t* src, int outCount, int dir
     int s = 0;
     uint16_t prev = src[0];
     for (int o = 0; o < outCount; o++) {
-        uint16_t cur = src[s * dir];
+        // Never past the half's own source: the other half's first column may already hold
+        // stretched output.
+        uint16_t cur = src[(s < srcCount ? s : srcCount - 1) * dir];
         acc += step;
         if (acc > 0xFFFF) {
             acc &= 0xFFFF;
@@ -129,7 +131,7 @@ static void StretchQuadrant(uint16_t* buf, int stride, int sw, int sh, int w, in
     int ox = dx > 0 ? 0 : w - 1, sx = dx > 0 ? mx : w - 1 - mx;
     int oy = dy > 0 ? 0 : h - 1, sy = dy > 0 ? my : h - 1 - my;
     uint32_t acc = 0;
-    int pending = -1, done = 0;
+    int pending = -1, done = 0, read = 0;
     int last = -1;
     auto row = [&](int r) { return buf + ptrdiff_t(r) * stride; };
     while (done < outH) {
@@ -141,7 +143,7 @@ static void StretchQuadrant(uint16_t* buf, int stride, int sw, int sh, int w, in
             done++;
             continue;
         }
-        StretchRow(row(oy) + ox, row(sy) + sx, outW, dx, stepX, half);
+        StretchRow(row(oy) + ox, row(sy) + sx, outW, sw > 1 ? sw / 2 : 1, dx, stepX, half);
         if (pending >= 0) {
             uint16_t* p = row(pending) + ox;
             const uint16_t* a = last >= 0 ? row(last) + ox : row(oy) + ox;
@@ -151,7 +153,7 @@ static void StretchQuadrant(uint16_t* buf, int stride, int sw, int sh, int w, in
         }
         last = oy;
         oy += dy;
-        sy += dy;
+        if (++read < sh / 2) sy += dy;
         done++;
     }
     if (pending >= 0 && last >= 0)

@@ -174,8 +174,6 @@ void WidgetDraw(const MenuWidget* widget) {
     ImageDrawClippedX(g, x, widget->y, 0, gScreenWidth);
 }
 
-void IngameMenuClearSavedText() {}
-
 // ---- Lobby names ----
 
 enum { LOBBY_LIST_MAX = 64 * 1024, LOBBY_TAIL_MAX = 40, LOBBY_TAIL_NAME = 33 };

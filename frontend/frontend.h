@@ -70,7 +70,18 @@ struct MenuScreen {
     MenuItem*   decoration[3];        // up to two, null-terminated
     MenuScreen* next;                 // the screen below on the stack
     int32_t     x, y, width, height;
+    // The shared navigation state of this screen while another one is on top of it (MenuPush
+    // keeps it here, MenuPop puts it back).
+    MenuStepFn      savedBackAction, savedEscapeAction;
+    MenuScreen*     savedBackTarget;
+    const char16_t* savedTitle[2];
+    const int32_t*  savedTabStops;
 };
+// The shared items many screens list: the title bar, the back item (Enter) and the escape item
+// (Escape, pops the screen). Whoever opens a screen sets their text and actions.
+extern MenuItem gMenuTitleBar;
+extern MenuItem gMenuBackItem;
+extern MenuItem gMenuEscapeItem;
 
 enum { MENU_HIT_MASKS = 12, MENU_SOUND_PRESS = 0, MENU_SOUND_ACTIVATE = 1, MENU_SOUND_HOVER = 2 };
 

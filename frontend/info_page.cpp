@@ -7,6 +7,7 @@
 #include "defs/texts.h"
 #include "defs/units.h"
 #include "engine/base.h"
+#include "engine/clock.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
 #include "engine/infotext.h"
@@ -15,6 +16,7 @@
 #include "engine/res.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
+#include "engine/video.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -353,6 +355,56 @@ static int32_t       sOpen;
 static const char16_t* sTitle;
 static int32_t       sIcon;
 
+// The looping film in the page's window: decoded into its own frame, copied into the window
+// clipped to 320 x 240 at each frame.
+enum { INFO_FILM_W = 320, INFO_FILM_H = 240 };
+static AviPlayer sFilm = [] {
+    AviPlayer p{};
+    p.video.slot = p.audio.slot = p.current = -1;   // no stream of the platform's
+    return p;
+}();
+static uint32_t  sFilmClock, sFilmLast;
+
+// 0, or the error box's text number (12: the film cannot be opened).
+static int FilmOpen(const char* name) {
+    AviClose(&sFilm);
+    if (AviOpen(&sFilm, name) != AVIERR_OK || AviOpenStream(&sFilm, "vids", 0) != AVIERR_OK ||
+        AviAudioDecompress(&sFilm) != AVIERR_OK || AviVideoDecompress(&sFilm, 0) != AVIERR_OK) {
+        AviClose(&sFilm);
+        return 12;
+    }
+    sFilmClock = 0;
+    sFilmLast = TimerNow();
+    return 0;
+}
+
+// The clock runs on by the time since the last frame and wraps at the film's end.
+static void FilmAdvance() {
+    uint32_t now = TimerNow();
+    uint32_t length = sFilm.video.lengthMs;
+    if (sFilm.video.slot < 0 || !length) return;
+    sFilmClock = uint32_t((uint64_t(sFilmClock) + (now - sFilmLast)) % length);
+    sFilmLast = now;
+    int before = sFilm.current;
+    if (AviVideoDecompress(&sFilm, sFilmClock) != AVIERR_OK) return;
+    static int32_t sChanges;
+    if (sFilm.current != before) PlatTrace("info_film_changes", ++sChanges);
+}
+
+static void FilmDraw(int fx, int fy) {
+    if (!gBackBuffer || !sFilm.out || sFilm.current < 0) return;
+    int w = std::min<int>(sFilm.videoInfo.width, INFO_FILM_W), h = std::min<int>(sFilm.videoInfo.height, INFO_FILM_H);
+    int pitch = gBackBufferPitch / 2, srcPitch = sFilm.outPitch / 2;
+    for (int y = 0; y < h; y++) {
+        int py = fy + y;
+        if (py < 0 || py >= gScreenHeight) continue;
+        for (int x = 0; x < w; x++) {
+            int px = fx + x;
+            if (px >= 0 && px < gScreenWidth) gBackBuffer[size_t(py) * size_t(pitch) + size_t(px)] = sFilm.out[size_t(y) * size_t(srcPitch) + size_t(x)];
+        }
+    }
+}
+
 static void IndexLoad() {
     if (sIndexTried) return;
     sIndexTried = 1;
@@ -373,11 +425,10 @@ static void PanelDraw(MenuItem*) {
     PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
     PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
     PopupBorder(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 1);
-    // The film's window: the demo has no film for the encyclopaedia, the window stays dark
-    // with the object's name in it.
     int fx = x0 + 70, fy = y0 + 16;
-    PopupPlate(fx, fy, fx + 320, fy + 240, 0);
-    PopupBorder(fx, fy, fx + 320, fy + 240, 0);
+    PopupPlate(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
+    FilmDraw(fx, fy);
+    PopupBorder(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
     MenuRect nr = {x0, y0 + 268, x0 + PANEL_W, y0 + 286};
     MenuTextDraw(5 < MENU_FONTS ? 4 : 0, 0, sTitle, &nr, 0);
     int px = x0 + 16, py = y0 + 294;
@@ -428,16 +479,20 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
     static int32_t sOpened;
     if (sOpen || gGameState != GS_GAME) return 0;
     const char* info = nullptr;
+    const char* video = "";
     sTitle = u"";
     if (kind == 0 && index > 0 && index < MAX_UNIT_TYPES) {
         info = gUnitTypes[index].infoText;
+        video = gUnitTypes[index].infoVideo;
         sTitle = GameText(gUnitTypes[index].nameText);
     } else if (kind == 1 && index > 0 && index < MAX_BUILDING_TYPES) {
         info = gBuildingTypes[index].infoText;
+        video = gBuildingTypes[index].infoVideo;
         sTitle = GameText(gBuildingTypes[index].nameText);
     } else if (kind == 2 && index > 0 && index < MAX_PROJECT_DEFS) {
         const ProjectDef& pd = gProjectDefs[index];
         info = pd.infoText;
+        video = pd.infoVideo;
         sTitle = GameText(pd.nameText);
         // A project without its own page shows the page of what it enables.
         if (!info[0])
@@ -446,8 +501,14 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
                 bool lists = false;
                 for (uint16_t q : r.prerequisites) lists |= q != 0 && q == pd.node;
                 if (!lists) continue;
-                if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) info = gBuildingTypes[r.enabled].infoText;
-                if (r.kind == 2 && r.enabled < MAX_UNIT_TYPES) info = gUnitTypes[r.enabled].infoText;
+                if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
+                    info = gBuildingTypes[r.enabled].infoText;
+                    video = gBuildingTypes[r.enabled].infoVideo;
+                }
+                if (r.kind == 2 && r.enabled < MAX_UNIT_TYPES) {
+                    info = gUnitTypes[r.enabled].infoText;
+                    video = gUnitTypes[r.enabled].infoVideo;
+                }
             }
     }
     if (!info) return 0;
@@ -460,10 +521,21 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
         UserText(u"%s: %S\n", gMsgsTexts[10][0] ? gMsgsTexts[10] : u"The text cannot be found", name);
         return 0;
     }
+    // The film: a name outside the data's folders, or one that does not open, keeps the page shut.
+    char film[INFO_NAME_MAX + 1];
+    snprintf(film, sizeof film, "%.*s", int(INFO_NAME_MAX), video);
+    if (FilmOpen(film) != 0) {
+        PlatTrace("info_film_missing", kind * 1000 + index);
+        UserText(u"%s: res\\%S\n", gMsgsTexts[12][0] ? gMsgsTexts[12] : u"The film cannot be played", film);
+        return 0;
+    }
     const InfoSection& sec = sIndex.sections[s];
     MemFree(sJoined);
     sJoined = RichTextStatsPage(index, kind, sIndex.text + sec.bodyAt, sec.bodyLength, &sJoinedLength);
-    if (!sJoined) return 0;
+    if (!sJoined) {
+        AviClose(&sFilm);
+        return 0;
+    }
     gInfoPageCount = RichTextLayout(sJoined, sJoinedLength, sPageStarts, INFO_PAGES_MAX);
     gInfoPage = 0;
     sIcon = 0;
@@ -493,6 +565,7 @@ void InfoScreenFrame() {
     ButtonsPlace();
     MenuStep();
     if (gGameState != GS_INFO) return;
+    FilmAdvance();
     MenuScreenDraw(&InfoPageScreen);
     CursorAnimate(11);
     CursorDraw();
@@ -502,6 +575,7 @@ void InfoScreenFrame() {
 void InfoScreenClose() {
     if (!sOpen) return;
     sOpen = 0;
+    AviClose(&sFilm);
     MemFree(sJoined);
     sJoined = nullptr;
     sJoinedLength = 0;

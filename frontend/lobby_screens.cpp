@@ -314,7 +314,7 @@ static int ListOk() {
         if (LobbyMapLoadInfo(&sChosenMap, "") != 0) return LobbyError(783);
         NetTransportSetName(gPlayerName);
         if (NetTransportInit() < 0) return LobbyError(780);
-        if (NetTransportHostSession() < 0) return LobbyError(786);
+        if (NetTransportHost(&sChosenMap) < 0) return LobbyError(786);
         LobbyBegin(&gLobby, &gNetSession, &sChosenMap, gPlayerName, PlatTicks(), gGameName);
         PlatTrace("lobby_host", 1);
         return OpenSetup();

@@ -17,6 +17,7 @@
 #include "frontend/film.h"
 #include "frontend/menu_save.h"
 #include "frontend/menu_services.h"
+#include "frontend/menu_startup.h"
 #include "frontend/menu_widgets.h"
 #include "view/view.h"
 #include "objects/tables.h"
@@ -114,6 +115,11 @@ static int LoadFontLayout() {
     return 1;
 }
 
+// The window's messages are taken in (and queued for later) while a fade or slide blocks.
+static void MenuKeepAlive() {
+    if (PlatWindowExists()) PlatWaitInput(0);
+}
+
 int MenuInit() {
     // The options screen and the battle's view work on a copy of the settings' display mode.
     gMenuDisplayMode = gSetup.displayMode;
@@ -142,7 +148,13 @@ int MenuInit() {
     gMenuDoubleClickTime = PlatDoubleClickTime();
     MenuFramesBuild();
     MenuSoundsLoadAll();
+    MenuCursorAnimsBuild();
+    ResourceLabelInit();
     MenuTextBind();
+    LobbyNoticesBuild();
+    InfoTextPageBackgroundBuild();
+    // The blocking fades and slides keep the window answering.
+    gMenuKeepAlive = MenuKeepAlive;
     MusicOpen();
     MusicStop();
     MusicSetRange(0, 1, 1);
@@ -179,9 +191,30 @@ int MenuStartMain() {
 
 // ---- Stack ----
 
+// The shared navigation state goes with the screen below while another is on top.
+static void NavSave(MenuScreen* s) {
+    s->savedBackAction = gMenuBackItem.action;
+    s->savedBackTarget = gMenuBackItem.submenu;
+    s->savedEscapeAction = gMenuEscapeItem.action;
+    s->savedTitle[0] = s->savedTitle[1] = gMenuTitleBar.text;
+    s->savedTabStops = gTabStops;
+}
+
+static void NavRestore(const MenuScreen* s) {
+    gMenuBackItem.action = s->savedBackAction;
+    gMenuBackItem.submenu = s->savedBackTarget;
+    gMenuEscapeItem.action = s->savedEscapeAction;
+    gMenuTitleBar.text = s->savedTitle[0];
+    gTabStops = s->savedTabStops;
+}
+
 void MenuPush(MenuScreen* screen) {
     if (!screen) return;
-    screen->next = gMenuHead;
+    // The head pushed again is only entered again: linking it over itself would loop the stack.
+    if (gMenuHead != screen) {
+        if (gMenuHead) NavSave(gMenuHead);
+        screen->next = gMenuHead;
+    }
     gMenuHead = screen;
     gMenuStepState = gMenuSavedStepState = 1;
     gMenuPressed = gMenuHoverItem = nullptr;
@@ -191,6 +224,7 @@ void MenuPush(MenuScreen* screen) {
 void MenuPop(MenuScreen* screen) {
     if (!screen) return;
     gMenuHead = screen->next;
+    if (gMenuHead) NavRestore(gMenuHead);
 }
 
 void MenuSetScreen(MenuScreen* screen) {

@@ -39,7 +39,6 @@ static Slider   sMusicVol   = {0, 100, &gSetup.musicVolume, SLIDER_SHOW_VALUE};
 static Slider   sEffectsVol = {0, 100, &gSetup.effectsVolume, SLIDER_SHOW_VALUE};
 
 //                             submenu  action          A     B     C     D     draw          images   x    y    w    h  key data          mask text
-static MenuItem sOpTitle   = {nullptr, nullptr,        0x43, 0x00, 0x04, 0x00, WidgetDraw,   0, 0, 0,  60,   7, -120, 0, 0, nullptr,      0, nullptr, nullptr};
 static MenuItem sOpMusic   = {nullptr, CheckBoxCycle,  0x0B, 0x00, 0x00, 0x00, CheckBoxDraw, 0, 0, 0, 250,  60,  32, 16, 0, &sMusicBox,   0, nullptr, nullptr};
 static MenuItem sOpMVol    = {nullptr, SliderDrag,     0x0B, 0x06, 0x00, 0x00, SliderDraw,   0, 0, 0, 280,  84,  84, 12, 0, &sMusicVol,   0, nullptr, nullptr};
 static MenuItem sOpFx      = {nullptr, CheckBoxCycle,  0x0B, 0x00, 0x00, 0x00, CheckBoxDraw, 0, 0, 0, 250, 112,  32, 16, 0, &sEffectsBox, 0, nullptr, nullptr};
@@ -48,7 +47,7 @@ static MenuItem sOpMode    = {nullptr, CheckBoxCycle,  0x0B, 0x00, 0x00, 0x00, C
 static MenuItem sOpSide    = {nullptr, CheckBoxCycle,  0x0B, 0x00, 0x00, 0x00, CheckBoxDraw, 0, 0, 0, 250, 200,  32, 16, 0, &sSideBox,    0, nullptr, nullptr};
 static MenuItem sOpOk      = {nullptr, OptionsAccept,  0x23, 0xA0, 0x00, 0x00, WidgetDraw,   0, 0, 0, 110, 300,  80,  0, 0, nullptr,      0, nullptr, nullptr};
 static MenuItem sOpCancel  = {nullptr, OptionsCancel,  0x23, 0xC0, 0x00, 0x00, WidgetDraw,   0, 0, 0, 230, 300,  80,  0, 0, nullptr,      0, nullptr, nullptr};
-static MenuItem* sOpItems[] = {&sOpTitle, &sOpMusic, &sOpMVol, &sOpFx, &sOpFVol, &sOpMode, &sOpSide, &sOpOk, &sOpCancel, nullptr};
+static MenuItem* sOpItems[] = {&gMenuTitleBar, &sOpMusic, &sOpMVol, &sOpFx, &sOpFVol, &sOpMode, &sOpSide, &sOpOk, &sOpCancel, nullptr};
 MenuScreen OptionsScreen = {sOpItems, -1, {&gPanelDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static void Label(MenuItem* it, int text, int help) {
@@ -64,7 +63,6 @@ void OptionsScreenBind() {
     Label(&sOpSide, 631, 0);
     Label(&sOpOk, 608, 649);
     Label(&sOpCancel, 611, 650);
-    sOpTitle.text = GameText(648);
 }
 
 int OptionsApplyLive() {
@@ -89,6 +87,7 @@ int OptionsApplyLive() {
 
 int OptionsOpen() {
     OptionsScreenBind();
+    gMenuTitleBar.text = GameText(648);
     sKeep = sApplied = gSetup;
     sSideColours = gShowSideColours;
     gMenuScreenHook = OptionsApplyLive;

@@ -5,6 +5,7 @@
 #include "frontend/lobby.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_services.h"
+#include "net/net_transport.h"
 #include "defs/texts.h"
 #include "engine/display.h"
 #include "engine/gamestate.h"
@@ -45,6 +46,12 @@ int SaveFieldKey(int scan, int ch) {
 //                                submenu  action   A     B     C     D     draw        images                    x    y   w    h  key data     mask text
 MenuItem gPanelDecoration      = {nullptr, nullptr, 0x40, 0x02, 0x20, 0x00, WidgetDraw, MENU_SPRITE_PANEL, 0, 0, -80, 0, 0,  0,  0, nullptr, 0, nullptr, nullptr};
 MenuItem gBoxDecoration        = {nullptr, nullptr, 0x40, 0x02, 0x20, 0x00, WidgetDraw, MENU_SPRITE_BOX,   0, 0,   0, 0, 0,  0,  0, nullptr, 0, nullptr, nullptr};
+// The title bar spans the screen less 60 on each side; the back item takes Enter, the escape
+// item Escape and pops the screen. The save and load screen puts the two on one row with its
+// delete item (SaveLayout).
+MenuItem gMenuTitleBar         = {nullptr, nullptr, 0x43, 0x00, 0x04, 0x00, WidgetDraw, 0, 0, 0,                 60, 7, -120, 0, 0, nullptr, 0, nullptr, nullptr};
+MenuItem gMenuBackItem         = {nullptr, nullptr, 0x03, 0xA0, 0x00, 0x00, WidgetDraw, 0, 0, 0,                 30, 300, 110, 0, 0, nullptr, 0, nullptr, nullptr};
+MenuItem gMenuEscapeItem       = {nullptr, nullptr, 0x23, 0xC0, 0x00, 0x00, WidgetDraw, 0, 0, 0,                280, 300, 110, 0, 0, nullptr, 0, nullptr, nullptr};
 
 // ---- The save and load screen ----
 
@@ -61,16 +68,13 @@ static void SaveListChanged(ListBox* l) { sSaveBar.max = l->count > 1 ? l->count
 // Places are set by SaveLayout from the list font's height; the arrows and the bar hang on the
 // list's right side.
 //                                   submenu  action            A     B     C     D     draw          images                                                    x    y    w    h  key  data        mask text
-static MenuItem sSlTitle        = {nullptr, nullptr,          0x43, 0x00, 0x04, 0x00, WidgetDraw,    0, 0, 0,                                                   60,   7, -120, 0,  0,  nullptr,    0, nullptr, nullptr};
 MenuItem gSaveListItem          = {nullptr, MenuListClick,    0x51, 0x00, 0x00, 0x00, ListDraw,      0, 0, 0,                                                   50,  60, 300,  0,  0,  &gSaveList, 0, nullptr, nullptr};
 static MenuItem sSlUp           = {nullptr, ListScrollUp,     0x40, 0x1A, 0x42, 0x00, WidgetDraw,    MENU_SPRITE_UP, MENU_SPRITE_UP + 1, MENU_SPRITE_UP + 2,        6,   0,  16, 16, 200, nullptr,    0, nullptr, nullptr};
 static MenuItem sSlBar          = {nullptr, ScrollBarDrag,    0x40, 0x04, 0x82, 0x00, SliderDraw,    0, 0, 0,                                                    0,   0,  16, 96,  0,  &sSaveBar,  0, nullptr, nullptr};
 static MenuItem sSlDown         = {nullptr, ListScrollDown,   0x40, 0x1A, 0x82, 0x00, WidgetDraw,    MENU_SPRITE_DOWN, MENU_SPRITE_DOWN + 1, MENU_SPRITE_DOWN + 2,  0,   0,  16, 16, 208, nullptr,    0, nullptr, nullptr};
 MenuItem gSaveNameItem          = {nullptr, EditFieldInput,   0x51, 0x00, 0x00, 0x18, EditFieldDraw, 0, 0, 0,                                                   50, 240, 300,  0,  0,  &gSaveName, 0, nullptr, nullptr};
-static MenuItem sSlBack         = {nullptr, nullptr,          0x03, 0xA0, 0x00, 0x00, WidgetDraw,    0, 0, 0,                                                   30, 300, 110,  0,  0,  nullptr,    0, nullptr, nullptr};
 MenuItem gSaveDeleteItem        = {nullptr, SaveDeletePrompt, 0x03, 0x90, 0x00, 0x00, WidgetDraw,    0, 0, 0,                                                  155, 300, 110,  0, 211, nullptr,    0, nullptr, nullptr};
-static MenuItem sSlEscape       = {nullptr, nullptr,          0x23, 0xC0, 0x00, 0x00, WidgetDraw,    0, 0, 0,                                                  280, 300, 110,  0,  0,  nullptr,    0, nullptr, nullptr};
-static MenuItem* sSlItems[] = {&sSlTitle, &gSaveListItem, &sSlUp, &sSlBar, &sSlDown, &gSaveNameItem, &sSlBack, &gSaveDeleteItem, &sSlEscape, nullptr};
+static MenuItem* sSlItems[] = {&gMenuTitleBar, &gSaveListItem, &sSlUp, &sSlBar, &sSlDown, &gSaveNameItem, &gMenuBackItem, &gSaveDeleteItem, &gMenuEscapeItem, nullptr};
 MenuScreen SaveLoadScreen = {sSlItems, -1, {&gPanelDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 
@@ -119,7 +123,7 @@ static void SaveLayout() {
     gSaveListItem.height = listH;
     sSlBar.height = listH - 32 > 16 ? listH - 32 : 16;
     gSaveNameItem.y = gSaveListItem.y + listH + 16 + gMenuFonts[2].height + 3;
-    sSlBack.y = gSaveDeleteItem.y = sSlEscape.y = gSaveNameItem.y + fh + 24;
+    gMenuBackItem.y = gSaveDeleteItem.y = gMenuEscapeItem.y = gSaveNameItem.y + fh + 24;
 }
 
 int SaveListFill() {
@@ -144,7 +148,7 @@ int SaveListFill() {
     else gSaveDeleteItem.flagsA |= 0x40;
     SaveListChanged(&gSaveList);
     ListBindScroll(&gSaveList);
-    sSlTitle.text = sTitle;
+    gMenuTitleBar.text = sTitle;
     return gSaveList.count;
 }
 
@@ -161,10 +165,10 @@ int SaveRowDelete(int row) {
 }
 
 static void ScreenSetup(int titleText, int busyText, int backLabel, MenuStepFn confirm, int nameOn) {
-    sSlBack.action = confirm;
-    sSlBack.text = GameText(backLabel);
-    sSlBack.hotKey = MenuHotkeyOf(sSlBack.text);
-    sSlEscape.action = MenuDialogDismiss;
+    gMenuBackItem.action = confirm;
+    gMenuBackItem.text = GameText(backLabel);
+    gMenuBackItem.hotKey = MenuHotkeyOf(gMenuBackItem.text);
+    gMenuEscapeItem.action = MenuDialogDismiss;
     sTitle = GameText(titleText);
     sBusyTitle = GameText(busyText);
     if (nameOn) gSaveNameItem.flagsA &= uint8_t(~0x40);
@@ -193,7 +197,7 @@ int SaveScreenSetup() {
 static int SaveScreenInGame() {
     gMenuDisplayFlags |= 0x10;
     gMenuStepState = 1;
-    sSlEscape.action = SaveScreenEscape;
+    gMenuEscapeItem.action = SaveScreenEscape;
     InputFlush();
     gMenuScreenHook = nullptr;
     return 1;
@@ -215,7 +219,7 @@ int SaveScreenEscape() {
 
 int SaveConfirm() {
     if (!sNameText[0]) return 1;
-    sSlTitle.text = sBusyTitle;
+    gMenuTitleBar.text = sBusyTitle;
     snprintf(sChosen, sizeof sChosen, "%s", sNameText);
     gMenuScreenHook = SaveNameCheck;
     return 1;
@@ -223,7 +227,7 @@ int SaveConfirm() {
 
 int LoadConfirm() {
     if (!sNameText[0] || gSaveList.selected < 0) return 1;
-    sSlTitle.text = sBusyTitle;
+    gMenuTitleBar.text = sBusyTitle;
     snprintf(sChosen, sizeof sChosen, "%s", SaveListName(gSaveList.selected));
     gMenuScreenHook = LoadSelected;
     return 1;
@@ -238,14 +242,6 @@ static void DigestTrace(const char* key) {
     for (int i = 0; i < DIGEST_PARTS; i++) fprintf(stderr, "%s %s %08x\n", key, WorldDigestPartName(i), unsigned(d.part[i]));
 }
 
-static void BoxFromAnsi(const char* text) {
-    char16_t w[MSGBOX_TEXT];
-    int i = 0;
-    for (; text && text[i] && i + 1 < MSGBOX_TEXT; i++) w[i] = char16_t(uint8_t(text[i]));
-    w[i] = 0;
-    MenuMessageBox(w);
-}
-
 // Leaves the menus for the battle: nothing of the panel stays where the battle does not paint.
 int MenuBackToGame() {
     gMenuFromGame = 0;
@@ -255,7 +251,7 @@ int MenuBackToGame() {
 }
 
 int SaveNameCheck() {
-    sSlTitle.text = sTitle;
+    gMenuTitleBar.text = sTitle;
     static const char kForbidden[] = "*?:<>\\/\"";
     for (const char* p = sChosen; *p; p++)
         if (strchr(kForbidden, *p)) {
@@ -263,9 +259,11 @@ int SaveNameCheck() {
             PlatTrace("game_saved", 0);
             return 1;
         }
+    // The other names the save folder refuses (a leading dot, a device name, a control
+    // character) get the same box: the game texts have no other for a refused name.
     const char* why = nullptr;
     if (!::SaveNameCheck(sChosen, &why)) {
-        BoxFromAnsi(why ? why : "That name cannot be used.");
+        MenuMessageBox(GameText(803));
         PlatTrace("game_saved", 0);
         return 1;
     }
@@ -281,7 +279,7 @@ int SaveNameCheck() {
 }
 
 int LoadSelected() {
-    sSlTitle.text = sTitle;
+    gMenuTitleBar.text = sTitle;
     int fromMenu = !gMenuFromGame;
     int ok = LoadGame(sChosen);
     PlatTrace("game_loaded", ok);
@@ -292,6 +290,7 @@ int LoadSelected() {
     }
     // From the main menu the battle had been left: it is the live planet again.
     if (fromMenu) SessionSetLive(1);
+    IngameMenuClearSavedText();
     DigestTrace("load_digest");
     RefreshClocks();
     ScreenInvalidateAll();
@@ -332,7 +331,18 @@ int SaveDelete() {
     int ok = SaveRowDelete(gSaveList.selected);
     static int32_t sDeleted;
     PlatTrace("save_deleted", ok ? ++sDeleted : 0);
-    if (!ok) BoxFromAnsi("The saved game could not be deleted.");
+    if (!ok) {
+        // Said as every file error is: the start-up texts' prefix and the file.
+        char file[64];
+        snprintf(file, sizeof file, "save\\%s.sav", SaveListName(gSaveList.selected));
+        char16_t text[MSGBOX_TEXT];
+        int n = 0;
+        for (const char16_t* p = gMsgsTexts[8]; *p && n < MSGBOX_TEXT - 40; p++) text[n++] = *p;
+        if (n) { text[n++] = u':'; text[n++] = u' '; }
+        for (const char* p = file; *p && n + 1 < MSGBOX_TEXT; p++) text[n++] = char16_t(uint8_t(*p));
+        text[n] = 0;
+        MenuMessageBox(text);
+    }
     return 1;
 }
 
@@ -350,7 +360,6 @@ int MenuDialogDismiss() {
 // ---- The in-game menu ----
 
 //                                 submenu          action          A     B     C     D     draw        images   x    y   w  h  key data     mask text
-static MenuItem sIgTitle      = {nullptr,          nullptr,        0x43, 0x00, 0x04, 0x00, WidgetDraw, 0, 0, 0, 60,   7, -120, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgOptions    = {&OptionsScreen,   OptionsOpen,    0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  70,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgPlayers    = {nullptr,          PlayerInfoScreen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sIgLoad       = {&SaveLoadScreen,  IngameLoadOpen, 0x03, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  40,   0, 0, 0, nullptr, 0, nullptr, nullptr};
@@ -360,13 +369,16 @@ static MenuItem sIgReturn     = {nullptr,          MenuReturn,     0x03, 0xC0, 0
 static MenuItem sIgHost       = {nullptr,          EndGamePrompt,  0xC3, 0x80, 0x06, 0x00, WidgetDraw, 0, 0, 0,  0,  30,   0, 0, 0, nullptr, 0, nullptr, nullptr};
 
 // The item lists by game: the title bar first.
-static MenuItem* sIgCampaign[] = {&sIgTitle, &sIgOptions, &sIgLoad, &sIgSave, &sIgQuit, &sIgReturn, nullptr};
-static MenuItem* sIgNetwork[]  = {&sIgTitle, &sIgOptions, &sIgPlayers, &sIgQuit, &sIgReturn, &sIgHost, nullptr};
-static MenuItem* sIgOther[]    = {&sIgTitle, &sIgOptions, &sIgPlayers, &sIgQuit, &sIgReturn, nullptr};
+static MenuItem* sIgCampaign[] = {&gMenuTitleBar, &sIgOptions, &sIgLoad, &sIgSave, &sIgQuit, &sIgReturn, nullptr};
+static MenuItem* sIgNetwork[]  = {&gMenuTitleBar, &sIgOptions, &sIgPlayers, &sIgQuit, &sIgReturn, &sIgHost, nullptr};
+static MenuItem* sIgOther[]    = {&gMenuTitleBar, &sIgOptions, &sIgPlayers, &sIgQuit, &sIgReturn, nullptr};
+static MenuItem* sIgTutorial[] = {&gMenuTitleBar, &sIgOptions, &sIgQuit, &sIgReturn, nullptr};
 MenuScreen IngameMenuScreen = {sIgCampaign, -1, {&gPanelDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
-static int sEndGame;                     // 1: the quit prompt ends the network game for all
 
+
+// The status bar's hint field (view/statusbar.cpp).
+void PanelDrawHint(const char16_t* text);
 
 void IngameHelpLine(int defaultText) {
     const MenuItem* h = gMenuHoverItem;
@@ -374,20 +386,27 @@ void IngameHelpLine(int defaultText) {
     size_t i = 0;
     for (; t && t[i] && i < PANEL_HINT_CHARS; i++) gPanelHint[i] = t[i];
     gPanelHint[i] = 0;
+    PanelDrawHint(gPanelHint);
+    PanelInvalidate();
     gMenuDisplayFlags |= 0x10;
 }
 
 int IngameMenuBackground() {
-    // The help line first, so that the status bar drawn with the game shows it.
-    IngameHelpLine(685);
-    if (gGameType == 3) GameFrameNoInput();
+    if (gGameType == 3 && !gTutorialStep) GameFrameNoInput();
     else GameRedrawFull();
+    // Over the status bar the game has just drawn.
+    IngameHelpLine(685);
     return 0;
 }
 
 int IngameMenuEnter() {
+    // The way back finds the game's screen hook and the building being placed as they were.
+    gMenuKeptScreenHook = gMenuScreenHook;
+    gMenuKeptMapCommand = gOptionSlots[12];
+    gOptionSlots[12] = 0;
     gGameState = GS_MENU;
     gMenuBackgroundHook = IngameMenuBackground;
+    gMenuEscapeItem.action = MenuReturn;
     gMenuStepState = 1;
     gMenuSavedStepState = 2;
     gMenuCallback = nullptr;
@@ -415,7 +434,10 @@ int IngameMenuOpen() {
     MenuSaveScreensBind();
     static int32_t sOpened;
     PlatTrace("ingame_menu", ++sOpened);
-    if (gGameType == GAME_CAMPAIGN) {
+    if (gTutorialStep) {
+        IngameMenuScreen.items = sIgTutorial;
+        sIgOptions.y = 100;
+    } else if (gGameType == GAME_CAMPAIGN) {
         IngameMenuScreen.items = sIgCampaign;
         sIgOptions.y = 70;
     } else if (gGameType == 3) {
@@ -425,19 +447,24 @@ int IngameMenuOpen() {
         IngameMenuScreen.items = sIgOther;
         sIgOptions.y = 90;
     }
-    sIgTitle.text = GameText(691);
-    return MenuOpenOverGame(&IngameMenuScreen);
+    gMenuTitleBar.text = GameText(691);
+    // Ending the game for everybody is the host's, who created it in the lobby.
+    if (gGameType == 3 && !gTutorialStep && gNetHostFlag) sIgHost.flagsA &= uint8_t(~0xC0);
+    else sIgHost.flagsA |= 0xC0;
+    if (!MenuOpenOverGame(&IngameMenuScreen)) return 0;
+    if (gTutorialStep) MenuScreenCentre(&IngameMenuScreen);
+    return 1;
 }
 
 int QuitPrompt() {
-    sEndGame = 0;
+    gMenuEndGame = 0;
     QuitGameBox.text = GameText(670);
     MessageBoxShow(&QuitGameBox);
     return 1;
 }
 
 int EndGamePrompt() {
-    sEndGame = 1;
+    gMenuEndGame = 1;
     QuitGameBox.text = GameText(671);
     MessageBoxShow(&QuitGameBox);
     return 1;
@@ -459,7 +486,7 @@ void MenuSaveScreensBind() {
     Label(&sIgHost, 654, 0);
     Label(&gSaveDeleteItem, 640, 0);
     gSaveDeleteItem.hotKey = 211;        // the Delete key, whatever the label marks
-    Label(&sSlEscape, 610, 0);
+    Label(&gMenuEscapeItem, 610, 0);
     gSaveNameItem.text = GameText(645);
     gSaveNameItem.hotKey = 0;
 }

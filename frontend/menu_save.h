@@ -46,6 +46,9 @@ int  IngameMenuBackground();
 void IngameHelpLine(int defaultText);
 int  QuitPrompt();
 int  EndGamePrompt();
+extern int32_t    gMenuEndGame;          // 1: the quit prompt ends the network game for all
+extern int32_t    gMenuKeptMapCommand;   // the building type being placed when the menu opened
+extern MenuStepFn gMenuKeptScreenHook;   // the game's screen hook under the in-game menu
 // A menu screen over the paused battle; 0 when none runs.
 int  MenuOpenOverGame(MenuScreen* screen);
 // Leaves the menus for the battle (the pop-up closed, the screen cleared first).

@@ -125,12 +125,16 @@ int SlideStep(SlideRecord* s) {
     return 0;
 }
 
+static int DecorationWidth(const MenuItem* it) {
+    return (it->flagsB & 0x02) ? MenuSpriteWidth(it->imageNormal) : it->width;
+}
+
 static void SlideRun(MenuItem* panel, MenuItem* title, int direction, int centreOnce) {
     if (!panel || !gMenuHead) return;
-    int w = (panel->flagsB & 0x02) ? MenuSpriteWidth(panel->imageNormal) : panel->width;
+    int w = DecorationWidth(panel);
     panel->width = w;
     gSlide = SlideRecord{};
-    gSlide.inX = title ? -(title->width) / 2 : 0;
+    gSlide.inX = title ? -DecorationWidth(title) / 2 : 0;
     gSlide.outX = -320 - w;
     gSlide.inY = gSlide.outY = panel->y;
     gSlide.duration = SLIDE_MS;
@@ -157,6 +161,10 @@ void MenuPanelSlide(int direction) {
 void MenuPanelSlideH(int direction) {
     if (gMenuHead) SlideRun(gMenuHead->decoration[0], nullptr, direction, 1);
 }
+// The panel and the title bar beside it (the screen's second decoration) move as a pair.
+void MenuPanelSlidePair(int direction) {
+    if (gMenuHead) SlideRun(gMenuHead->decoration[0], gMenuHead->decoration[1], direction, 0);
+}
 
 // ---- Message boxes ----
 
@@ -168,11 +176,47 @@ MessageBoxRecord OneButtonBox   = {sOneButtonText, {}, {PopupClose}, {}};
 
 //                              submenu  action  A     B     C     D     draw        images          x   y   w    h  key data     mask text
 static MenuItem sBoxDecoration = {nullptr, nullptr, 0x40, 0x02, 0x00, 0x00, WidgetDraw, MENU_SPRITE_BOX, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sBoxText       = {nullptr, nullptr, 0x59, 0x00, 0x04, 0x04, WidgetDraw, 0, 0, 0, 32, 0, -64, 40, 0, nullptr, 0, nullptr, nullptr};
+static void BoxTextDraw(MenuItem* it);
+static MenuItem sBoxText       = {nullptr, nullptr, 0x59, 0x00, 0x04, 0x04, BoxTextDraw, 0, 0, 0, 32, 0, -64, 40, 0, nullptr, 0, nullptr, nullptr};
 static MenuItem sBoxButton[3];
 MenuItem* gMessageBoxButtons[3] = {&sBoxButton[0], &sBoxButton[1], &sBoxButton[2]};
 static MenuItem* sBoxItems[5] = {&sBoxText, nullptr, nullptr, nullptr, nullptr};
 MenuScreen MessageBoxScreen = {sBoxItems, -1, {&sBoxDecoration, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+static int sBoxButtonY;          // the buttons' row, from the box's top
+
+// The text stays above the buttons: a text too long for its place at the box's font takes a
+// smaller menu font, and only when even that is too tall does it begin higher up.
+static int BoxTextPlace(const char16_t* text, MenuRect* box, int flags) {
+    static const int kFonts[3] = {1, 0, 2};
+    int bottom = MessageBoxScreen.y + sBoxButtonY - 4, font = 2, h = 0;
+    box->bottom = bottom;
+    for (int f : kFonts) {
+        font = f;
+        h = MenuTextMeasure(f, text, box, flags);
+        if (box->top + h <= bottom) break;
+    }
+    int highest = MessageBoxScreen.y + 16;
+    if (box->top + h > bottom) box->top = bottom - h > highest ? bottom - h : highest;
+    box->bottom = box->top + h;
+    return font;
+}
+
+static int BoxTextFlags(const MenuItem* it) { return it->flagsA | it->flagsB << 8 | it->flagsC << 16 | it->flagsD << 24; }
+
+static void BoxTextDraw(MenuItem* it) {
+    if (!it || !it->text) return;
+    MenuRect box = {gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, 0};
+    int font = BoxTextPlace(it->text, &box, BoxTextFlags(it));
+    MenuTextDraw(font, 0, it->text, &box, BoxTextFlags(it));
+}
+
+int MessageBoxTextFit(const char16_t* text, int* top) {
+    MenuRect box = {MessageBoxScreen.x + 32, MessageBoxScreen.y + sBoxText.y, MessageBoxScreen.x + MessageBoxScreen.width - 32, 0};
+    int font = BoxTextPlace(text, &box, BoxTextFlags(&sBoxText));
+    if (top) *top = box.top - MessageBoxScreen.y;
+    return font;
+}
 
 void MessageBoxLayout(int W, int H, int n, int* xs, int* buttonY, int* textY) {
     int gap = (W - 32 - 96 * n) / (n + 1);
@@ -191,6 +235,7 @@ void MessageBoxShow(MessageBoxRecord* box) {
     int xs[3], by, ty;
     MessageBoxLayout(W, H, n, xs, &by, &ty);
     sBoxText.y = ty;
+    sBoxButtonY = by;
     for (int k = 0; k < n; k++) {
         MenuItem& b = sBoxButton[k];
         b = MenuItem{};

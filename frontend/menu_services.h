@@ -41,6 +41,8 @@ int  SlideStep(SlideRecord* s);
 // Slides the screen's first decoration in (0) or out (1), drawing the head screen each step.
 void MenuPanelSlide(int direction);
 void MenuPanelSlideH(int direction);
+// The panel with the title bar (second decoration) following it.
+void MenuPanelSlidePair(int direction);
 
 struct MessageBoxRecord {
     const char16_t* text;
@@ -54,6 +56,9 @@ extern MenuItem*  gMessageBoxButtons[3];
 void MessageBoxShow(MessageBoxRecord* box);
 // The places in a box of W x H with n buttons (96 wide): their x, their y, the text's y.
 void MessageBoxLayout(int W, int H, int n, int* xs, int* buttonY, int* textY);
+// The menu font the shown box's text fits in above its buttons, and its top from the box's
+// (a text too long for the box's font takes a smaller one, and begins higher when still too tall).
+int  MessageBoxTextFit(const char16_t* text, int* top);
 int  PopupClose();
 void MenuMessageBox(const char16_t* text);
 // The box texts and labels from the game texts (run by the text binding).

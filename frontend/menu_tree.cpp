@@ -8,6 +8,7 @@
 #include "frontend/menu_save.h"
 #include "frontend/menu_services.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/tutorial.h"
 #include "defs/texts.h"
 #include "engine/base.h"
 #include "engine/display.h"
@@ -18,6 +19,9 @@
 #include "engine/sound.h"
 #include "engine/tiles.h"
 #include "frontend/lobby.h"
+#include "net/net.h"
+#include "net/net_transport.h"
+#include "view/net_dialogs.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -31,12 +35,24 @@
 // ---- Main screen ----
 
 // An entry draws nothing until hovered (the words are the background's); hovered or pressed it
-// shows its hover picture.
+// shows its hover picture. Black in that picture lets the background through: the quit and the
+// network entries share one wordless highlight, whose words are the background's.
 static void MainItemDraw(MenuItem* it) {
     if (it != gMenuHoverItem && it != gMenuPressed) return;
     int img = it->imageHover;
-    if (img > 0 && img < MENU_IMAGES && gMenuImages[img])
-        ImageDrawClippedX(gMenuImages[img], gMenuCursor.x, gMenuCursor.y, 0, gScreenWidth);
+    if (img <= 0 || img >= MENU_IMAGES || !gMenuImages[img] || !gBackBuffer) return;
+    const GfxImage* g = gMenuImages[img];
+    const uint16_t* src = GfxPixels(g);
+    int pitch = gBackBufferPitch / 2;
+    for (int r = 0; r < g->height; r++) {
+        int y = gMenuCursor.y + r;
+        if (y < 0 || y >= gScreenHeight) continue;
+        for (int c = 0; c < g->width; c++) {
+            int x = gMenuCursor.x + c;
+            uint16_t p = src[size_t(r) * size_t(g->width) + size_t(c)];
+            if (p && x >= 0 && x < gScreenWidth) gBackBuffer[size_t(y) * size_t(pitch) + size_t(x)] = p;
+        }
+    }
 }
 
 // The door the tutorial provides: until it is installed its entry is listed and disabled.
@@ -109,6 +125,19 @@ int GameRedrawFull() {
     return 0;
 }
 
+// What the in-game menu keeps for the way back: the panel's building type being placed (the
+// map command waiting for its click) and the screen hook that ran the game under the menus.
+int32_t    gMenuKeptMapCommand;
+MenuStepFn gMenuKeptScreenHook;
+
+// A loaded or new game has no placing of the old one to come back to.
+void IngameMenuClearSavedText() { gMenuKeptMapCommand = 0; }
+
+static void MapCommandRestore() {
+    gOptionSlots[12] = gMenuKeptMapCommand;
+    gMenuKeptMapCommand = 0;
+}
+
 int MenuExitToGame() {
     gMenuScreenHook = gMenuBackgroundHook = nullptr;
     if (gMusicMenuMusic) {
@@ -123,14 +152,30 @@ int MenuExitToGame() {
         gMenuSavedStepState = 3;
         gMenuDisplayFlags &= uint8_t(~0x08);
         gGameState = GS_MENU;
-        return 1;
+    } else {
+        gGameState = GS_GAME;
+        gMenuHead = &MainMenuScreen;
+        gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
+        gMenuTitleBar.text = nullptr;
+        SaveLoadScreen.savedTitle[0] = SaveLoadScreen.savedTitle[1] = nullptr;
+        MenuRestoreView();
     }
-    gGameState = GS_GAME;
-    gMenuHead = &MainMenuScreen;
-    gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
-    MenuRestoreView();
     OptionsScreen.background = -1;
     gPanelDecoration.x = -80;
+    gTabStops = nullptr;     // the default list
+    MapCommandRestore();
+    return 1;
+}
+
+// Back to the tutorial from its in-game menu: the game runs again under the hook the menu kept,
+// with no screen over it and the menus' keys and mouse off.
+static int MenuTutorialResume() {
+    gMenuBackgroundHook = nullptr;
+    gMenuScreenHook = gMenuKeptScreenHook;
+    gMenuKeptScreenHook = nullptr;
+    gMenuHead = nullptr;
+    gMenuDisplayFlags &= uint8_t(~0x03);
+    gGameState = GS_MENU;
     return 1;
 }
 
@@ -151,7 +196,18 @@ int MenuRestoreView() {
 int MenuReturn() {
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
-    return MenuExitToGame();
+    if (gTutorialStep) {
+        MenuRestoreView();
+        MapCommandRestore();
+        return MenuTutorialResume();
+    }
+    MenuExitToGame();
+    // A network player still awaited: his waiting dialog comes back.
+    if (gGameType == 3 && gWaitPlayer >= 0) {
+        gMenuHead = nullptr;
+        WaitDialogOpen(gWaitPlayer);
+    }
+    return 1;
 }
 
 int MenuExitProgram() {
@@ -185,6 +241,7 @@ int WallClockSecond() {
 
 int CampaignStartAfterFilm() {
     static int32_t sBattles;
+    IngameMenuClearSavedText();
     // The campaign's seed comes from the wall clock here; the simulation reads no clock.
     if (SessionStartCampaign(gNewGameRace == 2 ? 2 : 1, 0, WallClockSecond()) != 0) {
         // Nothing was started: the player learns why and is back in the main menu.
@@ -202,9 +259,18 @@ int CampaignStartAfterFilm() {
     return 1;
 }
 
+int32_t gMenuEndGame;
+
 int QuitToMainMenu() {
     static int32_t sReturns;
+    // The tutorial ends first; its end may come back here for the rest.
+    if (gTutorialStep) {
+        int32_t before = sReturns;
+        TutorialQuit();
+        if (sReturns != before) return 1;
+    }
     PlatTrace("menu_return", ++sReturns);
+    gMenuPopup = nullptr;
     SndStopAll();
     MusicSetRange(0, 1, 1);
     MusicStop();
@@ -216,6 +282,15 @@ int QuitToMainMenu() {
     gFocusObject = {0, 0};
     gOptionSlots[12] = gOptionSlots[13] = 0;
     SessionSetLive(0);
+    // A network game is ended for everybody (the host's end-game prompt) or left.
+    if (gGameType != GAME_CAMPAIGN && !gTutorialStep) {
+        if (gMenuEndGame) NetTransportClose();
+        else NetTransportLeave();
+        NetTransportRelease();
+    }
+    gMenuEndGame = 0;
+    gMenuKeptMapCommand = 0;
+    gMenuKeptScreenHook = nullptr;
     gMenuFromGame = 0;
     gMenuPopup = nullptr;
     gMenuHead = &MainMenuScreen;

@@ -3,16 +3,21 @@
 // planet, and the travel to another planet while the game runs its catch-up steps.
 #include "frontend/strat_screen.h"
 #include "frontend/frontend.h"
+#include "frontend/menu_widgets.h"
 #include "frontend/popup.h"
 #include "defs/planets.h"
 #include "defs/texts.h"
 #include "defs/units.h"
 #include "defs/buildings.h"
 #include "engine/clock.h"
+#include "engine/base.h"
 #include "engine/display.h"
+#include "engine/flc.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
 #include "engine/pixel.h"
+#include "engine/res.h"
+#include "engine/video.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "objects/research.h"
@@ -98,6 +103,134 @@ void StratOrbitPosition(int transit, StratPlanetItem* item, int* x, int* y) {
     *y = int(std::trunc(std::sin(angle) * r + 0.5 + (item->h - STRAT_TRANSIT_SIZE) * 0.5)) + item->y;
 }
 
+// ---- Planet animations ----
+
+// Larger films are refused (the item would cover the screen); the stand-in is used instead.
+enum { STRAT_ANIM_MAX_SIDE = 200, STRAT_FRAME_MS = 100 };
+
+struct StratAnimation {
+    uint8_t*  image;        // the FLC file, whole
+    uint8_t*  frame;        // width x height palette indices
+    FlcPlayer flc;
+    uint16_t  pixels[256];  // the palette in the display's format
+    uint32_t  accumulated;  // milliseconds not yet turned into frames
+    uint32_t  duration;     // of one frame
+    uint32_t  lastTime;
+    int32_t   shown;        // frames decoded so far
+};
+static StratAnimation sAnims[STRAT_PLANETS_MAX];
+
+void PaletteToPixels(uint16_t out[256], const uint8_t pal[256][3], int format) {
+    for (int i = 0; i < 256; i++) {
+        unsigned r = pal[i][0] & 63, g = pal[i][1] & 63, b = pal[i][2] & 63;
+        out[i] = format == 555 ? uint16_t(((r >> 1) << 10) | ((g >> 1) << 5) | (b >> 1))
+                               : uint16_t(((r >> 1) << 11) | (g << 5) | (b >> 1));
+    }
+}
+
+static void AnimationFree(StratAnimation& a) {
+    MemFree(a.image);
+    MemFree(a.frame);
+    a = StratAnimation{};
+}
+
+void StratAnimationsFree() {
+    for (StratAnimation& a : sAnims) AnimationFree(a);
+    for (int i = 0; i < gStratPlanetCount; i++) gStratPlanets[i].animation = 0;
+}
+
+// One film into the item's record: 1 when it opened and its first frame decoded.
+static int AnimationOpen(StratAnimation& a, const char* name) {
+    if (!AviNameIsSafe(name) || strlen(name) > 200) return 0;
+    char res[220];
+    snprintf(res, sizeof res, "menu\\%s", name);
+    uint32_t size = 0;
+    uint8_t* image = static_cast<uint8_t*>(ResLoad(res, &size));
+    if (!image) return 0;
+    FlcPlayer flc{};
+    if (FlcOpen(image, size, &flc) != FLC_OK || flc.width > STRAT_ANIM_MAX_SIDE || flc.height > STRAT_ANIM_MAX_SIDE) {
+        fprintf(stderr, "velmora: %s: not a planet animation\n", res);
+        MemFree(image);
+        return 0;
+    }
+    uint8_t* frame = static_cast<uint8_t*>(MemAllocZeroed(size_t(flc.width) * size_t(flc.height), 1));
+    if (!frame) {
+        MemFree(image);
+        return 0;
+    }
+    a.image = image;
+    a.frame = frame;
+    a.flc = flc;
+    FlcNextFrame(&a.flc, a.frame, 1);
+    PaletteToPixels(a.pixels, a.flc.palette, gPixelFormat);
+    a.flc.paletteChanged = 0;
+    a.shown = 1;
+    return 1;
+}
+
+int StratAnimationsLoad() {
+    StratAnimationsFree();
+    int n = 0;
+    for (int i = 0; i < gStratPlanetCount; i++) {
+        StratPlanetItem& it = gStratPlanets[i];
+        StratAnimation& a = sAnims[i];
+        const Planet& pl = gPlanets[it.planet];
+        char own[sizeof pl.infoVideo + 1];
+        snprintf(own, sizeof own, "%.*s", int(sizeof pl.infoVideo), pl.infoVideo);
+        it.animation = own[0] && AnimationOpen(a, own) ? 1 : AnimationOpen(a, "BLUE1.FLC") ? 2 : 0;
+        if (it.animation) {
+            it.w = a.flc.width;
+            it.h = a.flc.height;
+            // The planet's turning speed is its frame time; none given, ten frames a second.
+            a.duration = pl.turnSpeed > 0 ? uint32_t(pl.turnSpeed) : uint32_t(STRAT_FRAME_MS);
+            n++;
+        } else {
+            it.w = it.h = STRAT_PLANET_SIZE;
+        }
+    }
+    return n;
+}
+
+int StratAnimationAdvance(int item, uint32_t elapsed) {
+    if (item < 0 || item >= gStratPlanetCount || !gStratPlanets[item].animation) return 0;
+    StratAnimation& a = sAnims[item];
+    a.accumulated += std::min<uint32_t>(elapsed, 60000);
+    if (a.accumulated <= a.duration) return 0;
+    uint32_t steps = a.accumulated / a.duration;
+    a.accumulated %= a.duration;
+    // A long pause skips whole turns of the film instead of decoding each of them.
+    if (a.flc.frameCount > 0) steps = steps > uint32_t(a.flc.frameCount) ? steps % uint32_t(a.flc.frameCount) + uint32_t(a.flc.frameCount) : steps;
+    for (uint32_t k = 0; k < steps; k++) FlcNextFrame(&a.flc, a.frame, 1);
+    a.shown += int32_t(steps);
+    if (a.flc.paletteChanged) {
+        PaletteToPixels(a.pixels, a.flc.palette, gPixelFormat);
+        a.flc.paletteChanged = 0;
+    }
+    return int(steps);
+}
+
+int StratAnimationFrame(int item) {
+    if (item < 0 || item >= gStratPlanetCount || !gStratPlanets[item].animation) return -1;
+    return sAnims[item].flc.frameIndex;
+}
+
+// The film's picture at the item, colour 0 see-through, clipped to the screen.
+static void AnimationDraw(int item, const StratPlanetItem& p) {
+    if (!gBackBuffer) return;
+    const StratAnimation& a = sAnims[item];
+    int pitch = gBackBufferPitch / 2, w = a.flc.width, h = a.flc.height;
+    for (int y = 0; y < h; y++) {
+        int py = p.y + y;
+        if (py < 0 || py >= gScreenHeight) continue;
+        const uint8_t* src = a.frame + size_t(y) * size_t(w);
+        uint16_t* dst = gBackBuffer + size_t(py) * size_t(pitch);
+        for (int x = 0; x < w; x++) {
+            int px = p.x + x;
+            if (src[x] && px >= 0 && px < gScreenWidth) dst[px] = a.pixels[src[x]];
+        }
+    }
+}
+
 int StratTransitIcon(int cls) {
     switch (cls) {
     case 6:  return 1;
@@ -140,6 +273,11 @@ void StratTransitItems() {
             double f = std::max(0.0, TransitFlightProgress(gLocalSide, k));
             it.x = int(std::trunc(it.vecX * f + 0.5)) + it.startX;
             it.y = int(std::trunc(it.vecY * f + 0.5)) + it.startY;
+            static int32_t sLastX = -1, sMoves;
+            if (it.x != sLastX) {
+                sLastX = it.x;
+                PlatTrace("strat_flight_moves", ++sMoves);
+            }
         }
     }
 }
@@ -177,15 +315,23 @@ static void TextAt(int x, int y, int w, const char16_t* text, int slot, int flag
     MenuTextDraw(0, slot, text, &r, flags);
 }
 
-// A planet: its disc turning through two shades (no animation file in the demo), its name.
+// A planet: its film turning (a shaded disc when there is none), its name.
 static void PlanetDraw(MenuItem* it) {
     int i = int(reinterpret_cast<intptr_t>(it->data));
     if (i < 0 || i >= gStratPlanetCount) return;
     const StratPlanetItem& p = gStratPlanets[i];
-    int hue = (p.planet * 67) % 192;
-    uint16_t lit = PixFromRgb(90 + hue / 2, 120 + (hue * 3) % 100, 230 - hue / 2);
-    uint16_t dark = PixFromRgb(30 + hue / 4, 40, 90 - hue / 4);
-    Disc(p.x + p.w / 2, p.y + p.h / 2, p.w / 2, lit, dark);
+    if (p.animation) {
+        StratAnimation& a = sAnims[i];
+        uint32_t now = TimerNow();
+        StratAnimationAdvance(i, a.lastTime ? now - a.lastTime : 0);
+        a.lastTime = now;
+        AnimationDraw(i, p);
+    } else {
+        int hue = (p.planet * 67) % 192;
+        uint16_t lit = PixFromRgb(90 + hue / 2, 120 + (hue * 3) % 100, 230 - hue / 2);
+        uint16_t dark = PixFromRgb(30 + hue / 4, 40, 90 - hue / 4);
+        Disc(p.x + p.w / 2, p.y + p.h / 2, p.w / 2, lit, dark);
+    }
     if (p.planet == gCurrentPlanet) PopupBorder(p.x - 3, p.y - 3, p.x + p.w + 3, p.y + p.h + 3, 1);
     TextAt(p.x - 40, p.y + p.h + 4, p.w + 80, GameText(gPlanets[p.planet].nameText), it == gMenuHoverItem ? 1 : 0, 0);
 }
@@ -195,6 +341,12 @@ static void TransitDraw(MenuItem* it) {
     if (i < 0 || i >= gStratTransitCount) return;
     const StratTransitItem& t = gStratTransits[i];
     bool hover = it == gMenuHoverItem, chosen = t.index == sChosen;
+    // Its class's icon pair from the menu sprites (the second under the mouse).
+    if (t.icon > 0 && MenuSpriteWidth(t.icon) > 0) {
+        SpriteDrawFullScreen(gMenuSpriteBase + t.icon + (hover ? 1 : 0), t.x, t.y);
+        if (chosen) PopupBorder(t.x, t.y, t.x + STRAT_TRANSIT_SIZE, t.y + STRAT_TRANSIT_SIZE, 2);
+        return;
+    }
     Box(t.x + 4, t.y + 4, STRAT_TRANSIT_SIZE - 8, STRAT_TRANSIT_SIZE - 8, hover ? PixFromRgb(255, 230, 90) : PixFromRgb(200, 170, 60));
     PopupBorder(t.x, t.y, t.x + STRAT_TRANSIT_SIZE, t.y + STRAT_TRANSIT_SIZE, chosen ? 2 : 1);
 }
@@ -575,6 +727,7 @@ static void ItemsBuild() {
 static int TransitFrame() {
     GameStepNoDraw();
     if (!sOpen || gGameState != GS_MENU) return 1;
+    if (gStratPlanetCount > 0 && gStratPlanets[0].animation) PlatTrace("strat_anim_frames", sAnims[0].shown);
     StratTransitItems();
     ItemsBuild();
     return 0;
@@ -601,6 +754,7 @@ void StratScreenStart() {
     sBlink = -1;
     sLastTime = 0;
     StratLayout(gScreenWidth, gScreenHeight);
+    PlatTrace("strat_animations", StratAnimationsLoad());
     StratPlanetItem* cur = PlanetItem(gCurrentPlanet);
     sStartX = cur ? cur->x + cur->w / 2 : gScreenWidth / 2;
     sStartY = cur ? cur->y + cur->h / 2 : gScreenHeight / 2;
@@ -629,6 +783,7 @@ int StratScreenIsOpen() { return sOpen; }
 int StratScreenClose() {
     if (!sOpen) return 1;
     PanelResetMouse();
+    StratAnimationsFree();
     gPanelReq.launchPick = gPanelReq.launchHere = 0;
     sChosen = sMoveMode = 0;
     sPick = 0;

@@ -10,6 +10,7 @@ struct StratPlanetItem {
     int32_t planet;
     int32_t x, y, w, h;
     int32_t orbit;          // transits placed around it this frame
+    int32_t animation;      // 0 none (a 32 x 32 item), 1 its own, 2 the stand-in film
 };
 struct StratTransitItem {
     int32_t index;          // the local side's transit record
@@ -35,6 +36,15 @@ void StratLayout(int screenW, int screenH);
 // transit's stored map point.
 void StratOrbitPosition(int transit, StratPlanetItem* item, int* x, int* y);
 void StratTransitItems();
+// Each planet item's animation: "menu\\" + the planet's animation name, else the stand-in
+// "menu\\BLUE1.FLC"; the item takes the film's size. Returns the items that have one.
+int  StratAnimationsLoad();
+void StratAnimationsFree();
+// Advances a planet item's film by elapsed milliseconds at its frame time; the frames moved.
+int  StratAnimationAdvance(int item, uint32_t elapsedMs);
+int  StratAnimationFrame(int item);      // the film's current frame, -1 none
+// A film palette of 6-bit channels in the display's 16-bit format (565 or 555).
+void PaletteToPixels(uint16_t out[256], const uint8_t palette[256][3], int pixelFormat);
 // The unit word after a distance: 719 (1, 101...), 721 (last digit 0 or 1), 720 (2..4), 721.
 int  StratDistanceWord(int distance);
 // The icon of a transit by its carrier's unit class (0 none).

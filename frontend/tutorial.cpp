@@ -15,6 +15,7 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -46,6 +47,45 @@ int TutorialLoadScript() {
     return steps >= 0 ? 0 : -1;
 }
 
+// ---- The panel's limits ----
+
+int32_t gTutRightButtonLimit;
+
+void TutorialLimitsClear() {
+    gPanelTutorialClass = 0;
+    memset(gPanelTutorialModes, 0, sizeof gPanelTutorialModes);
+    gPanelPlaceTypeTutorial = 0;
+    gTutRightButtonLimit = 0;
+}
+
+void TutorialApplyLimits(const TutorialStep& st) {
+    gPanelTutorialClass = 0;
+    gTutRightButtonLimit = 0;
+    for (const TutorialEntry& e : st.limits) {
+        if (!e.kind) break;
+        int v = e.objects[0];
+        switch (e.kind) {
+        case 3:   // bld_limit: the one building class the build list takes (NONE: no class)
+            gPanelTutorialClass = v;
+            if (v >= 0) PanelCommand(9);
+            break;
+        case 4: {   // card_limit: one more panel card kept, while the list has room
+            int n = 0;
+            while (n < 4 && gPanelTutorialModes[n]) n++;
+            if (n < 3 && v > 0) gPanelTutorialModes[n] = v;   // the list keeps its closing 0
+            break;
+        }
+        case 5:   // rmb_limit
+            gTutRightButtonLimit = v;
+            PanelCommand(9);
+            break;
+        default:   // sel_limit and back_sel are kept in the step and change nothing
+            break;
+        }
+    }
+    PlatTrace("tutorial_build_limit", gPanelTutorialClass);
+}
+
 // ---- The step logic ----
 
 static int32_t sAttackStarted, sPendingSelection, sEndShown, sKeptMode;
@@ -73,19 +113,28 @@ static bool Met(int kind, int v) {
             if (UnitClass(gUnits[1][s]) == v && gUnits[1][s].state == 4) return true;
         return false;
     case 10: case 11:   // exist, build (a building under construction counts for build)
+        if (kind == 11) gPanelPlaceTypeTutorial = 0;
         for (int s = 1; s < SIDE_SLOTS; s++) {
             const Building& b = gBuildings[0][s];
             if (BuildingClass(b) != v || b.activity == 133 || b.activity <= (kind == 10 ? 100 : 99)) continue;
             if (v == 21 && !BuildingTypeTrainsSquad(b.type)) continue;
+            // A new building of the lesson is put up by one worker; the others go back.
+            if (kind == 11 && b.activity == 100 && b.workers > 1) BuildingReleaseWorkers(gLocalSide, s, b.workers - 1);
             sPendingSelection = 0;
             return true;
         }
         return false;
+    case 12: {   // placing: the type armed on the panel is of that class; it stays armed
+        int t = gOptionSlots[12];
+        if (t <= 0 || t >= MAX_BUILDING_TYPES || gBuildingTypes[t].typeClass != v) return false;
+        gPanelPlaceTypeTutorial = t;
+        return true;
+    }
     case 13:   // destroyed
         for (int s = 1; s < SIDE_SLOTS; s++)
             if (BuildingClass(gBuildings[1][s]) == v && gBuildings[1][s].activity == 4) return true;
         return false;
-    default:   // placing: the panel's armed type is not visible here; it does not hold back
+    default:
         return true;
     }
 }
@@ -203,6 +252,7 @@ static void StepStarted() {
     const TutorialStep& st = gTutorialSteps[gTutorialStep - 1];
     for (const TutorialEntry& c : st.commands)
         if (c.kind == 14) TutorialAiAttack();
+    TutorialApplyLimits(st);
 }
 
 static void EndShow() {
@@ -278,6 +328,7 @@ int TutorialQuit() {
     gTutorialStep = 0;
     sEndShown = 0;
     gAiEnabled = 0;
+    TutorialLimitsClear();
     PlatTrace("tutorial_quit", 1);
     QuitToMainMenu();
     gSetup.displayMode = sKeptMode;
@@ -290,6 +341,7 @@ int TutorialStart() {
     SetDisplayMode(0);
     PanelCommand(10);
     sAttackStarted = sPendingSelection = sEndShown = 0;
+    TutorialLimitsClear();
     memcpy(sKeptColours, gMenuColourSlots, sizeof sKeptColours);
     // The wait screen while the map loads.
     if (gBackBuffer) {

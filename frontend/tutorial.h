@@ -11,6 +11,13 @@ int TutorialLoadScript();           // 0, or -1 when the file is missing
 // The conditions of the current step not yet met.
 int TutorialPendingCount();
 
+// The side panel's limits of a step: the building class allowed (-1 none), the panel cards
+// kept, the right button's limit. Applied when the step starts, after the building and
+// right-button limits are cleared.
+extern int32_t gTutRightButtonLimit;
+void TutorialApplyLimits(const TutorialStep& step);
+void TutorialLimitsClear();
+
 int TutorialStart();                // the main menu's tutorial entry
 int TutorialFrame();                // the screen hook while the tutorial runs
 int TutorialQuit();

@@ -10,6 +10,7 @@
 #include "world/session.h"
 
 struct NetSession;
+struct LobbyState;
 
 enum {
     LOBBY_PLACES        = 8,
@@ -103,6 +104,12 @@ struct LobbyMessage {
 
 uint32_t LobbyMessageCrc(const uint8_t* message, int32_t length);
 void     LobbyMessageSeal(uint8_t* message, int32_t length);
+// Seals the message and hands it to the session's lobby send: mode NET_LOBBY_TO_ALL reaches
+// every other player, NET_LOBBY_TO_ONE the player with the id. LobbySendAll is the first,
+// LobbySendHost the second to the host (a joined player's requests and reports).
+void     LobbySealMessage(LobbyState* s, int32_t mode, int32_t id, uint8_t* message, int32_t length);
+void     LobbySendAll(LobbyState* s, uint8_t* message, int32_t length);
+void     LobbySendHost(LobbyState* s, uint8_t* message, int32_t length);
 // 0 and the message filled; -1 refused (*why says why): a short or unknown frame, a CRC that
 // differs, a length that is not the type's, a field out of range, an unterminated name.
 int      LobbyMessageDecode(const uint8_t* data, int32_t length, LobbyMessage* out, const char** why);

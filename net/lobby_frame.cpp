@@ -4,6 +4,7 @@
 #include "net/lobby.h"
 #include "defs/texts.h"
 #include "engine/text.h"
+#include "net/net.h"
 #include "net/net_session.h"
 #include <algorithm>
 #include <cstring>
@@ -29,19 +30,25 @@ static void ChatLine(LobbyState* s, const char* name, const char* text) {
     LobbyLineAdd(s, line);
 }
 
-static void Send(LobbyState* s, const uint8_t* m, int n) {
-    if (s->session && s->session->endpoint >= 0) NetSessionLobbySend(s->session, m, n);
+void LobbySealMessage(LobbyState* s, int32_t mode, int32_t id, uint8_t* m, int32_t n) {
+    if (n <= 0 || !s->session || s->session->endpoint < 0) return;
+    LobbyMessageSeal(m, n);
+    NetSessionLobbyDeliver(s->session, mode, id, m, n);
+}
+
+void LobbySendAll(LobbyState* s, uint8_t* m, int32_t n) {
+    LobbySealMessage(s, NET_LOBBY_TO_ALL, s->session ? s->session->localId : 0, m, n);
+}
+
+void LobbySendHost(LobbyState* s, uint8_t* m, int32_t n) {
+    LobbySealMessage(s, NET_LOBBY_TO_ONE, NET_SESSION_HOST_ID, m, n);
 }
 
 // The host's description of its session, which a browse finds: map, game name, places.
 void LobbyPublish(LobbyState* s) {
-    NetSession* ss = s->session;
-    if (!ss || !s->isHost) return;
+    if (!s->session || !s->isHost) return;
     static_assert(sizeof(LobbyMapInfo) == NET_MAP_INFO_SIZE);
-    memcpy(ss->mapInfo, &s->map, sizeof s->map);
-    snprintf(ss->gameName, sizeof ss->gameName, "%s", s->gameName);
-    ss->computers = uint8_t(s->computerCount);
-    ss->maxPlayers = LobbyPlaces(s);
+    NetSessionPublish(s->session, s->gameName, s->computerCount, &s->map);
 }
 
 static int32_t LocalId(const LobbyState* s) { return s->session ? s->session->localId : 0; }
@@ -62,7 +69,7 @@ void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, con
     for (LobbyTransfer& t : s->transfers) t.progress = -1;
     s->table[0] = LOBBY_MSG_TABLE;
     s->phase = LOBBY_PHASE_TABLE;
-    if (session) session->changeCount = 0;
+    if (session) NetSessionTakeChanges(session, nullptr);
     LobbySlot* t = LobbySlots(s);
     if (s->isHost) {
         for (int i = 0; i < LOBBY_PLACES; i++) { t[i].race = 1; t[i].colour = uint8_t(i); }
@@ -76,13 +83,13 @@ void LobbyBegin(LobbyState* s, NetSession* session, const LobbyMapInfo* map, con
         return;
     }
     uint8_t m[LOBBY_HEAD];
-    Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_TABLE_ASK));
+    LobbySendHost(s, m, LobbyWriteEmpty(m, LOBBY_MSG_TABLE_ASK));
 }
 
 static void KeepAlive(LobbyState* s, uint32_t nowMs) {
     if (int32_t(nowMs - s->keepAliveDue) < 0) return;
     uint8_t m[LOBBY_HEAD];
-    Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_KEEPALIVE));
+    LobbySendAll(s, m, LobbyWriteEmpty(m, LOBBY_MSG_KEEPALIVE));
     s->keepAliveDue = nowMs + 1000;
 }
 
@@ -100,7 +107,7 @@ void LobbyLeave(LobbyState* s) {
     LobbyTransferClose(s);
     if (s->isHost) {
         uint8_t m[LOBBY_HEAD];
-        Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_CLOSE));
+        LobbySendAll(s, m, LobbyWriteEmpty(m, LOBBY_MSG_CLOSE));
         LobbyComputersClear(s);
     }
     if (s->session) NetSessionLeave(s->session);
@@ -110,7 +117,7 @@ void LobbyLeave(LobbyState* s) {
 void LobbyChatSend(LobbyState* s, const char* text) {
     if (!text || !text[0] || s->phase != LOBBY_PHASE_TABLE) return;
     uint8_t m[LOBBY_MSG_MAX];
-    Send(s, m, LobbyWriteChat(m, LocalId(s), text));
+    LobbySendAll(s, m, LobbyWriteChat(m, LocalId(s), text));
     char cut[LOBBY_CHAT_MAX + 1];
     snprintf(cut, sizeof cut, "%s", text);
     ChatLine(s, s->localName, cut);
@@ -127,9 +134,11 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
 
 static void HostChanges(LobbyState* s) {
     NetSession* ss = s->session;
-    s->changesSeen = ss->changeCount > 0;
-    for (int i = 0; i < ss->changeCount; i++) {
-        const NetSessionChange& c = ss->changes[i];
+    NetChangeList changes;
+    NetSessionTakeChanges(ss, &changes);
+    s->changesSeen = changes.count > 0;
+    for (uint32_t i = 0; i < changes.count; i++) {
+        const NetSessionChange& c = changes.entries[i];
         uint8_t m[LOBBY_NOTICE_SIZE];
         if (c.change == 1) {
             int place = LobbySlotFind(s, c.id);
@@ -138,7 +147,7 @@ static void HostChanges(LobbyState* s) {
                 if (t.id != 0) { t.next = t.count; t.asked = int32_t(t.count); }
                 LobbySlotClear(s, place);
             }
-            Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_LEFT, c.id, c.name));
+            LobbySendAll(s, m, LobbyWriteNotice(m, LOBBY_MSG_LEFT, c.id, c.name));
             NoticeLine(s, c.name, 619);
             continue;
         }
@@ -154,11 +163,10 @@ static void HostChanges(LobbyState* s) {
         if (p.race < 1 || p.race > 2) p.race = 1;
         // The place's colour may be one another human took meanwhile.
         LobbyColourNext(s, place, (p.colour + 7) % 8, 1);
-        Send(s, m, LobbyWriteNotice(m, LOBBY_MSG_JOINED, c.id, p.name));
+        LobbySendAll(s, m, LobbyWriteNotice(m, LOBBY_MSG_JOINED, c.id, p.name));
         NoticeLine(s, p.name, 620);
     }
-    ss->changeCount = 0;
-    ss->computers = uint8_t(s->computerCount);
+    NetSessionPublish(ss, nullptr, s->computerCount, nullptr);
 }
 
 // One message; true when the reading goes on.
@@ -182,7 +190,7 @@ static bool HostMessage(LobbyState* s, const LobbyMessage& m, int32_t sender) {
     case LOBBY_MSG_TABLE_ASK: {
         s->pending |= 1;
         uint8_t g[LOBBY_GAME_SIZE];
-        Send(s, g, LobbyWriteGame(g, &s->map, s->gameName));
+        LobbySealMessage(s, NET_LOBBY_TO_ONE, sender, g, LobbyWriteGame(g, &s->map, s->gameName));   // to the asker
         break;
     }
     default: break;
@@ -227,7 +235,7 @@ static void HostFrame(LobbyState* s, uint32_t nowMs) {
     if (s->pending || s->changesSeen || s->occupied != s->occupiedBefore) {
         s->table[0] = LOBBY_MSG_TABLE;
         uint8_t m[LOBBY_TABLE_SIZE];
-        Send(s, m, LobbyWriteTable(m, LOBBY_MSG_TABLE, LobbySlots(s)));
+        LobbySendAll(s, m, LobbyWriteTable(m, LOBBY_MSG_TABLE, LobbySlots(s)));
         s->pending = 0;
         s->changesSeen = 0;
         s->occupiedBefore = s->occupied;
@@ -249,10 +257,9 @@ static void TableTaken(LobbyState* s, const LobbyMessage& m) {
 static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, int* budget) {
     bool fromHost = sender == NET_SESSION_HOST_ID;
     if (m.type != LOBBY_MSG_CHAT && m.type != LOBBY_MSG_KEEPALIVE && !fromHost) {
-        // Requests meant for the host reach every player; others' are not ours to take.
-        if (m.type != LOBBY_MSG_CHANGE && m.type != LOBBY_MSG_MAP_ASK && m.type != LOBBY_MSG_TABLE_ASK &&
-            m.type != LOBBY_MSG_CHUNK_ASK)
-            s->badMessages++;
+        // Requests go to the host alone: another player's message of any other type is not
+        // ours to take.
+        s->badMessages++;
         return false;
     }
     switch (m.type) {
@@ -281,7 +288,7 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
         const LobbyTransfer& t = s->transfers[0];
         if (t.count > 0 && t.next <= t.count) {
             uint8_t a[LOBBY_ASK_SIZE];
-            Send(s, a, LobbyWriteChunkAsk(a, int32_t(t.next)));
+            LobbySendHost(s, a, LobbyWriteChunkAsk(a, int32_t(t.next)));
         }
         break;
     }
@@ -303,7 +310,7 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
             LobbySlot p = LobbySlots(s)[s->localPlace];
             p.change = uint8_t(s->pending);
             uint8_t c[LOBBY_CHANGE_SIZE];
-            Send(s, c, LobbyWriteChange(c, &p));
+            LobbySendHost(s, c, LobbyWriteChange(c, &p));
         }
         break;
     default:
@@ -313,7 +320,7 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
 }
 
 static void JoinedFrame(LobbyState* s, uint32_t nowMs) {
-    s->session->changeCount = 0;
+    NetSessionTakeChanges(s->session, nullptr);      // the host tells the players who came and went
     int budget = LOBBY_CHUNK_BUDGET;
     for (int k = 0; k < 64 && s->phase == LOBBY_PHASE_TABLE; k++) {
         uint8_t data[LOBBY_MSG_MAX];
@@ -326,7 +333,7 @@ static void JoinedFrame(LobbyState* s, uint32_t nowMs) {
     if (s->phase == LOBBY_PHASE_TABLE && s->recvFile && !s->chunkArrived &&
         int32_t(nowMs - s->waitStart) >= 0) {
         uint8_t m[LOBBY_HEAD];
-        Send(s, m, LobbyWriteEmpty(m, LOBBY_MSG_MAP_ASK));
+        LobbySendHost(s, m, LobbyWriteEmpty(m, LOBBY_MSG_MAP_ASK));
         s->waitStart = nowMs + 1000;
     }
 }
@@ -374,9 +381,9 @@ int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
         s->humanSides = 0;
         if (s->isHost) {
             // The seed rides in place 0's reserved bytes of the final table.
-            LobbySlots(s)[0].reserved7[0] = uint8_t(nowMs ^ (nowMs >> 8) ^ (nowMs >> 16));
+            NetSeedStore(reinterpret_cast<uint8_t*>(&LobbySlots(s)[0]), NetSeedDraw());
             uint8_t m[LOBBY_TABLE_SIZE];
-            Send(s, m, LobbyWriteTable(m, LOBBY_MSG_START, LobbySlots(s)));
+            LobbySendAll(s, m, LobbyWriteTable(m, LOBBY_MSG_START, LobbySlots(s)));
             if (NetSessionLock(s->session) != 0) { LobbyFail(s, 780); return -1; }
         }
         s->phase = LOBBY_PHASE_COUNTDOWN;
@@ -389,7 +396,7 @@ int LobbyStartStep(LobbyState* s, uint32_t nowMs) {
         }
     }
     if (s->humanSides > 0) return StartPlayersGone(s, nowMs);
-    gLobbyGame.seed = LobbySlots(s)[0].reserved7[0];
+    gLobbyGame.seed = uint8_t(NetSeedLoad(reinterpret_cast<const uint8_t*>(&LobbySlots(s)[0])));
     if (strlen(s->root) + strnlen(s->map.folder, sizeof s->map.folder) >= sizeof gLobbyGame.map.folder) {
         LobbyFail(s, 784);                        // the game's record holds a shorter folder
         return -1;

@@ -13,14 +13,8 @@ static void MapPath(const LobbyState* s, const char* fileName, char* out, size_t
     snprintf(out, cap, "%.31s%.127s%.63s", s->root, s->map.folder, fileName);
 }
 
-static void Send(LobbyState* s, const uint8_t* m, int n) {
-    if (s->session && s->session->endpoint >= 0) NetSessionLobbySend(s->session, m, n);
-}
-
 // The host's chunks and its report request go to the receiving player alone.
-static void SendTo(LobbyState* s, int32_t id, const uint8_t* m, int n) {
-    if (s->session && s->session->endpoint >= 0) NetSessionSendTo(s->session, id, m, n, 1);
-}
+static void SendTo(LobbyState* s, int32_t id, uint8_t* m, int n) { LobbySealMessage(s, NET_LOBBY_TO_ONE, id, m, n); }
 
 void LobbyTransferClose(LobbyState* s) {
     if (s->sendFile) fclose(s->sendFile);
@@ -208,6 +202,6 @@ int LobbyFileReceiveChunk(LobbyState* s, const LobbyMessage* m) {
     s->mapLocalSame = 1;
     s->mapRefreshed = 1;
     uint8_t a[LOBBY_ASK_SIZE];
-    Send(s, a, LobbyWriteChunkAsk(a, int32_t(t.count)));
+    LobbySendHost(s, a, LobbyWriteChunkAsk(a, int32_t(t.count)));
     return 1;
 }

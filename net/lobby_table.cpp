@@ -110,8 +110,7 @@ static void SendChange(LobbyState* s) {
     LobbySlot p = LobbySlots(s)[s->localPlace];
     p.change = uint8_t(s->pending);
     uint8_t m[LOBBY_CHANGE_SIZE];
-    int n = LobbyWriteChange(m, &p);
-    NetSessionLobbySend(s->session, m, n);
+    LobbySendHost(s, m, LobbyWriteChange(m, &p));
 }
 
 static bool OwnPlace(LobbyState* s, int place) {
@@ -181,7 +180,7 @@ void LobbyKickPlayer(LobbyState* s, int place) {
     if (p.type != LOBBY_HUMAN) return;
     uint8_t m[LOBBY_NOTICE_SIZE];
     int n = LobbyWriteNotice(m, LOBBY_MSG_REMOVED, p.id, p.name);
-    if (s->session) NetSessionLobbySend(s->session, m, n);
+    LobbySendAll(s, m, n);
     char line[LOBBY_LINE_CHARS];
     snprintf(line, sizeof line, "\x03%s %s", p.name, WideToAnsiTemp(GameText(621)));
     LobbyLineAdd(s, line);

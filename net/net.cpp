@@ -15,6 +15,7 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -228,6 +229,10 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
                     double v;
                     memcpy(&v, b + at, 8);
                     if (!std::isfinite(v)) return -1;
+                    // A delay at or below zero would make orders due in the past, which
+                    // peers would carry out at different steps.
+                    if (sub == 11 && !(v > 0.0 && v <= NET_DELAY_MAX)) return -1;
+                    if (sub == 12 && !(v > 0.0 && v <= NET_DELAY_SCALE_MAX)) return -1;
                 }
                 if (!NetControlSenderOk(slot, sub, b)) return -1;
             }
@@ -445,7 +450,7 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         break;
     case NET_CTL_DELAY_SCALE: {
         double f = RdF64(r);
-        if (RdI32(r) == gNetLocalId) gNetDelay *= f;
+        if (RdI32(r) == gNetLocalId) gNetDelay = std::min(gNetDelay * f, double(NET_DELAY_MAX));
         break;
     }
     case NET_CTL_PAUSE: {

@@ -13,6 +13,8 @@ enum {
     NET_SIDES       = 8,
     NET_LINE_CHARS  = 120,    // a notice line: the view's message-log line
     NET_CHAT_CHARS  = 400,    // a chat line: the name, the text of up to 255 bytes, text 171
+    NET_DELAY_MAX   = 600,    // game seconds: the largest order delay a host may set
+    NET_DELAY_SCALE_MAX = 100,
 };
 
 enum {                        // gChatMode

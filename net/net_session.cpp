@@ -253,6 +253,8 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
         NetSessionDatagram* d = lobby ? &s->lobbyQueue[(*head + *count) % cap] : &s->queue[(*head + *count) % cap];
         d->sender = c->id;
         d->length = length - 1;
+        s->payloadReceived += uint64_t(length - 1);
+        s->datagramsReceived++;
         memcpy(d->data, data + 1, size_t(length - 1));
         (*count)++;
         return;
@@ -479,8 +481,12 @@ int NetSessionSend(NetSession* s, const uint8_t* data, int32_t length) {
     OutU8(&o, MSG_DATA);
     memcpy(o.b + 1, data, size_t(length));
     o.n = length + 1;
-    for (int i = 0; i < NET_SESSION_CONNS; i++)
-        if (s->conns[i].state == NET_CONN_MEMBER) SendTo(s, i, &o);
+    for (int i = 0; i < NET_SESSION_CONNS; i++) {
+        if (s->conns[i].state != NET_CONN_MEMBER || s->conns[i].peer < 0) continue;
+        SendTo(s, i, &o);
+        s->payloadSent += uint64_t(length);
+        s->datagramsSent++;
+    }
     PlatNetFlush(s->endpoint);
     return 0;
 }
@@ -528,6 +534,7 @@ static int SendKind(NetSession* s, int32_t id, uint8_t kind, const uint8_t* data
         if (id != 0 && s->conns[i].id != id) continue;
         SendTo(s, i, &o);
         sent++;
+        if (s->conns[i].peer >= 0) { s->payloadSent += uint64_t(length); s->datagramsSent++; }
     }
     PlatNetFlush(s->endpoint);
     return id != 0 && sent == 0 ? -1 : 0;
@@ -540,6 +547,41 @@ int NetSessionSendTo(NetSession* s, int32_t id, const uint8_t* data, int32_t len
 
 int NetSessionLobbySend(NetSession* s, const uint8_t* data, int32_t length) {
     return SendKind(s, 0, MSG_LOBBY, data, length);
+}
+
+int NetSessionLobbyDeliver(NetSession* s, int32_t mode, int32_t id, const uint8_t* data, int32_t length) {
+    if (mode == NET_LOBBY_TO_ONE) return NetSessionSendTo(s, id, data, length, 1);
+    if (mode != NET_LOBBY_TO_ALL) return -1;
+    return NetSessionLobbySend(s, data, length);
+}
+
+void NetSessionTakeChanges(NetSession* s, NetChangeList* out) {
+    int n = s->changeCount < 0 ? 0 : s->changeCount > NET_SESSION_CHANGES ? NET_SESSION_CHANGES : s->changeCount;
+    if (out) {
+        out->count = uint32_t(n);
+        memcpy(out->entries, s->changes, sizeof(NetSessionChange) * size_t(n));
+    }
+    s->changeCount = 0;
+}
+
+void NetSessionPublish(NetSession* s, const char* gameName, int32_t computers, const void* mapInfo) {
+    if (gameName) snprintf(s->gameName, sizeof s->gameName, "%s", gameName);
+    s->computers = uint8_t(computers < 0 ? 0 : computers > NET_SESSION_MEMBERS - 1 ? NET_SESSION_MEMBERS - 1 : computers);
+    if (!mapInfo) return;
+    memcpy(s->mapInfo, mapInfo, NET_MAP_INFO_SIZE);
+    int32_t places;
+    memcpy(&places, s->mapInfo + 8, 4);              // the map's player places
+    s->maxPlayers = places >= 1 && places <= NET_SESSION_MEMBERS ? places : NET_SESSION_MEMBERS;
+}
+
+void NetSessionCountersGet(const NetSession* s, NetSessionCounters* out) {
+    if (!out) return;
+    memset(out, 0, sizeof *out);
+    out->payloadSent = s->payloadSent;
+    out->payloadReceived = s->payloadReceived;
+    out->datagramsSent = s->datagramsSent;
+    out->datagramsReceived = s->datagramsReceived;
+    if (s->endpoint >= 0) PlatNetWireBytes(s->endpoint, &out->wireSent, &out->wireReceived);
 }
 
 void NetSessionPlayers(const NetSession* s, NetPlayerList* out) {

@@ -92,6 +92,25 @@ struct NetSessionChange {            // the player change list since the last po
     int32_t  version;
 };
 
+struct NetChangeList {               // the change list handed to a caller, emptied in the session
+    uint32_t count;
+    NetSessionChange entries[NET_SESSION_CHANGES];
+};
+
+enum {                               // a lobby message's mode
+    NET_LOBBY_TO_ALL = -1,           // every other player (the id is not used)
+    NET_LOBBY_TO_ONE = 0,            // only the player with the id
+};
+
+// What crossed the endpoint: the callers' datagrams and lobby messages as payload (each copy
+// to each member counts), and every UDP byte as the platform counted it on the wire (the
+// session's own messages and the connections' acknowledgements too; no IP or UDP header).
+struct NetSessionCounters {
+    uint64_t payloadSent, payloadReceived;
+    uint64_t wireSent, wireReceived;
+    uint32_t datagramsSent, datagramsReceived;
+};
+
 struct NetSessionAnnounce {          // a member the host told us of, before its own hello
     int32_t  id;
     int32_t  version;
@@ -135,6 +154,9 @@ struct NetSession {
     uint32_t syncInstant;
     int32_t  syncDecider;            // this peer fixes the next resume instant (the leader)
     uint32_t lastPingAt;
+    // Payload counted since the endpoint opened; the wire count is the platform's.
+    uint64_t payloadSent, payloadReceived;
+    uint32_t datagramsSent, datagramsReceived;
 };
 
 // Opens the endpoint (bindAddress null: every interface; port 0: any). 0, or -1.
@@ -160,6 +182,15 @@ int  NetSessionSendTo(NetSession* s, int32_t id, const uint8_t* data, int32_t le
 // Lobby messages to every other member, and the next one received (as NetSessionReceive).
 int  NetSessionLobbySend(NetSession* s, const uint8_t* data, int32_t length);
 int  NetSessionLobbyReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length);
+// A lobby message by mode: NET_LOBBY_TO_ALL to every other member, NET_LOBBY_TO_ONE to the
+// member with the id. 0, or -1 (no such member, too long, no session).
+int  NetSessionLobbyDeliver(NetSession* s, int32_t mode, int32_t id, const uint8_t* data, int32_t length);
+// The joins and leaves since the last take, into out (null: dropped); the session's list empties.
+void NetSessionTakeChanges(NetSession* s, NetChangeList* out);
+// The host's description as a browse shows it: game name (null: kept), computer places, the
+// map record (NET_MAP_INFO_SIZE bytes; null: kept) whose places bound the players.
+void NetSessionPublish(NetSession* s, const char* gameName, int32_t computers, const void* mapInfo);
+void NetSessionCountersGet(const NetSession* s, NetSessionCounters* out);
 // The humans of the session, the local one included: the host first, then by id.
 void NetSessionPlayers(const NetSession* s, NetPlayerList* out);
 // The milliseconds to the start or resume instant: the host's start instant that came with

@@ -166,19 +166,10 @@ void NetTransportRelease() {
     NetSessionLeave(&gNetSession);
 }
 
-static void Published(const void* mapInfo) {
-    if (mapInfo) memcpy(gNetSession.mapInfo, mapInfo, NET_MAP_INFO_SIZE);
-    int32_t places;
-    memcpy(&places, gNetSession.mapInfo + 8, 4);       // the map's player places
-    gNetSession.maxPlayers = places >= 1 && places <= NET_SESSION_MEMBERS ? places : NET_SESSION_MEMBERS;
-}
-
 int NetTransportHost(const void* mapInfo) {
     if (OpenEndpoint() != 0) return -1;
     if (gNetSession.localId != 0) return -1;
-    snprintf(gNetSession.gameName, sizeof gNetSession.gameName, "%s", sNetGameName);
-    Published(mapInfo);
-    gNetSession.computers = 0;
+    NetSessionPublish(&gNetSession, sNetGameName, 0, mapInfo);
     if (NetSessionHost(&gNetSession) != 0) return -1;
     gNetHostFlag = 1;
     gNetGameStarted = 0;
@@ -186,8 +177,7 @@ int NetTransportHost(const void* mapInfo) {
 }
 
 void NetTransportPublish(int32_t computers, const void* mapInfo) {
-    gNetSession.computers = uint8_t(computers < 0 ? 0 : computers > 7 ? 7 : computers);
-    if (mapInfo) Published(mapInfo);
+    NetSessionPublish(&gNetSession, nullptr, computers, mapInfo);
 }
 
 int NetTransportJoin(int32_t index) {
@@ -234,8 +224,7 @@ int NetTransportSend(const uint8_t* data, int32_t length) {
 
 int NetTransportLobbySend(int32_t mode, int32_t netId, const uint8_t* data, int32_t length) {
     if (gNetSession.endpoint < 0) return -1;
-    if (mode == NET_LOBBY_TO_ONE) return NetSessionSendTo(&gNetSession, netId, data, length, 1);
-    return NetSessionLobbySend(&gNetSession, data, length);
+    return NetSessionLobbyDeliver(&gNetSession, mode, netId, data, length);
 }
 
 int NetTransportLobbyReceive(int32_t* senderId, uint8_t* data, int32_t* length) {
@@ -250,9 +239,7 @@ int NetTransportLobbyReceive(int32_t* senderId, uint8_t* data, int32_t* length) 
 
 static void TakeSessionData() {
     NetSessionPlayers(&gNetSession, &gNetPlayerList);
-    gNetPlayerChanges.count = uint32_t(gNetSession.changeCount);
-    memcpy(gNetPlayerChanges.entries, gNetSession.changes, sizeof(NetSessionChange) * size_t(gNetSession.changeCount));
-    gNetSession.changeCount = 0;
+    NetSessionTakeChanges(&gNetSession, &gNetPlayerChanges);
     gNetHostFlag = gNetSession.isHost;
     gNetGameStarted = gNetSession.started;
     NetSessionPings(&gNetSession, &gNetPingLocal, &gNetPingLargest);
@@ -283,7 +270,26 @@ int NetTransportSync() {
     return NetSessionSync(&gNetSession, 3000);
 }
 
+void NetTransportCounters(NetSessionCounters* out) { NetSessionCountersGet(&gNetSession, out); }
+
+// The counters of a session that carried a game go to the trace as it closes, in bytes
+// (the trace holds ints: past 2 GiB it says 2 GiB).
+static int TraceInt(uint64_t v) { return v > 0x7FFFFFFFull ? 0x7FFFFFFF : int(v); }
+
+static void TraceCounters() {
+    if (gNetSession.endpoint < 0 || !gNetSession.started) return;
+    NetSessionCounters c;
+    NetSessionCountersGet(&gNetSession, &c);
+    PlatTrace("net_payload_sent", TraceInt(c.payloadSent));
+    PlatTrace("net_payload_received", TraceInt(c.payloadReceived));
+    PlatTrace("net_wire_sent", TraceInt(c.wireSent));
+    PlatTrace("net_wire_received", TraceInt(c.wireReceived));
+    PlatTrace("net_datagrams_sent", TraceInt(c.datagramsSent));
+    PlatTrace("net_datagrams_received", TraceInt(c.datagramsReceived));
+}
+
 static void Closed() {
+    TraceCounters();
     NetSessionLeave(&gNetSession);
     memset(&gNetPlayerList, 0, sizeof gNetPlayerList);
     gNetPlayerChanges.count = 0;

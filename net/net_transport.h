@@ -9,19 +9,11 @@
 
 enum { NET_DEFAULT_PORT = NET_SESSION_PORT };
 
-enum {                                            // NetTransportLobbySend's mode
-    NET_LOBBY_TO_ALL = -1,                        // every other player (the id is not used)
-    NET_LOBBY_TO_ONE = 0,                         // only the player with the id
-};
 
 // What the session keeps for its callers, refreshed by each NetTransportPoll (and the browse
 // by each NetTransportEnumSessions).
 extern NetSessionList gNetSessionList;            // sessions found by the last browse
 extern NetPlayerList  gNetPlayerList;             // the humans of the session
-struct NetChangeList {
-    uint32_t count;
-    NetSessionChange entries[NET_SESSION_CHANGES];
-};
 extern NetChangeList  gNetPlayerChanges;          // joins and leaves since the poll before
 extern int32_t gNetHostFlag;                      // nonzero on the peer that created the game
 extern int32_t gNetGameStarted;                   // set on the joined peers when the host starts
@@ -69,6 +61,9 @@ int  NetTransportLobbyReceive(int32_t* senderId, uint8_t* data, int32_t* length)
 
 // This peer fixes the next resume instant (the leader of the game); the others wait for it.
 void NetTransportSetSyncDecider(int decider);
+
+// The game session's counters (all 0 with no session open).
+void NetTransportCounters(NetSessionCounters* out);
 
 // "a.b.c.d\n" for each IPv4 address of the machine's interfaces; the text's length.
 int  NetLocalAddressText(char* buffer, int capacity);

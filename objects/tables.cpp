@@ -9,7 +9,9 @@
 #include "objects/projectiles.h"
 #include "objects/towers.h"
 #include "engine/fast.h"
+#include "objects/buildings.h"
 #include "objects/docking.h"
+#include "defs/research.h"
 #include "objects/squads.h"
 #include "world/geom.h"
 #include "world/issue_building.h"
@@ -117,11 +119,22 @@ void BuildingScatterPointGame(uint16_t side, uint16_t slot, int* x, int* y) { Sc
 void BuildingScatterPointOther(uint16_t side, uint16_t slot, int* x, int* y) { Scatter(side, slot, x, y, RandomOther); }
 
 
-// The training and laboratory sub-slots belong to the building work cycles, which are not
-// built yet: nothing is queued and nothing is researched.
-int BuildingTrainingQueued(uint16_t, uint16_t, int) { return 0; }
-int BuildingTrainingUnitType(uint16_t, uint16_t) { return 0; }
-int BuildingResearchProject(uint16_t, uint16_t) { return 0; }
+// What a training building or laboratory is doing, read from its sub-slot record: the queued
+// count of a unit type, the type in training (activity 109), the project researched (137).
+int BuildingTrainingQueued(uint16_t side, uint16_t slot, int unitType) {
+    const TrainingSlot* ts = BuildingTraining(side, slot);
+    return ts && unitType > 0 && unitType < 100 ? ts->queued[unitType] : 0;
+}
+int BuildingTrainingUnitType(uint16_t side, uint16_t slot) {
+    const TrainingSlot* ts = BuildingTraining(side, slot);
+    if (!ts || gBuildings[side][slot].activity != 109) return 0;
+    return ts->unitType < MAX_UNIT_TYPES ? ts->unitType : 0;
+}
+int BuildingResearchProject(uint16_t side, uint16_t slot) {
+    const LabSlot* ls = BuildingLab(side, slot);
+    if (!ls || gBuildings[side][slot].activity != 137) return 0;
+    return ls->project > 0 && ls->project < MAX_PROJECT_DEFS ? ls->project : 0;
+}
 
 int BuildingActivityProgress(uint16_t side, uint16_t slot, int* percent) {
     *percent = -1;

@@ -20,6 +20,7 @@ struct PlatNetEndpoint {
     ENetPeer* peers[PLAT_NET_PEERS];
     int32_t   rawHead, rawCount;
     PlatNetRaw raw[PLAT_NET_RAW_QUEUE];
+    uint64_t  wireSent, wireReceived;      // ENet's 32-bit counts folded in before they wrap
 };
 
 static const uint8_t kRawMarker[4] = {'V', 'L', 'R', 'W'};
@@ -173,9 +174,24 @@ int PlatNetSend(int e, int peer, const uint8_t* data, int32_t length) {
     return 0;
 }
 
+static void WireFold(PlatNetEndpoint* ep) {
+    ep->wireSent += ep->host->totalSentData;
+    ep->wireReceived += ep->host->totalReceivedData;
+    ep->host->totalSentData = 0;
+    ep->host->totalReceivedData = 0;
+}
+
+void PlatNetWireBytes(int e, uint64_t* sent, uint64_t* received) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (ep) WireFold(ep);
+    if (sent) *sent = ep ? ep->wireSent : 0;
+    if (received) *received = ep ? ep->wireReceived : 0;
+}
+
 int PlatNetReceive(int e, PlatNetEvent* ev, uint8_t* buffer, int32_t capacity, uint32_t waitMs) {
     PlatNetEndpoint* ep = Endpoint(e);
     if (!ep || !ev) return -1;
+    WireFold(ep);
     memset(ev, 0, sizeof *ev);
     if (RawTake(ep, ev, buffer, capacity)) return 1;
     // Bounded: a run of packets too long to hand up ends after a fixed number of them.
@@ -254,7 +270,9 @@ int PlatNetSendRaw(int e, uint32_t address, uint16_t port, const uint8_t* data, 
     ENetBuffer buf;
     buf.data = b;
     buf.dataLength = size_t(length) + 4;
-    return enet_socket_send(ep->host->socket, &a, &buf, 1) > 0 ? 0 : -1;
+    if (enet_socket_send(ep->host->socket, &a, &buf, 1) <= 0) return -1;
+    ep->wireSent += buf.dataLength;
+    return 0;
 }
 
 int PlatNetLocalAddresses(uint32_t* out, int capacity) {

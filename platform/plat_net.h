@@ -57,5 +57,7 @@ int  PlatNetSendRaw(int endpoint, uint32_t address, uint16_t port, const uint8_t
 int  PlatNetLocalAddresses(uint32_t* out, int capacity);
 // The connection's round-trip time in milliseconds as ENet measures it (0 when unknown).
 uint32_t PlatNetPeerRtt(int endpoint, int peer);
+// The UDP payload bytes the endpoint sent and received since it opened, every kind included.
+void PlatNetWireBytes(int endpoint, uint64_t* sent, uint64_t* received);
 // How long a silent connection lives before it is given up, in milliseconds.
 void PlatNetPeerTimeout(int endpoint, int peer, uint32_t ms);

@@ -28,13 +28,13 @@ static uint8_t sFogMasks[4][FOG_BYTES];
 static uint8_t sEdges[2][EDGE_BYTES];
 static int32_t sSel[4];
 static int32_t sSelOn;
+static uint8_t sSelDash = 0xF8;
 static int32_t sBanksLoaded;
 int32_t gTacDigitSprite;
-static uint8_t sMinimap[128][128];
-static void MinimapDraw();
 // The fog shades each view cell was last drawn with (rows below the screen too, for the map
-// objects that reach up into it); FOG_NONE forces a redraw.
-enum { FOG_ROWS = 27, FOG_NONE = 0xFF };
+// objects that reach up into it), V x 16 + E; 0 (black) after a reset, the cell being marked
+// then anyway.
+enum { FOG_ROWS = 27, FOG_NONE = 0 };
 static uint8_t sFogCache[FOG_ROWS][15];
 uint8_t gTacRedrawn[20][20];
 
@@ -104,38 +104,47 @@ void TacLoadBanks() {
         PixHalfTable(gSpritePalettes + 256, gSpriteHalfPalettes + 256, (Q - 512) & ~1u);
     // The large digits 0..9 and the colon lead the mode's third bank.
     gTacDigitSprite = gBankFirstSprite[2];
+    // Bank 0 starts at sprite 0; sprite 0 stays the empty one (its bytes lead the pool).
+    gSpriteOffsets[0] = 0;
+    gSpritePaletteOffsets[0] = 0;
+    memset(gSpritePoints[0], 0, sizeof gSpritePoints[0]);
+}
+
+// The bounds the drawing relies on: exploration masks give one of 32 shade levels, visibility
+// masks a row of the 16-row fog-level table, edge tables one of 16 shapes; the partial masks
+// only need their size. Null when the table is sound, else why not.
+const char* TacFogTableCheck(const char* name, const uint8_t* d, uint32_t size) {
+    char low[16] = {};
+    for (int i = 0; name[i] && i < 15; i++) low[i] = char(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 32 : name[i]);
+    bool edges = !strncmp(low, "tabprze", 7);
+    uint32_t want = edges ? EDGE_BYTES : FOG_BYTES;
+    if (!d || size < want) return edges ? "an edge table shorter than 256 bytes" : "fewer than 16 masks of 32 x 32";
+    int top = edges ? 15 : !strcmp(low, "polalfa2.dat") ? 15 : !strcmp(low, "polalfax.dat") ? 255 : 31;
+    for (uint32_t i = 0; i < want; i++)
+        if (d[i] > top) return edges ? "an edge table names a shape above 15" : top == 15 ? "a visibility mask level above 15" : "a mask level above 31";
+    return nullptr;
 }
 
 static int LoadFixed(const char* name, uint8_t* out, uint32_t want) {
     uint32_t size = 0;
     uint8_t* d = static_cast<uint8_t*>(ResLoad(name, &size));
-    if (!d) return 1;
-    int bad = size < want;
-    if (!bad) memcpy(out, d, want);
-    MemFree(d);
-    return bad;
+    const char* why = d ? TacFogTableCheck(name, d, size) : "missing";
+    if (!why) memcpy(out, d, want);
+    if (d) MemFree(d);
+    if (!why) return 0;
+    snprintf(gTacError.file, sizeof gTacError.file, "%s", name);
+    gTacError.line = 0;
+    snprintf(gTacError.reason, sizeof gTacError.reason, "%s", why);
+    return 1;
 }
 
 int TacDrawLoad() {
     static const char* const kMasks[4] = {"polalfa1.dat", "polalfa2.dat", "polalfa3.dat", "polalfaX.dat"};
     static const char* const kEdges[2] = {"tabprze1.dat", "tabprze2.dat"};
     for (int k = 0; k < 4; k++)
-        if (LoadFixed(kMasks[k], sFogMasks[k], FOG_BYTES)) {
-            snprintf(gTacError.file, sizeof gTacError.file, "%s", kMasks[k]);
-            gTacError.line = 0;
-            snprintf(gTacError.reason, sizeof gTacError.reason, "a fog mask set is missing or short");
-            return 1;
-        }
-    for (int k = 0; k < 2; k++) {
-        bool bad = LoadFixed(kEdges[k], sEdges[k], EDGE_BYTES);
-        for (int i = 0; i < EDGE_BYTES && !bad; i++) bad = sEdges[k][i] > 15;
-        if (bad) {
-            snprintf(gTacError.file, sizeof gTacError.file, "%s", kEdges[k]);
-            gTacError.line = 0;
-            snprintf(gTacError.reason, sizeof gTacError.reason, "an edge table is missing, short or names a shape above 15");
-            return 1;
-        }
-    }
+        if (LoadFixed(kMasks[k], sFogMasks[k], FOG_BYTES)) return 1;
+    for (int k = 0; k < 2; k++)
+        if (LoadFixed(kEdges[k], sEdges[k], EDGE_BYTES)) return 1;
     return 0;
 }
 
@@ -154,52 +163,64 @@ static void FillRect(int x, int y, int w, int h, uint16_t c) {
 }
 
 // Draws a sprite and marks its cells with `mark` for the frames after (0: none).
-static void DrawSprite(int n, int x, int y, int right, int mark = 4) {
+static void DrawSprite(int n, int x, int y, int right, int mark = 4, bool half = false) {
     if (!gBackBuffer || n <= 0 || n >= SPRITE_CAPACITY) return;
     int x0, y0, x1, y1;
     if (mark && SpriteBox(n, x, y, &x0, &y0, &x1, &y1)) MarkBox(x0, y0, x1, y1, mark, false, right / 32);
     BlitClip c{right, SCREEN_H, 0, SCREEN_H};
     x -= gSpritePoints[n][0].x;
     y -= gSpritePoints[n][0].y;
-    SpriteBlit(SpriteData(n), SpritePoolEnd(), SpritePalette(n), x, y, gBackBuffer, gBackBufferPitch, &c);
+    SpriteBlit(SpriteData(n), SpritePoolEnd(), half ? SpriteHalfPalette(n) : SpritePalette(n), x, y, gBackBuffer,
+               gBackBufferPitch, &c);
 }
 
-// The fog level of a cell: 0 seen, a mid shade explored, full dark unexplored.
-static int FogOf(int x, int y) {
-    if (x < 0 || y < 0 || x >= TAC_MAP_DIM || y >= TAC_MAP_DIM) return 31;
+// The two shades of map cell (x, y). Exploration E: 15 explored, else the edge shape of the
+// explored neighbours (0 black). Visibility V: 0 seen now, else the edge shape of the hidden
+// neighbours (15 fully hidden). Neighbour bits: 0 (-1,-1), 1 (-1,0), 2 (-1,+1), 3 (0,-1),
+// 4 (0,+1), 5 (+1,-1), 6 (+1,0), 7 (+1,+1).
+void TacFogCell(int x, int y, int* e, int* v) {
+    static const int8_t kNear[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
     uint16_t t = TacCellTile(x, y);
-    if (!(t & 0x8000)) return 31;
-    return (t & 0x4000) ? 16 : 0;
+    int explored = 0, hidden = 0;
+    if ((t & 0xC000) != 0x8000)
+        for (int k = 0; k < 8; k++) {
+            uint16_t n = TacCellTile(x + kNear[k][0], y + kNear[k][1]);
+            explored |= (n >> 15 & 1) << k;
+            hidden |= (n >> 14 & 1) << k;
+        }
+    *e = (t & 0x8000) ? 15 : sEdges[0][explored];
+    *v = (t & 0x4000) ? sEdges[1][hidden] : 0;
 }
 
-// The five levels a ground cell is shaded with, as one byte (3^5 < 255 = FOG_NONE).
+// The pair the fog cache keeps: V x 16 + E.
 static uint8_t FogKey(int mx, int my) {
-    auto k = [](int l) { return l == 0 ? 0 : l == 16 ? 1 : 2; };
-    return uint8_t(k(FogOf(mx, my)) + 3 * k(FogOf(mx + 1, my)) + 9 * k(FogOf(mx, my + 1)) + 27 * k(FogOf(mx - 1, my)) +
-                   81 * k(FogOf(mx, my - 1)));
+    int e, v;
+    TacFogCell(mx, my, &e, &v);
+    return uint8_t(v * 16 + e);
 }
 
-// One ground cell: its tile's first 24 rows, each pixel shaded by the fog blended across the
-// cell's corners (the soft edge).
+// One ground cell: the first 24 rows of its tile, each pixel shaded by the cell's two shades
+// through the fog masks (the soft edges) and the fog-level table.
 static void DrawGround(int sc, int sr) {
     int mx = gTacViewX + sc, my = gTacViewY + sr;
     int tile = TacCellTile(mx, my) & 0x1FFF;
     if (tile >= gTacGroundTiles) tile = 0;
     const uint8_t* src = gTacGround + 512 + tile * 1024;
-    int f00 = FogOf(mx, my), f10 = FogOf(mx + 1, my), f01 = FogOf(mx, my + 1), fm0 = FogOf(mx - 1, my), f0m = FogOf(mx, my - 1);
+    int e, v;
+    TacFogCell(mx, my, &e, &v);
+    const uint8_t* vis = sFogMasks[1] + v * 1024;
+    const uint8_t* both = sFogMasks[0] + e * 1024;
+    const uint8_t* hid = sFogMasks[2] + e * 1024;
     for (int y = 0; y < 24; y++) {
         uint16_t* row = Px(sc * 32, sr * 24 + y);
-        for (int x = 0; x < 32; x++) {
-            // Halfway to each neighbour the level moves towards the neighbour's.
-            int l = f00;
-            if (x >= 16) l += (f10 - f00) * (x - 16) / 32;
-            else l += (fm0 - f00) * (16 - x) / 32;
-            if (y >= 12) l += (f01 - f00) * (y - 12) / 24;
-            else l += (f0m - f00) * (12 - y) / 24;
-            if (l < 0) l = 0;
-            if (l > 31) l = 31;
-            row[x] = gTacShade[l][src[y * 32 + x]];
-        }
+        const uint8_t* p = src + y * 32;
+        int o = y * 32;
+        if (e == 0) for (int x = 0; x < 32; x++) row[x] = 0;
+        else if (e == 15 && v == 0) for (int x = 0; x < 32; x++) row[x] = gTacShade[0][p[x]];
+        else if (e == 15 && v == 15) for (int x = 0; x < 32; x++) row[x] = uint16_t((gTacShade[0][p[x]] >> 1) & gPixHalfMask);
+        else if (e == 15) for (int x = 0; x < 32; x++) row[x] = gTacShade[vis[o + x]][p[x]];
+        else if (v == 15) for (int x = 0; x < 32; x++) row[x] = gTacShade[hid[o + x]][p[x]];
+        else for (int x = 0; x < 32; x++) row[x] = gTacShade[gTacFogLevel[vis[o + x]][both[o + x]]][p[x]];
     }
 }
 
@@ -219,13 +240,45 @@ void TacSoldierFrame(int32_t slot, int x, int y) {
     DrawSprite(t.frame, x + 16, y + 12, VIEW_W);
     if (t.flags & (TSF_HOLD_REQ | TSF_HOLDING))
         DrawSprite((t.flags & TSF_SELECTED) && (int(ClockSeconds()) % 2 == 0) ? 15 : 16, x + 16, y - 68, VIEW_W);
-    // The health bar over the soldier.
-    const TacCharacterDef& c = gTacCharacters[t.character & 0x7F];
-    if (c.energy > 0 && t.side == 0) {
-        int w = 20 * t.energy / c.energy;
-        MarkBox(x + 6, y - 30, x + 25, y - 28, 4, false);
-        FillRect(x + 6, y - 30, 20, 3, 0x0000);
-        FillRect(x + 6, y - 30, w < 0 ? 0 : w > 20 ? 20 : w, 3, 0x72FD);
+}
+
+// ---- Flying objects ----
+
+uint16_t gTacFlyingCells[TAC_FLY_ROWS][15][16];
+
+// Each bullet in flight into the screen cell it is drawn with: beside a wall it goes with the
+// row below (in front of the wall), or the row above when the cell under it is a wall too; a
+// row above the screen is row 0. A cell takes 16; more are not drawn.
+void TacSortFlyingObjects() {
+    memset(gTacFlyingCells, 0, sizeof gTacFlyingCells);
+    for (int b = 1; b < TAC_BULLETS - 1; b++) {
+        if (!gTacBulletInUse[b]) continue;
+        const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
+        int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24);
+        if (x < 0 || x >= VIEW_W || y < 0 || y >= SCREEN_H + 60) continue;
+        int c = x / 32, r = y / 24, mx = int(t.x) / 32, my = int(t.y) / 24;
+        if ((TacCellTile(mx - 1, my) | TacCellTile(mx + 1, my)) & 0x2000) r += (TacCellTile(mx, my + 1) & 0x2000) ? -1 : 1;
+        if (r < 0) r = 0;
+        if (r >= TAC_FLY_ROWS) continue;
+        for (int k = 0; k < 16; k++)
+            if (!gTacFlyingCells[r][c][k]) { gTacFlyingCells[r][c][k] = uint16_t(b); break; }
+    }
+}
+
+// One flying object over an explored cell, raised by its height.
+void TacDrawBullet(int slot) {
+    if (slot <= 0 || slot >= TAC_BULLETS || !gTacBulletInUse[slot]) return;
+    const TacBullet& t = gTacBullets[slot];
+    if (t.gun >= TAC_GUNS || !(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) return;
+    if (!(TacCellTile(int(t.x) / 32, int(t.y) / 24) & 0x8000)) return;
+    const TacGunDef& g = gTacGuns[t.gun];
+    int x = int(t.x - gTacViewX * 32), y = int(t.y - gTacViewY * 24) - t.height;
+    if (g.firstSprite > 0) {
+        DrawSprite(g.firstSprite + t.frame, x, y, VIEW_W);
+    } else {
+        FillRect(x - 1, y - 1, 3, 3, 0xFFE0);   // no sprite set: a spark
+        MarkBox(x - 1, y - 1, x + 1, y + 1, 4, false);
     }
 }
 
@@ -243,6 +296,8 @@ static void MarkMovers() {
     }
     for (int b = 1; b < TAC_BULLETS - 1; b++) {
         if (!gTacBulletInUse[b]) continue;
+        const TacBullet& t = gTacBullets[b];
+        if (!(t.x >= 0 && t.x < TAC_MAP_DIM * 32 && t.y >= 0 && t.y < TAC_MAP_DIM * 24)) continue;
         int x = int(gTacBullets[b].x) - gTacViewX * 32, y = int(gTacBullets[b].y) - gTacViewY * 24 - gTacBullets[b].height;
         MarkBox(x - 48, y - 48, x + 48, y + 48, 0, true);
     }
@@ -316,6 +371,12 @@ void TacDrawView() {
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
             for (int l = 0; l < TAC_LAYERS && r - l >= 0; l++)
                 if (lay[l] && r - l < 20) gTacDirty2[r - l][c] = 1;
+            // The objects of the cell above are halved by this one's exploration.
+            if (r >= 1 && r <= 20 && my >= 1) {
+                const uint16_t* up = gTacTileLayers[mx * TAC_MAP_DIM + my - 1];
+                for (int l = 0; l < TAC_LAYERS; l++)
+                    if (up[l]) { gTacDirty2[r - 1][c] = 1; break; }
+            }
         }
     MarkMovers();
     for (int pass = 0; pass < 4 && ObjectsSpread(); pass++) {}
@@ -329,9 +390,15 @@ void TacDrawView() {
             DrawGround(c, r);
             gTacRedrawn[r][c] = 1;
         }
+    // The panel's marked cells, copied from its picture.
     for (int r = 0; r < 20; r++)
-        for (int c = 15; c < 20; c++)
+        for (int c = 15; c < 20; c++) {
+            if (!gTacDirty1[r][c] && !gTacDirty2[r][c]) continue;
             if (gTacDirty1[r][c]) gTacDirty1[r][c]--;
+            const uint16_t* src = gTacPanelPicture + 2 + (r * 24) * TAC_PANEL_W + (c - 15) * 32;
+            for (int y = 0; y < 24; y++) memcpy(Px(c * 32, r * 24 + y), src + y * TAC_PANEL_W, 64);
+            gTacRedrawn[r][c] = 1;
+        }
     // Floor marks: a facing mark (192 and above) or the route's two nibbles, absolute sprites.
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 15; c++) {
@@ -348,48 +415,49 @@ void TacDrawView() {
                 if (v >> 4) Floor(40 + (v >> 4), x);
             }
         }
-    // Map objects by layer (where their cells were redrawn), soldiers on their cells, from the
-    // top row down.
-    for (int r = -1; r < 28; r++) {
+    TacSortFlyingObjects();
+    // Cell by cell, from the top row down and in a row from the right: the soldier standing
+    // there (the first drawn under the pointer is the hovered one), the charge, the map objects
+    // by layer (where their cells were redrawn) and the flying objects sorted into the cell.
+    bool charge = gTac.chargeX >= 0 && gTac.chargeDeadline > ClockSeconds();
+    for (int r = -1; r < 27; r++) {
         int my = gTacViewY + r;
         if (my < 0 || my >= 128) continue;
-        for (int c = 0; c < 15; c++) {
+        for (int c = 14; c >= 0; c--) {
             int mx = gTacViewX + c;
+            int s = TacCellOccupant(mx, my);
+            if (r >= 0 && s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {
+                MousePickBegin();
+                TacSoldierFrame(s, c * 32, r * 24);
+                MousePickTest();
+                if (gPickHit && !gTacHovered && gMouseX < VIEW_W) gTacHovered = s;
+            }
+            if (charge && r >= 0 && mx == gTac.chargeX && my == gTac.chargeY && gTac.detFirst > 0) {
+                int frames = gTac.detFrames > 0 ? gTac.detFrames : 1;
+                DrawSprite(gTac.detFirst + int(ClockSeconds()) % frames, c * 32 + 16, r * 24 + 22, VIEW_W, 2);
+            }
             const uint16_t* lay = gTacTileLayers[mx * TAC_MAP_DIM + my];
+            // Not on black ground; halved where the cell is mostly hidden or the one below it
+            // is not explored.
+            int e, v, eb, vb;
+            TacFogCell(mx, my, &e, &v);
+            TacFogCell(mx, (my + 1) % TAC_MAP_DIM, &eb, &vb);
+            bool half = v > 4 || eb < 15;
             for (int l = 0; l < TAC_LAYERS; l++) {
-                if (!lay[l] || FogOf(mx, my) >= 31) continue;
+                if (!lay[l] || e == 0) continue;
                 int n = gBankFirstSprite[20] + lay[l], x0, y0, x1, y1;
                 if (!SpriteBox(n, c * 32, r * 24 + 24, &x0, &y0, &x1, &y1)) continue;
                 int cx = x0 < 0 ? 0 : x0 / 32, cy = y0 < 0 ? 0 : y0 / 24;
                 if (cx > 14 || cy > 19 || !redrawn[cy][cx]) continue;
-                DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0);
+                DrawSprite(n, c * 32, r * 24 + 24, VIEW_W, 0, half);
             }
-            int s = TacCellOccupant(mx, my);
-            if (s >= 1 && s < TAC_SOLDIERS && gTacSoldiers[s].x == mx && gTacSoldiers[s].y == my) {
-                TacSoldierFrame(s, c * 32, r * 24);
-                int px = gMouseX - c * 32, py = gMouseY - r * 24;
-                if (px >= 0 && px < 32 && py >= -24 && py < 24 && gMouseX < VIEW_W) gTacHovered = s;
-            }
+            if (r >= 0 && r < TAC_FLY_ROWS)
+                for (int k = 0; k < 16; k++)
+                    if (gTacFlyingCells[r][c][k]) TacDrawBullet(gTacFlyingCells[r][c][k]);
         }
     }
-    // Flying objects, raised by their height; a row above the screen goes to row 0.
-    for (int b = 1; b < TAC_BULLETS - 1; b++) {
-        if (!gTacBulletInUse[b]) continue;
-        const TacBullet& t = gTacBullets[b];
-        const TacGunDef& g = gTacGuns[t.gun];
-        int x = int(t.x) - gTacViewX * 32, y = int(t.y) - gTacViewY * 24 - t.height;
-        if (y < 0) y = 0;
-        if (x < 0 || x >= VIEW_W || y >= SCREEN_H) continue;
-        if (g.firstSprite > 0) DrawSprite(g.firstSprite + t.frame, x, y, VIEW_W);
-        else {
-            FillRect(x - 1, y - 1, 3, 3, 0xFFE0);
-            MarkBox(x - 1, y - 1, x + 1, y + 1, 4, false);
-        }
-    }
-    // The charge with its countdown.
-    if (gTac.chargeX >= 0 && (gTac.chargeDeadline > 0 || gTac.countdown > 0)) {
-        int x = (gTac.chargeX - gTacViewX) * 32, y = (gTac.chargeY - gTacViewY) * 24;
-        if (gTac.detFirst > 0) DrawSprite(gTac.detFirst + (gTac.countdown > 0 ? gTac.countdown % (gTac.detFrames ? gTac.detFrames : 1) : 0), x + 16, y + 12, VIEW_W, 2);
+    // The charge's countdown.
+    if (gTac.chargeX >= 0 && gTac.chargeDeadline > 0) {
         // Whole seconds left, in the large digits (text when the digit bank is absent).
         int left = gTac.chargeDeadline > ClockSeconds() ? int(gTac.chargeDeadline - ClockSeconds()) : 0;
         if (gTac.chargeDeadline > ClockSeconds() && sBanksLoaded && gTacDigitSprite > 0) {
@@ -406,18 +474,25 @@ void TacDrawView() {
             MarkBox(200, 20, 300, 44, 2, false);
         }
     }
-    TacPanelPresent();
-    MinimapDraw();
-    if (sSelOn) {
-        uint16_t col = (int(ClockSeconds() * 8) & 1) ? 0xFFFF : 0x07E0;
-        for (int x = sSel[0]; x <= sSel[2]; x++) { *Px(x, sSel[1]) = col; *Px(x, sSel[3]) = col; }
-        for (int y = sSel[1]; y <= sSel[3]; y++) { *Px(sSel[0], y) = col; *Px(sSel[2], y) = col; }
+    if (sSelOn && sSel[2] > sSel[0] && sSel[3] > sSel[1]) {
+        // Walked clockwise from the top-left corner, three pixels of every eight drawn; the
+        // pattern starts one step further each frame, so the dashes crawl.
+        uint8_t pat = sSelDash;
+        auto Step = [&](int x, int y) {
+            pat = uint8_t(pat << 1 | pat >> 7);
+            if (!(pat & 1)) *Px(x, y) = 0xFFFF;
+        };
+        for (int x = sSel[0]; x < sSel[2]; x++) Step(x, sSel[1]);
+        for (int y = sSel[1]; y < sSel[3]; y++) Step(sSel[2], y);
+        for (int x = sSel[2]; x > sSel[0]; x--) Step(x, sSel[3]);
+        for (int y = sSel[3]; y > sSel[1]; y--) Step(sSel[0], y);
+        sSelDash = uint8_t(sSelDash << 1 | sSelDash >> 7);
         MarkBox(sSel[0], sSel[1], sSel[2], sSel[1], 2, false);
         MarkBox(sSel[0], sSel[3], sSel[2], sSel[3], 2, false);
         MarkBox(sSel[0], sSel[1], sSel[0], sSel[3], 2, false);
         MarkBox(sSel[2], sSel[1], sSel[2], sSel[3], 2, false);
-        sSelOn = 0;
     }
+    sSelOn = 0;
 }
 
 // Moves the view's pixels by one cell (dx, dy: the direction the picture moves) with block
@@ -476,12 +551,14 @@ void TacSetSelectRect(int x1, int y1, int x2, int y2) {
     sSelOn = 1;
 }
 
+// Each channel of every pixel brightened on its own: blue and red by 2, green by 4.
 void TacFlashScreen() {
     if (!gBackBuffer) return;
     for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < VIEW_W; x++) {
+        for (int x = 0; x < SCREEN_W; x++) {
             uint16_t& p = *Px(x, y);
-            p = uint16_t(p | 0x8410);
+            int r = (p >> 11) + 2, g = ((p >> 5) & 63) + 4, b = (p & 31) + 2;
+            p = uint16_t((r > 31 ? 31 : r) << 11 | (g > 63 ? 63 : g) << 5 | (b > 31 ? 31 : b));
         }
 }
 
@@ -498,38 +575,98 @@ void TacPresent() {
     // The cursor's cells, drawn over now, are drawn clean in the next frame.
     if (gMouseAbsoluteMode && gCursorSprite) {
         int x = gMouseScreenX - gCursorHotX, y = gMouseScreenY - gCursorHotY;
-        MarkBox(x, y, x + 63, y + 63, 2, false);
+        MarkBox(x, y, x + 63, y + 63, 2, false, 20);   // the cursor covers the panel too
     }
 }
 
+// The minimap into the panel's picture at (6, 6), one pixel per cell of the used area and
+// one beyond; its six rows of panel cells are copied every frame.
 void TacMinimapBuild() {
-    memset(sMinimap, 0, sizeof sMinimap);
+    enum { MX = 6, MY = 6 };
+    uint16_t* pic = gTacPanelPicture + 2;
+    auto Put = [&](int x, int y, uint16_t c) {
+        if (x >= 0 && y >= 0 && x < 128 && y < 128) pic[(MY + y) * TAC_PANEL_W + MX + x] = c;
+    };
+    int w = gTac.mapWidth + 1, h = gTac.mapHeight + 1;
+    for (int x = 0; x < w && x < 128; x++)
+        for (int y = 0; y < h && y < 128; y++) {
+            uint16_t t = TacCellTile(x, y), c = 0;
+            if (t & 0x8000) c = (t & 0x4000) ? 0x00C0 : 0x0200;
+            else if ((t & 0x2000) && ((y >= 1 && (TacCellTile(x, y - 1) & 0x8000)) || (y >= 3 && (TacCellTile(x, y - 3) & 0x8000))))
+                c = 0xC618;
+            Put(x, y, c);
+        }
     for (int s = 1; s < TAC_SOLDIERS; s++) {
         const TacSoldier& t = gTacSoldiers[s];
         if (!t.character || t.character >= TAC_EXIT_MARK) continue;
-        if (t.side == 1 && !gTac.seeEnemy && (TacCellTile(t.x, t.y) & 0xC000) != 0x8000) continue;
-        sMinimap[t.x][t.y] = uint8_t(t.side + 1);
+        if ((TacCellTile(t.x, t.y) & 0xC000) != 0x8000) continue;
+        Put(t.x, t.y, t.side == 0 ? 0xFBEF : 0x7BFF);
     }
+    // The view's outline.
+    int vx = gTacViewX, vy = gTacViewY, vw = VIEW_W / 32, vh = 20;
+    for (int x = vx; x <= vx + vw - 1; x++) Put(x, vy, 0xFFFF);
+    for (int y = vy; y <= vy + vh - 1; y++) Put(vx + vw, y, 0xFFFF);
+    for (int x = vx + vw; x >= vx + 1; x--) Put(x, vy + vh, 0xFFFF);
+    for (int y = vy + vh; y >= vy + 1; y--) Put(vx, y, 0xFFFF);
+    for (int r = 0; r < 6; r++)
+        for (int c = 15; c < 20; c++) gTacDirty1[r][c] = 2;
 }
 
 void TacCountdownText(int seconds, char* out, int cap) { snprintf(out, size_t(cap), "%d:%02d", seconds / 60, seconds % 60); }
 
-// The message screens of the way in and out: the text in a framed box in the middle of the
-// screen (font 3, 30 pixels in, 50 down), presented at once; the mode's first frame or the
-// game's view draws over it.
+// The message screens of the way in and out: the box picture (menu sprite 40; the menu bank
+// keeps its numbers and stays loaded in the mode) centred on the screen as it is, the text
+// flowing in font 3 from 30 pixels in and 50 down, presented at once. The mode's first frame
+// or the game's view draws over it.
 static void MessageScreen(int text) {
     if (!gBackBuffer) return;
-    const char16_t* t = GameText(text);
+    int sw = gScreenWidth > 0 ? gScreenWidth : SCREEN_W, sh = gScreenHeight > 0 ? gScreenHeight : SCREEN_H;
+    int n = gBankFirstSprite[47] + 39;
+    RleSpriteHeader h{};
+    const uint8_t* d = n > 0 && n < SPRITE_CAPACITY ? SpriteData(n) : nullptr;
+    if (d && d + sizeof h <= SpritePoolEnd()) memcpy(&h, d, sizeof h);
+    int bw = h.frameWidth, bh = h.frameHeight;
+    bool picture = bw > 0 && bh > 0;
     int keep = gFontCurrentSlot;
     FontSelect(3);
-    // One size for both, so the way out covers the way in.
-    int w1 = FontTextWidth(GameText(775)), w2 = FontTextWidth(GameText(776));
-    int w = (w1 > w2 ? w1 : w2) + 60, h = FontHeight() + 100;
-    if (w > SCREEN_W) w = SCREEN_W;
-    int x = (SCREEN_W - w) / 2, y = (SCREEN_H - h) / 2;
-    FillRect(x, y, w, h, 0x8410);
-    FillRect(x + 2, y + 2, w - 4, h - 4, 0x0000);
-    TextDrawShadowedSized(x + 30, y + 50, t, 0xFFFF, SCREEN_W);
+    if (!picture) { bw = 400; bh = FontHeight() + 100; }   // no menu bank: a plain frame
+    if (bw > sw) bw = sw;
+    int x = (sw - bw) / 2, y = (sh - bh) / 2;
+    if (picture) {
+        BlitClip c{sw, sh, 0, sh};
+        SpriteBlit(d, SpritePoolEnd(), SpritePalette(n), x, y, gBackBuffer, gBackBufferPitch, &c);
+    } else {
+        FillRect(x, y, bw, bh, 0x8410);
+        FillRect(x + 2, y + 2, bw - 4, bh - 4, 0x0000);
+    }
+    // Words wrapped inside the inset; the rich text's first colour.
+    const char16_t* t = GameText(text);
+    int width = bw - 60, py = y + 50, top = gClipTop, bottom = gClipBottom;
+    gClipTop = 0;
+    gClipBottom = sh;
+    uint16_t colour = PixFromRgb(128, 255, 0);
+    while (*t && py + FontHeight() <= y + bh) {
+        while (*t == u' ') t++;
+        int len = 0, fit = 0;
+        for (;;) {
+            int end = len;
+            while (t[end] && t[end] != u' ') end++;
+            if (len > 0 && FontTextWidthN(t, end) > width) break;
+            fit = end;
+            if (!t[end]) break;
+            len = end + 1;
+        }
+        if (fit == 0) break;
+        char16_t line[256];
+        int m = fit < 255 ? fit : 255;
+        memcpy(line, t, size_t(m) * 2);
+        line[m] = 0;
+        TextDraw(x + 30, py, line, colour);
+        t += fit;
+        py += FontHeight();
+    }
+    gClipTop = top;
+    gClipBottom = bottom;
     FontSelect(keep);
     TacMarkAllDirty();
     TacPresent();
@@ -543,20 +680,5 @@ void TacDrawPrompt() {
     char16_t text[128];
     U16Format(text, 128, u"ENTER - %s,  ESC - %s", GameText(667), GameText(733));
     TextDrawRgb(150, 240, text, 255, 255, 255);
-}
-
-// The minimap of the used area over the panel, 128 x 128 at (6, 6) of the panel.
-static void MinimapDraw() {
-    int mw = gTac.mapWidth > 0 ? gTac.mapWidth : 1, mh = gTac.mapHeight > 0 ? gTac.mapHeight : 1;
-    for (int x = 0; x < mw && x < 128; x++)
-        for (int y = 0; y < mh && y < 128; y++) {
-            uint16_t c = (TacCellTile(x, y) & 0x8000) ? ((TacCellTile(x, y) & 0x2000) ? 0x8410 : 0x3186) : 0x0000;
-            if (sMinimap[x][y] == 1) c = 0x07E0;
-            else if (sMinimap[x][y] == 2) c = 0xF800;
-            *Px(VIEW_W + 6 + x, 6 + y) = c;
-        }
-    // The view's frame.
-    uint16_t f = 0xFFFF;
-    for (int x = 0; x < 15 && gTacViewX + x < 128; x++) { *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY) = f; if (gTacViewY + 19 < 128) *Px(VIEW_W + 6 + gTacViewX + x, 6 + gTacViewY + 19) = f; }
-    for (int y = 0; y < 20 && gTacViewY + y < 128; y++) { *Px(VIEW_W + 6 + gTacViewX, 6 + gTacViewY + y) = f; if (gTacViewX + 14 < 128) *Px(VIEW_W + 6 + gTacViewX + 14, 6 + gTacViewY + y) = f; }
+    MarkBox(150, 240, SCREEN_W - 1, 240 + FontHeight(), 2, false, 20);   // a long text reaches the panel
 }

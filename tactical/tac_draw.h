@@ -10,8 +10,19 @@ void TacLoadBanks();
 extern int32_t gTacDigitSprite;
 // The fog tables and the panel images; 0 loaded, else a refusal in gTacError.
 int  TacDrawLoad();
+// Null when a fog table (by its file name) holds what the drawing reads, else why not.
+const char* TacFogTableCheck(const char* name, const uint8_t* data, uint32_t size);
+// Map cell (x, y)'s exploration shade (15 explored, 0 black) and visibility shade (0 seen,
+// 15 fully hidden); between them the edge shapes of the fog masks.
+void TacFogCell(int x, int y, int* e, int* v);
 void TacDrawFree();
 void TacDrawView();
+// The bullets in flight by the screen cell they are drawn with (16 a cell, 0 free); rows
+// below the screen for those that reach up into it.
+enum { TAC_FLY_ROWS = 23 };
+extern uint16_t gTacFlyingCells[TAC_FLY_ROWS][15][16];
+void TacSortFlyingObjects();
+void TacDrawBullet(int slot);
 void TacScrollView(int dx, int dy);   // block-copy scroll by whole cells (-1, 0, 1)
 void TacSetSelectRect(int x1, int y1, int x2, int y2);
 void TacFlashScreen();

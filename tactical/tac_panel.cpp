@@ -498,6 +498,8 @@ void TacPanelListClick() {
             Image(PI_GUN, 68, l + 257);
             t.gunNow = uint8_t((t.gunNow & 1) ^ 1);
             gTacPanel.pending = TPA_GUN + r;
+            Mark(2, 2, 10 + 2 * r);   // its pressed look is on the screen at once
+            Mark(2, 2, 11 + 2 * r);
         } else {
             int vx = t.x - 7, vy = t.y - 10;
             if (vx > gTac.mapWidth - 15) vx = gTac.mapWidth - 15;
@@ -552,11 +554,4 @@ void TacPanelSquadClick() {
         int k = gTacPanel.memberFirst + r + 1;
         if (k <= gTacPanelSquads[q][0]) { TacPanelMemberEntry(gTacPanelSquads[q][k], r, 1); gTacPanel.pending = TPA_MEMBER + k; }
     }
-}
-
-void TacPanelPresent() {
-    if (!gBackBuffer) return;
-    for (int y = 0; y < TAC_PANEL_H; y++)
-        memcpy(reinterpret_cast<uint8_t*>(gBackBuffer) + size_t(y) * gBackBufferPitch + 480 * 2,
-               Pixels() + y * TAC_PANEL_W, TAC_PANEL_W * 2);
 }

@@ -1,5 +1,6 @@
-// The assault's HUD panel: the right 160 pixels, drawn into a buffer of its own and copied to
-// the screen. Counts, minimap, the four route buttons, squad tabs and the two pages.
+// The assault's HUD panel: the right 160 pixels, drawn into a buffer of its own; the view's
+// drawing copies the cells it marks to the screen. Counts, minimap, the four route buttons,
+// squad tabs and the two pages.
 #pragma once
 #include <cstdint>
 
@@ -63,5 +64,3 @@ void TacPanelListClick();
 void TacPanelSquadClick();
 // The leading number of a name ("12abc" -> 12, none -> 0).
 int  TacNameNumber(const char* name);
-// Copies the panel picture to the back buffer at x 480 (with the minimap drawn over it).
-void TacPanelPresent();

@@ -68,6 +68,8 @@ static void BattleEnd() {
 void TacEnter() {
     gTac.chargeDeadline = 0;
     gTac.chargeX = gTac.chargeY = -1000;
+    // Over the game's screen, before the mode's banks and resolution.
+    TacShowEnterScreen();
     memset(&sM, 0, sizeof sM);
     sM.screenWidth = gScreenWidth;
     sM.screenHeight = gScreenHeight;
@@ -82,7 +84,6 @@ void TacEnter() {
     gScreenWidth = 640;
     gScreenHeight = 480;
     gTacViewX = gTacViewY = 0;
-    TacShowEnterScreen();
     TacTablesInit();
     int bad = TacScenarioStart(name);
     if (!bad && TacDrawLoad() != 0) bad = 1;

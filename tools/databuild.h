@@ -86,6 +86,8 @@ int DbBuildShell();     // start-up texts, settings file, loading images, splash
 int DbBuildScreens();   // the info text and the tutorial script of the screens over a battle
 // The demo definitions' info names with their objects' names (tools/db_defs.cpp).
 void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out);   // the pictures of the screens over and after a battle (results)
+// The two definition files of the demo (rules, texts), as the builder writes them.
+void DbDefsText(DbBytes* initCfg, DbBytes* langCfg);
 int DbBuildPanel();     // the side panel's pictures
 // The run-length sprite of a canvas of palette indices (0 clear, 0x100 + level a shadow).
 DbBytes DbRleFromCanvas(const int* px, int w, int h);

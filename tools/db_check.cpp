@@ -15,6 +15,7 @@
 #include "engine/wav.h"
 #include "platform/plat.h"
 #include "platform/plat_media.h"
+#include "tactical/tac_draw.h"
 #include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
 #include "world/map.h"
@@ -104,22 +105,16 @@ static int DbCheckTacMap(const char*, const uint8_t* data, size_t size, std::str
     if (r) *why = r;
     return r ? 1 : 0;
 }
-static int DbCheckTacMasks(const char*, const uint8_t* data, size_t size, std::string* why) {
-    if (size < 16 * 1024) { *why = "fewer than 16 masks of 32 x 32"; return 1; }
-    for (size_t i = 0; i < size; i++)
-        if (data[i] > 31) { *why = "a level above 31"; return 1; }
-    return 0;
-}
-static int DbCheckTacEdges(const char*, const uint8_t* data, size_t size, std::string* why) {
-    if (size < 256) { *why = "shorter than 256 bytes"; return 1; }
-    for (size_t i = 0; i < 256; i++)
-        if (data[i] > 15) { *why = "a shape above 15"; return 1; }
-    return 0;
+static int DbCheckTacFog(const char* name, const uint8_t* data, size_t size, std::string* why) {
+    const char* base = strrchr(name, '\\') ? strrchr(name, '\\') + 1 : name;
+    const char* r = TacFogTableCheck(base, data, uint32_t(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size));
+    if (r) *why = r;
+    return r ? 1 : 0;
 }
 static int DbTacRegister() {
     int r = DbCheckAddReader(".tac", DbCheckTacMap);
-    for (const char* m : {"polalfa1.dat", "polalfa2.dat", "polalfa3.dat", "polalfax.dat"}) r += DbCheckAddReader(m, DbCheckTacMasks);
-    for (const char* e : {"tabprze1.dat", "tabprze2.dat"}) r += DbCheckAddReader(e, DbCheckTacEdges);
+    for (const char* m : {"polalfa1.dat", "polalfa2.dat", "polalfa3.dat", "polalfax.dat"}) r += DbCheckAddReader(m, DbCheckTacFog);
+    for (const char* e : {"tabprze1.dat", "tabprze2.dat"}) r += DbCheckAddReader(e, DbCheckTacFog);
     for (int sys = 0; sys < MAX_STAR_SYSTEMS; sys++)
         for (const char* side : {"l", "o"}) {
             char n[16];

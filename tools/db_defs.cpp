@@ -17,6 +17,8 @@
 //                S_<bld>_BUILD [4], S_<bld>_WORK [2], S_<bld>_DEAD [4], S_<bld>_PART [1];
 //                30 types: 500..829; then the tower turrets S_A_TOWER_TURRET [24] 830..853,
 //                S_H_TOWER_TURRET [24] 854..877 (one per facing)
+//   1     200    the extra types of classes 15/16 (35/36), alien then human, as bank 2 has
+//                them: 4 types: 200..243
 //   3     900    effects: S_EXPLO_S [4] 900, S_EXPLO_L [4] 904, S_MUZZLE [24] 908 (one per
 //                direction), S_BULLET [4] 932, S_ROCKET [4] 936, S_BOMB [4] 940, S_SMOKE [4]
 //                944, S_FIRE1..4 [4 each] 948..963, S_DYM1..4 [4 each] 964..979,
@@ -26,9 +28,10 @@
 //                S_TREE1..2 1012..1013, S_SHOT [24] 1014..1037 (one per direction), S_PLASMA
 //                [128] 1038..1165 (one per 128th of a turn)
 //
-// Icons are numbered 1 up in the order units, buildings, projects, planets, star systems
-// (I_<name>). Sound numbers: 20 explosion, 21 infantry move, 22 vehicle move, 23 aircraft,
-// 24 click, 25 gun, 26 rocket, 27 impact, 28 building collapse. Planet maps: dane\Demo01.map
+// Icons (I_<name>) are the panel picture slots of the objects' rows: units 275 on, buildings
+// 225 on and 150 on, projects 200 on, planets and the star system 303 on. Sound numbers: 20
+// explosion, 21 infantry move, 22 vehicle move, 23 aircraft, 24 click, 25 gun, 26 rocket, 27
+// impact, 28 building collapse. Planet maps: dane\Demo01.map
 // and dane\Demo02.map (tile set Jungle.tlo, planet bank 51).
 #include <cstdarg>
 #include <cstdio>
@@ -94,6 +97,8 @@ struct DemoBuilding {
     int  ore, crystal;
     const char* depend;       // building whose node comes first ("" none)
     const char* upgrade;      // next type of the upgrade chain ("" none)
+    int  aiKey = 0;           // the computer player's role key; 0: the class's own
+    const char* look = "";    // a building whose pictures it borrows ("" its own)
 };
 
 // One list per race, written alien first with classes as given, then human with class + 20.
@@ -114,6 +119,51 @@ const DemoBuilding kBuildings[] = {
     {"FORTRESS", "Fortress", 14, 3, 3, 3000, 20, 20, 8, 7, 50.0, 250, 80, "BASE", ""},
     {"TOWER", "Defence tower", 5, 1, 1, 500, 15, 2, 2, 9, 15.0, 60, 10, "BARRACKS", ""},
 };
+
+// Classes 15 and 16 (35 and 36): written after both races' lists above, so the types before
+// them keep their numbers; their sprites live in bank 1 (B_BUILDINGS2).
+const DemoBuilding kExtraBuildings[] = {
+    {"RELAY", "Power relay", 15, 1, 1, 400, 5, 0, 2, 3, 10.0, 40, 0, "POWER", ""},
+    {"DEPOT", "Storage depot", 16, 2, 2, 600, 5, 0, 4, 3, 15.0, 60, 0, "BASE", ""},
+};
+
+// The training buildings of the vehicles, helicopters and aircraft (the computer player's keys
+// 17, 18 and 19 beside the infantry's 16), written after the extra types so that the types and
+// nodes before them keep their numbers; they borrow the training camp's pictures.
+const DemoBuilding kTrainingWorks[] = {
+    {"VEHICLES", "Vehicle works", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 100, 10, "TRAINING", "", 17, "TRAINING"},
+    {"ROTORS", "Rotor yard", 1, 2, 2, 700, 25, 10, 4, 4, 25.0, 110, 20, "VEHICLES", "", 18, "TRAINING"},
+    {"AIRWORKS", "Aircraft works", 1, 2, 2, 800, 30, 10, 4, 4, 30.0, 120, 30, "ROTORS", "", 19, "TRAINING"},
+};
+
+// What a training building makes, per race (alien, human), by its id.
+struct DemoProduction { const char* id; const char* units[2][3]; int seconds; };
+const DemoProduction kProductions[] = {
+    {"VEHICLES", {{"U_A_CRAWLER", "U_A_SKIMMER", "U_A_STRIDER"}, {"U_H_ENGINEER", "U_H_TANK", "U_H_MECH"}}, 12},
+    {"ROTORS", {{"U_A_HOVERER", nullptr, nullptr}, {"U_H_GUNSHIP", nullptr, nullptr}}, 14},
+    {"AIRWORKS", {{"U_A_SPORER", "U_A_DART", nullptr}, {"U_H_BOMBER", "U_H_INTERCEPTOR", nullptr}}, 16},
+};
+
+const int kMainBuildings = int(sizeof kBuildings / sizeof kBuildings[0]);
+const int kExtraCount = int(sizeof kExtraBuildings / sizeof kExtraBuildings[0]);
+const int kWorksCount = int(sizeof kTrainingWorks / sizeof kTrainingWorks[0]);
+const int kExtraFirst = 2 * kMainBuildings;                 // the types with sprites in bank 1
+const int kWorksFirst = kExtraFirst + 2 * kExtraCount;
+const int kBuildingTotal = kWorksFirst + 2 * kWorksCount;
+
+// The BUILDING order: alien kBuildings, human kBuildings, the extra types alien, human, then the
+// training works alien, human.
+static int BuildingRace(int i) {
+    return i < kExtraFirst ? i / kMainBuildings
+         : i < kWorksFirst ? (i - kExtraFirst) / kExtraCount : (i - kWorksFirst) / kWorksCount;
+}
+static const DemoBuilding& BuildingAt(int i) {
+    return i < kExtraFirst ? kBuildings[i % kMainBuildings]
+         : i < kWorksFirst ? kExtraBuildings[(i - kExtraFirst) % kExtraCount]
+                           : kTrainingWorks[(i - kWorksFirst) % kWorksCount];
+}
+// The id whose pictures a row's animations show.
+static const char* LookOf(const DemoBuilding& b) { return b.look[0] ? b.look : b.id; }
 
 // The computer player's role key of a building class (by the alien number): base 1, housing 2,
 // power plant 3, store 4, relay 5, training 16, docks 32-35, laboratory 49, mine 80, tower 64;
@@ -210,7 +260,7 @@ const KnownText kKnownTexts[] = {
     {172, "The enemy has landed"}, {173, "A planet is under attack"}, {175, "The squad is full"},
     {176, "Grow more hives"}, {177, "The seed ship is lost"},
     {178, "Brood:"}, {179, "Hives:"}, {575, "None"}, {576, "Guard"}, {577, "Hold"}, {578, "Ambush"},
-    {579, "Sniper"}, {580, "Alive:"}, {581, "Lost:"}, {582, "Pistol"}, {583, "Rifle"},
+    {579, "Sniper"}, {580, "Alive"}, {581, "Chosen"}, {582, "Pistol"}, {583, "Rifle"},
     {584, "Shotgun"}, {585, "Machine gun"}, {586, "Rocket launcher"}, {587, "Flamer"},
     {588, "Grenade launcher"}, {589, "Laser"}, {590, "Plasma gun"}, {591, "Reyes"},
     {592, "Okafor"}, {593, "Lindqvist"}, {594, "Tanaka"}, {595, "Moreau"}, {596, "Novak"},
@@ -288,14 +338,13 @@ const KnownText kMenuTexts[] = {
     {790, "Ice"}, {791, "Metal"}, {792, "Ruins"}, {793, "Cliffs"}, {794, "Desert"},
     {795, "runs an older version and cannot join"}, {796, "GA"}, {797, "km/h"},
     {798, "per hour"}, {799, "m"}, {800, "s"}, {801, "Some buildings lack workers"},
-    {802, "No more room aboard for"}, {803, "A save name may not hold * ? : < > / backslash or quote marks."},
+    {802, "No more room aboard for"}, {803, "A save name may not begin with a dot, be a device name or hold * ? : < > / backslash or quote marks."},
     {804, "The stores are full"}, {805, "Campaign results"},
 };
 
 struct CfgWriter {
     std::string init, lang;
     int nextText = 400;
-    int nextIcon = 1;
     std::vector<std::string> texts = std::vector<std::string>(GAME_TEXT_COUNT);
 
     static void Put(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -312,7 +361,8 @@ struct CfgWriter {
         Put(init, "DEFINE \"%s\" %d", define, nextText);
         texts[nextText++] = english;
     }
-    void Icon(const char* id) { Put(init, "ICON \"I_%s\" %d", id, nextIcon++); }
+    // An icon is the panel picture slot the object's rows show.
+    void Icon(const char* id, int slot) { Put(init, "ICON \"I_%s\" %d", id, slot); }
 };
 
 DbBytes Utf16(const std::string& s) {
@@ -334,11 +384,12 @@ std::string Lower(const char* s) {
 // The info names of the demo definitions and their objects' names, for the encyclopaedia.
 void DbDemoInfoNames(std::vector<std::pair<std::string, std::string>>* out) {
     for (const DemoUnit& u : kUnits) out->push_back({"info\\" + Lower(u.id) + ".txt", u.name});
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings)
-            out->push_back({std::string("info\\") + (race ? "h_" : "a_") + Lower(b.id) + ".txt", b.name});
+    for (int i = 0; i < kBuildingTotal; i++)
+        out->push_back({std::string("info\\") + (BuildingRace(i) ? "h_" : "a_") + Lower(BuildingAt(i).id) + ".txt", BuildingAt(i).name});
     out->push_back({"info\\arden.txt", "Arden"});
     out->push_back({"info\\kessa.txt", "Kessa"});
+    out->push_back({"info\\mira.txt", "Mira"});
+    out->push_back({"info\\torva.txt", "Torva"});
 }
 
 // Both files of the demo definitions.
@@ -397,7 +448,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("DEFINE \"SND_HIT\" 27");
     P("DEFINE \"SND_COLLAPSE\" 28");
     for (int k = 1; k <= 8; k++) P("DEFINE \"AIU_%d\" %d", k, k);
-    for (int k : {1, 2, 3, 4, 5, 16, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
+    for (int k : {1, 2, 3, 4, 5, 16, 17, 18, 19, 32, 33, 34, 35, 49, 64, 80}) P("DEFINE \"AIB_%d\" %d", k, k);
     for (int c = 1; c <= 19; c++) P("DEFINE \"AIB_%d\" %d", 100 + c, 100 + c);
     P("");
     P("; names: every DEFINE below is the text number of an object's name");
@@ -408,31 +459,43 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             if (k != (u.cls - 1) % 5 + 1)
                 w.Named(("U_" + std::string(u.id) + "_" + std::to_string(k)).c_str(),
                         (std::string(u.name) + " of " + std::to_string(k)).c_str());
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            std::string id = std::string(race ? "B_H_" : "B_A_") + b.id;
-            w.Named(id.c_str(), b.name);
-        }
+    for (int i = 0; i < kBuildingTotal; i++) {
+        const int race = BuildingRace(i);
+        const DemoBuilding& b = BuildingAt(i);
+        std::string id = std::string(race ? "B_H_" : "B_A_") + b.id;
+        w.Named(id.c_str(), b.name);
+    }
     w.Named("J_A_CARAPACE", "Hardened carapace");
     w.Named("J_H_ARMOUR", "Composite armour");
     w.Named("PL_ARDEN", "Arden");
     w.Named("PL_KESSA", "Kessa");
     w.Named("SYS_VELA", "Vela");
+    w.Named("PL_MIRA", "Mira");
+    w.Named("PL_TORVA", "Torva");
+    w.Named("SYS_ORIS", "Oris");
     P("");
     P("; icons");
-    for (const DemoUnit& u : kUnits) w.Icon(u.id);
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) w.Icon((std::string(race ? "H_" : "A_") + b.id).c_str());
-    w.Icon("J_A_CARAPACE");
-    w.Icon("J_H_ARMOUR");
-    w.Icon("PL_ARDEN");
-    w.Icon("PL_KESSA");
-    w.Icon("SYS_VELA");
+    // Units take the unit list pictures (275 on), buildings the building list pictures (225
+    // on, then the building pictures from 150), projects two unit pictures, planets and the
+    // system the planet pictures.
+    int units = 0;
+    for (const DemoUnit& u : kUnits) w.Icon(u.id, 275 + units++);
+    for (int i = 0; i < kBuildingTotal; i++)
+        w.Icon((std::string(BuildingRace(i) ? "H_" : "A_") + BuildingAt(i).id).c_str(), i < 30 ? 225 + i : 150 + i - 30);
+    w.Icon("J_A_CARAPACE", 200);
+    w.Icon("J_H_ARMOUR", 201);
+    w.Icon("PL_ARDEN", 303);
+    w.Icon("PL_KESSA", 304);
+    w.Icon("SYS_VELA", 305);
+    w.Icon("PL_MIRA", 306);
+    w.Icon("PL_TORVA", 307);
+    w.Icon("SYS_ORIS", 308);
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
         if (kUnits[u].cls != 21 && kUnits[u].cls != 22)
             P("DEF_BANK \"B_U_%s\" %d", kUnits[u].id, DB_UNIT_SPRITES + DB_UNIT_STRIDE * look++);
+    P("DEF_BANK \"B_BUILDINGS2\" 200");
     P("DEF_BANK \"B_BUILDINGS\" 500");
     P("DEF_BANK \"B_EFFECTS\" 900");
     for (const DemoUnit& u : kUnits) {
@@ -453,6 +516,16 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         }
     P("  SPRITE \"S_A_TOWER_TURRET\" 24");
     P("  SPRITE \"S_H_TOWER_TURRET\" 24");
+    P("END");
+    P("BANK \"B_BUILDINGS2\"");
+    for (int i = kExtraFirst; i < kWorksFirst; i++) {
+        const char* r = BuildingRace(i) ? "H" : "A";
+        const char* id = BuildingAt(i).id;
+        P("  SPRITE \"S_%s_%s_BUILD\" 4", r, id);
+        P("  SPRITE \"S_%s_%s_WORK\" 2", r, id);
+        P("  SPRITE \"S_%s_%s_DEAD\" 4", r, id);
+        P("  SPRITE \"S_%s_%s_PART\" 1", r, id);
+    }
     P("END");
     P("BANK \"B_EFFECTS\"");
     P("  SPRITE \"S_EXPLO_S\" 4");
@@ -522,35 +595,36 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         }
     Anim("A_nie_mozna_postawic", "S_NIE_MOZNA", 1, "0.0", 1, true);
     Anim("A_mozna_postawic", "S_MOZNA", 1, "0.0", 1, true);
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            const char* r = race ? "H" : "A";
-            char a[64], sp[64];
-            snprintf(a, sizeof a, "A_%s_%s_BUILD", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
-            Anim(a, sp, 4, "0.5", 1, false);
-            snprintf(a, sizeof a, "A_%s_%s_WORK", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
-            Anim(a, sp, 2, "0.4", 1, true);
-            snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
-            snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, b.id);
-            Anim(a, sp, 4, "0.2", 1, false);
-            // Door phases end (they do not loop) so that the cycle can choose the next one;
-            // bases and pads land and launch on their construction frames.
-            if (DockClass(b.cls))
-                for (int k = 2; k <= 6; k++) {
-                    snprintf(a, sizeof a, "A_%s_%s_DOOR%d", r, b.id, k);
-                    snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
-                    Anim(a, sp, 2, "0.3", 1, false);
-                }
-            if (b.cls == 6 || b.cls == 13) {
-                snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
-                snprintf(a, sizeof a, "A_%s_%s_LAND", r, b.id);
-                Anim(a, sp, 4, "0.5", 1, false);
-                snprintf(a, sizeof a, "A_%s_%s_LAUNCH", r, b.id);
-                Anim(a, sp, 4, "0.5", 1, false);
+    for (int i = 0; i < kBuildingTotal; i++) {
+        const int race = BuildingRace(i);
+        const DemoBuilding& b = BuildingAt(i);
+        const char* r = race ? "H" : "A";
+        char a[64], sp[64];
+        snprintf(a, sizeof a, "A_%s_%s_BUILD", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, LookOf(b));
+        Anim(a, sp, 4, "0.5", 1, false);
+        snprintf(a, sizeof a, "A_%s_%s_WORK", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, LookOf(b));
+        Anim(a, sp, 2, "0.4", 1, true);
+        snprintf(a, sizeof a, "A_%s_%s_DEAD", r, b.id);
+        snprintf(sp, sizeof sp, "S_%s_%s_DEAD", r, LookOf(b));
+        Anim(a, sp, 4, "0.2", 1, false);
+        // Door phases end (they do not loop) so that the cycle can choose the next one;
+        // bases and pads land and launch on their construction frames.
+        if (DockClass(b.cls))
+            for (int k = 2; k <= 6; k++) {
+                snprintf(a, sizeof a, "A_%s_%s_DOOR%d", r, b.id, k);
+                snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+                Anim(a, sp, 2, "0.3", 1, false);
             }
+        if (b.cls == 6 || b.cls == 13) {
+            snprintf(sp, sizeof sp, "S_%s_%s_BUILD", r, b.id);
+            snprintf(a, sizeof a, "A_%s_%s_LAND", r, b.id);
+            Anim(a, sp, 4, "0.5", 1, false);
+            snprintf(a, sizeof a, "A_%s_%s_LAUNCH", r, b.id);
+            Anim(a, sp, 4, "0.5", 1, false);
         }
+    }
     Anim("A_A_TOWER_TURRET", "S_A_TOWER_TURRET", 24, "0.1", 1, false);
     Anim("A_H_TOWER_TURRET", "S_H_TOWER_TURRET", 24, "0.1", 1, false);
     P("");
@@ -585,15 +659,16 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("");
     // Nodes: TYPE 1 (building) nodes come first, as the leading nodes are kept per planet.
     P("; research: building nodes first, then units, planets, the star system, projects, upgrades");
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            const char* r = race ? "H" : "A";
-            P("PROGRESS \"P_%s_%s\"", r, b.id);
-            if (b.depend[0]) P("  DEPEND \"P_%s_%s\"", r, b.depend);
-            if (strcmp(b.id, "HOUSING2") == 0) P("  DEPEND \"P_%s_LAB\"", r);
-            P("  TYPE \"NODE_BUILDING\"");
-            P("END");
-        }
+    for (int i = 0; i < kBuildingTotal; i++) {
+        const int race = BuildingRace(i);
+        const DemoBuilding& b = BuildingAt(i);
+        const char* r = race ? "H" : "A";
+        P("PROGRESS \"P_%s_%s\"", r, b.id);
+        if (b.depend[0]) P("  DEPEND \"P_%s_%s\"", r, b.depend);
+        if (strcmp(b.id, "HOUSING2") == 0) P("  DEPEND \"P_%s_LAB\"", r);
+        P("  TYPE \"NODE_BUILDING\"");
+        P("END");
+    }
     for (const DemoUnit& u : kUnits) {
         P("PROGRESS \"P_%s\"", u.id);
         if (u.builtBy[0]) P("  DEPEND \"P_%s\"", u.builtBy);
@@ -630,6 +705,17 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  DEPEND \"P_A_AIRFIELD\"");
     P("  TYPE \"NODE_UPGRADE\"");
     P("END");
+    // The later planets and the second star system, after every older node.
+    P("PROGRESS \"P_PL_MIRA\"");
+    P("  DEPEND \"P_PL_KESSA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
+    P("PROGRESS \"P_SYS_ORIS\"");
+    P("  TYPE \"NODE_SYSTEM\"");
+    P("END");
+    P("PROGRESS \"P_PL_TORVA\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
     P("");
     P("; units");
     // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
@@ -653,6 +739,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         if (cls == 21 || cls == 22) P("  EQUIVALENT \"B_%s_PAD\"", human ? "H" : "A");
         P("  ANIM_EXPLO \"%s\"", cls >= 11 ? "A_EXPLO_L" : "A_EXPLO_S");
         P("  INFO_TXT \"info\\%s.txt\"", Lower(u.id).c_str());
+        P("  INFO_FLC \"info\\UNITS.AVI\"");
         P("  STEP_SPEED %g", u.step);
         P("  TURN_SPEED %g", u.turn);
         P("  ENERGY %d", energy);
@@ -686,107 +773,124 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     }
     P("");
     P("; buildings: alien classes 1-19, their human counterparts 20 higher");
-    for (int race = 0; race < 2; race++)
-        for (const DemoBuilding& b : kBuildings) {
-            const char* r = race ? "H" : "A";
-            int cls = b.cls + (race ? 20 : 0);
-            P("BUILDING \"B_%s_%s\"", r, b.id);
-            P("  INVENTION \"P_%s_%s\"", r, b.id);
-            P("  TYPE \"CLASS_%d\"", cls);
-            P("  ANIM 0 \"A_%s_%s_BUILD\"", r, b.id);
-            P("  ANIM 1 \"A_%s_%s_WORK\"", r, b.id);
-            P("  ANIM 7 \"A_%s_%s_DEAD\"", r, b.id);
-            if (DockClass(b.cls)) {
-                for (int k = 2; k <= 6; k++) P("  ANIM %d \"A_%s_%s_DOOR%d\"", k, r, b.id, k);
-                if (cls == 27) P("  ANIM 8 \"A_%s_%s_WORK\"", r, b.id);
-                if (b.cls == 13) {
-                    P("  ANIM 10 \"A_%s_%s_LAUNCH\"", r, b.id);
-                    P("  ANIM 11 \"A_%s_%s_WORK\"", r, b.id);
-                }
+    for (int i = 0; i < kBuildingTotal; i++) {
+        const int race = BuildingRace(i);
+        const DemoBuilding& b = BuildingAt(i);
+        const char* r = race ? "H" : "A";
+        int cls = b.cls + (race ? 20 : 0);
+        P("BUILDING \"B_%s_%s\"", r, b.id);
+        P("  INVENTION \"P_%s_%s\"", r, b.id);
+        P("  TYPE \"CLASS_%d\"", cls);
+        P("  ANIM 0 \"A_%s_%s_BUILD\"", r, b.id);
+        P("  ANIM 1 \"A_%s_%s_WORK\"", r, b.id);
+        P("  ANIM 7 \"A_%s_%s_DEAD\"", r, b.id);
+        if (DockClass(b.cls)) {
+            for (int k = 2; k <= 6; k++) P("  ANIM %d \"A_%s_%s_DOOR%d\"", k, r, b.id, k);
+            if (cls == 27) P("  ANIM 8 \"A_%s_%s_WORK\"", r, b.id);
+            if (b.cls == 13) {
+                P("  ANIM 10 \"A_%s_%s_LAUNCH\"", r, b.id);
+                P("  ANIM 11 \"A_%s_%s_WORK\"", r, b.id);
             }
-            if (b.cls == 6) {
-                P("  ANIM 4 \"A_%s_%s_LAND\"", r, b.id);
-                P("  ANIM 5 \"A_%s_%s_LAUNCH\"", r, b.id);
-            }
-            if (b.cls == 5) {
-                P("  ANIM 2 \"A_%s_TOWER_TURRET\"", r);
-                P("  SPRITE_QUANTITY 2");
-                P("  WEAPON \"W_TOWER\"");
-            } else if (DockClass(b.cls)) {
-                P("  SPRITE_QUANTITY %d", cls == 29 ? 6 : 4);
-            } else {
-                P("  SPRITE_QUANTITY 1");
-            }
-            P("  COMPONENT 0 \"S_%s_%s_PART\"", r, b.id);
-            P("  COMPONENT_QUANT 1");
-            for (int y = 0; y < b.h; y++) {
-                std::string row = "  AREA " + std::to_string(y);
-                for (int x = 0; x < b.w; x++) row += " 1";
-                P("%s", row.c_str());
-            }
-            P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
-            if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
-            P("  AIBLD \"AIB_%d\"", AiRoleKey(b.cls));
-            P("  ENERGY %d", b.energy);
-            P("  ELECTRIC_POWER %d", b.power);
-            P("  HUMAN %d", b.human);
-            P("  BUILDER %d", b.builder);
-            if (b.ore) P("  RESOURCE %d \"R_ORE\"", b.ore);
-            if (b.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", b.crystal);
-            P("  BUILD_TIME %g", b.buildTime);
-            P("  SIGHT %d", b.sight);
-            P("  ICON \"I_%s_%s\"", r, b.id);
-            P("  SOUND_EXPLO \"SND_COLLAPSE\"");
-            P("  SOUND_CLICK \"SND_CLICK\"");
-            P("  TRACE %d", b.w >= 3 ? 3 : b.w == 2 ? 2 : 1);
-            const char* soldier = race ? "U_H_MARINES" : "U_A_DRONES";
-            switch (b.cls) {
-            case 6:
-                P("  CAPACITY 0 \"R_ORE\" 500");
-                P("  CAPACITY 1 \"R_CRYSTAL\" 200");
-                P("  CAPACITY 2 \"R_GAS\" 100");
-                P("  PRODUCTION_TIME 0 20");
-                // Flight factors: about 30 s from one demo planet to the other.
-                P("  FUEL 0 \"R_GAS\" 30");
-                P("  VELOCITY 0.12");
-                P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
-                break;
-            case 2:
-                P("  EXTRACT 0 \"R_ORE\" 10");
-                P("  EXTRACT 1 \"R_CRYSTAL\" 10");
-                P("  EXTRACT 2 \"R_GAS\" 10");
-                P("  EXTRACT 3 \"R_PLASMA\" 10");
-                P("  CAPACITY 0 \"R_ORE\" 300");
-                P("  CAPACITY 1 \"R_CRYSTAL\" 100");
-                P("  CAPACITY 2 \"R_GAS\" 100");
-                P("  CAPACITY 3 \"R_PLASMA\" 50");
-                break;
-            case 1:
+        }
+        if (b.cls == 6) {
+            P("  ANIM 4 \"A_%s_%s_LAND\"", r, b.id);
+            P("  ANIM 5 \"A_%s_%s_LAUNCH\"", r, b.id);
+        }
+        if (b.cls == 5) {
+            P("  ANIM 2 \"A_%s_TOWER_TURRET\"", r);
+            P("  SPRITE_QUANTITY 2");
+            P("  WEAPON \"W_TOWER\"");
+        } else if (DockClass(b.cls)) {
+            P("  SPRITE_QUANTITY %d", cls == 29 ? 6 : 4);
+        } else {
+            P("  SPRITE_QUANTITY 1");
+        }
+        P("  COMPONENT 0 \"S_%s_%s_PART\"", r, LookOf(b));
+        P("  COMPONENT_QUANT 1");
+        for (int y = 0; y < b.h; y++) {
+            std::string row = "  AREA " + std::to_string(y);
+            for (int x = 0; x < b.w; x++) row += " 1";
+            P("%s", row.c_str());
+        }
+        P("  INFO_TXT \"info\\%s_%s.txt\"", race ? "h" : "a", Lower(b.id).c_str());
+        P("  INFO_FLC \"info\\BASES.AVI\"");
+        if (b.upgrade[0]) P("  UPGRADE \"B_%s_%s\"", r, b.upgrade);
+        P("  AIBLD \"AIB_%d\"", b.aiKey ? b.aiKey : AiRoleKey(b.cls));
+        P("  ENERGY %d", b.energy);
+        P("  ELECTRIC_POWER %d", b.power);
+        P("  HUMAN %d", b.human);
+        P("  BUILDER %d", b.builder);
+        if (b.ore) P("  RESOURCE %d \"R_ORE\"", b.ore);
+        if (b.crystal) P("  RESOURCE %d \"R_CRYSTAL\"", b.crystal);
+        P("  BUILD_TIME %g", b.buildTime);
+        P("  SIGHT %d", b.sight);
+        P("  ICON \"I_%s_%s\"", r, b.id);
+        P("  SOUND_EXPLO \"SND_COLLAPSE\"");
+        P("  SOUND_CLICK \"SND_CLICK\"");
+        P("  TRACE %d", b.w >= 3 ? 3 : b.w == 2 ? 2 : 1);
+        const char* soldier = race ? "U_H_MARINES" : "U_A_DRONES";
+        switch (b.cls) {
+        case 6:
+            P("  CAPACITY 0 \"R_ORE\" 500");
+            P("  CAPACITY 1 \"R_CRYSTAL\" 200");
+            P("  CAPACITY 2 \"R_GAS\" 100");
+            P("  PRODUCTION_TIME 0 20");
+            // Flight factors: about 30 s from one demo planet to the other.
+            P("  FUEL 0 \"R_GAS\" 30");
+            P("  VELOCITY 0.12");
+            P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
+            break;
+        case 2:
+            P("  EXTRACT 0 \"R_ORE\" 10");
+            P("  EXTRACT 1 \"R_CRYSTAL\" 10");
+            P("  EXTRACT 2 \"R_GAS\" 10");
+            P("  EXTRACT 3 \"R_PLASMA\" 10");
+            P("  CAPACITY 0 \"R_ORE\" 300");
+            P("  CAPACITY 1 \"R_CRYSTAL\" 100");
+            P("  CAPACITY 2 \"R_GAS\" 100");
+            P("  CAPACITY 3 \"R_PLASMA\" 50");
+            break;
+        case 1: {
+            const DemoProduction* made = nullptr;
+            for (const DemoProduction& d : kProductions)
+                if (strcmp(d.id, b.id) == 0) made = &d;
+            if (!made) {
                 P("  PRODUCTION 0 \"%s\"", soldier);
                 P("  PRODUCTION_TIME 0 8");
                 break;
-            case 12:
-                P("  CAPACITY 0 \"R_ORE\" 400");
-                P("  FUEL 0 \"R_GAS\" 50");
-                P("  PRODUCTION_TIME 0 10");
-                P("  VELOCITY 0.12");
-                P("  EQUIVALENT \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
-                break;
-            case 13:
-                P("  TRANSPORT 0 \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
-                P("  TRANSPORT_QUANT 0 2");
-                // A squad family is named by its one-soldier type, which comes first.
-                P("  TRANSPORT 1 \"%s_1\"", soldier);
-                P("  TRANSPORT_QUANT 1 4");
-                P("  FUEL 0 \"R_GAS\" 20");
-                P("  ABILITY 1");
-                P("  VELOCITY 0.15");
-                P("  EQUIVALENT \"%s\"", race ? "U_H_SHUTTLE" : "U_A_SHUTTLE");
-                break;
-            default: break;
             }
-            P("END");
+            for (int k = 0; k < 3 && made->units[race][k]; k++) {
+                P("  PRODUCTION %d \"%s\"", k, made->units[race][k]);
+                P("  PRODUCTION_TIME %d %d", k, made->seconds);
+            }
+            break;
         }
+        case 16:
+            P("  CAPACITY 0 \"R_ORE\" 200");
+            P("  CAPACITY 1 \"R_CRYSTAL\" 100");
+            break;
+        case 12:
+            P("  CAPACITY 0 \"R_ORE\" 400");
+            P("  FUEL 0 \"R_GAS\" 50");
+            P("  PRODUCTION_TIME 0 10");
+            P("  VELOCITY 0.12");
+            P("  EQUIVALENT \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
+            break;
+        case 13:
+            P("  TRANSPORT 0 \"%s\"", race ? "U_H_FREIGHTER" : "U_A_CARRIER");
+            P("  TRANSPORT_QUANT 0 2");
+            // A squad family is named by its one-soldier type, which comes first.
+            P("  TRANSPORT 1 \"%s_1\"", soldier);
+            P("  TRANSPORT_QUANT 1 4");
+            P("  FUEL 0 \"R_GAS\" 20");
+            P("  ABILITY 1");
+            P("  VELOCITY 0.15");
+            P("  EQUIVALENT \"%s\"", race ? "U_H_SHUTTLE" : "U_A_SHUTTLE");
+            break;
+        default: break;
+        }
+        P("END");
+    }
     P("");
     P("; planets and the star system (entry 0 of the list is the start planet)");
     P("PLANET \"PL_ARDEN\"");
@@ -794,6 +898,8 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  INVENTION \"P_PL_ARDEN\"");
     P("  ICON \"I_PL_ARDEN\"");
     P("  INFO_TXT \"info\\arden.txt\"");
+    P("  INFO_FLC \"ARDEN.FLC\"");
+    P("  TURN_SPEED 120");
     P("  COORDINATE_X 120");
     P("  COORDINATE_Y 160");
     P("  BANK 51 51");
@@ -813,11 +919,44 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("  ASTEROIDS 1");
     P("  ENEMY 2");
     P("END");
+    // Mira names no film of its own (the strategic screen shows the stand-in); it lies inside
+    // the box of the other two, so their places on the screen stay.
+    P("PLANET \"PL_MIRA\"");
+    P("  MAP \"Demo03.map\"");
+    P("  INVENTION \"P_PL_MIRA\"");
+    P("  ICON \"I_PL_MIRA\"");
+    P("  INFO_TXT \"info\\mira.txt\"");
+    P("  COORDINATE_X 250");
+    P("  COORDINATE_Y 175");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 2 1 1");
+    P("  ENEMY 1");
+    P("END");
+    // The second star system: one planet.
+    P("PLANET \"PL_TORVA\"");
+    P("  MAP \"Demo04.map\"");
+    P("  INVENTION \"P_PL_TORVA\"");
+    P("  ICON \"I_PL_TORVA\"");
+    P("  INFO_TXT \"info\\torva.txt\"");
+    P("  INFO_FLC \"TORVA.FLC\"");
+    P("  TURN_SPEED 150");
+    P("  COORDINATE_X 300");
+    P("  COORDINATE_Y 200");
+    P("  BANK 51 51");
+    P("  SOURCE_MUL 1 1 2 1");
+    P("  ENEMY 1");
+    P("END");
     P("SYSTEM \"SYS_VELA\"");
     P("  PLANET 0 \"PL_ARDEN\"");
     P("  PLANET 1 \"PL_KESSA\"");
+    P("  PLANET 2 \"PL_MIRA\"");
     P("  INVENTION \"P_SYS_VELA\"");
     P("  ICON \"I_SYS_VELA\"");
+    P("END");
+    P("SYSTEM \"SYS_ORIS\"");
+    P("  PLANET 0 \"PL_TORVA\"");
+    P("  INVENTION \"P_SYS_ORIS\"");
+    P("  ICON \"I_SYS_ORIS\"");
     P("END");
     P("");
     P("; projects and upgrades");
@@ -928,6 +1067,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
     if (DefsFindSprite("S_H_FREIGHTER_SH") + 24 > DB_UNIT_SPRITES + DB_UNIT_STRIDE * unitTypes ||
         DB_UNIT_STRIDE * unitTypes > 400 * 5 ||   // banks 21..25
         DefsFindSprite("S_H_TOWER_TURRET") + 24 > 900 ||
+        DefsFindSprite("S_H_DEPOT_PART") + 1 > 500 ||
         DefsFindSprite("S_TREE2") + 1 > 1200) {
         fprintf(stderr, "vm_databuild: demo definitions: sprites run into the next bank\n");
         return -1;
@@ -935,7 +1075,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
     int units = int(sizeof kUnits / sizeof kUnits[0]);
     for (const DemoUnit& u : kUnits)
         if (u.cls <= 10) units += 4;   // the squad's kin
-    const int buildings = 2 * int(sizeof kBuildings / sizeof kBuildings[0]);
+    const int buildings = kBuildingTotal;
     if (gUnitTypeCount != units + 1 || gBuildingTypeCount != buildings + 1 ||
         FindStartUnitType(1) == 0 || FindStartUnitType(2) == 0 || gStarSystems[1].planets[1] == 0) {
         fprintf(stderr, "vm_databuild: demo definitions: tables incomplete (%d units, %d buildings)\n",

@@ -645,6 +645,18 @@ static std::vector<DbSpriteDef> BuildingBank(int first)
     return v;
 }
 
+// Bank 1: the extra types of classes 15/16 (a one-cell relay, a 2 x 2 depot), alien then
+// human, in bank 2's stages.
+static std::vector<DbSpriteDef> ExtraBuildingBank(int first)
+{
+    static const int kFoot[2][2] = {{1, 1}, {2, 2}};
+    std::vector<DbSpriteDef> v;
+    for (int b = 0; b < 4; b++)
+        for (int stage = 0; stage < 11; stage++)
+            v.push_back(BuildingSprite(first + int(v.size()), kFoot[b % 2][0], kFoot[b % 2][1], stage, b >= 2));
+    return v;
+}
+
 static DbSpriteDef Blob(int size, double r, int colour, int colour2, int seed)
 {
     Canvas c(size, size);
@@ -746,7 +758,7 @@ static std::vector<DbSpriteDef> BankSprites(int n)
     std::vector<DbSpriteDef> v;
     int first = FirstSprite(n);
     if (n == 0) return CursorBank();
-    if (n == 1) return v;   // the unit types moved to banks 21 on (24 facings each)
+    if (n == 1) return ExtraBuildingBank(first);   // the unit types moved to banks 21 on
     if (n >= DB_UNIT_FIRST_BANK && n < DB_UNIT_FIRST_BANK + 5) return UnitBank(n);
     if (n == 2) return BuildingBank(first);
     if (n == 3) return EffectBank();
@@ -1151,11 +1163,32 @@ static std::vector<DbSpriteDef> TacBankSprites(int i)
         return v;
     }
     if (i == 1) {
-        // Route marks 31..74: arrows in eight directions, then the facing marks.
+        // Floor marks, drawn at a cell's top left (the bank starts at sprite 30). 31..40: the
+        // half of a route arrow in the cell it enters, from the entry edge to the middle;
+        // 41..50: the half in the cell it leaves, to its head (n = 1..9 by octant: 1 down,
+        // 3 left, 5 up, 7 right). 51..74: the facing marks of held soldiers, 24 x 24 (facing
+        // 1 down, 7 left, 13 up, 19 right).
+        const int route = PAL_SIDE + 8 * 2 + 6;
         for (int k = 0; k < 70; k++) {
-            Canvas c(16, 16);
-            if (k >= 1) DrawArrow(c, 8, 8, 6, (k - 1) % 8, k >= 41 ? PAL_WHITE : PAL_SIDE + 8 * 2 + 6);
-            v.push_back(CenteredDef(Rle(c), 16, 16));
+            if (k > 20) {
+                Canvas c(24, 24);
+                if (k <= 44) DrawArrowAt(c, 12, 12, 10, M_PI + (k - 21) * M_PI / 12, PAL_WHITE);
+                v.push_back(CenteredDef(Rle(c), 24, 24));
+                continue;
+            }
+            Canvas c(32, 24);
+            if (k >= 1 && k != 10 && k != 20) {
+                int n = k < 10 ? k : k - 10;
+                double a = M_PI + (n - 1) * M_PI / 4, ux = sin(a), uy = -cos(a);
+                double x0 = 16, y0 = 12, x1 = 16 + ux * 16, y1 = 12 + uy * 12;
+                if (k < 10) { x1 = 16 - ux * 16; y1 = 12 - uy * 12; }
+                else { x1 = 16 + ux * 8; y1 = 12 + uy * 6; }
+                double px = -uy * 1.6, py = ux * 1.6;
+                double xs[4] = {x0 - px, x0 + px, x1 + px, x1 - px}, ys[4] = {y0 - py, y0 + py, y1 + py, y1 - py};
+                FillPolygon(c, xs, ys, 4, route);
+                if (k > 10) DrawArrowAt(c, 16 + ux * 9, 12 + uy * 7, 7, a, route);
+            }
+            v.push_back(CenteredDef(Rle(c), 32, 24));
         }
         return v;
     }

@@ -85,6 +85,10 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
         int ring = (pair * 5) % 8;
         sx[i] = (w / 8 + ring * (w / 16) + side * (w / 2)) % w;
         sy[i] = (h / 8 + (pair % 4) * (h / 8) + side * (h / 2)) % h;
+        if (spec.startCells) {
+            sx[i] = ((spec.startCells[2 * i] % w) + w) % w;
+            sy[i] = ((spec.startCells[2 * i + 1] % h) + h) % h;
+        }
     }
     if (spec.layout == 1)   // a start in a wall gets a clearing
         for (int i = 0; i < starts; i++)
@@ -245,6 +249,13 @@ int DbBuildMaps() {
     DbBytes duelMap = DbMapBuild(duel);
     if (DbWriteLoose("Maps\\Duel.map", duelMap.data(), duelMap.size()) != 0) return -1;
     DbSeed("fuzz_map", "duel", duelMap.data(), duelMap.size());
+    // The planet of the hands' run: the two starts close together a few cells from the right
+    // edge, so boxes and moves cross the wrap at once and the other side is in sight.
+    static const int kInputStarts[4] = {60, 32, 56, 33};
+    DbMapSpec input{64, 64, "Jungle.tlo", 64, 41, 2, 24, 8, 3, 16,
+                    "Two sides by the edge of a small jungle.", 2, 0, kInputStarts};
+    DbBytes inputMap = DbMapBuild(input);
+    if (DbWriteLoose("Maps\\Input.mpm", inputMap.data(), inputMap.size()) != 0) return -1;
     DbMapSpec small{16, 16, "Kam256.tlo", 4, 3, 2, 6, 3, 2, 4, "tiny", 2};
     DbBytes smallMap = DbMapBuild(small);
     DbSeed("fuzz_map", "small", smallMap.data(), smallMap.size());

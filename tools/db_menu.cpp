@@ -220,7 +220,13 @@ DbBytes MenuSprite(int n) {
     }
     if (n >= 60 && n <= 62) { Ink k(16, 16); k.Arrow(1, Side(n - 60 + 2, 7)); return k.Rle(); }
     if (n == 66) return Panel(240, 120).Rle();
-    if (n == 67) return Panel(460, 440).Rle();
+    if (n == 67) {
+        // The encyclopaedia panel: its text pages sit on the framed band at (15, 343).
+        Ink k = Panel(460, 440);
+        k.Rect(15, 343, 428, 86, P_GREY + 1);
+        k.Frame(14, 342, 430, 88, Side(2, 4));
+        return k.Rle();
+    }
     if (n >= 68 && n <= 76) {
         int state = (n - 68) % 3, kind = (n - 68) / 3;   // previous, next, leave
         Ink k(40, 24);

@@ -1,6 +1,6 @@
 // The side panel's pictures of the demo: every name of the panel's table, each drawn at the
 // size of its place (tabs, headers, row frames, buttons idle and pressed, status-bar pieces)
-// with its slot number on it, so a screenshot shows which picture sits where.
+// with the mark or word of its use: no numbers, so nothing hides the texts drawn over them.
 #include "tools/databuild.h"
 #include "view/panel_names.h"
 
@@ -61,21 +61,102 @@ static DbPanelLook DbPanelLookOf(int slot) {
     return {32, 16, mid, gold};
 }
 
+// Marks drawn for a picture's use: a plus, a minus, a triangle pointing up or down, a word
+// centred in a part of the picture, a small house, vehicle or planet for the object pictures.
+static void DbPlus(DbCanvas& c, int cx, int cy, uint16_t ink) {
+    DbCanvasRect(c, cx - 3, cy - 1, 7, 2, ink);
+    DbCanvasRect(c, cx - 1, cy - 3, 2, 7, ink);
+}
+static void DbMinus(DbCanvas& c, int cx, int cy, uint16_t ink) { DbCanvasRect(c, cx - 3, cy - 1, 7, 2, ink); }
+static void DbTriangle(DbCanvas& c, int cx, int cy, int up, uint16_t ink) {
+    for (int r = 0; r < 5; r++) DbCanvasRect(c, cx - (up ? r : 4 - r), cy - 2 + r, 2 * (up ? r : 4 - r) + 1, 1, ink);
+}
+static void DbWord(DbCanvas& c, int x0, int x1, const char* word, uint16_t ink) {
+    int w = DbTextWidth(word, 1) - 1;
+    if (w > x1 - x0 - 2 || c.h < 9) return;
+    DbCanvasText(c, x0 + (x1 - x0 - w) / 2, (c.h - 7) / 2, word, 1, ink);
+}
+
+// Words on the buttons that carry them, by slot (idle and pressed alike).
+static const char* DbButtonWord(int slot) {
+    switch (slot) {
+    case 69: case 70: case 71: case 72: return "RESUME";
+    case 73: case 74: case 75: case 76: return "LAUNCH";
+    case 77: case 78: case 79: case 80: return "RELEASE";
+    case 81: case 82: case 83: case 84: return "PLANET";
+    case 85: case 86: return "LOAD";
+    case 87: case 88: case 91: case 92: return "UNLOAD";
+    case 89: case 90: return "LOAD ALL";
+    case 93: case 94: return "MENU";
+    case 48: return "OFF";
+    case 49: return "ON";
+    case 50: case 51: return "FIX";
+    case 46: case 47: return "SELL";
+    default: return nullptr;
+    }
+}
+
+// The tabs (4 planet, 5 units, 6 buildings lit) and the two-part headers under them.
+static void DbTabsAndHeaders(DbCanvas& c, int slot, uint16_t ink, uint16_t lit) {
+    if (slot >= 4 && slot <= 6) {
+        static const int kX[4] = {0, 54, 107, 160};
+        static const char* const kWords[3] = {"BUILD", "UNITS", "PLANET"};
+        int on = slot == 6 ? 0 : slot == 5 ? 1 : 2;
+        for (int k = 0; k < 3; k++) {
+            if (k == on) DbCanvasRect(c, kX[k] + 2, 2, kX[k + 1] - kX[k] - 4, c.h - 4, lit);
+            DbWord(c, kX[k], kX[k + 1], kWords[k], ink);
+            if (k) DbCanvasRect(c, kX[k], 2, 1, c.h - 4, ink);
+        }
+        return;
+    }
+    static const struct { int slot, on; const char *left, *right; } kHeaders[] = {
+        {7, 1, "STAR MAP", "PLANET"}, {8, 0, "STAR MAP", "PLANET"}, {9, 0, "SELECTED", "GROUPS"},
+        {10, 1, "SELECTED", "GROUPS"}, {11, -1, "BUILD", "OURS"}, {12, 1, "BUILD", "OURS"},
+        {13, 0, "BUILD", "OURS"},
+    };
+    for (const auto& h : kHeaders) {
+        if (h.slot != slot) continue;
+        if (h.on >= 0) DbCanvasRect(c, h.on * 80 + 2, 2, 76, c.h - 4, lit);
+        DbWord(c, 0, 80, h.left, ink);
+        DbWord(c, 80, 160, h.right, ink);
+        DbCanvasRect(c, 80, 2, 1, c.h - 4, ink);
+    }
+}
+
+// The pictures carry no numbers or file names: what shows is what the place is for.
 DbBytes DbPanelPicture(int slot, const char* name) {
+    (void)name;
     DbPanelLook l = DbPanelLookOf(slot);
     DbCanvas c = DbCanvasNew(l.w, l.h, l.fill);
     if (l.h >= 6 && l.w >= 6) DbCanvasFrame(c, 0, 0, l.w, l.h, 1, l.frame);
-    char num[8];
-    snprintf(num, sizeof num, "%d", slot);
-    uint16_t ink = DbRgb(240, 240, 200);
-    if (l.h >= 9 && DbTextWidth(num, 1) + 4 <= l.w) DbCanvasText(c, l.w - DbTextWidth(num, 1) - 2, l.h - 9, num, 1, ink);
-    // Wide pictures also carry their name, so a person can tell them apart.
-    if (l.w >= 80 && l.h >= 16) {
-        char label[16];
-        size_t n = 0;
-        for (; name[n] && name[n] != '.' && n < sizeof label - 1; n++) label[n] = name[n] == '_' ? '-' : name[n];
-        label[n] = 0;
-        DbCanvasText(c, 3, 3, label, 1, ink);
+    uint16_t ink = DbRgb(240, 240, 200), lit = DbRgb(50, 150, 200);
+    int cy = l.h / 2;
+    switch (slot) {
+    case 1: DbPlus(c, 10, cy, ink); DbMinus(c, 31, cy, ink); break;       // zoom and training pairs
+    case 2: case 44: DbPlus(c, l.w / 2, cy, ink); break;
+    case 3: case 43: DbMinus(c, l.w / 2, cy, ink); break;
+    case 45: DbPlus(c, 6, cy, ink); DbMinus(c, 18, cy, ink); break;        // people +/-
+    default: break;
+    }
+    if (slot >= 4 && slot <= 13) DbTabsAndHeaders(c, slot, ink, lit);
+    if (slot >= 19 && slot <= 24) DbTriangle(c, l.w / 2, cy, slot <= 21, ink);     // list arrows
+    if (slot >= 25 && slot <= 30) DbTriangle(c, l.w / 2, cy, slot <= 27, ink);
+    if (const char* word = DbButtonWord(slot)) DbWord(c, 0, l.w, word, ink);
+    uint16_t body = DbRgb(150, 150, 170), dark = DbRgb(30, 30, 40);
+    if ((slot >= 150 && slot < 200) || (slot >= 225 && slot < 275)) {         // a building
+        DbCanvasRect(c, 10, 22, l.w - 20, l.h - 30, body);
+        for (int r = 0; r < 12; r++) DbCanvasRect(c, l.w / 2 - r - 2, 10 + r, 2 * r + 4, 1, DbRgb(170, 80, 60));
+        DbCanvasRect(c, l.w / 2 - 3, l.h - 16, 6, 8, dark);
+    } else if ((slot >= 200 && slot < 225) || (slot >= 275 && slot < 303)) {  // a vehicle
+        DbCanvasRect(c, 6, l.h / 2, l.w - 12, 10, body);
+        DbCanvasRect(c, l.w / 2 - 6, l.h / 2 - 6, 12, 6, body);
+        DbCanvasRect(c, l.w / 2 + 6, l.h / 2 - 4, 10, 2, body);
+        for (int k = 0; k < 4; k++) DbCanvasRect(c, 8 + k * (l.w - 20) / 3, l.h / 2 + 10, 4, 4, dark);
+    } else if (slot >= 303) {                                                 // a planet
+        int r = (l.w < l.h ? l.w : l.h) / 2 - 5;
+        for (int y = -r; y <= r; y++)
+            for (int x = -r; x <= r; x++)
+                if (x * x + y * y <= r * r) DbCanvasRect(c, l.w / 2 + x, l.h / 2 + y, 1, 1, x + y < 0 ? DbRgb(80, 150, 90) : DbRgb(40, 90, 160));
     }
     return DbGfxBytes(c);
 }
@@ -100,13 +181,17 @@ int DbBuildPanel() {
 // The panel's own wording: activities, page titles and the hints of its widgets.
 const DbPanelText kDbPanelTexts[] = {
     {32, "Under construction"}, {33, "Dismantling"}, {34, "Repairing"}, {35, "Upgrading"},
-    {36, "Training"}, {37, "Training a squad"}, {40, "Waiting"}, {46, "Housing"}, {57, "Mine"},
-    {63, "Power check"}, {65, "Building"}, {82, "Power plant"}, {85, "Tower"}, {95, "Docked"},
-    {103, "Loading"}, {104, "Unloading"}, {106, "Working"}, {107, "Idle"}, {108, "Launching"},
-    {109, "In flight"}, {110, "Researching"}, {111, "Research done"}, {112, "Producing"},
-    {113, "Mining"}, {114, "Exhausted"}, {159, "In units"},
-    {180, "Brood"}, {182, "Hives"}, {183, "Extractor"}, {184, "Power check"}, {185, "Power node"},
-    {186, "Spine"},
+    // Page titles stand before the count of the side's buildings of the class: plurals.
+    {36, "Training"}, {37, "Training a squad"}, {40, "Waiting"}, {46, "Housing"}, {57, "Mines"},
+    {63, "Power relays"}, {65, "Storage depots"}, {82, "Power plants"}, {85, "Towers"}, {95, "Docked"},
+    // Activity words by the activity they name: 139 headquarters, 140 idle base, 120/121 a dock
+    // servicing its units, 116 mining, 122/123 a tower watching and tracking, 132 taking off,
+    // 133 landing, 119 idle dock, 135 inhabited housing, 134 a power plant generating.
+    {103, "Headquarters"}, {104, "Idle"}, {106, "Servicing"}, {107, "Mining"}, {108, "Watching"},
+    {109, "Tracking"}, {110, "Taking off"}, {111, "Landing"}, {112, "Idle"},
+    {113, "Inhabited"}, {114, "Generating"}, {154, "Idle"}, {155, "Idle"}, {159, "In units"},
+    {180, "Brood"}, {182, "Hives"}, {183, "Extractors"}, {184, "Relay spires"}, {185, "Power nodes"},
+    {186, "Spines"},
     {200, "Minimap: click to look there"}, {201, "Bookmark 1: click to jump, right click to store"},
     {202, "Bookmark 2"}, {203, "Bookmark 3"}, {204, "Bookmark 4"}, {205, "Bookmark 5"},
     {206, "Bookmark 6"}, {207, "Bookmark 7"}, {208, "Bookmark 8"},

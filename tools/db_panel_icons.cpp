@@ -97,12 +97,12 @@ DbBytes DbPanelIconRle(int n, int* width, int* height) {
         c.line(6, 6, 6, 2, P_WHITE);
         c.line(6, 6, 9, 6, P_WHITE);
         break;
-    case 9:                     // the small minus button
-    case 10:                    // and the plus button
+    case 9:                     // the small plus button (more, load)
+    case 10:                    // and the minus button (fewer, unload)
         c.rect(0, 0, 12, 12, P_GREY + 4);
         c.rect(1, 1, 10, 10, P_GREY + 2);
         c.rect(3, 5, 6, 2, P_WHITE);
-        if (n == 10) c.rect(5, 3, 2, 6, P_WHITE);
+        if (n == 9) c.rect(5, 3, 2, 6, P_WHITE);
         break;
     case 11:                    // score: a star
         for (int k = 0; k < 5; k++) {

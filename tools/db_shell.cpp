@@ -162,7 +162,7 @@ static const char* const sDbMsgs[13] = {
     "No",
     "Please wait...",
     "The settings file velmora.cfg is missing from the data folder. It holds two lines: SrcPath=. and Lang=EN",
-    "Cannot read the file",
+    "File error",
     "Cannot read the subtitle file",
     "Cannot open the encyclopaedia",
     "Cannot play the film",

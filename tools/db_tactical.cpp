@@ -1,6 +1,7 @@
 // The assault's demo data: one scenario pair per star system ("poz%dl.dat" the human side's
 // assault on an alien fortress, "poz%do.dat" the alien side's on a human one), their interior
 // maps, the interior tile set and the portraits the scenarios name.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,61 @@
 #include "tools/databuild.h"
 
 DbBytes DbTileSet(int variant);   // db_gfx.cpp
-DbBytes DbFogMasks(bool explored);
-DbBytes DbFogEdgeTable();
 
 namespace {
+
+// The mode's fog shapes: which of a cell's four corners (bit 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right) a flag reaches, from the eight neighbours' flags (bit 0 (-1,-1),
+// 1 (-1,0), 2 (-1,+1), 3 (0,-1), 4 (0,+1), 5 (+1,-1), 6 (+1,0), 7 (+1,+1)). Exploration lights
+// a corner when any neighbour touching it is explored; a hidden cell is dark at a corner only
+// when every neighbour touching it is hidden too. So both soft edges lie inside the cell that
+// is less known, and the index of all neighbours set gives 15.
+DbBytes TacEdgeTable(bool anyLights)
+{
+    static const int kCorner[4][3] = {{0, 1, 3}, {5, 3, 6}, {2, 1, 4}, {7, 6, 4}};
+    DbBytes b;
+    for (int p = 0; p < 256; p++) {
+        int s = 0;
+        for (int c = 0; c < 4; c++) {
+            int n = 0;
+            for (int k : kCorner[c]) n += (p >> k) & 1;
+            if (anyLights ? n > 0 : n == 3) s |= 1 << c;
+        }
+        DbPutU8(b, s);
+    }
+    return b;
+}
+
+// Sixteen 32 x 32 masks (24 rows used, the rest repeat the last): the weight w of the shape's
+// corners over the 32 x 24 cell, smoothed, gives the level lo + (hi - lo) * w.
+DbBytes TacFogMasks(int lo, int hi)
+{
+    DbBytes b;
+    for (int s = 0; s < 16; s++)
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                double u = (x + 0.5) / 32, v = ((y < 24 ? y : 23) + 0.5) / 24;
+                double w = (s & 1 ? 1 : 0) * (1 - u) * (1 - v) + (s & 2 ? 1 : 0) * u * (1 - v) +
+                           (s & 4 ? 1 : 0) * (1 - u) * v + (s & 8 ? 1 : 0) * u * v;
+                w = w * w * (3 - 2 * w);
+                DbPutU8(b, uint8_t(lround(lo + (hi - lo) * w)));
+            }
+    return b;
+}
+
+// The partial redraw masks of wall objects (1 = draw): mask m covers the cell's quarters
+// whose bit of m is clear, mask 0 the whole cell.
+DbBytes TacPartialMasks()
+{
+    DbBytes b;
+    for (int m = 0; m < 16; m++)
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                int q = (x >= 16 ? 1 : 0) + ((y < 24 ? y : 23) >= 12 ? 2 : 0);
+                DbPutU8(b, (m >> q) & 1 ? 0 : 1);
+            }
+    return b;
+}
 
 enum { W = 32, H = 26, FLOOR = 56, WALL = 24, DOORTILE = 40 };
 
@@ -328,13 +380,16 @@ int DbBuildTactical() {
     DbBytes seed(map.begin() + 262144, map.begin() + 262144 + 2048 + 8192);
     DbSeed("fuzz_tac_map", "interior", seed.data(), seed.size());
     DbBankAdd("Interior.tlo", DbTileSet(4), true);
-    // The mode's own fog tables: four shade-mask sets and two edge tables.
-    DbBankAdd("polalfa1.dat", DbFogMasks(false), true);
-    DbBankAdd("polalfa2.dat", DbFogMasks(true), true);
-    DbBankAdd("polalfa3.dat", DbFogMasks(false), true);
-    DbBankAdd("polalfaX.dat", DbFogMasks(true), true);
-    DbBankAdd("tabprze1.dat", DbFogEdgeTable(), false);
-    DbBankAdd("tabprze2.dat", DbFogEdgeTable(), false);
+    // The mode's own fog tables: four shade-mask sets and two edge tables. Exploration masks
+    // darken from the lit corners to black (31), or to the half brightness of hidden ground
+    // (15) when the whole cell is hidden; visibility masks from 0 to that half brightness at
+    // the dark corners (the fog-level table's first index stays below 16).
+    DbBankAdd("polalfa1.dat", TacFogMasks(31, 0), true);
+    DbBankAdd("polalfa2.dat", TacFogMasks(0, 15), true);
+    DbBankAdd("polalfa3.dat", TacFogMasks(31, 15), true);
+    DbBankAdd("polalfaX.dat", TacPartialMasks(), true);
+    DbBankAdd("tabprze1.dat", TacEdgeTable(true), false);
+    DbBankAdd("tabprze2.dat", TacEdgeTable(false), false);
     static const PanelPic kPanel[41] = {
         {"gora", 160, 168, PK_GORA}, {"dol", 160, 312, PK_DOL}, {"nowe_pol", 160, 48, PK_ENTRY},
         {"zaklad_1", 160, 24, PK_STRIP}, {"zaklad_2", 160, 24, PK_STRIP},

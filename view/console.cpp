@@ -192,9 +192,7 @@ int ExecuteConsoleCommand(const char* line) {
         NetDelayLine();
         break;
     case 16:
-        // The leader's pause for a resynchronisation belongs to the lockstep, which has no
-        // such pause yet: until then the command only answers the leader.
-        if (NetLocalIsLeader(-1)) Show("Sync");
+        if (NetLocalIsLeader(-1)) { NetPauseForResync(); Show("Sync"); }
         break;
     case 18: {
         if (!gDebugFlag) break;

@@ -113,10 +113,12 @@ void DrainSidesPlaced(const OutEvent& e) {
     ScreenInvalidateAll();
 }
 
+// The start unit comes selected, and the panel shows it as a selection made by a click would.
 void DrainStartUnit(const OutEvent& e) {
     if (e.side != gLocalSide) return;
     gControlGroups[0].count = 1;
     gControlGroups[0].members[0] = uint16_t(e.id);
+    PanelCommand(17);
 }
 
 void DrainUnitRefresh(const OutEvent& e) {

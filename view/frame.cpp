@@ -19,6 +19,7 @@
 #include "world/outbox.h"
 #include "world/session.h"
 #include "engine/tiles.h"
+#include "platform/plat.h"
 #include <cmath>
 
 double  gRealTime;
@@ -100,6 +101,8 @@ void GameStepNoDraw() {
     ViewDrainOutbox();
 }
 
+enum { NET_WAIT_FRAME_MS = 5 };
+
 void NetWaitFrame() {
     if (NetLocalIsLeader(-1) && double(TimerNow()) >= gNetResumeTime) {
         NetSendResume();
@@ -110,6 +113,8 @@ void NetWaitFrame() {
         RefreshClocks();
     }
     NetgameRead();
+    // Nothing is drawn while paused, so no flip paces the frames: the wait would spin.
+    if (gGameState == GS_NETWAIT) PlatSleep(NET_WAIT_FRAME_MS);
 }
 
 // ---- Clock ----

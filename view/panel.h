@@ -173,6 +173,10 @@ void PanelDrawStatusBarImage(int w, int slot);
 void PanelDrawImageAt(int x, int y, int slot);            // side panel, clipped to the list rows
 void PanelBlitClipped(int x, int y, const GfxPic* image);
 void PanelDrawText(int surface, int x, int y, const char16_t* text, int colourSlot);
+// Text kept left of x `right`: in the slot's font when it fits there, else in the small font
+// (slot 0's glyphs, the slot's colour) one line centred on the same place, and past that cut
+// after the last whole glyph that fits. Returns the width drawn.
+int  PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int colourSlot, int right);
 void DrawTextSidePanel(int x, int y, const char16_t* text, uint16_t pixel);
 void PanelDrawBackground(int y);
 void PanelDrawListFiller(int y);

@@ -6,7 +6,9 @@
 #include "defs/research.h"
 #include "defs/texts.h"
 #include "engine/fonts.h"
+#include "engine/tiles.h"
 #include "objects/buildings.h"
+#include "objects/docking.h"
 #include "objects/economy.h"
 #include "objects/research.h"
 #include "objects/tables.h"
@@ -23,6 +25,7 @@ void PanelDrawResources(const int32_t* values, int x, int y, int step, int style
 int  PanelDrawLabelValue(int text, int value, int y);
 void PanelDrawCentred(int y, const char16_t* text, int slot);
 void PanelDrawUnitIcon(int side, int x, int y, int type);
+void PanelDrawUnitRow(int side, int x, int y, int unit);
 
 static const char16_t* TextOf(int id) { return id > 0 && id < GAME_TEXT_COUNT && gTextTable[id] ? gTextTable[id] : u""; }
 static int Side() { return gLocalSide; }
@@ -238,7 +241,11 @@ static void Building_(int e) {
         int t = BuildingType_(Side(), b);
         PanelDrawWidgetImage(18, 11);
         PanelDrawEntityRow(0, 224, 1, gBuildingTypes[t].icon, t, 2, b, Side(), 1);
-        gPanelEntries[e + 1].value = ClassPage(gBuildingTypes[t].typeClass);
+        int page = ClassPage(gBuildingTypes[t].typeClass);
+        static int32_t traced;
+        if (traced != b * 100 + page) PlatTrace("panel_page", page);
+        traced = b * 100 + page;
+        gPanelEntries[e + 1].value = page;
     }
     if (gSelectedBuilding) SharedRequests(gSelectedBuilding, 0, 1);
 }
@@ -328,7 +335,7 @@ static void Training(int e) {
         gPanelListBoxes[0].rowCount = n;
         PanelListLayout(0, e);
         int u = LocalOk() && b ? BuildingTrainingUnitType(uint16_t(Side()), uint16_t(b)) : 0;
-        if (u > 0 && u < MAX_UNIT_TYPES) PanelDrawText(0, 80, 224 + 36, TextOf(gUnitTypes[u].nameText), 0);
+        if (u > 0 && u < MAX_UNIT_TYPES) PanelDrawTextFit(0, 80, 224 + 36, TextOf(gUnitTypes[u].nameText), 0, PANEL_WIDTH - 1);
         gPanelDirty = 1;
     }
     if (gPanelReq.trainInfo) {
@@ -338,25 +345,85 @@ static void Training(int e) {
     }
 }
 
+// The + and - buttons of a row with the count between them.
+static void PanelDrawCounter(int left, int right, int value, int offset) {
+    const PanelWidget& l = gPanelWidgets[left];
+    const PanelWidget& r = gPanelWidgets[right];
+    PanelDrawSprite(0, l.x1, l.y1 + offset, 9);
+    PanelDrawSprite(0, r.x1, r.y1 + offset, 10);
+    const char16_t* v = IntToText(value);
+    FontSelect(gPanelTextColours[2].font);
+    int w = FontTextWidth(v);
+    if (w > r.x1 - l.x2) {
+        FontSelect(0);
+        w = FontTextWidth(v);
+    }
+    PanelDrawTextFit(0, l.x2 + (r.x1 - l.x2 - w) / 2, l.y1 + offset, v, 2, r.x1 + 6);
+}
+
 void PanelTrainingRow(int row) {
     const PanelListBox& b = gPanelListBoxes[0];
     int u = PanelNthTrainable(b.firstRow + row, sTrainingType);
     if (!u || b.firstRow + row < 0) return;
     int y = b.y + b.offset + row * b.rowHeight;
     PanelDrawUnitIcon(Side(), b.x, y, u);
-    PanelDrawImageAt(b.x + 11, y + 52 - 24 + 4, 1);   // the +/- pair
+    // The queue, and the one in training now.
     int q = PanelTrainingQueued(gSelectedBuilding, u);
-    PanelDrawText(0, b.x + 52, y + 28, IntToText(q), 13);
+    if (LocalOk() && gBuildings[Side()][gSelectedBuilding].activity == 109 &&
+        BuildingTrainingUnitType(uint16_t(Side()), uint16_t(gSelectedBuilding)) == u)
+        q++;
+    PanelDrawCounter(257 + row, 267 + row, q, b.offset);
+    static int32_t shown = -1;
+    if (q != shown) PlatTrace("panel_queued", q);
+    shown = q;
+    int32_t costs[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4 && gUnitTypes[u].cost[k].kind; k++) {
+        int kind = gUnitTypes[u].cost[k].kind;
+        if (kind >= 1 && kind <= 4) costs[kind - 1] = gUnitTypes[u].cost[k].amount;
+    }
+    PanelDrawResources(costs, b.x + 52, y + 19, 45, 2);
 }
 
 // ---- Docks, laboratories, transports ----
 
+// The dock record of a building of a dock class, 0 when it has none.
+static int DockOf(int building) {
+    if (!LocalOk() || building <= 0 || building >= SIDE_SLOTS) return 0;
+    int d = gBuildings[Side()][building].subSlot;
+    return d >= 1 && d < DOCK_RECORDS && gDockSlots[Side()][d].building == building ? d : 0;
+}
+
+// The unit on a row of the dock list, 0 when the row is past the list or the unit is gone.
+static int DockUnitAt(int building, int i) {
+    int d = DockOf(building);
+    if (!d || i < 0 || i >= gDockSlots[Side()][d].unitCount || i >= DOCK_UNITS) return 0;
+    int u = gDockSlots[Side()][d].units[i];
+    return u > 0 && u < SIDE_SLOTS && gUnits[Side()][u].type ? u : 0;
+}
+
+static int32_t sDockBuilding;
+
+// The docked units are listed as the dock record holds them; dead ones are left to the
+// simulation's own relink step (the view never changes the record).
 static void Dock(int kind, int e) {
+    int b = gSelectedBuilding;
     if (gPanelRedrawBuildings) {
         gPanelRedrawBuildings = 0;
-        gPanelListBoxes[1].rowCount = 0;
+        sDockBuilding = b;
+        int d = DockOf(b);
+        int n = d ? gDockSlots[Side()][d].unitCount : 0;
+        gPanelListBoxes[1].rowCount = n < 0 ? 0 : n > DOCK_UNITS ? DOCK_UNITS : n;
         PanelListLayout(1, e + (kind == 3 ? 3 : 2));
-        PanelDrawText(0, 80, 224 + 36, TextOf(95), 2);
+        int docked = 80 + PanelDrawTextFit(0, 80, 224 + 36, TextOf(95), 2, 116);
+        if (d) {
+            char16_t buf[24];
+            int k = 0;
+            for (const char16_t* v = IntToText(gDockSlots[Side()][d].housing); *v && k < 10; v++) buf[k++] = *v;
+            buf[k++] = u'/';
+            for (const char16_t* v = IntToText(DOCK_HOUSING_MAX); *v && k < 22; v++) buf[k++] = *v;
+            buf[k] = 0;
+            PanelDrawTextFit(0, docked + 4 > 120 ? docked + 4 : 120, 224 + 36, buf, 13, PANEL_WIDTH - 1);
+        }
         if (kind == 3) {
             PanelDrawWidgetImage(38, 77);
             PanelDrawWidgetImage(39, 73);
@@ -367,7 +434,6 @@ static void Dock(int kind, int e) {
         }
         gPanelDirty = 1;
     }
-    int b = gSelectedBuilding;
     if (!b || !LocalOk()) return;
     if (gPanelReq.release) { gPanelReq.release = 0; BuildingCmdReleaseDocked(Side(), b); PlatTrace("panel_release", b); }
     if (gPanelReq.resume) { gPanelReq.resume = 0; BuildingCmdResumeCycle(Side(), b); PlatTrace("panel_resume", b); }
@@ -376,10 +442,32 @@ static void Dock(int kind, int e) {
         gPanelReq.launchHere = 0;
         BuildingCmdTransitLaunch(Side(), at, gCurrentPlanet);
     }
-    gPanelReq.dockUnit = gPanelReq.dockInfo = 0;
+    int first = gPanelListBoxes[1].firstRow;
+    if (gPanelReq.dockUnit) {
+        int u = DockUnitAt(b, first + gPanelReq.dockUnit - 1);
+        gPanelReq.dockUnit = 0;
+        int d = DockOf(b);
+        // -1: the leaving unit goes to the cell beyond the dock's exit.
+        if (u && d) {
+            UnitCmdLeaveDock(Side(), u, -1, -1, gDockSlots[Side()][d].exitX, gDockSlots[Side()][d].exitY);
+            PlatTrace("panel_dock_leave", u);
+        }
+    }
+    if (gPanelReq.dockInfo) {
+        int u = DockUnitAt(b, first + gPanelReq.dockInfo - 1);
+        gPanelReq.dockInfo = 0;
+        if (u) PanelOpenInfo(gUnits[Side()][u].type, 0);
+    }
 }
 
-void PanelDockRow(int) {}
+void PanelDockRow(int row) {
+    const PanelListBox& lb = gPanelListBoxes[1];
+    int u = DockUnitAt(sDockBuilding, lb.firstRow + row);
+    if (!u) return;
+    int y = lb.y + lb.offset + row * lb.rowHeight;
+    PanelDrawUnitIcon(Side(), lb.x, y, gUnits[Side()][u].type);
+    PanelDrawUnitRow(Side(), lb.x, y, u);
+}
 
 static int LabList(int type) {
     int v = type > 0 && type < MAX_BUILDING_TYPES ? gBuildingTypes[type].labMarker : 0;
@@ -395,7 +483,8 @@ static void Research(int e) {
         gPanelListBoxes[2].rowCount = t && gBuildings[Side()][b].workers != 0 ? PanelProjectListCount(list) : 0;
         PanelListLayout(2, e);
         int p = LocalOk() && b ? BuildingResearchProject(uint16_t(Side()), uint16_t(b)) : 0;
-        if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawText(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0);
+        if (p) PlatTrace("panel_project", p);
+        if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawTextFit(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
         gPanelDirty = 1;
     }
     if (!LocalOk()) return;
@@ -425,22 +514,45 @@ void PanelResearchRow(int row) {
     if (p <= 0 || p >= MAX_PROJECT_DEFS) return;
     int y = lb.y + lb.offset + row * lb.rowHeight;
     PanelDrawImageAt(lb.x, y, 18);
-    PanelDrawText(0, lb.x + 52, y + 4, TextOf(gProjectDefs[p].nameText), 0);
+    PanelDrawTextFit(0, lb.x + 12, y + 4, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
 }
 
-static void Transport(int) {
+// The transport page (10) and the base page (13): the load-all or release button, the launch
+// buttons, then the cargo rows.
+static void Transport(int base) {
     if (gPanelRedrawBuildings) {
         gPanelRedrawBuildings = 0;
+        int carrying = PanelTransitEmpty() ? 0 : 2;
+        if (base) {
+            PanelDrawWidgetImage(35, 85 + carrying);
+            PanelDrawWidgetImage(36, 73);
+            PanelDrawWidgetImage(37, 81);
+        } else {
+            PanelDrawWidgetImage(33, 89 + carrying);
+            PanelDrawWidgetImage(34, 83);
+        }
         PanelDrawBackground(294);
         if (LocalOk() && gSelectedBuilding) {
+            // One row per resource kind 1..4, then people: icon, load button, cargo / room,
+            // unload button; the figures in the small font, which the 12-pixel rows fit.
+            const PanelWidget& load = gPanelWidgets[322];
+            int x = load.x1, width = gPanelWidgets[327].x1 - load.x2;
             for (int row = 0; row < 5; row++) {
-                int y = 325 + row * 12;
-                if (row < 4) PanelDrawSprite(0, 10, y, row + 1);
+                int y = load.y1 + row * 12;
                 int s = Side(), b = gSelectedBuilding;
                 int cargo = row == 4 ? TransitCargoPeople(s, b) : TransitCargoResource(s, b, row + 1);
-                PanelDrawImageAt(48, y, 2);
-                PanelDrawText(0, 66, y, IntToText(cargo), 13);
-                PanelDrawImageAt(130, y, 3);
+                int cap = row == 4 ? TransitPeopleCapacity(s, b) : TransitResourceCapacity(s, b, row + 1);
+                PanelDrawSprite(0, x - 30, y, row == 4 ? 6 : row + 1);
+                PanelDrawSprite(0, x, y, 9);
+                char16_t buf[24];
+                int n = 0;
+                for (const char16_t* v = IntToText(cargo); *v && n < 10; v++) buf[n++] = *v;
+                buf[n++] = u'/';
+                for (const char16_t* v = IntToText(cap); *v && n < 22; v++) buf[n++] = *v;
+                buf[n] = 0;
+                FontSelect(0);
+                PanelDrawTextFit(0, x + 12 + (width - FontTextWidth(buf)) / 2, y + 2, buf, 13, x + width + 12);
+                PanelDrawSprite(0, x + width + 12, y, 10);
             }
         }
         gPanelDirty = 1;
@@ -460,6 +572,11 @@ static void Transport(int) {
         }
         PanelCommand(5);
     }
+    if (base && gPanelReq.launchHere && LocalOk()) {
+        int at = gPanelReq.launchHere;
+        gPanelReq.launchHere = 0;
+        BuildingCmdTransitLaunch(Side(), at, gCurrentPlanet);
+    }
 }
 
 void PanelPageBuildingsCall(int code, int e) {
@@ -472,8 +589,8 @@ void PanelPageBuildingsCall(int code, int e) {
     case PF_DOCK0:         Dock(0, e); break;           // docks
     case PF_DOCK1:         Dock(1, e); break;
     case PF_DOCK3:         Dock(3, e); break;
-    case PF_TRANSPORT:     Transport(e); break;         // transport
-    case PF_BASE:          Transport(e); break;         // base (cargo as a transport)
+    case PF_TRANSPORT:     Transport(0); break;         // transport
+    case PF_BASE:          Transport(1); break;         // base (cargo as a transport)
     case PF_RESEARCH:      Research(e); break;          // laboratory
     case PF_HOUSING:       Housing(e); break;           // housing
     case PF_MINE:          Mine(e); break;              // mine

@@ -156,7 +156,7 @@ int PanelNthTrainable(int n, int buildingType) {
     if (buildingType <= 0 || buildingType >= MAX_BUILDING_TYPES || n < 0) return 0;
     const BuildingType& t = gBuildingTypes[buildingType];
     for (int i = 1; i < MAX_UNIT_TYPES; i++) {
-        if (!t.unitBytes[i]) continue;
+        if (!(t.productionTimes[i] > 0)) continue;   // a training time: the type trains it
         if (!ResearchAvailable(gLocalSide, gUnitTypes[i].enablingNode)) continue;
         if (n-- == 0) return i;
     }

@@ -290,6 +290,32 @@ void PanelDrawText(int surface, int x, int y, const char16_t* text, int slot) {
     PanelTextTo(surface, x, y, text, gPanelTextColours[slot].pixel);
 }
 
+int PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int slot, int right) {
+    if (!text || slot < 0 || slot >= PANEL_TEXT_COLOURS) return 0;
+    int font = gPanelTextColours[slot].font;
+    FontSelect(font);
+    int room = right - x, tall = FontHeight();
+    if (FontTextWidth(text) <= room) {
+        PanelTextTo(surface, x, y, text, gPanelTextColours[slot].pixel);
+        return FontTextWidth(text);
+    }
+    if (font != 0) {
+        FontSelect(0);
+        y += (tall - FontHeight()) / 2;
+    }
+    char16_t cut[PANEL_HINT_CHARS + 1];
+    int n = 0, w = 0;
+    for (; text[n] && n < PANEL_HINT_CHARS; n++) {
+        int cw = FontCharWidth(text[n]);
+        if (w + cw > room) break;
+        cut[n] = text[n];
+        w += cw;
+    }
+    cut[n] = 0;
+    PanelTextTo(surface, x, y, cut, gPanelTextColours[slot].pixel);
+    return w;
+}
+
 void DrawTextSidePanel(int x, int y, const char16_t* text, uint16_t pixel) { PanelTextTo(0, x, y, text, pixel); }
 
 // Pieces of height 0 end the fill: nothing is drawn past the buffer either way.

@@ -36,6 +36,14 @@ int PanelHitPercent(double hp, double maxHp) {
     return p < 0 ? 0 : p > 100 ? 100 : p;
 }
 
+// A type that trains squads: one of its trainable unit types is a squad.
+static bool TrainsSquads(const BuildingType* t) {
+    if (!t) return false;
+    for (int i = 1; i < MAX_UNIT_TYPES; i++)
+        if (t->productionTimes[i] > 0 && gUnitTypes[i].squadSize > 0) return true;
+    return false;
+}
+
 void PanelDrawActivity(int slot, int x, int y) {
     if (!SideValid(gLocalSide)) return;
     int percent = -1;
@@ -48,7 +56,7 @@ void PanelDrawActivity(int slot, int x, int y) {
     case 100: text = 32; break;                                           // under construction
     case 105: case 106: text = 34; break;                                 // repair
     case 107: text = 33; break;                                           // dismantling
-    case 109: text = t && t->unitBytes[0] ? 37 : 36; break;               // training
+    case 109: text = TrainsSquads(t) ? 37 : 36; break;                    // training
     case 116: text = 107; break;
     case 119: text = cls == 8 ? 155 : cls == 28 ? 154 : 112; break;
     case 120: case 121: text = cls == 8 || cls == 28 ? 156 : 106; break;
@@ -64,7 +72,7 @@ void PanelDrawActivity(int slot, int x, int y) {
     case 140: text = 104; break;
     default: break;
     }
-    if (text) PanelDrawText(0, x, y + 12, TextOf(text), 2);
+    if (text) PanelDrawTextFit(0, x, y + 12, TextOf(text), 2, PANEL_WIDTH - 1);
 }
 
 // Green when staffed, yellow when nearly, red when short (ratio below 0.7); "---" when the
@@ -110,7 +118,7 @@ void PanelDrawEntityRow(int x, int y, int frame, int picture, int type, int deta
         if (need) PanelDrawText(0, x + 9, y + 4, IntToTextPadded(b->workers, 3, char16_t(135)), PanelPeopleColour(b->workers, need));
         else PanelDrawText(0, x + 9, y + 4, u"---", 10);
     }
-    if (type > 0 && type < MAX_BUILDING_TYPES) PanelDrawText(0, x + 80, y + 3, TextOf(gBuildingTypes[type].nameText), nameSlot);
+    if (type > 0 && type < MAX_BUILDING_TYPES) PanelDrawTextFit(0, x + 80, y + 3, TextOf(gBuildingTypes[type].nameText), nameSlot, PANEL_WIDTH - 1);
 }
 
 // Style 0 status bar (value / limit), 1 and 2 a 2 x 2 block of padded values.
@@ -141,8 +149,11 @@ void PanelDrawResources(const int32_t* values, int x, int y, int step, int style
             buf[n] = 0;
             PanelDrawText(1, fx + 14, fy + ty, buf, PanelStockColour(values[i], limit));
         } else {
-            int cw = FontCharWidth(135);
-            PanelDrawText(0, fx + step - 8 * cw + 3, fy + ty, IntToTextPadded(values[i], 6, char16_t(135)), 13);
+            // Right-aligned in the figure, never over its icon: the demo's digits are as wide
+            // as the padding character, so the padded form would start left of the icon.
+            const char16_t* v = IntToText(values[i]);
+            int vx = fx + step - 3 - FontTextWidth(v), left = fx + PanelSpriteWidth(i + 1) + 1;
+            PanelDrawText(0, vx > left ? vx : left, fy + ty, v, 13);
         }
     }
 }
@@ -153,18 +164,29 @@ int PanelStockColour(int value, int limit) {
     return r < 0.7 ? 14 : r < 1.0 ? 15 : 13;
 }
 
+// The label stops before the value's first digit, in the small font when it is too long.
 int PanelDrawLabelValue(int text, int value, int y) {
     FontSelect(gPanelTextColours[2].font);
-    PanelDrawText(0, 4, y, TextOf(text), 2);
-    int cw = FontCharWidth(135);
+    int cw = FontCharWidth(135), end = 160 - 3 * cw;
+    int digits = end - FontTextWidth(IntToText(value));
     const char16_t* v = IntToTextPadded(value, 6, char16_t(135));
-    PanelDrawText(0, 160 - 3 * cw - FontTextWidth(v), y, v, 2);
+    PanelDrawText(0, end - FontTextWidth(v), y, v, 2);
+    PanelDrawTextFit(0, 4, y, TextOf(text), 2, digits - 4);
+    FontSelect(gPanelTextColours[2].font);
     return y + FontHeight();
 }
 
+// A line too wide for the panel in the slot's font is centred in the small font.
 void PanelDrawCentred(int y, const char16_t* text, int slot) {
+    if (slot < 0 || slot >= PANEL_TEXT_COLOURS) return;
     FontSelect(gPanelTextColours[slot].font);
-    PanelDrawText(0, (160 - FontTextWidth(text)) / 2, y, text, slot);
+    int w = FontTextWidth(text);
+    if (w > PANEL_WIDTH - 4) {
+        FontSelect(0);
+        w = FontTextWidth(text);
+    }
+    int x = (PANEL_WIDTH - w) / 2;
+    PanelDrawTextFit(0, x > 2 ? x : 2, y, text, slot, PANEL_WIDTH - 2);
 }
 
 void PanelDrawUnitIcon(int side, int x, int y, int type) {
@@ -172,7 +194,7 @@ void PanelDrawUnitIcon(int side, int x, int y, int type) {
     DrawPicture(x, y, 17);
     if (type <= 0 || type >= MAX_UNIT_TYPES) return;
     DrawPicture(x + 11, y + 4, gUnitTypes[type].icon);
-    PanelDrawText(0, x + 52, y + 4, TextOf(gUnitTypes[type].nameText), 0);
+    PanelDrawTextFit(0, x + 52, y + 4, TextOf(gUnitTypes[type].nameText), 0, PANEL_WIDTH - 1);
 }
 
 void PanelDrawUnitRow(int side, int x, int y, int unit) {
@@ -208,8 +230,8 @@ static void PlanetInfo(int) {
     PanelDrawEntityRow(0, 224, 0, pl ? pl->icon : -1, 0, 0, 0, -1, 0);
     if (pl) {
         int sys = pl->starSystem;
-        if (sys >= 0 && sys < MAX_STAR_SYSTEMS) PanelDrawText(0, 80, 227, TextOf(gStarSystems[sys].nameText), 0);
-        PanelDrawText(0, 80, 239, TextOf(pl->nameText), 0);
+        if (sys >= 0 && sys < MAX_STAR_SYSTEMS) PanelDrawTextFit(0, 80, 227, TextOf(gStarSystems[sys].nameText), 0, PANEL_WIDTH - 1);
+        PanelDrawTextFit(0, 80, 241, TextOf(pl->nameText), 0, PANEL_WIDTH - 1);
     }
     PanelDrawBackground(276);
     if (!SideValid(gLocalSide) || gCurrentPlanet < 0 || gCurrentPlanet >= MAX_PLANETS) return;
@@ -299,7 +321,7 @@ static void DrawPickRow(int list, int row, int highlighted) {
     DrawPicture(b.x, y, list == 0 ? (highlighted ? 32 : 31) : (highlighted ? 36 : 35));
     if (unit && SideValid(gLocalSide)) {
         int t = gUnits[gLocalSide][unit].type;
-        if (t > 0 && t < MAX_UNIT_TYPES) PanelDrawText(0, b.x + 8, y + 2, TextOf(gUnitTypes[t].nameText), highlighted ? 5 : 4);
+        if (t > 0 && t < MAX_UNIT_TYPES) PanelDrawTextFit(0, b.x + 8, y + 2, TextOf(gUnitTypes[t].nameText), highlighted ? 5 : 4, b.x + 79);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/sound.h"
 #include "objects/panel_lists.h"
 #include "platform/plat.h"
 #include "view/view.h"
@@ -67,9 +68,15 @@ int PanelOpenInfo(int32_t id, int32_t kind) {
     PlatTrace("door_info", kind * 1000 + id);
     return gPanelInfoScreen ? gPanelInfoScreen(id, kind) : 0;
 }
+// A star map that does not open (not a campaign, or not now) says so: the refusal sound and
+// "Not possible now" on the log, instead of a button that seems to do nothing.
 int PanelOpenStrat(int32_t mode) {
     PlatTrace("door_strat", mode);
-    return gPanelStratScreen ? gPanelStratScreen(mode) : 0;
+    if (gPanelStratScreen && gPanelStratScreen(mode)) return 1;
+    SndPlayEffect(179, 100);
+    MsgBarAddTextId(5);
+    PlatTrace("door_refused", 1);
+    return 0;
 }
 int PanelOpenActions(int32_t slot) {
     PlatTrace("door_actions", slot);

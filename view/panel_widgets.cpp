@@ -273,6 +273,7 @@ static void TransitIssue(int load, int row, int amount) {
         else BuildingCmdTransitUnloadResource(side, b, row + 1, amount);
     }
     PanelCommand(5);
+    PlatTrace("panel_cargo", load ? amount : -amount);
 }
 
 static void OnTransit(int w, int row, int load) {

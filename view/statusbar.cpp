@@ -181,12 +181,19 @@ int PanelChatKey(int scan, int shift) {
 
 // ---- The status bar ----
 
+// Centred in the hint span; a hint too long for it runs from the span's start to the view's
+// edge, in the small font when the slot's font is too wide, so none is cut at the edge unseen.
 void PanelDrawHint(const char16_t* text) {
     PanelDrawStatusBarImage(14, 66);
     FontSelect(gPanelTextColours[3].font);
     const PanelWidget& w = gPanelWidgets[16];
-    int x = w.x1 + (w.x2 - w.x1 - FontTextWidth(text ? text : u"")) / 2;
-    PanelDrawText(1, x, w.y1, text, 3);
+    int right = w.x2 < gViewWidth ? w.x2 : gViewWidth;
+    int width = FontTextWidth(text ? text : u"");
+    if (width <= right - w.x1) {
+        PanelDrawText(1, w.x1 + (right - w.x1 - width) / 2, w.y1, text, 3);
+        return;
+    }
+    PanelDrawTextFit(1, w.x1, w.y1, text, 3, gViewWidth - 4);
 }
 
 // "hh:mm", the colon blinking with the seconds.

@@ -52,6 +52,7 @@ static struct { int32_t held, pending; double next; int32_t dir; } sZoomKey;   /
 static ScrollKey sScrollEdges[DIRS];
 static int32_t   sCursorType;
 static int32_t   sOrderWatchCell = -1;   // the ordered unit's cell when the order went out
+static int32_t   sOrderGoalX = -1, sOrderGoalY;   // the last group move's cell, for the trace
 static double    sFrameRealTime;
 
 static bool KeyHeld(int scan) { return (gKeyState[scan] & 3) != 0; }
@@ -286,8 +287,9 @@ static void KeyDown(int scan) {
         if (gViewIngameMenu) gViewIngameMenu();
         break;
     default:
-        break;
+        return;
     }
+    PlatTrace("main_key", scan);
 }
 
 static void KeyUp(int scan) {
@@ -435,6 +437,8 @@ int OrderMove(int x, int y, int tag) {
         PlatTrace("order_cell", x * 256 + y);
         const Unit& u = gUnits[gLocalSide][g.members[0]];
         sOrderWatchCell = u.cellX * 256 + u.cellY;
+        sOrderGoalX = x;
+        sOrderGoalY = y;
     }
     if (n && tag) GroupTagNext(gLocalSide);
     return n;
@@ -464,6 +468,9 @@ int OrderGoto(int x, int y) {
     if (n) {
         SndCueMoveOrder();
         PlatTrace("order_move", n);
+        PlatTrace("order_cell", x * 256 + y);
+        sOrderGoalX = x;
+        sOrderGoalY = y;
     }
     return n;
 }
@@ -549,6 +556,7 @@ int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 
 void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
+    if (gOptionSlots[12]) PlatTrace("place_cancel", gOptionSlots[12]);
     gOptionSlots[12] = 0;
     int32_t slot = 0;
     uint16_t side = 0;
@@ -944,6 +952,15 @@ void GameInput() {
         if (sOrderWatchCell >= 0 && cell != sOrderWatchCell) {
             PlatTrace("unit_moved", 1);
             sOrderWatchCell = -1;
+        }
+        // How many of the selection stand near the last group move's cell.
+        if (sOrderGoalX >= 0) {
+            int near = 0;
+            for (int i = 0; i < gControlGroups[0].count && i < GROUP_MAX; i++) {
+                const Unit& m = gUnits[gLocalSide][gControlGroups[0].members[i]];
+                near += MapDistance(m.cellX, m.cellY, sOrderGoalX, sOrderGoalY) <= 2;
+            }
+            PlatTrace("sel_at_goal", near);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "objects/towers.h"
 #include "objects/transits.h"
 #include "world/fog.h"
+#include "world/issue_unit.h"
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/orders.h"
@@ -119,11 +120,14 @@ static uint64_t DigestOrders() {
     return h;
 }
 
-// The computer player: its records, their count, its random stream, its parameters and
-// whether it runs.
+// The computer player: its records, their count, its random stream, its parameters, whether
+// it runs, and the next group-move tag of each side it plays (every peer moves those alike; a
+// person's side takes its tags from its own peer's issuer, and the orders carry them).
 static uint64_t DigestAi() {
     uint64_t h = Fnv(kFnvBasis, gAiPlayers, sizeof gAiPlayers);
     h = FnvOf(h, gAiPlayerCount);
+    for (int s = 0; s < AI_SIDES; s++)
+        if (gAiPlayers[s].nActive == 1) h = FnvOf(h, gGroupTagCounter[s]);
     h = FnvOf(h, gRandomSeeds[2]);
     uint8_t params[AI_PARAM_COUNT * 4];
     AiParamsBytes(params);

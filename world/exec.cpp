@@ -22,6 +22,7 @@
 #include "objects/unittick.h"
 #include "world/fog.h"
 #include "world/loop.h"
+#include "world/debug_show.h"
 #include "world/map.h"
 #include "world/movetab.h"
 #include "world/orders.h"
@@ -30,7 +31,6 @@
 #include "world/session.h"
 
 int32_t gOrderRefused;
-char gExecDebugLine[64];          // the shared message buffer of code 231
 
 enum {
     P0, P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12,
@@ -377,6 +377,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     case 219:                                   // load P1 people
         if (!b.transit) TransitOpen(side, slot);
         TransitLoadPeople(side, slot, Par(P1));
+        DebugShowTransits(side);
         break;
     case 220:                                   // unload P1 people
         if (b.transit) TransitUnloadPeople(side, slot, Par(P1));
@@ -384,6 +385,7 @@ static int ExecBuildingOrder(int side, int slot, const OrderRecord& o) {
     case 221:                                   // load P2 of resource kind P3
         if (!b.transit) TransitOpen(side, slot);
         TransitLoadResource(side, slot, Par(P3), Par(P2));
+        DebugShowTransits(side);
         break;
     case 222:                                   // unload P2 of resource kind P3
         if (b.transit) TransitUnloadResource(side, slot, Par(P3), Par(P2));
@@ -460,7 +462,7 @@ static void ExecSideOrder(int side, const OrderRecord& o) {
     case 52: SetUnitFlag(uint16_t(side), o.target, Par(P0)); break;
     case 53: ClearUnitFlag(uint16_t(side), o.target, Par(P0)); break;
     case 231:   // nothing is shown, but the draw keeps stream 0 alike on every peer
-        snprintf(gExecDebugLine, sizeof gExecDebugLine, "random %.2f  %d", gGameTime, RandomGame(100));
+        DebugShowRandom();
         break;
     case 232: GameSpeedUp(side); break;
     case 233: GameSpeedDown(side); break;

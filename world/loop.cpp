@@ -127,7 +127,11 @@ static void SideStep(int side) {
         BuildingTick();
         left--;
     }
-    if (gPanelRedraw) OutboxPanel(uint8_t(side), 8);
+    // A building refresh redraws the buildings list and the page of one building alike.
+    if (gPanelRedraw) {
+        OutboxPanel(uint8_t(side), 8);
+        OutboxPanel(uint8_t(side), 7);
+    }
 }
 
 void GameTick() {

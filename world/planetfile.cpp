@@ -27,6 +27,7 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/movetab.h"
+#include "world/issue_unit.h"
 #include "world/orders.h"
 #include "world/pathstore.h"
 #include "world/region.h"
@@ -145,6 +146,7 @@ int SavePlanetState(int planet) {
     for (int n = 1; n <= 38; n++) bad |= WriteRow(rows[n], f);
     bad |= RegionGraphSave(f);
     for (int n = 39; n <= PLANET_BLOCKS; n++) bad |= WriteRow(rows[n], f);
+    bad |= WriteBlock(gGroupTagCounter, sizeof gGroupTagCounter, f);
     bad |= fclose(f) != 0;
     if (bad) snprintf(gSaveError, sizeof gSaveError, "the state file of planet %d could not be packed: %s", planet, gBlockError);
     else if (SaveFileWrite(name, buf, len) != 0) {
@@ -166,6 +168,8 @@ struct PlanetStage {
     uint32_t size[PLANET_BLOCKS + 1];
     uint8_t* region;          // the region graph's blocks as they stand in the file, or null
     size_t   regionSize;
+    int      hasTags;         // the group-move tags followed the last block (our later files)
+    uint8_t  tags[8];
 };
 
 static void StageFree(PlanetStage* st) {
@@ -228,6 +232,12 @@ static int StageRead(PlanetStage* st, const uint8_t* data, size_t size) {
         st->block[n] = static_cast<uint8_t*>(MemAllocZeroed(rows[n].size ? rows[n].size : 1, 1));
         if (!st->block[n] || ReadBlock(st->block[n], rows[n].size, f) != 0)
             bad = StageFail("planet state block %d: %s", n, st->block[n] ? gBlockError : "no memory");
+    }
+    // The sides' next group-move tags come last; a file written before they were kept ends
+    // without them.
+    if (!bad && PeekRawSize(f) == sizeof st->tags) {
+        if (ReadBlock(st->tags, sizeof st->tags, f) != 0) bad = StageFail("planet state block %d: %s", PLANET_BLOCKS + 1, gBlockError);
+        else st->hasTags = 1;
     }
     if (!bad && fgetc(f) != EOF) bad = StageFail("planet state file: %s after block %d", PLANET_BLOCKS, "bytes left");
     fclose(f);
@@ -292,9 +302,13 @@ static int CheckBuildings(const PlanetStage* st, const char** why) {
             // Only training buildings, mines, towers and labs own a record; the others all
             // carry sub-slot 1 (two housings of a side are no forgery).
             if (kind != 1 && kind != 2 && kind != 5 && kind != 11) continue;
+            // A ruin (activity 4) gave its record back when it fell and keeps only the stale
+            // number; a building set down since may hold that record.
+            if (x.activity == 4) continue;
             for (int j = 1; j < i; j++) {
                 Building y = At<Building>(b, size_t(s) * SIDE_SLOTS + j);
-                if (y.type && y.type < MAX_BUILDING_TYPES && y.subSlot == x.subSlot && gBuildingTypes[y.type].typeClass % 20 == kind) {
+                if (y.type && y.type < MAX_BUILDING_TYPES && y.activity != 4 && y.subSlot == x.subSlot &&
+                    gBuildingTypes[y.type].typeClass % 20 == kind) {
                     *why = "building sub-slot named by another building";
                     return 1;
                 }
@@ -435,6 +449,9 @@ static void StageCommit(const PlanetStage* st) {
         else if (rows[n].hook >= 0 && gSaveHooks[rows[n].hook].commit && gSaveHooks[rows[n].hook].size == rows[n].size)
             gSaveHooks[rows[n].hook].commit(st->block[n]);
     }
+    static_assert(sizeof gGroupTagCounter == sizeof st->tags);
+    if (st->hasTags) memcpy(gGroupTagCounter, st->tags, sizeof gGroupTagCounter);
+    else memset(gGroupTagCounter, 0, sizeof gGroupTagCounter);
     RegionGraphFree();
     FILE* f = st->region ? fmemopen(st->region, st->regionSize, "rb") : nullptr;
     RegionGraphLoad(f);   // no graph in the file: built from the committed grid

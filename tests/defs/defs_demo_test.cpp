@@ -57,11 +57,11 @@ TEST_F(DemoDefs, BothRacesAreComplete) {
         EXPECT_EQ(Val(gResearchNodes[b.enablingNode].enabled), t);
     }
     // Every class a side needs, for both races (class n and its counterpart n + 20).
-    for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
         EXPECT_TRUE(buildingClasses.count(c)) << "alien class " << c;
         EXPECT_TRUE(buildingClasses.count(c + 20)) << "human class " << c + 20;
     }
-    EXPECT_EQ(*buildingClasses.rbegin(), 34);
+    EXPECT_EQ(*buildingClasses.rbegin(), 36);
     // Soldiers, worker, ground vehicle, walker, helicopter, bomber, fighter, transport.
     for (const std::set<int>& s : unitClasses) {
         EXPECT_TRUE(s.count(11));

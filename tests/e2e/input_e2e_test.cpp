@@ -1,6 +1,7 @@
 // The player's hands through the real program: the start unit taken by a box, stored as
 // control group 1 with Ctrl+1, dropped by a click on open ground, taken back with 1 and
 // sent off by a right click.
+#include "ai/ai.h"
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "tests/support/prog_run.h"
@@ -10,6 +11,7 @@
 #include "world/map.h"
 #include "world/save.h"
 #include "world/session.h"
+#include "objects/create.h"
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -173,6 +175,17 @@ void SquadsAndATarget(ProgRun* run, const char* name, int targetSide, const char
     MoveTo(run, "@selected=2+4", 190, 270, kTargetX, kTargetY);
 }
 
+// The game reads the mouse by its motion: every move goes from the last position in steps.
+int sX, sY;
+void Click(ProgRun* run, const std::string& at, int step, int x, int y, const char* button = "left") {
+    std::string xs = std::to_string(x), ys = std::to_string(y);
+    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x, y);
+    sX = x;
+    sY = y;
+    run->Script(at + "+" + std::to_string(step + 2) + " down " + xs + " " + ys + " " + button);
+    run->Script(at + "+" + std::to_string(step + 4) + " up " + xs + " " + ys + " " + button);
+}
+
 void KeepShot(ProgRun* run, const char* shot, const char* as) {
     std::filesystem::path out = std::filesystem::current_path() / "input_shots";
     std::filesystem::create_directories(out);
@@ -240,4 +253,248 @@ TEST(InputE2e, ShiftCtrlRightClickOnAnOwnVehicleShootsItDown) {
         if (long(l->paint) >= r.FirstPaint("game_loaded", 1) && first < 0) first = l->value;
     EXPECT_EQ(units.back(), first - 1) << "the truck was shot down";
     KeepShot(&run, "fire.ppm", "fire_own.ppm");
+}
+
+namespace {
+
+// Cells of the hands' planet (64 x 64): the local start 4 cells from the right edge, the
+// computer's start in sight of it. The view's corner is 7 cells up and left of the local
+// start, so cell (x, y) is drawn at ((x - 53) * 32, (y - 25) * 32), the right edge at 352.
+const int kViewX = 53, kViewY = 25;
+int Px(int cell, int corner) { return ((cell - corner) & 63) * 32; }
+
+// Where the pointer rests on a unit: a ground unit's sprite stands about half a cell up and
+// left of its cell, a flying one's three and a half cells up.
+std::string At(int cx, int cy) {
+    return std::to_string(Px(cx, kViewX) - 14) + " " + std::to_string(Px(cy, kViewY) - 14);
+}
+std::string AtAir(int cx, int cy) {
+    return std::to_string(Px(cx, kViewX) + 8) + " " + std::to_string(Px(cy, kViewY) - 110);
+}
+
+int PlaceFinished(const char* name, int side, int x, int y) {
+    int type = DefsFindBuilding(name);
+    EXPECT_GT(type, 0) << name;
+    int slot = type > 0 ? PlaceBuilding(x, y, type, 0, side, CREATE_LIMIT_SETUP) : 0;
+    EXPECT_GT(slot, 0) << name;
+    if (slot <= 0) return 0;
+    Building& b = gBuildings[side][slot];
+    b.flags = 3;
+    b.animSet = 2;
+    b.activity = uint16_t(gBuildingTypes[type].defaultActivity);
+    b.progress = 0;
+    b.hitPoints = gBuildingTypes[type].maxHitPoints;
+    return slot;
+}
+
+// The hands' planet as a lobby game with one human and one computer place starts it, with the
+// computer's flying start unit, three tanks on both sides of the right edge, two marine squads
+// and a finished defence tower, written as a save by the session runner; the script loads it
+// from the main menu. The orders the runner gave are in the save's queue (none left).
+void StartOnHandsPlanet(ProgRun* run, const char* name) {
+    std::string dir = TestDataDirMake(name);
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionNetConfig cfg;
+    cfg.flags[1] = 11;
+    cfg.mapFile = "Input.mpm";
+    cfg.computerPlayers = true;
+    ASSERT_EQ(SessionRunnerStartNetwork(cfg), 0) << gSessionError;
+    ASSERT_EQ(gPlayers[0].startX[NETGAME_PLANET], 60);
+    ASSERT_EQ(gPlayers[0].startY[NETGAME_PLANET], 32);
+    int ship = SpawnAirUnit(gPlayers[1].startX[NETGAME_PLANET], gPlayers[1].startY[NETGAME_PLANET],
+                            DefsFindUnit("U_A_SEEDSHIP"), 1, CREATE_LIMIT_SETUP);
+    ASSERT_GT(ship, 0);
+    gPlayers[1].startUnit[NETGAME_PLANET] = ship;
+    std::vector<SessionRunOrder> orders;
+    auto unit = [&](const char* type, int x, int y) {
+        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
+        o.params[1] = DefsFindUnit(type);
+        o.params[4] = x;
+        o.params[5] = y;
+        ASSERT_GT(o.params[1], 0) << type;
+        orders.push_back(o);
+    };
+    unit("U_H_TANK", 62, 29);
+    unit("U_H_TANK", 63, 29);
+    unit("U_H_TANK", 0, 29);
+    unit("U_H_MARINES", 54, 36);
+    unit("U_H_MARINES", 54, 38);
+    ASSERT_GT(PlaceFinished("B_H_TOWER", 0, 57, 30), 0);
+    SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    ASSERT_EQ(int(UnitHeaderLive(0)), 6) << "the lander, three tanks, two squads";
+    // The computer side stands still, so its ship is where the script points however slowly
+    // the paints come.
+    gAiPlayers[1].nActive = 0;
+    gViewCellX = kViewX;
+    gViewCellY = kViewY;
+    SaveInto(run, dir, "hands");
+    if (::testing::Test::HasFatalFailure()) return;
+    run->Script("@state=3+5 key Escape");        // the intro film
+    run->Script("@state=3+40 key L");            // load game
+    run->Script("@state=3+48 key Return");       // the only row
+}
+
+// A drag from one point to another with the left button.
+void Box(ProgRun* run, const std::string& at, int step, int x0, int y0, int x1, int y1) {
+    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x0, y0);
+    run->Script(at + "+" + std::to_string(step + 2) + " down " + std::to_string(x0) + " " + std::to_string(y0) + " left");
+    MoveTo(run, at + "+" + std::to_string(step + 4), x0, y0, x1, y1);
+    run->Script(at + "+" + std::to_string(step + 8) + " up " + std::to_string(x1) + " " + std::to_string(y1) + " left");
+    sX = x1;
+    sY = y1;
+}
+
+void Hover(ProgRun* run, const std::string& at, int step, const std::string& xy) {
+    int x = 0, y = 0;
+    sscanf(xy.c_str(), "%d %d", &x, &y);
+    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x, y);
+    sX = x;
+    sY = y;
+}
+
+// A quick second right press: two presses a paint apart.
+void QuickRight(ProgRun* run, const std::string& at, int step, const std::string& xy) {
+    Hover(run, at, step, xy);
+    for (int k = 0; k < 2; k++) {
+        run->Script(at + "+" + std::to_string(step + 3 + 2 * k) + " down " + xy + " right");
+        run->Script(at + "+" + std::to_string(step + 4 + 2 * k) + " up " + xy + " right");
+    }
+}
+
+void Key(ProgRun* run, const std::string& at, int step, const char* key) {
+    run->Script(at + "+" + std::to_string(step) + " key " + key);
+}
+
+}  // namespace
+
+// The player's hands on their own planet, through the real program: over an own tank and the
+// computer's flying ship the hints and cursors; three tanks boxed across the map's right edge,
+// kept as group 1, dropped by a click on open ground and taken back with 1; a right click on
+// the ship gives the attack orders, and the tower alone fires at it; one squad joins the other
+// by a quick second right press; the start unit deploys by one; a building type from the panel
+// is refused on the base, placed on free ground, and a second one given up by a right press;
+// Alt+1 brings the view to the group, which is sent on until all three stand there; the display
+// and zoom keys and the panel, bar, log, minimap, follow, mark, split and worker keys.
+TEST(InputE2e, HandsPlanetMilestone) {
+    ProgRun run("input_hands_e2e");
+    StartOnHandsPlanet(&run, "input_hands_e2e");
+    if (HasFatalFailure()) return;
+    const std::string ship = AtAir(56, 33), tank = At(62, 29);
+    const int shipX = stoi(ship), shipY = stoi(ship.substr(ship.find(' ') + 1));
+    std::string at = "@game_loaded=1";
+    run.Script(at + "+10 move 639 479");
+    run.Script(at + "+11 move 0 0");
+    sX = sY = 0;
+    Hover(&run, at, 11, tank);
+    run.Script(at + "+20 shot own.ppm");
+    Hover(&run, at, 22, ship);
+    run.Script(at + "+30 shot foreign.ppm");
+    // The three tanks across the edge; Ctrl+1; a click on open ground; 1; the ship attacked.
+    Box(&run, at, 32, Px(61, kViewX) + 8, Px(28, kViewY) + 8, Px(0, kViewX) + 40, Px(29, kViewY) + 28);
+    at = "@selected=3";
+    run.Script(at + "+2 keydown 224");
+    Key(&run, at, 3, "30");
+    run.Script(at + "+4 keyup 224");
+    Click(&run, "@group_key=1031", 1, Px(3, kViewX) + 16, Px(27, kViewY) + 16);
+    Key(&run, "@selected=0", 2, "30");
+    Click(&run, "@group_key=1030", 1, shipX, shipY, "right");
+    // The tower alone, right-clicked on the ship: it fires.
+    at = "@order_attack=3";
+    Click(&run, at, 1, Px(57, kViewX) + 4, Px(30, kViewY) + 6);
+    run.Script(at + "+7 shot tower.ppm");
+    Click(&run, at, 8, shipX, shipY, "right");
+    run.Script(at + "+14 shot tower2.ppm");
+    // One squad onto the other by a quick second right press: they join.
+    at = "@order_tower=1";
+    Box(&run, at, 1, Px(54, kViewX) - 8, Px(36, kViewY) - 8, Px(54, kViewX) + 40, Px(36, kViewY) + 28);
+    QuickRight(&run, at, 12, std::to_string(Px(54, kViewX) - 16) + " " + std::to_string(Px(38, kViewY) - 18));
+    // The lander alone, then the quick second right press south of it: it lands as the base.
+    at = "@order_join=1";
+    Box(&run, at, 2, Px(60, kViewX) - 34, Px(32, kViewY) - 144, Px(60, kViewX) + 36, Px(32, kViewY) - 74);
+    QuickRight(&run, at, 14, At(60, 35));
+    // The panel's build list, its first type refused on the base and placed on free ground;
+    // the second time a right press over the view gives it up.
+    at = "@building_done=1";
+    Click(&run, at, 10, 505, 180);                 // the buildings tab
+    Click(&run, at, 20, 520, 210);                 // the build-list button
+    Click(&run, at, 32, 530, 270);                 // the first type of the list: armed
+    Click(&run, at, 42, Px(60, kViewX) + 16, Px(35, kViewY) + 16);   // on the base: refused
+    Click(&run, at, 52, Px(0, kViewX) + 16, Px(34, kViewY) + 16);    // free ground: placed
+    at = "@local_buildings=3";
+    Click(&run, at, 10, 530, 270);                 // armed again
+    Click(&run, at, 20, Px(2, kViewX) + 16, Px(36, kViewY) + 16, "right");   // given up
+    // The base's workers: the base selected, Insert one more in, End all out.
+    Click(&run, at, 30, Px(60, kViewX) + 30, Px(35, kViewY) + 20);
+    Key(&run, at, 40, "Insert");
+    Key(&run, at, 43, "End");
+    // 1 and Alt+1: the group again and the view on it; a move three cells right of the view's
+    // middle, waited for until all three stand there.
+    Key(&run, at, 50, "30");
+    run.Script(at + "+54 keydown 226");
+    Key(&run, at, 55, "30");
+    run.Script(at + "+56 keyup 226");
+    Click(&run, at, 60, 240 + 96 + 16, 224 + 16, "right");
+    run.Script("@sel_at_goal=3+4 shot moved.ppm");
+    // The display modes and the other keys.
+    at = "@sel_at_goal=3";
+    Key(&run, at, 6, "F7");
+    run.Script("@display_mode=2+8 shot f7.ppm");
+    Key(&run, "@display_mode=2", 10, "F5");
+    at = "@display_mode=0";
+    run.Script(at + "+8 shot f5.ppm");
+    const char* keys[] = {"Q", "W", "E", "R", "R", "K", "M", "M", "S", "S", "Space"};
+    int step = 10;
+    for (const char* k : keys) Key(&run, at, step += 3, k);
+    run.Script(at + "+" + std::to_string(step += 3) + " keydown 65");   // F8 held
+    run.Script(at + "+" + std::to_string(step += 6) + " keyup 65");
+    run.Script(at + "+" + std::to_string(step += 3) + " keydown 66");   // F9 held
+    run.Script(at + "+" + std::to_string(step += 6) + " keyup 66");
+    Key(&run, at, step += 3, "Z");
+    Key(&run, at, step += 6, "Escape");
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");
+    run.Frames("last");
+    run.TimeoutMs(120000);
+    ProgResult r = run.Run();
+    if (getenv("INPUT_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if (l.key != "present" && l.key != "map_effects" && l.key != "selcell" && l.key != "script")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    // Hints and cursors: an own unit, the computer's ship.
+    EXPECT_TRUE(r.Has("hint_text", 132));
+    EXPECT_TRUE(r.Has("hint_text", 133)) << "the foreign unit's hint";
+    EXPECT_TRUE(r.Has("cursor", 12));
+    EXPECT_TRUE(r.Has("cursor", 2)) << "the foreign cursor";
+    // The box across the edge, the group kept, dropped and taken back, in that order.
+    EXPECT_TRUE(r.Has("selected", 3)) << "the box across the right edge took the three tanks";
+    EXPECT_LT(r.FirstPaint("selected", 3), r.FirstPaint("group_key", 1031));
+    EXPECT_LT(r.FirstPaint("group_key", 1031), r.FirstPaint("group_key", 1030));
+    // The orders: attack, tower fire, join, the landing, the group's move to its end.
+    EXPECT_TRUE(r.Has("order_attack", 3));
+    EXPECT_TRUE(r.Has("order_tower", 1));
+    EXPECT_TRUE(r.Has("order_join", 1)) << "the squad's quick second press on the other";
+    EXPECT_TRUE(r.Has("building_done", 1)) << "the start unit landed as the base";
+    EXPECT_TRUE(r.Has("sel_at_goal", 3)) << "all three tanks reached the move's cell";
+    // Placement: refused on the base and still armed, placed on free ground, given up.
+    ASSERT_TRUE(r.HasKey("panel_place_refused"));
+    ASSERT_TRUE(r.HasKey("panel_placed"));
+    EXPECT_LT(r.Lines("panel_place_refused")[0]->paint, r.Lines("panel_placed")[0]->paint);
+    EXPECT_EQ(r.Lines("panel_placed").size(), 1u);
+    EXPECT_TRUE(r.HasKey("place_cancel")) << "the right press gave up the second one";
+    EXPECT_TRUE(r.Has("hint_text", 128)) << "the placing hint";
+    // The keys reached their targets.
+    EXPECT_TRUE(r.Has("display_mode", 2));
+    EXPECT_TRUE(r.Has("display_mode", 0));
+    for (int scan : {0x10, 0x11, 0x12, 0x13, 0x25, 0x32, 0x1F, 0x39, 0x42, 0x43, 0x2C})
+        EXPECT_TRUE(r.Has("main_key", scan)) << "key " << scan;
+    EXPECT_TRUE(r.Has("zoom", 100));
+    EXPECT_GT(r.Values("zoom").front(), 100) << "F8 zoomed in";
+    EXPECT_TRUE(r.Has("people_key", 1));
+    EXPECT_TRUE(r.Has("people_key", -10000));
+    EXPECT_TRUE(r.Has("ingame_menu", 1)) << "Esc opened the in-game menu";
+    for (const char* k : {"own", "foreign", "tower", "tower2", "moved", "f7", "f5"}) KeepShot(&run, (std::string(k) + ".ppm").c_str(), (std::string("hands_") + k + ".ppm").c_str());
 }

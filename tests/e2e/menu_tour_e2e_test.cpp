@@ -42,7 +42,14 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     run.Script("@credits_end=1+10 shot quit.ppm");
     run.Script("@credits_end=1+12 key N");             // ... no: the menu stays
     run.Script("@credits_end=1+16 shot stayed.ppm");
-    run.Script("@credits_end=1+18 key G");             // the race screen, and Escape back
+    run.Script("@credits_end=1+17 move 220 340");      // onto the network entry, in steps
+    run.Script("@credits_end=1+17 move 120 370");      // small enough to be taken as they are
+    run.Script("@credits_end=1+17 move 100 372");
+    run.Script("@credits_end=1+19 shot nethover.ppm");
+    run.Script("@credits_end=1+21 move 200 300");      // and back to the middle
+    run.Script("@credits_end=1+21 move 300 250");
+    run.Script("@credits_end=1+21 move 320 240");
+    run.Script("@credits_end=1+24 key G");             // the race screen, and Escape back
     run.Script("@race_screen=1+6 key Escape");
     run.Script("@race_screen=1+12 shot raceback.ppm");
     run.Script("@race_screen=1+14 key G");             // a new game as the aliens
@@ -83,15 +90,19 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     EXPECT_TRUE(r.Has("campaign_race", 2));
     EXPECT_TRUE(r.Has("options_cancelled", 1));
 
-    ProgImage main, credits, quit, stayed, race, raceback;
+    ProgImage main, credits, quit, stayed, race, raceback, nethover;
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/raceback.ppm", &raceback));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/main.ppm", &main));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/credits.ppm", &credits));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/quit.ppm", &quit));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/stayed.ppm", &stayed));
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/race.ppm", &race));
-    // The network entry at its place on the main menu's picture.
+    // The network entry at its place on the main menu's picture; hovered, its highlight rims
+    // it and its words still show.
     EXPECT_GT(CountPixels(main, 2, 348, 232, 402, Greenish), 40);
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/nethover.ppm", &nethover));
+    EXPECT_GT(CountPixels(nethover, 2, 348, 232, 402, Lime), CountPixels(main, 2, 348, 232, 402, Lime) + 200);
+    EXPECT_GT(CountPixels(nethover, 8, 354, 226, 396, Greenish), CountPixels(main, 8, 354, 226, 396, Greenish) * 3 / 4);
     // The credits: their title (in the hot-key colour) and white text in the column over their
     // framed picture, and nothing of it left of the column.
     EXPECT_GT(CountPixels(credits, 340, 0, 640, 480, Lime), 30);

@@ -215,3 +215,231 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
 }
 
 }  // namespace
+
+// ---- A base standing already: its buildings' pages through the real program ----
+
+#include "defs/defs.h"
+#include "defs/buildings.h"
+#include "defs/research.h"
+#include "objects/create.h"
+#include "objects/docking.h"
+#include "objects/economy.h"
+#include "objects/research.h"
+#include "objects/tables.h"
+#include "tests/support/runner_save.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
+#include "world/loop.h"
+#include "world/map.h"
+#include "world/session.h"
+
+namespace {
+
+// A finished, staffed building of side 0 with its research node done.
+int PlaceStanding(const char* name, int x, int y) {
+    int type = DefsFindBuilding(name);
+    EXPECT_GT(type, 0) << name;
+    if (type <= 0) return 0;
+    for (int dx = -1; dx <= 4; dx++)
+        for (int dy = -1; dy <= 4; dy++) {
+            gPassability[MapIndex((x + dx) & gCellMaskX, (y + dy) & gCellMaskY)] = 1;
+            MapCellAt((x + dx) & gCellMaskX, (y + dy) & gCellMaskY) = MapCell{};
+        }
+    int slot = PlaceBuilding(x, y, type, 0, 0, CREATE_LIMIT_SETUP);
+    EXPECT_GT(slot, 0) << name;
+    if (slot <= 0) return 0;
+    Building& b = gBuildings[0][slot];
+    b.flags = 3;
+    b.animSet = 2;
+    b.activity = uint16_t(gBuildingTypes[type].defaultActivity);
+    b.progress = 0;
+    b.hitPoints = gBuildingTypes[type].maxHitPoints;
+    if (gBuildingTypes[type].human > 0) BuildingAssignWorkers(0, slot, gBuildingTypes[type].human);
+    ResearchMarkDone(0, gBuildingTypes[type].enablingNode);
+    return slot;
+}
+
+int LiveUnits(int side) {
+    int n = 0;
+    for (int s = 1; s < SIDE_SLOTS; s++) n += gUnits[side][s].type != 0 && gUnits[side][s].hitPoints > 0;
+    return n;
+}
+
+struct StandingBase {
+    int slots[10];      // base, power, housing, training, lab, factory, dock, barracks, relay, depot
+    int units;          // live units of side 0 at the save
+    int docked;         // the factory's unit inside
+    int project;        // the human laboratory's project
+};
+
+// The session runner builds the base, the save goes into the run's data; the script loads it.
+void WriteStandingBase(ProgRun* run, StandingBase* out) {
+    std::string scratch = TestDataDirMake("panel_base");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    // People enough to staff them all, within the housing the buildings give.
+    Population& p = gPopulation[0];
+    p.total += 40;
+    p.free += 40;
+    p.exactTotal = p.total;
+    static const char* const kNames[10] = {"B_H_BASE", "B_H_POWER", "B_H_HOUSING", "B_H_TRAINING", "B_H_LAB",
+                                           "B_H_FACTORY", "B_H_DOCK", "B_H_BARRACKS", "B_H_RELAY", "B_H_DEPOT"};
+    static const int kAt[10][2] = {{0, 0}, {4, 0}, {7, 0}, {0, 4}, {3, 4}, {6, 4}, {0, 8}, {4, 8}, {7, 8}, {9, 4}};
+    for (int i = 0; i < 10; i++) {
+        out->slots[i] = PlaceStanding(kNames[i], (sx + kAt[i][0]) & gCellMaskX, (sy + kAt[i][1]) & gCellMaskY);
+        ASSERT_GT(out->slots[i], 0) << kNames[i];
+    }
+    gPlayers[0].presence[cfg.planet] = out->slots[0];
+    for (int k = 0; k < 4; k++) gResourceStocks[0].amount[k + 1] += 400;
+    // Three squads beside the base, and a tank inside the factory.
+    int marines = DefsFindUnit("U_H_MARINES"), tank = DefsFindUnit("U_H_TANK");
+    ASSERT_GT(marines, 0);
+    ASSERT_GT(tank, 0);
+    for (int i = 0; i < 3; i++) ASSERT_GT(SpawnUnitNear((sx - 2) & gCellMaskX, (sy + 2 * i) & gCellMaskY, marines, 0, CREATE_LIMIT_ORDERS), 0);
+    out->docked = ProduceGroundUnit(tank, 0, 0);
+    ASSERT_GT(out->docked, 0) << "the factory took no unit";
+    SessionRunnerSteps(2);
+    ASSERT_EQ(gUnits[0][out->docked].state, 31) << "the tank is not inside";
+    out->units = LiveUnits(0);
+    int node = DefsFindProgress("P_J_H_ARMOUR");
+    for (int j = 1; j < MAX_PROJECT_DEFS; j++)
+        if (node > 0 && gProjectDefs[j].node == node) out->project = j;
+    ASSERT_GT(out->project, 0);
+    gViewCellX = (sx - 6) & gCellMaskX;
+    gViewCellY = (sy - 4) & gCellMaskY;
+    SaveInto(run, scratch, "standing");
+}
+
+}  // namespace
+
+// Training, research, the factory's dock and the star dock's cargo, then the units mode with
+// the group buttons and the group editor: only clicks on the panel, from a base standing.
+TEST(PanelE2e, PagesOfAStandingBase) {
+    ProgRun run("panel_base");
+    WriteSettings(&run, 2);
+    StandingBase base{};
+    WriteStandingBase(&run, &base);
+    if (HasFatalFailure()) return;
+    const int vw = 1024 - 160, vh = 768 - 32;
+    run.Script("@state=3+5 key Escape");        // the intro film
+    run.Script("@state=3+40 key L");            // load game
+    run.Script("@state=3+48 key Return");       // the newest row
+    const std::string at = "@game_loaded=1";
+    sX = sY = 0;
+    run.Script(at + "+2 move 0 0");
+    auto row = [&](int r) { return 248 + 52 * r + 20; };   // a row of the buildings list
+    Click(&run, at, 6, vw + 25, 180);                      // the buildings tab
+    Click(&run, at, 16, vw + 120, 210);                    // the buildings list
+    run.Script(at + "+26 shot base_list.ppm");
+    // The training camp: one squad with +.
+    Click(&run, at, 28, vw + 50, row(3));
+    run.Script(at + "+38 shot base_training0.ppm");
+    Click(&run, at, 40, vw + 17, 334);
+    // The count shows once the order is carried out: the shot waits a little.
+    const std::string trained = "@panel_train=" + std::to_string(DefsFindUnit("U_H_MARINES"));
+    run.Script(trained + "+91 shot base_training.ppm");
+    // The laboratory: the first project.
+    Click(&run, trained, 93, vw + 120, 210);
+    Click(&run, trained, 103, vw + 50, row(4));
+    Click(&run, trained, 113, vw + 80, 320);
+    run.Script(trained + "+165 shot base_lab.ppm");
+    // The factory: its cycle resumed, the tank inside let out, then the rest released.
+    Click(&run, trained, 167, vw + 120, 210);
+    Click(&run, trained, 177, vw + 50, row(5));
+    run.Script(trained + "+187 shot base_factory.ppm");
+    Click(&run, trained, 189, vw + 120, 285);
+    Click(&run, trained, 199, vw + 80, 340);
+    Click(&run, trained, 209, vw + 40, 285);
+    // The star dock: ore loaded by holding + on its row.
+    Click(&run, trained, 219, vw + 120, 210);
+    Click(&run, trained, 229, vw + 50, row(6));
+    MoveTo(&run, trained + "+239", sX, sY, vw + 54, 331);
+    sX = vw + 54;
+    sY = 331;
+    run.Script(trained + "+241 down " + std::to_string(sX) + " 331 left");
+    // Held past a second the steps grow tenfold: let go at the first step of ten.
+    std::string held = "@panel_cargo=10";
+    run.Script(held + "+2 shot base_cargo.ppm");
+    run.Script(held + "+4 up " + std::to_string(sX) + " 331 left");
+    // The power relay's and the storage depot's pages.
+    Click(&run, held, 6, vw + 120, 210);
+    Click(&run, held, 16, vw + 50, row(8));
+    run.Script(held + "+28 shot base_relay.ppm");
+    Click(&run, held, 30, vw + 120, 210);
+    Click(&run, held, 40, vw + 50, row(9));
+    run.Script(held + "+52 shot base_depot.ppm");
+    // The units: all in the view boxed, group 1 assigned with the right button, one row kept.
+    held = "@panel_page=17";
+    MoveTo(&run, held + "+10", sX, sY, 4, 4);
+    run.Script(held + "+12 down 4 4 left");
+    MoveTo(&run, held + "+14", 4, 4, vw - 4, vh - 4);
+    run.Script(held + "+18 up " + std::to_string(vw - 4) + " " + std::to_string(vh - 4) + " left");
+    sX = vw - 4;
+    sY = vh - 4;
+    Click(&run, held, 22, vw + 80, 180);                   // the units tab
+    Click(&run, held, 32, vw + 10, 236, "right");          // group button 1
+    run.Script(held + "+44 shot base_units.ppm");
+    // The group editor: the first two members dragged out of group 1.
+    Click(&run, held, 46, vw + 120, 210);
+    run.Script(held + "+58 shot base_groups0.ppm");
+    MoveTo(&run, held + "+60", sX, sY, vw + 120, 296);
+    run.Script(held + "+62 down " + std::to_string(vw + 120) + " 296 left");
+    MoveTo(&run, held + "+64", vw + 120, 296, vw + 120, 312);
+    run.Script(held + "+68 up " + std::to_string(vw + 120) + " 312 left");
+    sX = vw + 120;
+    sY = 312;
+    run.Script(held + "+74 shot base_groups.ppm");
+    Click(&run, held, 76, vw + 40, 210);                   // back to the selection
+    Click(&run, held, 86, vw + 28, 290);                   // its first row: only that unit kept
+    run.Script(held + "+98 shot base_kept.ppm");
+    run.Script(held + "+100 key Escape");
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");
+    run.TimeoutMs(90000);
+    ProgResult r = run.Run();
+    std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
+    std::filesystem::create_directories(out);
+    const char* shots[] = {"base_list.ppm", "base_training0.ppm", "base_training.ppm", "base_lab.ppm", "base_factory.ppm",
+                           "base_cargo.ppm", "base_relay.ppm", "base_depot.ppm", "base_units.ppm", "base_groups0.ppm", "base_groups.ppm", "base_kept.ppm"};
+    for (const char* s : shots) {
+        std::error_code ec;
+        std::filesystem::copy_file(run.Dir() + "/frames/" + s, out / s, std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("PANEL_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if (l.key != "present" && l.key != "map_effects" && l.key != "selcell" && l.key != "cursor")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    // Each building's page from its row, by its class: training, laboratory, factory, transport.
+    // Each building's page from its row, by its class: training, laboratory, factory, transport,
+    // power check, simple.
+    for (int i : {3, 4, 5, 6, 8, 9}) EXPECT_TRUE(r.Has("panel_building", base.slots[i])) << "row " << i;
+    for (int page : {7, 12, 8, 10, 16, 17}) EXPECT_TRUE(r.Has("panel_page", page)) << "page " << page;
+    EXPECT_TRUE(r.Has("panel_train", DefsFindUnit("U_H_MARINES"))) << "no squad was trained with +";
+    long most = 0;
+    for (long n : r.Values("local_units")) most = n > most ? n : most;
+    EXPECT_GT(most, base.units) << "the trained squad never came out";
+    EXPECT_TRUE(r.Has("panel_queued", 1)) << "the squad in training was not counted on its row";
+    EXPECT_TRUE(r.Has("panel_research", base.project)) << "no project was started";
+    EXPECT_TRUE(r.Has("panel_project", base.project)) << "the lab's page did not name its project";
+    EXPECT_TRUE(r.Has("panel_resume", base.slots[5]));
+    EXPECT_TRUE(r.Has("panel_dock_leave", base.docked)) << "the docked tank was not listed or not let out";
+    EXPECT_TRUE(r.Has("panel_release", base.slots[5]));
+    EXPECT_TRUE(r.Has("panel_cargo", 1)) << "the press loaded nothing";
+    EXPECT_TRUE(r.Has("panel_cargo", 10)) << "the held button did not speed up";
+    EXPECT_TRUE(r.Has("group_assign", 1));
+    EXPECT_TRUE(r.Has("panel_mode", 221)) << "the group editor was not shown";
+    EXPECT_TRUE(r.Has("group_rows", 2)) << "the drag did not take two rows";
+    EXPECT_TRUE(r.HasKey("selection_keep"));
+    for (const char* s : shots) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + s, &img)) << s;
+        EXPECT_GT(Count(img, vw, 168, 1024, 768, NotBlack), 160 * 600 / 2) << s;
+    }
+}

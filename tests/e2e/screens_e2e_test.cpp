@@ -17,6 +17,7 @@
 #include "defs/planets.h"
 #include "defs/research.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/panel_lists.h"
 #include "objects/research.h"
 #include "objects/transits.h"
@@ -26,7 +27,9 @@
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "frontend/strat_screen.h"
+#include "world/issue_building.h"
 #include "world/issue_unit.h"
+#include "world/loop.h"
 #include "world/outcome.h"
 #include "world/map.h"
 #include "world/outbox.h"
@@ -164,7 +167,8 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script(at + "+26 shot info_list.ppm");
     Click(&run, at, 28, vw + 120, 270, "right");   // the first type's row, right half: its page
     run.Script("@info_screen=1+6 shot info_page0.ppm");
-    run.Script("@info_screen=1+8 key Down");       // the next page
+    run.Script("@info_film_changes=2+1 shot info_film.ppm");
+    run.Script("@info_film_changes=2+3 key Down");   // the film has moved on: the next page
     run.Script("@info_page=1+6 shot info_page1.ppm");
     run.Script("@info_page=1+8 key Escape");       // close
     run.Script("@info_closed=1+10 shot info_after.ppm");
@@ -176,7 +180,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
-    KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_page1.ppm", "info_after.ppm"});
+    KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_film.ppm", "info_page1.ppm", "info_after.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     if (getenv("SCREENS_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)
@@ -188,6 +192,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GE(pages[0], 2);
     EXPECT_TRUE(r.Has("info_page", 1));
+    // The film in the window loops on while the page shows.
+    EXPECT_TRUE(r.Has("info_film_changes", 2)) << "the page's film did not move";
+    EXPECT_FALSE(r.HasKey("info_film_missing"));
     ASSERT_TRUE(r.Has("info_closed", 1));
     long closed = r.FirstPaint("info_closed", 1), battle = -1;
     for (const ProgTraceLine* l : r.Lines("state"))
@@ -240,6 +247,7 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_TRUE(r.Has("tutorial_steps", 3));
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
     EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
+    EXPECT_TRUE(r.Has("tutorial_build_limit", 23)) << "step 2 did not hold the build list to power plants";
     EXPECT_TRUE(r.Has("tutorial_end", 1));
     EXPECT_TRUE(r.Has("tutorial_quit", 1));
     EXPECT_TRUE(r.HasKey("menu_return"));
@@ -308,6 +316,9 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("strat_screen", 1)) << "the planet mode's button did not open the strategic screen";
     EXPECT_TRUE(r.Has("strat_planets", 2));
+    // Both planets turn: Arden's own film, Kessa the stand-in's.
+    EXPECT_TRUE(r.Has("strat_animations", 2));
+    EXPECT_GE(r.Values("strat_anim_frames").size(), 3u) << "the planets did not turn";
     ASSERT_TRUE(r.Has("strat_planet", kessa));
     ASSERT_TRUE(r.HasKey("strat_travel_steps"));
     // The ship crossed: its x went from the start planet's towards the other's.
@@ -415,6 +426,98 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
         if (l->value == 2 && long(l->paint) >= next) { battle = l->paint; break; }
     EXPECT_GE(battle, next) << "no battle after the results";
     KeepShots(run, {"popup.ppm", "counting.ppm", "results.ppm", "next.ppm"});
+}
+
+// A landing pad of ours next to the base: its page's pick-planet button opens the strategic
+// screen in pick mode, the other planet is clicked, the pad lifts off; the strategic screen
+// opened again shows the ship's icon moving between the planets.
+TEST(ScreensE2e, PickPlanetLaunchesAndTheFlightCrossesTheScreen) {
+    std::string scratch = TestDataDirMake("screens_pick");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    int home = gCurrentPlanet, kessa = DefsFindPlanet("PL_KESSA");
+    ASSERT_GT(kessa, 0);
+    ASSERT_NE(kessa, home);
+    gResearchStates[0][gPlanets[kessa].node].available = 1;
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    int base = PlaceFinished("B_H_BASE", (sx + 3) & gCellMaskX, sy & gCellMaskY);
+    ASSERT_GT(base, 0);
+    gPlayers[0].presence[cfg.planet] = base;
+    int pad = PlaceFinished("B_H_PAD", (sx + 3) & gCellMaskX, (sy + 5) & gCellMaskY);
+    ASSERT_GT(pad, 0);
+    for (int k = 1; k < 10; k++) gResourceStocks[0].amount[k] = 500;   // the flight's fuel
+    gPopulation[0].free = gPopulation[0].total = 10;
+    gPopulation[0].exactTotal = 10;
+    SessionRunnerSteps(2);
+    gViewCellX = (sx - 4) & gCellMaskX;
+    gViewCellY = (sy - 4) & gCellMaskY;
+    ProgRun run("screens_pick");
+    SaveInto(&run, scratch, "pick");
+    // The runner takes the same order: the pad leaves and its record flies.
+    ASSERT_EQ(BuildingCmdTransitLaunch(0, pad, kessa), 1);
+    int flying = 0;
+    for (int n = 0; n < 3000 && !flying; n++) {
+        SessionRunnerSteps(1);
+        for (int k = 1; k < TRANSIT_RECORDS; k++)
+            if (gTransits[0][k].state == TRANSIT_IN_FLIGHT && gTransits[0][k].destination == kessa) flying = n + 1;
+    }
+    ASSERT_GT(flying, 0) << "the launch never flew in the simulation";
+
+    StratLayout(640, 480);
+    ASSERT_EQ(gStratPlanetCount, 2);
+    ASSERT_EQ(gStratPlanets[1].planet, kessa);
+    int kx = gStratPlanets[1].x + 16, ky = gStratPlanets[1].y + 16;
+
+    ScriptLoadNewest(&run);
+    const int vw = 640 - 160;
+    const std::string at = "@game_loaded=1";
+    sX = sY = 0;
+    run.Script(at + "+2 move 0 0");
+    Click(&run, at, 6, vw + 25, 180);              // the buildings tab
+    Click(&run, at, 16, vw + 120, 210);            // the buildings-list button
+    Click(&run, at, 28, vw + 50, 320);             // the pad's row: its page
+    run.Script(at + "+40 shot pick_page.ppm");
+    Click(&run, at, 42, vw + 135, 285);            // its pick-planet button
+    run.Script("@strat_pick_mode=1+8 shot pick_screen.ppm");
+    sX = vw + 135;
+    sY = 285;
+    Click(&run, "@strat_pick_mode=1", 10, kx, ky);   // the other planet: the launch's target
+    // Back in the battle the pad lifts off; the strategic screen again, until the ship flies.
+    sX = kx;
+    sY = ky;
+    Click(&run, "@strat_launch=1", 10, vw + 130, 180);   // the planet tab
+    Click(&run, "@strat_launch=1", 20, vw + 40, 210);    // the strategic screen's button
+    run.Script("@strat_flight_moves=1+1 shot pick_flight1.ppm");
+    run.Script("@strat_flight_moves=4+1 shot pick_flight2.ppm");
+    run.Script("@strat_flight_moves=4+3 key Escape");   // closes the screen
+    run.Script("@strat_flight_moves=4+12 key Escape");  // the in-game menu
+    run.Script("@ingame_menu=1+3 key Q");
+    run.Script("@ingame_menu=1+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");
+    run.Frames("none");
+    run.TimeoutMs(120000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    if (getenv("SCREENS_E2E_TRACE"))
+        for (const ProgTraceLine& l : r.trace)
+            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" &&
+                l.key != "selcell" && l.key != "strat_ship_x")
+                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    KeepShots(run, {"pick_page.ppm", "pick_screen.ppm", "pick_flight1.ppm", "pick_flight2.ppm"});
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("strat_pick_mode", 1)) << "the pick-planet button did not open the screen to pick";
+    EXPECT_TRUE(r.Has("strat_pick", kessa));
+    ASSERT_TRUE(r.Has("strat_launch", 1)) << "the launch order was refused";
+    EXPECT_TRUE(r.Has("strat_screen", 2));
+    ASSERT_TRUE(r.Has("strat_flight_moves", 4)) << "the ship did not fly across the screen";
+    // The ship's icon is elsewhere between the two shots.
+    ProgImage a, b;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/pick_flight1.ppm", &a));
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/pick_flight2.ppm", &b));
+    EXPECT_NE(a.rgb, b.rgb);
 }
 
 }  // namespace

@@ -34,6 +34,17 @@ int Lit(const ProgImage& im, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// Pixels of the message screens' text colour (128, 255, 0 through 16-bit pixels).
+int Ink(const ProgImage& im, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < im.height; y++)
+        for (int x = x0; x < x1 && x < im.width; x++) {
+            const uint8_t* p = &im.rgb[size_t(y * im.width + x) * 3];
+            n += p[0] >= 120 && p[0] <= 135 && p[1] >= 248 && p[2] <= 8;
+        }
+    return n;
+}
+
 // Pixels that differ between two shots inside a rectangle.
 int Differ(const ProgImage& a, const ProgImage& b, int x0, int y0, int x1, int y1) {
     if (a.width != b.width || a.height != b.height) return -1;
@@ -120,6 +131,7 @@ void ScriptLoadAndAssault(ProgRun* run) {
     run->Script("@selected=2+4 shot before.ppm");
     MoveTo(run, "@selected=2+4", 190, 270, 350, 250);
     run->Script("@selected=2+7 keydown 225");
+    run->Script("@selected=2+8 shot enter.ppm");     // the next present: the way in
     run->Script("@selected=2+8 down 350 250 right");
     run->Script("@selected=2+10 up 350 250 right");
     run->Script("@selected=2+11 keyup 225");
@@ -193,8 +205,14 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     for (const ProgTraceLine* l : r.Lines("state"))
         if (l->value == 2 && long(l->paint) >= end && back < 0) back = l->paint;
     EXPECT_GE(back, 0) << "back in the game after the battle";
-    ProgImage before, after, inside;
+    ProgImage before, after, inside, enter;
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/before.ppm", &before));
+    // The way in is announced over the game's screen: the box in the middle with its text in
+    // the rich text's first colour.
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/enter.ppm", &enter));
+    EXPECT_GT(Ink(enter, 120, 160, 520, 320), 200) << "the entry screen's text";
+    EXPECT_LT(Ink(before, 120, 160, 520, 320), 50);
+    EXPECT_LT(Differ(before, enter, 0, 0, 100, 140), 100) << "the game's screen around it";
     ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/interior.ppm", &inside));
     EXPECT_GT(Lit(before, 100, 140, 200, 280), 100 * 140 / 2) << "the squads in the loaded view";
     EXPECT_GT(Lit(inside, 0, 0, 480, 480), 480 * 480 / 4) << "the interior's floor";

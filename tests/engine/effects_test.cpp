@@ -80,6 +80,24 @@ TEST_F(Screen, StretchDoublesTheCentreInPlace)
     EXPECT_EQ(0, memcmp(before.data(), buf, before.size() * 2));
 }
 
+// Each half of the view stretches only its own half of the source: the middle column and row
+// never take the other half's already stretched pixels (a seam down the middle once did).
+TEST_F(Screen, StretchKeepsTheHalvesApartAtEveryZoom)
+{
+    const int w = 480, h = 448;
+    const uint16_t kL = 0xF000, kR = 0x001E, kT = 0x07C0;   // left, right, top-right colours
+    for (double zoom : {1.14, 1.3, 1.5, 1.72, 2.0}) {
+        int sw = int(w / zoom) & ~1, sh = int(h / zoom) & ~1;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) buf[y * 640 + x] = x < w / 2 ? kL : y < h / 2 ? kT : kR;
+        ScreenStretch(buf, sw, sh, w, h, 1280, 0xF7DE);
+        for (int y = 0; y < h; y++) {
+            ASSERT_EQ(buf[y * 640 + w / 2 - 1], kL) << zoom << " row " << y;
+            ASSERT_EQ(buf[y * 640 + w / 2], y < h / 2 ? kT : kR) << zoom << " row " << y;
+        }
+    }
+}
+
 TEST_F(Screen, ZoomApplyOnlyWhenZoomed)
 {
     memset(gDirtyTiles, 0, size_t(gTileColumns) * gTileRows);

@@ -1,5 +1,6 @@
 // The save list and the name field of the save screen, on a scratch data folder.
 #include "frontend/menu_save.h"
+#include "frontend/menu_services.h"
 #include "engine/input.h"
 #include "platform/plat_files.h"
 #include "tests/support/test_data_dir.h"
@@ -156,11 +157,21 @@ TEST(MenuSave, DeleteRemovesTheFileThenItsRow) {
     EXPECT_EQ(gSaveList.count, 2);
     EXPECT_EQ(gSaveList.selected, 1);  // the selection moves up onto the new last row
     EXPECT_EQ(FieldText(), "two");
-    // A file gone behind the list's back: its row stays.
+    // A file gone behind the list's back: its row stays, and the box says which file, in
+    // the words of the other file errors.
     fs::remove(dir + "/two.sav");
     EXPECT_EQ(SaveRowDelete(1), 0);
     EXPECT_EQ(gSaveList.count, 2);
     EXPECT_STREQ(SaveListName(1), "two");
+    std::u16string prefix = u"File error";
+    std::copy(prefix.begin(), prefix.end() + 1, gMsgsTexts[8]);
+    gSaveList.selected = 1;
+    SaveDelete();
+    EXPECT_EQ(gMenuPopup, &MessageBoxScreen);
+    EXPECT_EQ(std::u16string(OneButtonBox.text), u"File error: save\\two.sav");
+    EXPECT_EQ(gSaveList.count, 2);
+    gMenuPopup = nullptr;
+    gMsgsTexts[8][0] = 0;
     ASSERT_EQ(SaveListFill(), 1);
     ASSERT_EQ(SaveRowDelete(0), 1);  // the only row
     EXPECT_EQ(gSaveList.count, 0);

@@ -6,6 +6,9 @@
 #include "frontend/frontend.h"
 #include "frontend/menu_services.h"
 #include "frontend/menu_widgets.h"
+#include "frontend/menu_startup.h"
+#include "defs/anims.h"
+#include "engine/textlayout.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -422,4 +425,127 @@ TEST(MenuServices, MessageBoxButtonPlaces) {
         EXPECT_EQ(y, (160 - 32) * 3 / 4 + 8);
         EXPECT_EQ(ty, (160 - 32) / 4 + 8);
     }
+}
+
+namespace {
+int gBackA() { return 1; }
+int gBackB() { return 2; }
+int gEscA() { return 3; }
+uint32_t TickAuto() { return gTick += 10; }
+}  // namespace
+
+// A screen pushed over another keeps the one below's back, escape, title and tab stops, and
+// popping it puts them back, whatever the top screen set meanwhile.
+TEST(MenuStack, PushKeepsAndPopRestoresTheSharedNavigationState) {
+    static const int32_t kTabs[] = {50, 0};
+    MenuItem* none[] = {nullptr};
+    MenuScreen below = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    MenuScreen top = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    MenuScreen target = {none, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+    const int32_t* keepTabs = gTabStops;
+    gMenuHead = &below;
+    below.next = nullptr;
+    gMenuTitleBar.text = u"Below";
+    gMenuBackItem.action = gBackA;
+    gMenuBackItem.submenu = &target;
+    gMenuEscapeItem.action = gEscA;
+    gTabStops = kTabs;
+    MenuPush(&top);
+    ASSERT_EQ(gMenuHead, &top);
+    MenuPush(&top);                       // the head again: no loop in the stack
+    EXPECT_EQ(top.next, &below);
+    gMenuTitleBar.text = u"Top";
+    gMenuBackItem.action = gBackB;
+    gMenuBackItem.submenu = nullptr;
+    gMenuEscapeItem.action = nullptr;
+    gTabStops = nullptr;
+    MenuPop(&top);
+    EXPECT_EQ(gMenuHead, &below);
+    EXPECT_EQ(Wide(gMenuTitleBar.text), "Below");
+    EXPECT_EQ(gMenuBackItem.action, gBackA);
+    EXPECT_EQ(gMenuBackItem.submenu, &target);
+    EXPECT_EQ(gMenuEscapeItem.action, gEscA);
+    EXPECT_EQ(gTabStops, kTabs);
+    gMenuHead = nullptr;
+    gTabStops = keepTabs;
+    gMenuTitleBar.text = nullptr;
+    gMenuBackItem.action = gMenuEscapeItem.action = nullptr;
+    gMenuBackItem.submenu = nullptr;
+}
+
+// The pair slide: the panel ends at minus half the title's width, and at every step the title
+// stands twice the panel's distance from there plus the panel's width to the right.
+TEST(MenuServices, PairSlideTitleFollowsThePanel) {
+    gTick = 0;
+    ClockSetTickSource(TickAuto);
+    TimerStart(100);
+    MenuItem panel = Item(0, 0, 300, 200, 0x20);
+    MenuItem title = Item(0, 0, 100, 20, 0x20);
+    MenuItem* none[] = {nullptr};
+    MenuScreen screen = {none, -1, {&panel, &title, nullptr}, nullptr, 0, 0, 0, 0};
+    gMenuHead = &screen;
+    MenuPanelSlidePair(0);
+    EXPECT_EQ(panel.x, -50);
+    EXPECT_EQ(title.x, 300);
+    MenuPanelSlidePair(1);
+    EXPECT_EQ(panel.x, -620);
+    EXPECT_EQ(title.x, 2 * 570 + 300);
+    gMenuHead = nullptr;
+    ClockSetTickSource(nullptr);
+}
+
+// The menus' start may run again (a second start in one process): the menu cursors' frames are
+// made once, each showing its menu sprite.
+TEST(MenuStartup, MenuCursorFramesAreMadeOnce) {
+    int32_t keepCount = gAnimFrameCount, keepBase = gMenuSpriteBase;
+    CursorAnim keep[3];
+    memcpy(keep, &gCursorAnims[MENU_CURSOR_FIRST_TYPE], sizeof keep);
+    gMenuSpriteBase = 17699;
+    MenuCursorAnimsBuild();
+    int32_t made = gAnimFrameCount;
+    MenuCursorAnimsBuild();
+    EXPECT_EQ(gAnimFrameCount, made);
+    EXPECT_EQ(made, keepCount + 3);
+    for (int k = 0; k < 3; k++) {
+        const CursorAnim& a = gCursorAnims[MENU_CURSOR_FIRST_TYPE + k];
+        EXPECT_EQ(gAnimFrames[a.first].sprite, 17699 + 60 + k) << k;
+        EXPECT_EQ(a.frame, a.first);
+    }
+    memcpy(&gCursorAnims[MENU_CURSOR_FIRST_TYPE], keep, sizeof keep);
+    gAnimFrameCount = keepCount;
+    gMenuSpriteBase = keepBase;
+}
+
+// A hovered main entry shows its hover picture; the picture's black lets the background's
+// words through (the quit and network entries share one wordless highlight).
+TEST(MenuMain, HoverPictureLetsTheBackgroundThroughItsBlack) {
+    const int W = 240, H = 410;
+    std::vector<uint16_t> screen(size_t(W) * H, 0);
+    std::vector<uint16_t> back(2 + size_t(W) * H, 0x1234), high(2 + 230 * 54, 0);
+    back[0] = W; back[1] = H;
+    high[0] = 230; high[1] = 54;
+    for (int x = 0; x < 230; x++) high[2 + x] = 0xFFFF;   // the top edge
+    uint16_t* keepBuffer = gBackBuffer;
+    int keepPitch = gBackBufferPitch, keepW = gScreenWidth, keepH = gScreenHeight;
+    GfxImage* keep0 = gMenuImages[0];
+    GfxImage* keep9 = gMenuImages[9];
+    gBackBuffer = screen.data();
+    gBackBufferPitch = W * 2;
+    gScreenWidth = W;
+    gScreenHeight = H;
+    gMenuImages[0] = reinterpret_cast<GfxImage*>(back.data());
+    gMenuImages[9] = reinterpret_cast<GfxImage*>(high.data());
+    gMenuHoverItem = gMainMenuItems[6];   // the network entry at (2, 348)
+    gMenuPressed = nullptr;
+    MenuScreenCentre(&MainMenuScreen);
+    MenuScreenDraw(&MainMenuScreen);
+    EXPECT_EQ(screen[size_t(348) * W + 2], 0xFFFF);          // the highlight's edge
+    EXPECT_EQ(screen[size_t(370) * W + 100], 0x1234);        // the words' place: background
+    gMenuHoverItem = nullptr;
+    gMenuImages[0] = keep0;
+    gMenuImages[9] = keep9;
+    gBackBuffer = keepBuffer;
+    gBackBufferPitch = keepPitch;
+    gScreenWidth = keepW;
+    gScreenHeight = keepH;
 }

@@ -5,6 +5,8 @@
 #include "objects/research.h"
 #include "objects/transits.h"
 #include "world/session.h"
+#include "tests/support/session_runner.h"
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -71,4 +73,63 @@ TEST(StratScreen, DistanceWordsAndTransitIcons) {
     for (const auto& w : kWords) EXPECT_EQ(StratDistanceWord(w.d), w.text) << w.d;
     const struct { int cls, icon; } kIcons[] = {{6, 1}, {12, 7}, {13, 13}, {26, 4}, {32, 10}, {33, 16}, {7, 0}};
     for (const auto& i : kIcons) EXPECT_EQ(StratTransitIcon(i.cls), i.icon) << i.cls;
+}
+
+TEST(StratScreen, PaletteToPixelsInBothDisplayFormats) {
+    uint8_t pal[256][3] = {};
+    const struct { uint8_t r, g, b; uint16_t p565, p555; } kCases[] = {
+        {63, 63, 63, 0xFFFF, 0x7FFF}, {63, 0, 0, 0xF800, 0x7C00}, {0, 63, 0, 0x07E0, 0x03E0},
+        {0, 0, 63, 0x001F, 0x001F}, {1, 1, 1, 0x0020, 0x0000}, {2, 2, 2, 0x0841, 0x0421},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        pal[n][0] = c.r; pal[n][1] = c.g; pal[n][2] = c.b;
+        n++;
+    }
+    uint16_t out565[256], out555[256];
+    PaletteToPixels(out565, pal, 565);
+    PaletteToPixels(out555, pal, 555);
+    for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out565[i], kCases[i].p565);
+        EXPECT_EQ(out555[i], kCases[i].p555);
+    }
+}
+
+// The demo's first planet names a film of its own; the second names none and a third names one
+// outside the menu folder: both show the stand-in, and the items take the films' sizes.
+TEST(StratScreen, PlanetFilmsTheStandInAndTheirFrameClock) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    Planet keep = gPlanets[3];
+    snprintf(gPlanets[3].infoVideo, sizeof gPlanets[3].infoVideo, "..\\menu\\ARDEN.FLC");
+    gPlanets[3].turnSpeed = 0;
+    gStratPlanetCount = 3;
+    for (int i = 0; i < 3; i++) gStratPlanets[i] = {i + 1, 100 * i, 50, STRAT_PLANET_SIZE, STRAT_PLANET_SIZE, 0, 0};
+    ASSERT_STREQ(gPlanets[1].infoVideo, "ARDEN.FLC");
+    ASSERT_EQ(gPlanets[2].infoVideo[0], 0);
+    EXPECT_EQ(StratAnimationsLoad(), 3);
+    EXPECT_EQ(gStratPlanets[0].animation, 1);
+    EXPECT_EQ(gStratPlanets[0].w, 40);
+    EXPECT_EQ(gStratPlanets[1].animation, 2);
+    EXPECT_EQ(gStratPlanets[1].w, 48);
+    EXPECT_EQ(gStratPlanets[2].animation, 2);
+
+    // Arden turns a frame every 120 ms; the rest carries over to the next frame.
+    ASSERT_EQ(gPlanets[1].turnSpeed, 120);
+    int f0 = StratAnimationFrame(0);
+    EXPECT_EQ(StratAnimationAdvance(0, 100), 0);
+    EXPECT_EQ(StratAnimationAdvance(0, 30), 1);
+    EXPECT_EQ(StratAnimationAdvance(0, 230), 2);   // 10 + 230 = 240: two frames, nothing left
+    EXPECT_EQ(StratAnimationAdvance(0, 119), 0);
+    EXPECT_NE(StratAnimationFrame(0), f0);
+    // Without a frame time ten frames a second; a long stall does not decode every frame missed.
+    EXPECT_EQ(StratAnimationAdvance(2, 101), 1);
+    EXPECT_LE(StratAnimationAdvance(2, 3600000), 2 * 8 + 1);
+
+    StratAnimationsFree();
+    EXPECT_EQ(gStratPlanets[0].animation, 0);
+    EXPECT_EQ(StratAnimationFrame(0), -1);
+    EXPECT_EQ(StratAnimationAdvance(0, 500), 0);
+    gPlanets[3] = keep;
+    gStratPlanetCount = 0;
 }

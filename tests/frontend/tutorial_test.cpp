@@ -1,5 +1,11 @@
-// The tutorial's script reader: a table of scripts, values cut at their records' sizes.
+// The tutorial's script reader: a table of scripts, values cut at their records' sizes; a step's
+// panel limits and the placing and build reactions.
 #include "frontend/tutorial.h"
+#include "defs/buildings.h"
+#include "objects/tables.h"
+#include "view/panel.h"
+#include "view/view.h"
+#include "world/session.h"
 #include <string>
 #include <gtest/gtest.h>
 
@@ -77,3 +83,67 @@ TEST(TutorialScript, EntriesAndObjectsStopAtTheirCounts) {
 }
 
 }  // namespace
+
+// A step's panel limits as the panel reads them: the building class, the cards kept (up to the
+// list's room), the right-button limit; NONE allows no class and does not refresh the panel.
+TEST(TutorialLimits, AStepsLimitsReachThePanel) {
+    ASSERT_EQ(Parse("1 A\r\nPanel:\r\n  bld_limit: ELEKTROWNIA\r\n  card_limit: BUDOWLE\r\n  rmb_limit: MATKA\r\n  sel_limit: MATKA\r\n"
+                    "2 B\r\nPanel:\r\n  bld_limit: NONE\r\n  card_limit: ZALOGA1\r\n  card_limit: MATKA\r\n  card_limit: OSIEDLE\r\n"),
+              2);
+    TutorialLimitsClear();
+    gPanelMode = 2;
+    TutorialApplyLimits(gTutorialSteps[0]);
+    EXPECT_EQ(gPanelTutorialClass, 23);
+    EXPECT_EQ(gPanelMode, 1);                     // refreshed: the buildings card
+    EXPECT_EQ(gPanelTutorialModes[0], 1);
+    EXPECT_EQ(gPanelTutorialModes[1], 0);
+    EXPECT_EQ(gTutRightButtonLimit, 26);
+    gPanelMode = 2;
+    TutorialApplyLimits(gTutorialSteps[1]);
+    EXPECT_EQ(gPanelTutorialClass, -1);
+    EXPECT_EQ(gPanelMode, 2);                     // NONE: no refresh
+    EXPECT_EQ(gTutRightButtonLimit, 0);           // cleared with the new step
+    EXPECT_EQ(gPanelTutorialModes[1], 6);
+    EXPECT_EQ(gPanelTutorialModes[2], 26);
+    EXPECT_EQ(gPanelTutorialModes[3], 0);         // full: the third card of the step is dropped
+    TutorialLimitsClear();
+    EXPECT_EQ(gPanelTutorialClass, 0);
+    EXPECT_EQ(gPanelTutorialModes[0], 0);
+    EXPECT_EQ(gTutRightButtonLimit, 0);
+}
+
+// The placing reaction holds while the panel has a type of the class armed and keeps it armed;
+// the build reaction counts a building under construction, clears the armed type, exist does not.
+TEST(TutorialLimits, PlacingAndBuildReactions) {
+    const int type = 5, slot = 3;
+    BuildingType keepType = gBuildingTypes[type];
+    Building keep = gBuildings[0][slot];
+    gBuildingTypes[type].typeClass = 23;
+    ASSERT_EQ(Parse("1 A\r\nReakcje:\r\n  placing: ELEKTROWNIA\r\n"
+                    "2 B\r\nReakcje:\r\n  build: ELEKTROWNIA\r\n"
+                    "3 C\r\nReakcje:\r\n  exist: ELEKTROWNIA\r\n"),
+              3);
+    gLocalSide = 0;
+    gTutorialStep = 1;
+    gOptionSlots[12] = 0;
+    EXPECT_EQ(TutorialPendingCount(), 1);
+    gOptionSlots[12] = type;
+    EXPECT_EQ(TutorialPendingCount(), 0);
+    EXPECT_EQ(gPanelPlaceTypeTutorial, type);
+    gBuildings[0][slot] = {};
+    gBuildings[0][slot].type = type;
+    gBuildings[0][slot].activity = 100;           // being built
+    gBuildings[0][slot].workers = 1;
+    gTutorialStep = 2;
+    EXPECT_EQ(TutorialPendingCount(), 0);
+    EXPECT_EQ(gPanelPlaceTypeTutorial, 0);
+    gTutorialStep = 3;
+    EXPECT_EQ(TutorialPendingCount(), 1);
+    gBuildings[0][slot].activity = 101;
+    EXPECT_EQ(TutorialPendingCount(), 0);
+    gTutorialStep = 0;
+    gOptionSlots[12] = 0;
+    gBuildings[0][slot] = keep;
+    gBuildingTypes[type] = keepType;
+    TutorialLimitsClear();
+}

@@ -2,6 +2,7 @@
 // loopback sessions in this process: joins, chat, a colour request, a computer place, two map
 // downloads (one missing, one differing copy kept under its numbered name) and the start.
 #include "net/lobby.h"
+#include "net/net.h"
 #include "net/net_session.h"
 #include "platform/plat_files.h"
 #include "platform/plat_net.h"
@@ -146,6 +147,26 @@ TEST(LobbyMessages, DamagedMessagesAreRefusedWithAReason) {
         EXPECT_EQ(LobbyMessageDecode(r.bytes.data(), int32_t(r.bytes.size()), &d, &why), -1) << r.what;
         EXPECT_NE(why, nullptr) << r.what;
     }
+}
+
+TEST(LobbyMessages, TheSeedRidesInPlaceZerosReservedBytesOfTheFinalTable) {
+    LobbySlot slots[LOBBY_PLACES] = {};
+    slots[0].type = LOBBY_HUMAN;
+    slots[0].id = 1;
+    slots[0].race = 1;
+    snprintf(slots[0].name, sizeof slots[0].name, "Ann");
+    NetSeedStore(reinterpret_cast<uint8_t*>(&slots[0]), 0xA1B2C3D4u);
+    EXPECT_EQ(slots[0].reserved7[0], 0xD4);               // bytes 7..10, low byte first
+    EXPECT_EQ(slots[0].reserved7[3], 0xA1);
+    EXPECT_EQ(slots[0].type, LOBBY_HUMAN);                // its neighbours untouched
+    EXPECT_EQ(slots[0].colour, 0);
+    uint8_t m[LOBBY_TABLE_SIZE];
+    int n = LobbyWriteTable(m, LOBBY_MSG_START, slots);
+    LobbyMessage got;
+    const char* why = nullptr;
+    ASSERT_EQ(LobbyMessageDecode(m, n, &got, &why), 0) << why;
+    EXPECT_EQ(NetSeedLoad(reinterpret_cast<const uint8_t*>(&got.slots[0])), 0xA1B2C3D4u);
+    for (int i = 0; i < 50; i++) EXPECT_LE(NetSeedDraw(), 255u);
 }
 
 TEST(LobbyMaps, OnlyPlainNamesInsideTheMapsFolder) {
@@ -366,6 +387,7 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     EXPECT_EQ(memcmp(sa.mapInfo, &map, sizeof map), 0);
     EXPECT_STREQ(sa.gameName, "Stones");
     EXPECT_EQ(sa.maxPlayers, 4);
+    EXPECT_EQ(sa.computers, 0);
     EXPECT_TRUE(b.mapKnown);
     EXPECT_STREQ(b.gameName, "Stones");
     EXPECT_EQ(b.map.check, map.check);
@@ -406,6 +428,8 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     ASSERT_TRUE(a.startEnabled);
     LobbyStartPress(&a);
     ASSERT_EQ(LobbyStartStep(&a, now), 1);
+    const uint8_t hostSeed = gLobbyGame.seed;            // drawn by the host, in place 0
+    EXPECT_EQ(NetSeedLoad(reinterpret_cast<const uint8_t*>(&LobbySlots(&a)[0])), hostSeed);
     SideSetup hostSides[8];
     memcpy(hostSides, gSessionSides, sizeof hostSides);
     EXPECT_EQ(gLobbyPlayerCount, 3);
@@ -416,6 +440,7 @@ TEST_F(Lobby, PlayersJoinChatDownloadTheMapAndStart) {
     ASSERT_TRUE(FramesUntil([&] { return b.phase == LOBBY_PHASE_STARTING; }));
     ASSERT_TRUE(Pump({&sa, &sb, &sc}, [&] { return LobbyStartStep(&b, now) == 1; }));
     EXPECT_EQ(gLobbyPlayerCount, 3);
+    EXPECT_EQ(gLobbyGame.seed, hostSeed);                 // every peer takes the host's
     EXPECT_EQ(gSessionSides[gLobbyLocalSlot].netId, sb.localId);
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(gSessionSides[i].netId, hostSides[i].netId) << i;   // the same order everywhere

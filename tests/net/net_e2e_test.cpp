@@ -55,6 +55,17 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     // Each its own side, and the same digest at each of the four checks.
     EXPECT_TRUE(ra.Has("netgame_start", 0));
     EXPECT_TRUE(rb.Has("netgame_start", 1));
+    // The transport's counts as the session closed: what one sent the other took, the wire
+    // carrying more than the payload (the session's own messages, acknowledgements, resends).
+    for (const ProgResult* r : {&ra, &rb}) {
+        std::vector<long> payload = r->Values("net_payload_sent"), wire = r->Values("net_wire_sent");
+        ASSERT_EQ(payload.size(), 1u);
+        ASSERT_EQ(wire.size(), 1u);
+        EXPECT_GT(wire[0], payload[0]);
+        EXPECT_GT(payload[0], 0);
+        ASSERT_EQ(r->Values("net_datagrams_received").size(), 1u);
+        EXPECT_GT(r->Values("net_datagrams_received")[0], 0);
+    }
     std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
     std::vector<long> ha = ra.Values("netcheck_hi"), hb = rb.Values("netcheck_hi");
     ASSERT_GE(la.size(), 4u);
@@ -131,6 +142,53 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     relay.Stop();
 }
 
+// The console's resync typed on the leader: both instances enter the synchronised pause, the
+// leader resumes them after its two seconds and they go on with equal digests.
+TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
+    uint16_t pa = UdpFreePort(), pb = UdpFreePort();
+    ASSERT_NE(pa, 0);
+    ASSERT_NE(pb, 0);
+    ASSERT_NE(pa, pb);
+    ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
+    a.WriteData("velmora.cfg", Cfg(pa));
+    b.WriteData("velmora.cfg", Cfg(pb));
+    const char* common = "seed 3\nspeed 8\nmoves 3\nchecks 4\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
+    WriteFile(b.Dir() + "/netgame.txt", "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\n" + common);
+    for (ProgRun* r : {&a, &b}) {
+        r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");
+        r->Env("VELMORA_FRAME_LIMIT", "1");
+        r->TimeoutMs(60000);
+    }
+    a.Script("@netcheck=1+5 keydown 225");      // Shift+Enter: the console line
+    a.Script("@netcheck=1+6 key Return");
+    a.Script("@netcheck=1+7 keyup 225");
+    const char* word = "NETSYNC";
+    for (int i = 0; word[i]; i++) a.Script("@chat_mode=3+" + std::to_string(2 + 2 * i) + " key " + word[i]);
+    a.Script("@chat_mode=3+20 key Return");
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    ProgResult ra = a.Wait(), rb = b.Wait();
+    ASSERT_EQ(ra.exitCode, 0) << ra.stderrText;
+    ASSERT_EQ(rb.exitCode, 0) << rb.stderrText;
+    for (const ProgResult* r : {&ra, &rb}) {
+        long paused = r->FirstPaint("state", 8);
+        ASSERT_GE(paused, 0) << "no pause";
+        long back = -1;
+        for (const ProgTraceLine* l : r->Lines("state"))
+            if (back < 0 && l->value == 2 && long(l->paint) > paused) back = long(l->paint);
+        EXPECT_GT(back, paused);
+        // About two seconds of pause: its frames are paced, not a spin of many thousands.
+        EXPECT_LT(back - paused, 3000);
+        EXPECT_TRUE(r->Has("netgame_end", 4));
+        EXPECT_FALSE(r->HasKey("netmismatch"));
+    }
+    std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
+    ASSERT_GE(la.size(), 4u);
+    ASSERT_GE(lb.size(), 4u);
+    for (size_t k = 0; k < 4; k++) EXPECT_EQ(la[k], lb[k]) << "check " << k + 1;
+}
+
 TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
     std::vector<ProgResult> res;
@@ -149,6 +207,18 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     EXPECT_TRUE(dropped);
     for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
     for (int i : {0, 1, 3}) {
+        // The program's own waiting dialogs ran the game under them: the banner, then the
+        // countdown with the leader's buttons on A alone, and back to the game after the drop.
+        const ProgResult& r = res[size_t(i)];
+        EXPECT_TRUE(r.HasKey("net_wait_banner")) << names[i];
+        EXPECT_TRUE(r.Has("net_countdown", i == 0 ? 1 : 0)) << names[i];
+        EXPECT_FALSE(r.Has("net_countdown", i == 0 ? 0 : 1)) << names[i];
+        long waited = r.FirstPaint("state", 3), dropAt = r.FirstPaint("netnotice", 166);
+        EXPECT_GE(waited, 0) << names[i];
+        EXPECT_GT(dropAt, waited) << names[i];
+        bool back = false;
+        for (const ProgTraceLine* l : r.Lines("state")) back |= l->value == 2 && long(l->paint) >= dropAt;
+        EXPECT_TRUE(back) << names[i];
         EXPECT_TRUE(res[size_t(i)].Has("netnotice", 166)) << names[i];
         EXPECT_TRUE(res[size_t(i)].Has("netgame_end", 6)) << names[i];
         EXPECT_FALSE(res[size_t(i)].HasKey("netmismatch")) << names[i];

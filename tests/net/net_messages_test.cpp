@@ -4,6 +4,8 @@
 #include "net/net_local.h"
 #include "defs/texts.h"
 #include "objects/tables.h"
+#include "view/console.h"
+#include "world/loop.h"
 #include "world/exec.h"
 #include "world/orders.h"
 #include "world/session.h"
@@ -296,6 +298,28 @@ TEST_F(NetMessages, ManyKeepAlivesStartOnePause) {
     EXPECT_DOUBLE_EQ(gOrderIncoming[0].time, 2.0);
     for (int i = 0; i < 401; i++) NetDatagramApply(200, ka.data(), int32_t(ka.size()));
     EXPECT_EQ(gIncomingCount, 1);                     // a pause pending is not started again
+}
+
+// The console's resync command: the leader starts the synchronised pause, another peer does not.
+TEST_F(NetMessages, TheConsolesResyncPausesOnlyFromTheLeader) {
+    BuildConsoleCommandTable();
+    gLocalSide = 1;
+    gNetLocalId = 200;
+    ExecuteConsoleCommand("netsync");
+    EXPECT_EQ(gNetPendingPause, 0.0);
+    EXPECT_EQ(gIncomingCount, 0);
+    gLocalSide = 0;
+    gNetLocalId = 100;
+    const double time = gGameTime;
+    gGameTime = 30.0;
+    ExecuteConsoleCommand("NetSync");
+    EXPECT_EQ(gNetPendingPause, 1.0);
+    ASSERT_EQ(gIncomingCount, 1);
+    EXPECT_EQ(gOrderIncoming[0].codeA, ORDER_SPECIAL_PAUSE);
+    EXPECT_DOUBLE_EQ(gLastProposalTime, 30.0 + gNetDelay);   // announced ahead for the pause
+    ExecuteConsoleCommand("netsync");                 // pending already: not sent again
+    EXPECT_EQ(gIncomingCount, 1);
+    gGameTime = time;
 }
 
 }  // namespace

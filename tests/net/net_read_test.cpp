@@ -202,6 +202,10 @@ TEST_F(NetReadTest, CheatsAndControlsFromTheWrongPlayerAreRefused) {
         {"pause time no number",       200, Control(13, F64(NAN)), -1},
         {"report time no number",      300, Cat(Control(15, F64(NAN)), {1, 0, 0, 0}), -1},
         {"good order, then a cheat",   200, Cat(OrderWith(1, 0x80, 5, 15), OrderWith(1, 0x80, 5, 240)), -1},
+        {"delay of zero from the host", 200, Control(11, F64(0.0)), -1},
+        {"negative delay from the host", 200, Control(11, F64(-3.0)), -1},
+        {"delay past its bound",       200, Control(11, F64(601.0)), -1},
+        {"delay scale of zero",        200, Cat(Control(12, F64(0.0)), id300), -1},
         {"delay from the host",        200, Control(11, F64(2.0)), 0},
         {"unknown sub-codes skipped",  300, Cat(Control(0, {}), Control(200, {})), 0},
     };

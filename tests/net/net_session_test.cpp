@@ -1,5 +1,6 @@
 // The session transport alone: several peers in this process over loopback, joining the host,
 // meeting each other, carrying datagrams whole and in order, refusing what must be refused.
+#include "net/net.h"
 #include "net/net_check.h"
 #include "net/net_session.h"
 #include "net/net_transport.h"
@@ -158,11 +159,10 @@ TEST_F(Peers, LeaveBeforeTheGameIsAChange) {
 }
 
 TEST_F(Peers, BrowseAtATypedAddressListsTheHostsDescription) {
-    snprintf(a.gameName, sizeof a.gameName, "%s", "Evening game");
-    a.mapInfo[8] = 4;                            // the map record's player places
-    memcpy(a.mapInfo + 252, "eight.mpm", 10);
-    a.maxPlayers = 4;
-    a.computers = 1;
+    uint8_t map[NET_MAP_INFO_SIZE] = {};
+    map[8] = 4;                                  // the map record's player places
+    memcpy(map + 252, "eight.mpm", 10);
+    NetSessionPublish(&a, "Evening game", 1, map);
     ASSERT_EQ(NetSessionCreate(&b, "127.0.0.1", 0, "Bob", kVersion, kCheck), 0);
     static NetSessionList list;
     list.count = 0;
@@ -212,10 +212,13 @@ TEST_F(Peers, LobbyMessagesGoToTheNamedPlayerOrToAllApartFromDatagrams) {
         EXPECT_EQ(pl.entries[i].version, kVersion);
     }
     const uint8_t toHost[] = {12, 1, 2}, toAll[] = {9, 4, 4, 4}, data[] = {2, 0};
-    ASSERT_EQ(NetSessionSendTo(&b, 1, toHost, sizeof toHost, 1), 0);
-    ASSERT_EQ(NetSessionLobbySend(&a, toAll, sizeof toAll), 0);
+    NetSessionCounters before[3];
+    for (int i = 0; i < 3; i++) NetSessionCountersGet(all[size_t(i)], &before[i]);
+    ASSERT_EQ(NetSessionLobbyDeliver(&b, NET_LOBBY_TO_ONE, 1, toHost, sizeof toHost), 0);
+    ASSERT_EQ(NetSessionLobbyDeliver(&a, NET_LOBBY_TO_ALL, 1, toAll, sizeof toAll), 0);
     ASSERT_EQ(NetSessionSend(&a, data, sizeof data), 0);
-    EXPECT_EQ(NetSessionSendTo(&b, 9, toHost, sizeof toHost, 1), -1);    // no such player
+    EXPECT_EQ(NetSessionLobbyDeliver(&b, NET_LOBBY_TO_ONE, 9, toHost, sizeof toHost), -1);  // no such player
+    EXPECT_EQ(NetSessionLobbyDeliver(&b, 5, 1, toHost, sizeof toHost), -1);                 // no such mode
     struct Got { int32_t sender; std::vector<uint8_t> bytes; };
     auto drain = [](NetSession* s, bool lobby) {
         std::vector<Got> got;
@@ -245,6 +248,19 @@ TEST_F(Peers, LobbyMessagesGoToTheNamedPlayerOrToAllApartFromDatagrams) {
     EXPECT_EQ(lc[0].bytes[0], 9);
     ASSERT_EQ(dc.size(), 1u);                    // the datagram came on its own queue
     EXPECT_EQ(dc[0].bytes[0], 2);
+    // The counters: payload per copy sent and per message taken, the wire at least as much.
+    NetSessionCounters ca, cb, cc;
+    NetSessionCountersGet(&a, &ca);
+    NetSessionCountersGet(&b, &cb);
+    NetSessionCountersGet(&c, &cc);
+    EXPECT_EQ(ca.payloadSent - before[0].payloadSent, 2 * sizeof toAll + 2 * sizeof data);
+    EXPECT_EQ(ca.datagramsSent - before[0].datagramsSent, 4u);
+    EXPECT_EQ(ca.payloadReceived - before[0].payloadReceived, sizeof toHost);
+    EXPECT_EQ(cb.payloadSent - before[1].payloadSent, sizeof toHost);
+    EXPECT_EQ(cc.payloadReceived - before[2].payloadReceived, sizeof toAll + sizeof data);
+    EXPECT_EQ(cc.datagramsReceived - before[2].datagramsReceived, 2u);
+    EXPECT_GE(ca.wireSent - before[0].wireSent, ca.payloadSent - before[0].payloadSent);
+    EXPECT_GE(cc.wireReceived - before[2].wireReceived, sizeof toAll + sizeof data);
     // The host removes Cy: its link ends and the host's change list says it left.
     a.changeCount = 0;
     NetSessionKick(&a, 3);
@@ -419,6 +435,46 @@ TEST(SessionDataCheck, AnyDifferenceInTheFilesChangesTheValue) {
     EXPECT_NE(NetDataCheckFiles(both, 2), empty);
     // The demo data's banks give a value, the same each time.
     EXPECT_EQ(NetDataCheckValue(), NetDataCheckValue());
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own session through the transport's calls: hosted with the map record, which a
+// browse row then shows with the game's name, the map's places and the computer places.
+TEST(GameSession, HostedWithItsMapRecordABrowseRowShowsIt) {
+    uint8_t map[NET_MAP_INFO_SIZE] = {};
+    map[8] = 6;                                  // the map's player places
+    memcpy(map + 252, "Wide256.mpm", 12);
+    NetTransportSetName("Ann");
+    NetTransportSetGameName("Night game");
+    ASSERT_EQ(NetTransportHost(map), 0);
+    EXPECT_EQ(gNetHostFlag, 1);
+    EXPECT_EQ(NetTransportLocalId(), NET_SESSION_HOST_ID);
+    NetTransportPublish(2, nullptr);             // two computer places, the same map
+    uint16_t port = PlatNetBoundPort(gNetSession.endpoint);
+    NetSession b;
+    b.endpoint = -1;
+    ASSERT_EQ(NetSessionCreate(&b, "127.0.0.1", 0, "Bob", kVersion, kCheck), 0);
+    static NetSessionList list;
+    list.count = 0;
+    for (int i = 0; i < 400 && list.count == 0; i++) {
+        NetSessionBrowse(&b, &list, 0x7F000001u, port, i % 50 == 0);
+        NetTransportPoll();
+        PlatSleep(1);
+    }
+    ASSERT_EQ(list.count, 1u);
+    const NetSessionInfo& e = list.entries[0];
+    EXPECT_STREQ(e.gameName, "Night game");
+    EXPECT_EQ(e.maxPlayers, 6);
+    EXPECT_EQ(e.computers, 2);
+    EXPECT_EQ(e.players, 3);
+    EXPECT_EQ(memcmp(e.mapInfo, map, sizeof map), 0);
+    NetSessionLeave(&b);
+    NetTransportShutdown();
+    EXPECT_EQ(gNetHostFlag, 0);
+    EXPECT_EQ(NetTransportLocalId(), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct DbMapSpec {
     const char* description;
     int         version;        // 2 (default when 0) or 1
     int         layout;         // 0 open terrain; 1 rooms, corridors and a walled island (256 x 256)
+    const int*  startCells;     // null: the starts' usual spread; else `starts` (x, y) pairs
 };
 
 // A complete map file.

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/clock.h"
+#include "engine/base.h"
 #include "engine/display.h"
+#include "engine/input.h"
+#include "engine/pixel.h"
 #include "engine/res.h"
 #include "engine/sprites.h"
 #include "tactical/tac_draw.h"
+#include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
 #include "tactical/tactical.h"
 #include "world/planetswitch.h"
@@ -132,17 +137,89 @@ TEST_F(TacDirty, CellsChangedAfterTheDrawingAreDrawnInTheNextFrame) {
     EXPECT_EQ(gTacRedrawn[4][3], 1);
     EXPECT_EQ(Redrawn(), 1);
     TacDirtyFrameEnd();
-    // A cell that becomes unseen: it and the four neighbours whose soft edges reach it.
-    TacCellTile(gTacViewX + 7, gTacViewY + 14) |= 0x4000;
+    // A block of 3 x 3 cells that becomes unseen: the nine change their shades (the soft edge
+    // lies inside the hidden cells), the seen cells around keep theirs and are not drawn.
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++) TacCellTile(gTacViewX + 7 + dx, gTacViewY + 14 + dy) |= 0x4000;
     TacDrawView();
-    EXPECT_EQ(Redrawn(), 5);
-    EXPECT_EQ(gTacRedrawn[14][7] + gTacRedrawn[13][7] + gTacRedrawn[15][7] + gTacRedrawn[14][6] + gTacRedrawn[14][8], 5);
+    EXPECT_EQ(Redrawn(), 9);
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++) EXPECT_EQ(gTacRedrawn[14 + dy][7 + dx], 1) << dx << "," << dy;
     TacDirtyFrameEnd();
     // The whole screen marked after the drawing is drawn whole in the next frame.
     TacMarkAllDirty();
     TacDirtyFrameEnd();
     TacDrawView();
     EXPECT_EQ(Redrawn(), 300);
+}
+
+// The ground's shading by the two fog shades of a cell, each case from its own table: the
+// neighbours' flags index the edge tables (bit 0 (-1,-1), 1 (-1,0), 2 (-1,+1), 3 (0,-1), 4 (0,+1),
+// 5 (+1,-1), 6 (+1,0), 7 (+1,+1)), and the shapes pick masks of the sets the case names.
+TEST_F(TacDirty, GroundIsShadedThroughTheFogTablesOfItsCase) {
+    NoSoldiers();
+    auto Load = [](const char* name, std::vector<uint8_t>* out) {
+        uint32_t size = 0;
+        uint8_t* d = static_cast<uint8_t*>(ResLoad(name, &size));
+        ASSERT_NE(d, nullptr) << name;
+        out->assign(d, d + size);
+        MemFree(d);
+    };
+    std::vector<uint8_t> both, vis, hid, edgeE, edgeV;
+    Load("polalfa1.dat", &both);
+    Load("polalfa2.dat", &vis);
+    Load("polalfa3.dat", &hid);
+    Load("tabprze1.dat", &edgeE);
+    Load("tabprze2.dat", &edgeV);
+    enum { SEEN = 0x8000, HIDDEN = 0xC000, DARK = 0x4000 };
+    const int kLeft = 0x07;   // the three neighbours at x - 1
+    struct Case {
+        const char* what;
+        uint16_t cell, left, rest;
+        int kind;   // 0 plain, 1 halved, 2 visibility mask, 3 exploration mask (hidden), 4 both, 5 black
+    } cases[] = {
+        {"explored and seen, nothing explored around", SEEN, DARK, DARK, 0},
+        {"explored, hidden among hidden", HIDDEN, HIDDEN, HIDDEN, 1},
+        {"explored, hidden, the left column seen", HIDDEN, SEEN, HIDDEN, 2},
+        {"unexplored, the left column explored but hidden", DARK, HIDDEN, DARK, 3},
+        {"unexplored, the left column explored and seen", DARK, SEEN, DARK, 4},
+        {"unexplored, nothing explored around", DARK, DARK, DARK, 5},
+    };
+    int mx = gTacViewX + 7, my = gTacViewY + 14;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int dx = -1; dx <= 1; dx++)
+            for (int dy = -1; dy <= 1; dy++) {
+                uint16_t& t = TacCellTile(mx + dx, my + dy);
+                t = uint16_t((t & 0x3FFF) | (dx == 0 && dy == 0 ? k.cell : dx < 0 ? k.left : k.rest));
+            }
+        TacMarkAllDirty();
+        TacDrawView();
+        TacDirtyFrameEnd();
+        int e = edgeE[kLeft], v = edgeV[0xFF & ~kLeft];   // the shapes the left column makes
+        ASSERT_GT(e, 0);
+        ASSERT_LT(e, 15);
+        const uint8_t* src = gTacGround + 512 + (TacCellTile(mx, my) & 0x1FFF) * 1024;
+        int wrong = 0;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 32; x++) {
+                int p = src[y * 32 + x], o = y * 32 + x;
+                uint16_t want = 0;
+                switch (k.kind) {
+                case 0: want = gTacShade[0][p]; break;
+                case 1: want = uint16_t((gTacShade[0][p] >> 1) & gPixHalfMask); break;
+                case 2: want = gTacShade[vis[v * 1024 + o]][p]; break;
+                case 3: want = gTacShade[hid[e * 1024 + o]][p]; break;
+                case 4: want = gTacShade[gTacFogLevel[vis[v * 1024 + o]][both[e * 1024 + o]]][p]; break;
+                default: break;
+                }
+                wrong += gScreen[14 * 24 + y][7 * 32 + x] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The soft edge: the exploration edge runs from the left column's shade into black.
+    EXPECT_LT(both[edgeE[kLeft] * 1024 + 12 * 32 + 0], 4);
+    EXPECT_GT(both[edgeE[kLeft] * 1024 + 12 * 32 + 31], 27);
 }
 
 // The HUD edge: the block copies move the view's 480 pixels only, and view drawing marks no
@@ -179,6 +256,185 @@ TEST_F(TacDirty, ScrollsAndViewDrawingLeaveThePanelAlone) {
     EXPECT_GT(gTacDirty1[10][14], 0) << "the soldier's own cell is drawn again next frame";
 }
 
+// The panel reaches the screen through its marked cells only: a mark copies that cell from
+// the panel's picture in the next drawing, once; unmarked cells keep what the screen had. The
+// minimap, built into the picture every frame, has its six rows of cells copied every frame.
+TEST_F(TacDirty, PanelCellsAreCopiedFromThePictureWhenMarked) {
+    NoSoldiers();
+    Settle();
+    uint16_t* pic = gTacPanelPicture + 2;
+    auto Fill = [&](uint16_t base) {
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 160; x++) pic[y * 160 + x] = uint16_t(base + x * 7 + y);
+    };
+    auto Same = [&](int c, int r) {
+        for (int y = 0; y < 24; y++)
+            if (memcmp(&gScreen[r * 24 + y][c * 32], &pic[(r * 24 + y) * 160 + (c - 15) * 32], 64)) return false;
+        return true;
+    };
+    Fill(1000);
+    gTacDirty1[9][17] |= 2;   // as the panel marks a cell it drew
+    TacDrawView();
+    TacDirtyFrameEnd();
+    EXPECT_TRUE(Same(17, 9));
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_EQ(gTacRedrawn[r][c], r == 9 && c == 17 ? 1 : 0) << "panel cell " << c << "," << r;
+    Fill(3000);
+    TacDrawView();
+    TacDirtyFrameEnd();
+    EXPECT_FALSE(Same(17, 9)) << "copied once per mark";
+    TacMinimapBuild();
+    TacDrawView();
+    TacDirtyFrameEnd();
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_EQ(gTacRedrawn[r][c], r < 6 ? 1 : 0) << "panel cell " << c << "," << r;
+    EXPECT_TRUE(Same(18, 3));
+    // A frame of the whole screen copies the whole panel.
+    TacMarkAllDirty();
+    TacDrawView();
+    for (int r = 0; r < 20; r++)
+        for (int c = 15; c < 20; c++) EXPECT_TRUE(Same(c, r)) << "panel cell " << c << "," << r;
+}
+
+// The minimap's pixels, one per map cell at (6, 6) of the panel: explored seen and hidden,
+// the unexplored walls shown under explored ground (one or three rows above, not two), the
+// soldiers in seen cells by side, and the view's outline.
+TEST_F(TacDirty, MinimapShowsExploredGroundWallsSoldiersAndTheView) {
+    NoSoldiers();
+    enum { SEEN = 0x8000, HIDDEN = 0xC000, DARK = 0x4000, WALL = 0x2000 };
+    auto Set = [](int x, int y, int flags) {
+        uint16_t& t = TacCellTile(x, y);
+        t = uint16_t((t & 0x1FFF) | flags);
+    };
+    // The soldiers first: a player's soldier explores what it sees when placed.
+    int a = TacSpawnSoldier(1, 24, 12, 1, 0, 100), b = TacSpawnSoldier(1, 30, 12, 1, 0, 100), c = TacSpawnSoldier(1, 30, 13, 1, 0, 100);
+    ASSERT_GT(a * b * c, 0);
+    gTacSoldiers[a].side = 0;
+    gTacSoldiers[b].side = 1;
+    gTacSoldiers[c].side = 1;
+    for (int y = 11; y <= 16; y++)
+        for (int x = 24; x <= 30; x++) Set(x, y, DARK);
+    for (int x = 24; x <= 30; x++) Set(x, 12, SEEN);
+    Set(26, 12, HIDDEN);
+    Set(27, 13, DARK | WALL);
+    Set(28, 15, DARK | WALL);
+    Set(29, 14, DARK | WALL);
+    Set(29, 11, DARK);
+    Set(25, 13, DARK);
+    Set(30, 13, HIDDEN);
+    TacMinimapBuild();
+    auto At = [](int x, int y) { return gTacPanelPicture[2 + (6 + y) * 160 + 6 + x]; };
+    struct { int x, y; uint16_t want; const char* what; } cases[] = {
+        {25, 12, 0x0200, "explored and seen"},
+        {26, 12, 0x00C0, "explored, not seen now"},
+        {27, 13, 0xC618, "an unexplored wall under explored ground"},
+        {28, 15, 0xC618, "an unexplored wall three rows under it"},
+        {29, 14, 0x0000, "two rows under it"},
+        {25, 13, 0x0000, "unexplored floor under it"},
+        {24, 12, 0xFBEF, "the player's soldier"},
+        {30, 12, 0x7BFF, "a defender in sight"},
+        {30, 13, 0x00C0, "a defender out of sight"},
+        {gTacViewX, gTacViewY, 0xFFFF, "the view's top-left corner"},
+        {gTacViewX + 15, gTacViewY + 19, 0xFFFF, "its right edge"},
+        {gTacViewX + 7, gTacViewY + 20, 0xFFFF, "its bottom edge"},
+        {gTacViewX + 7, gTacViewY + 10, 0x0200, "inside it"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(At(k.x, k.y), k.want) << k.what;
+}
+
+// Bullets are drawn with the screen cell they are sorted into: their own, the row below
+// beside a wall (in front of it), the row above when the cell under them is a wall too (row 0
+// at the top of the screen); 16 a cell, a 17th is not drawn; none over unexplored ground.
+TEST_F(TacDirty, FlyingObjectsAreSortedIntoTheirCells) {
+    memset(gTacBulletInUse, 0, sizeof gTacBulletInUse);
+    auto Wall = [](int x, int y) { TacCellTile(x, y) |= 0x2000; };
+    int next = 1;
+    auto Shot = [&](int mx, int my) {
+        int b = next++;
+        gTacBulletInUse[b] = 1;
+        gTacBullets[b] = TacBullet{};
+        gTacBullets[b].x = mx * 32 + 16;
+        gTacBullets[b].y = my * 24 + 12;
+        return b;
+    };
+    Wall(12, 14);
+    Wall(17, 14);
+    Wall(16, 15);
+    Wall(19, 3);
+    Wall(18, 4);
+    struct { int b, column, row; const char* what; } cases[] = {
+        {Shot(10, 10), 5, 7, "in the open"},
+        {Shot(13, 14), 8, 12, "beside a wall: the row below"},
+        {Shot(16, 14), 11, 10, "beside a wall with a wall under it: the row above"},
+        {Shot(18, 3), 13, 0, "at the top of the screen: row 0"},
+    };
+    int crowd[17];
+    for (int& b : crowd) b = Shot(8, 18);
+    TacSortFlyingObjects();
+    auto Listed = [](int b, int c, int r) {
+        for (int k = 0; k < 16; k++)
+            if (gTacFlyingCells[r][c][k] == b) return true;
+        return false;
+    };
+    for (const auto& k : cases) EXPECT_TRUE(Listed(k.b, k.column, k.row)) << k.what;
+    int listed = 0;
+    for (int b : crowd) listed += Listed(b, 3, 15);
+    EXPECT_EQ(listed, 16) << "a cell takes 16";
+    EXPECT_FALSE(Listed(crowd[16], 3, 15));
+    // Over unexplored ground a bullet is not drawn (and marks nothing).
+    for (int b = 1; b < next; b++) gTacBulletInUse[b] = b == cases[0].b;
+    TacCellTile(10, 10) &= uint16_t(~0x8000);
+    memset(gTacDirty1, 0, sizeof gTacDirty1);
+    TacDrawBullet(cases[0].b);
+    int marked = 0;
+    for (auto& row : gTacDirty1) for (uint8_t d : row) marked += d != 0;
+    EXPECT_EQ(marked, 0);
+    memset(gTacBulletInUse, 0, sizeof gTacBulletInUse);
+}
+
+// The hovered soldier is picked by its pixels: the pointer on a pixel the soldier drew
+// hovers it, a pointer in its cell off the sprite does not, and an enemy out of sight is not
+// drawn, so it is never hovered.
+TEST_F(TacDirty, HoverIsPixelExact) {
+    NoSoldiers();
+    int keepW = gScreenWidth, keepH = gScreenHeight;
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gMouseX = gMouseY = 2000;
+    Settle();
+    static uint16_t empty[480][640];
+    memcpy(empty, gScreen, sizeof empty);
+    int s = TacSpawnSoldier(1, gTacViewX + 7, gTacViewY + 12, 1, 0, 100);
+    ASSERT_GT(s, 0);
+    gTacSoldiers[s].side = 0;
+    Settle();
+    int px = -1, py = -1, ox = -1, oy = -1;
+    for (int y = 12 * 24; y < 13 * 24; y++)
+        for (int x = 7 * 32; x < 8 * 32; x++) {
+            if (gScreen[y][x] != empty[y][x]) { if (px < 0) { px = x; py = y; } }
+            else if (ox < 0) { ox = x; oy = y; }
+        }
+    ASSERT_GE(px, 0) << "the soldier drew in its cell";
+    ASSERT_GE(ox, 0) << "and left some of it";
+    gMouseX = px; gMouseY = py;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, s);
+    gMouseX = ox; gMouseY = oy;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, 0);
+    gTacSoldiers[s].side = 1;
+    TacCellTile(gTacViewX + 7, gTacViewY + 12) |= 0x4000;
+    gMouseX = px; gMouseY = py;
+    TacMarkAllDirty();
+    TacDrawView();
+    EXPECT_EQ(gTacHovered, 0) << "an enemy out of sight";
+    gMouseX = gMouseY = 0;
+    gScreenWidth = keepW;
+    gScreenHeight = keepH;
+}
+
 // The tactical banks' palettes get their half-brightness copies when they are loaded (the
 // shaded draws of the mode read them): a soldier sprite's palette, entry by entry.
 TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
@@ -195,6 +451,8 @@ TEST_F(TacDirty, TacticalPalettesHaveTheirHalfCopies) {
         lit += pal[i] != 0;
     }
     EXPECT_GT(lit, 0);
+    // Bank 0 of the mode starts at sprite 0, which stays the empty sprite at the pool's start.
+    EXPECT_EQ(SpriteData(0), gSpritePixels);
 }
 
 // Floor marks (a facing mark, a route cell's two marks) are drawn on their cells, and the
@@ -225,3 +483,27 @@ TEST_F(TacDirty, FloorMarksAreDrawnAndCleared) {
 }
 
 }  // namespace
+
+// The fog tables are judged by what the drawing reads from them (the loader refuses the
+// assault, the data checker names the entry): sizes, the 32 shade levels of the exploration
+// masks, the 16 rows of the fog-level table that the visibility masks index, 16 edge shapes.
+TEST(TacFogTables, BoundsOfEachTable) {
+    std::vector<uint8_t> masks(16 * 1024, 31), edges(256, 15);
+    auto With = [](std::vector<uint8_t> v, size_t at, uint8_t value) { v[at] = value; return v; };
+    struct Case { const char* name; std::vector<uint8_t> bytes; bool ok; } cases[] = {
+        {"polalfa1.dat", masks, true},
+        {"POLALFA3.DAT", masks, true},
+        {"polalfa1.dat", With(masks, 16383, 32), false},
+        {"polalfa2.dat", masks, false},                      // 31 indexes past the 16 rows
+        {"polalfa2.dat", std::vector<uint8_t>(16 * 1024, 15), true},
+        {"polalfaX.dat", std::vector<uint8_t>(16 * 1024, 200), true},
+        {"polalfaX.dat", std::vector<uint8_t>(16 * 1024 - 1, 1), false},
+        {"polalfa3.dat", std::vector<uint8_t>(1024, 0), false},
+        {"tabprze1.dat", edges, true},
+        {"tabprze2.dat", With(edges, 255, 16), false},
+        {"tabprze2.dat", std::vector<uint8_t>(255, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TacFogTableCheck(c.name, c.bytes.data(), uint32_t(c.bytes.size())) == nullptr, c.ok)
+            << c.name << " of " << c.bytes.size() << " bytes";
+}

@@ -11,7 +11,11 @@
 #include <string>
 
 #include "engine/clock.h"
+#include "defs/texts.h"
 #include "engine/display.h"
+#include "engine/fonts.h"
+#include "engine/pixel.h"
+#include "engine/tiles.h"
 #include "engine/sprites.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
@@ -143,6 +147,69 @@ TEST_F(TacMode, DamagedScenarioRefusesTheAssault) {
     // Nothing goes back as a loss: the list holds no unit any more.
     for (int k = 0; k < TRANSFER_SLOTS; k++) EXPECT_EQ(gTransferSlots[k].unitSlot, 0);
     TacLeave();
+}
+
+// The way in and out are announced over the screen as it is: the menu's box picture centred
+// (on the game's 800 x 600 too, before the mode switches), its text inside it; the mode's
+// banks keep the menu bank's numbers, so the way out shows the same box.
+TEST_F(TacMode, EnterAndLeaveScreensShowTheMenuBoxAndTheirText) {
+    ASSERT_EQ(ResBankOpenIn(VM_DEMO_DIR, "vl"), 0);
+    int32_t keepBanks[BANK_COUNT];
+    memcpy(keepBanks, gBankFirstSprite, sizeof keepBanks);
+    LoadCommonBanks();
+    FontSelect(3);
+    if (FontHeight() == 0) FontsLoadAll();
+    if (!GameText(775)[0]) TextPoolAdd(775, u"Entering the tactical mode...");
+    if (!GameText(776)[0]) TextPoolAdd(776, u"Leaving the tactical mode...");
+    int keepW = gScreenWidth, keepH = gScreenHeight;
+    static uint16_t screen[600][800], box[600][800];
+    gBackBuffer = &screen[0][0];
+    gBackBufferPitch = 800 * 2;
+    int n = gBankFirstSprite[47] + 39;
+    RleSpriteHeader h;
+    memcpy(&h, SpriteData(n), sizeof h);
+    ASSERT_GT(h.frameWidth, 60);
+    ASSERT_GT(h.frameHeight, 60);
+    uint16_t text = PixFromRgb(128, 255, 0);
+    auto Check = [&](int sw, int sh, const char* what) {
+        SCOPED_TRACE(what);
+        int x = (sw - h.frameWidth) / 2, y = (sh - h.frameHeight) / 2;
+        for (auto& row : box) for (uint16_t& p : row) p = 0x1234;
+        BlitClip c{sw, sh, 0, sh};
+        SpriteBlit(SpriteData(n), SpritePoolEnd(), SpritePalette(n), x, y, &box[0][0], 800 * 2, &c);
+        int outside = 0, frame = 0, frameSame = 0, inked = 0;
+        for (int j = 0; j < 600; j++)
+            for (int i = 0; i < 800; i++) {
+                bool in = i >= x && i < x + h.frameWidth && j >= y && j < y + h.frameHeight;
+                if (!in) { outside += screen[j][i] != 0x1234; continue; }
+                if (i < x + 30 || j < y + 50 - 2) { frame++; frameSame += screen[j][i] == box[j][i]; }
+                inked += screen[j][i] == text && box[j][i] != text;
+            }
+        EXPECT_EQ(outside, 0) << "only the box is drawn";
+        EXPECT_EQ(frameSame, frame) << "the box is the menu picture, centred";
+        EXPECT_GT(inked, 100) << "the text is in it";
+    };
+    for (auto& row : screen) for (uint16_t& p : row) p = 0x1234;
+    gBackBuffer = &screen[0][0];
+    gBackBufferPitch = 800 * 2;
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    TacShowEnterScreen();
+    Check(800, 600, "the way in, on the game's screen");
+    TacSetBankBases();
+    TacLoadBanks();
+    for (auto& row : screen) for (uint16_t& p : row) p = 0x1234;
+    gBackBuffer = &screen[0][0];   // the present may have taken a display's buffer
+    gBackBufferPitch = 800 * 2;
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    TacShowLeaveScreen();
+    Check(640, 480, "the way out, with the mode's banks");
+    gBackBuffer = nullptr;
+    gScreenWidth = keepW;
+    gScreenHeight = keepH;
+    memcpy(gBankFirstSprite, keepBanks, sizeof keepBanks);
+    BankFreeAll();
 }
 
 }  // namespace

@@ -98,7 +98,12 @@ TEST_F(TacPanel, StanceBoxCyclesAndGunBoxSwitches) {
         EXPECT_EQ(gTacSoldiers[1].defence, i % 5);
         EXPECT_EQ(gTacPanel.pending, 0);
     }
-    Click(75, 265);
+    // The gun box's pressed look goes to the screen with the press: its cells are marked.
+    memset(gTacDirty1, 0, sizeof gTacDirty1);
+    TacPanelMouse(480 + 75, 265, 1);
+    EXPECT_GE(gTacDirty1[10][17], 2);
+    EXPECT_GE(gTacDirty1[11][17], 2);
+    TacPanelMouse(480 + 75, 265, 0);
     EXPECT_EQ(gTacSoldiers[1].gunNow, 1);
     // Anywhere else on the entry centres the view on the soldier.
     gTacSoldiers[1].x = 40;

@@ -32,6 +32,7 @@ TEST(DataCheck, NamesOneDamagedEntryOfEachReader) {
         {"Jungle.tlo", "junk", "vl_ex.rsr: jungle.tlo:"},
         {"POLALFA.DAT", "junk", "vl_ex.rsr: polalfa.dat:"},
         {"TABPRZES.DAT", "junk", "vl_ex.rsr: tabprzes.dat:"},
+        {"polalfa2.dat", std::string(16 * 1024, '\x14'), "vl_ex.rsr: polalfa2.dat: a visibility mask level above 15"},
         {"banki.dat", "junk", "vl_ex.rsr: banki.dat:"},
         {"wave\\CLICKDN.WAV", "RIFF\4\0\0\0WAVE", "vl_ex.rsr: wave\\clickdn.wav:"},
         {"menu\\BLUE1.FLC", std::string(200, 'f'), "vl_ex.rsr: menu\\blue1.flc:"},

@@ -213,7 +213,6 @@ const LeftOutTable kLeftOutTables[] = {
     {"gRandomSeeds[3..]", &gRandomSeeds[3], sizeof gRandomSeeds - 3 * sizeof gRandomSeeds[0],
      "streams the simulation never draws from"},
     LEFT_OUT(gControlGroups, "the local player's selection and control groups"),
-    LEFT_OUT(gGroupTagCounter, "the local issuer's tag for the next group order"),
     LEFT_OUT(gGroupList, "scratch of one group move, filled anew at each"),
     LEFT_OUT(gShownSides, "which sides the local view shows"),
     LEFT_OUT(gSightUnderflows, "a fault counter for tests and the log"),
@@ -303,6 +302,24 @@ TEST(Digest, ViewStateIsLeftOutOnPurpose) {
             *Byte(t.at, off) ^= 0xFF;
         }
     gOrderCount = 0;
+}
+
+
+// The next group-move tag counts for a side the computer plays (every peer's computer player
+// moves it alike) and not for a person's side (only that person's peer issues its tags).
+TEST(Digest, GroupTagsCountForComputerSidesOnly) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0);
+    ASSERT_EQ(gAiPlayers[0].nActive, 0);
+    ASSERT_EQ(gAiPlayers[1].nActive, 1);
+    const uint64_t before = WorldDigest();
+    gGroupTagCounter[0] ^= 0x5A;
+    EXPECT_EQ(WorldDigest(), before) << "the person's side";
+    gGroupTagCounter[0] ^= 0x5A;
+    gGroupTagCounter[1] ^= 0x5A;
+    EXPECT_NE(WorldDigest(), before) << "a computer side";
+    gGroupTagCounter[1] ^= 0x5A;
 }
 
 

@@ -221,19 +221,20 @@ TEST_F(OrdersSession, DamagedUnitDocksAtARepairDockAndLeaves)
 
 TEST_F(OrdersSession, LastEnemyLossWinsThePlanetAndTheSystem)
 {
-    // Side 1 loses its last building and unit on the current planet; the other planet of the
-    // system is won already.
+    // Side 1 loses its last building and unit on the current planet; the other planets of the
+    // system are won already.
     int cp = gCurrentPlanet;
     int sys = gCurrentSystem;
-    int other = 0;
+    int others = 0;
+    OutboxClear();
     for (int i = 0; i < 32; i++) {
         int p = gStarSystems[sys].planets[i];
-        if (p > 0 && p != cp) { other = p; break; }
+        if (p <= 0 || p == cp) continue;
+        gResearchStates[0][gPlanets[p].node].done = 1;
+        gPlanetState[p] = 2;
+        others++;
     }
-    ASSERT_GT(other, 0);
-    OutboxClear();
-    gResearchStates[0][gPlanets[other].node].done = 1;
-    gPlanetState[other] = 2;
+    ASSERT_GT(others, 0);
     gPlayers[1].unitsOnPlanet[cp] = 0;
     gPlayers[1].buildingsOnPlanet[cp] = 0;
     for (int s = 2; s < SIDES; s++) gPlayers[s].flags &= ~PLAYER_ACTIVE;

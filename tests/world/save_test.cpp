@@ -4,6 +4,7 @@
 
 #include "objects/panel_lists.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,10 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/rules.h"
+#include "objects/create.h"
+#include "objects/weapons.h"
+#include "world/issue_unit.h"
+#include "world/map.h"
 #include "world/save.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -368,6 +373,56 @@ TEST_F(SaveTest, PlanetFileOfTheCurrentPlanet) {
     TempFolderClear();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(dir_ + "/save/temp/kept"));
+}
+
+// The sides' next group-move tags come back with the planet; a planet file of ours written
+// before they were kept (it ends after the bookmarks) still loads, with the tags started anew.
+TEST_F(SaveTest, GroupTagsGoWithThePlanetFile) {
+    for (int s = 0; s < 8; s++) gGroupTagCounter[s] = uint8_t(40 + s);
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    const uint64_t atSave = WorldDigest();
+    std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
+    std::vector<uint8_t> file = ReadAll(path);
+    memset(gGroupTagCounter, 9, sizeof gGroupTagCounter);
+    ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+    for (int s = 0; s < 8; s++) EXPECT_EQ(gGroupTagCounter[s], 40 + s) << s;
+    EXPECT_EQ(WorldDigest(), atSave);
+
+    std::vector<uint8_t> tags = PackedBlock(gGroupTagCounter, sizeof gGroupTagCounter);
+    ASSERT_GT(file.size(), tags.size());
+    ASSERT_TRUE(std::equal(tags.begin(), tags.end(), file.end() - long(tags.size())));
+    std::vector<uint8_t> older(file.begin(), file.end() - long(tags.size()));
+    EXPECT_EQ(PlanetFileCheck(older.data(), older.size()), 0) << gSaveError;
+    WriteAll(path, older);
+    ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+    for (int s = 0; s < 8; s++) EXPECT_EQ(gGroupTagCounter[s], 0) << s;
+}
+
+// A mine that fell gave its record back and keeps the stale number; a new mine takes that
+// record. Such a planet file is sound and loads.
+TEST_F(SaveTest, ARuinsStaleRecordIsNoForgery) {
+    int mineType = 0;
+    for (int t = 1; t < gBuildingTypeCount && !mineType; t++)
+        if (gBuildingTypes[t].typeClass == 22 || gBuildingTypes[t].typeClass == 2)
+            if ((gBuildingTypes[t].typeClass == 22) == (gPlayers[0].race == 1)) mineType = t;
+    ASSERT_GT(mineType, 0);
+    int x = gPlayers[0].startX[gCurrentPlanet], y = gPlayers[0].startY[gCurrentPlanet];
+    int first = 0;
+    for (int d = 6; d < 30 && !first; d += 3) first = SpawnBuilding(0, mineType, (x + d) & gCellMaskX, (y + d) & gCellMaskY);
+    ASSERT_GT(first, 0);
+    const int record = gBuildings[0][first].subSlot;
+    DamageBuilding(0, first, 1e6, 1 | 0x80, 1);
+    SessionRunnerSteps(10);
+    ASSERT_EQ(gBuildings[0][first].activity, 4) << "the mine lies in ruins";
+    int second = 0;
+    for (int d = 6; d < 30 && !second; d += 3) second = SpawnBuilding(0, mineType, (x - d) & gCellMaskX, (y + d) & gCellMaskY);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(gBuildings[0][second].subSlot, record) << "the record the ruin gave back";
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
+    std::vector<uint8_t> file = ReadAll(path);
+    EXPECT_EQ(PlanetFileCheck(file.data(), file.size()), 0) << gSaveError;
+    EXPECT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
 }
 
 TEST(SaveName, OneCheck) {

@@ -1,0 +1,130 @@
+// The duel on the network planet's two-start map with no person: side 0 of race 1 builds from
+// its prepared base file, side 1 of race 2 through its opening list, enemies. An hour of game
+// time in 0.1 s steps (well under a second of wall time), the timeline printed, the same
+// digests at every step in a second process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "ai/ai.h"
+#include "engine/res.h"
+#include "objects/tables.h"
+#include "tests/support/ai_timeline.h"
+#include "tests/support/session_runner.h"
+#include "world/loop.h"
+#include "world/session.h"
+
+namespace {
+
+enum { HOUR = 36000 };   // steps of 0.1 s
+
+int StartDuel() {
+    SessionNetConfig cfg;
+    int flags[8] = {11, 11, 0, 0, 0, 0, 0, 0};
+    int races[8] = {1, 2, 1, 1, 1, 1, 1, 1};
+    memcpy(cfg.flags, flags, sizeof flags);
+    memcpy(cfg.races, races, sizeof races);
+    cfg.computerPlayers = true;
+    cfg.mapFile = "Duel.map";
+    cfg.alliances[0][1] = cfg.alliances[1][0] = 2;
+    return SessionRunnerStartNetwork(cfg);
+}
+
+struct DuelOut {
+    std::vector<uint64_t> digests;
+    std::string fault;
+    int openingReached[2] = {};
+    int64_t steps = 0;
+};
+
+// Runs until a side is beaten or the hour is over.
+void RunDuel(AiTimeline* t, DuelOut* out) {
+    AiTimelineStart(t, 2);
+    for (int64_t i = 0; i < HOUR; i++) {
+        SessionRunnerSteps(1);
+        // The digest of the whole state is the slow part: every step of the first minute, then
+        // every game second.
+        if (i < 600 || i % 10 == 9) out->digests.push_back(SessionRunnerDigest());
+        AiTimelineSample(t);
+        for (int s = 0; s < 2; s++)
+            if (gAiPlayers[s].nOpeningNext > out->openingReached[s]) out->openingReached[s] = gAiPlayers[s].nOpeningNext;
+        const char* why = nullptr;
+        if (out->fault.empty() && i % 10 == 9 && !AiTablesCheck(&why)) out->fault = "step " + std::to_string(i) + ": " + why;
+        out->steps = i + 1;
+        if (t->at[0][AIE_DEFEAT] >= 0 || t->at[1][AIE_DEFEAT] >= 0) break;
+    }
+}
+
+TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    int fd[2];
+    ASSERT_EQ(pipe(fd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    // Each process reads the banks through files of its own.
+    ResBankCloseAll();
+    ResBankOpen("vl_ex");
+    ASSERT_EQ(ResBankOpen("vl"), 0);
+    static AiTimeline t;
+    if (child == 0) {
+        close(fd[0]);
+        DuelOut o;
+        if (StartDuel() == 0) RunDuel(&t, &o);
+        size_t n = o.digests.size();
+        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
+        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
+        _exit(0);
+    }
+    close(fd[1]);
+
+    ASSERT_EQ(StartDuel(), 0) << gSessionError;
+    ASSERT_EQ(gAiPlayerCount, 2);
+    EXPECT_EQ(gAiPlayers[0].nActive, 1);
+    EXPECT_EQ(gAiPlayers[1].nActive, 1);
+    DuelOut mine;
+    RunDuel(&t, &mine);
+    printf("%s", AiTimelineText(t).c_str());
+    printf("ran %.1f game minutes; opening reached: side 0 %d, side 1 %d of %d\n", double(mine.steps) / 600.0,
+           mine.openingReached[0], mine.openingReached[1], gAiPlayers[1].nOpeningCount & 0x7FFFFFFF);
+    EXPECT_EQ(mine.fault, "");
+
+    // Race 1 laid its base out from the file, once; race 2 worked through its opening list.
+    EXPECT_EQ(gAiPlayers[0].reserved65600, 1);
+    EXPECT_EQ(gAiPlayers[1].reserved65600, 0);
+    EXPECT_GE(mine.openingReached[1], 4);
+    for (int s = 0; s < 2; s++) {
+        const double* at = t.at[s];
+        EXPECT_GE(at[AIE_START_UNIT], 0) << s;
+        EXPECT_GE(at[AIE_BASE_COMPLETE], at[AIE_START_UNIT]) << s;
+        EXPECT_GE(at[AIE_MINE_OUTPUT], at[AIE_BASE_COMPLETE]) << s;
+    }
+    // Side 0 takes the fight to side 1 and destroys its base within the hour.
+    EXPECT_GE(t.at[0][AIE_ATTACK_ORDER], 0);
+    EXPECT_GE(t.at[0][AIE_ENEMY_BUILDING], t.at[0][AIE_ATTACK_ORDER]);
+    EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
+    EXPECT_GE(t.force[0][AIK_BREV], 0);
+    EXPECT_LT(t.at[0][AIE_BASE_LOST], 0) << "the winner keeps its base";
+
+    // The other process's digests, step by step.
+    size_t n = 0;
+    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
+    std::vector<uint64_t> other(n);
+    size_t got = 0;
+    while (got < n * 8) {
+        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    close(fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(other.size(), mine.digests.size());
+    for (size_t i = 0; i < other.size(); i++)
+        ASSERT_EQ(other[i], mine.digests[i]) << "digest " << i;
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Eight computer sides of both races, all enemies, on the wide eight-start map: no crash, the
+// records sound at every strategy step, no order dropped for a full queue, the resident size
+// flat after the first samples, the same digest at every game second in a second process, and
+// the world through a planet save and load at the end.
+// The everyday run plays twenty game minutes; VM_AI_LONG=1 plays the full two hours.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "ai/ai.h"
+#include "engine/res.h"
+#include "objects/tables.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
+#include "world/loop.h"
+#include "world/digest.h"
+#include "world/issue_unit.h"
+#include "world/orders.h"
+#include "world/save.h"
+#include "world/session.h"
+
+namespace {
+
+int StartEight() {
+    SessionNetConfig cfg;
+    for (int s = 0; s < 8; s++) {
+        cfg.flags[s] = 11;
+        cfg.races[s] = 1 + s % 2;
+        for (int o = 0; o < 8; o++) cfg.alliances[s][o] = s == o ? 0 : 2;
+    }
+    cfg.computerPlayers = true;
+    return SessionRunnerStartNetwork(cfg);
+}
+
+long ResidentKiB() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    int n = fscanf(f, "%ld %ld", &pages, &resident);
+    fclose(f);
+    return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+struct LongOut {
+    std::vector<uint64_t> digests;        // one per game second
+    std::vector<long> resident;           // KiB, every ten game minutes
+    std::string fault;
+    int64_t strategySteps = 0;
+    int32_t dropped = 0;
+};
+
+void RunLong(int minutes, LongOut* out) {
+    int32_t counts[AI_SIDES] = {};
+    int32_t droppedAtStart = gOrderDropped;
+    const int64_t steps = int64_t(minutes) * 600;
+    for (int64_t i = 0; i < steps; i++) {
+        SessionRunnerSteps(1);
+        if (i % 10 == 9) out->digests.push_back(SessionRunnerDigest());
+        if (i % 6000 == 5999) out->resident.push_back(ResidentKiB());
+        bool strategy = false;
+        for (int s = 0; s < AI_SIDES; s++)
+            if (gAiStepCounts[s][0] != counts[s]) { strategy = true; counts[s] = gAiStepCounts[s][0]; }
+        if (!strategy) continue;
+        out->strategySteps++;
+        const char* why = nullptr;
+        if (out->fault.empty() && !AiTablesCheck(&why)) out->fault = "step " + std::to_string(i) + ": " + why;
+    }
+    out->dropped = gOrderDropped - droppedAtStart;
+}
+
+void EightSides(int minutes) {
+    TestDataDirMake("ai-long-run");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    int fd[2];
+    ASSERT_EQ(pipe(fd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    ResBankCloseAll();
+    ResBankOpen("vl_ex");
+    ASSERT_EQ(ResBankOpen("vl"), 0);
+    if (child == 0) {
+        close(fd[0]);
+        LongOut o;
+        if (StartEight() == 0) RunLong(minutes, &o);
+        size_t n = o.digests.size();
+        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
+        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
+        _exit(0);
+    }
+    close(fd[1]);
+
+    ASSERT_EQ(StartEight(), 0) << gSessionError;
+    ASSERT_EQ(gAiPlayerCount, 8);
+    for (int s = 0; s < 8; s++) EXPECT_EQ(gAiPlayers[s].nActive, 1) << s;
+    LongOut mine;
+    RunLong(minutes, &mine);
+    int units = 0, buildings = 0, active = 0;
+    for (int s = 0; s < 8; s++) {
+        active += (gPlayers[s].flags & PLAYER_ACTIVE) != 0;
+        for (int k = 1; k < SIDE_SLOTS; k++) {
+            units += gUnits[s][k].type != 0;
+            buildings += gBuildings[s][k].type != 0;
+        }
+    }
+    printf("%d game minutes: %lld strategy steps, %d sides active, %d units, %d buildings, %d orders dropped\n",
+           minutes, (long long)mine.strategySteps, active, units, buildings, mine.dropped);
+    for (size_t k = 0; k < mine.resident.size(); k++)
+        printf("  resident at %zu0 min: %ld KiB\n", k + 1, mine.resident[k]);
+    EXPECT_EQ(mine.fault, "");
+    EXPECT_EQ(mine.dropped, 0) << "orders refused for a full local queue";
+    EXPECT_GE(mine.strategySteps, int64_t(minutes) * 6);
+    // The size may settle over the first samples, then stays (a page or two of slack).
+    for (size_t k = 3; k < mine.resident.size(); k++)
+        EXPECT_LE(mine.resident[k], mine.resident[2] + 256) << "sample " << k;
+    // The battle as it stands goes through the planet file and comes back (ruins and the
+    // buildings set down since among it). A load seeds the computer player's random stream
+    // anew, as its set-up does; everything else is as it was.
+    WorldDigestParts atSave, loaded;
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    WorldDigestCompute(&atSave);
+    static AiPlayer records[AI_SIDES];
+    memcpy(records, gAiPlayers, sizeof records);
+    uint8_t tags[8];
+    memcpy(tags, gGroupTagCounter, sizeof tags);
+    ASSERT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+    WorldDigestCompute(&loaded);
+    for (int k = 0; k < DIGEST_PARTS; k++)
+        if (k != DIGEST_AI) EXPECT_EQ(loaded.part[k], atSave.part[k]) << WorldDigestPartName(k);
+    EXPECT_EQ(memcmp(records, gAiPlayers, sizeof records), 0);
+    EXPECT_EQ(memcmp(tags, gGroupTagCounter, sizeof tags), 0);
+
+    size_t n = 0;
+    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
+    std::vector<uint64_t> other(n);
+    size_t got = 0;
+    while (got < n * 8) {
+        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    close(fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(other.size(), mine.digests.size());
+    for (size_t i = 0; i < other.size(); i++)
+        ASSERT_EQ(other[i], mine.digests[i]) << "game second " << i + 1;
+}
+
+TEST(AiLongRun, EightSidesTwentyMinutes) { EightSides(20); }
+
+TEST(AiLongRun, EightSidesTwoHours) {
+    if (!getenv("VM_AI_LONG")) GTEST_SKIP() << "the two-hour run: set VM_AI_LONG=1";
+    EightSides(120);
+}
+
+}  // namespace
