@@ -29,7 +29,7 @@ int InfoTextLoad(const uint8_t* bytes, size_t size, char16_t** text, InfoTextInd
         if (open) open->bodyLength = i - open->bodyAt;
         uint32_t nameAt = i + 6, e = nameAt;
         while (e < n && t[e] != u'>' && t[e] != u'\n' && e - nameAt <= INFO_NAME_MAX) e++;
-        if (e >= n || t[e] != u'>') {
+        if (e >= n || t[e] != u'>' || e - nameAt > INFO_NAME_MAX) {
             MemFree(t);
             *why = e - nameAt > INFO_NAME_MAX ? "a section name is too long" : "a section marker has no '>'";
             return -1;

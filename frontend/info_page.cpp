@@ -1,6 +1,7 @@
 // The encyclopaedia page: rich text laid out in pages, the statistics built from the
 // definitions, and the screen that shows them over the running game.
 #include "frontend/info_page.h"
+#include "frontend/menu_save.h"
 #include "frontend/popup.h"
 #include "defs/buildings.h"
 #include "defs/research.h"
@@ -17,6 +18,7 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
+#include "net/net.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -278,6 +280,33 @@ static void UnitRows(TextBuf* b, int type, bool cost) {
     if (cost && cls != 19 && cls != 20) CostLine(b, u.cost, 7);
 }
 
+// The class's own rows in the second column (x 214): what a mine digs, what a store holds, a
+// tower's weapon, a factory's dock, what a base, port or pad carries on a flight.
+static void ClassRows(TextBuf* b, int type) {
+    const BuildingType& t = gBuildingTypes[type];
+    int h = LineHeight(1), cls = t.typeClass % 20, x = 214, side = SideValid(gLocalSide) ? gLocalSide : 0;
+    auto perResource = [&](int heading, const int32_t* values, int dx) {
+        PutF(b, u"~%d,0~%s", x, GameText(heading));
+        for (int k = 1; k <= 4; k++) PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, k * h, GameText(72 + k), x + 10 + dx, k * h, values[k]);
+    };
+    if (cls == 2) perResource(744, t.mineTotals, 48);
+    else if (cls == 16) perResource(745, t.capacity, 48);
+    else if (cls == 5) {
+        int w = t.weapon > 0 && t.weapon < MAX_WEAPON_DEFS ? t.weapon : 0;
+        Row(b, x, x + 110, 0, GameText(740), w ? int(gWeaponDefs[w].power[side]) : 0);
+    } else if (cls >= 7 && cls <= 10) {
+        Row(b, x, x + 110, 0, GameText(748), t.workParam);
+    } else if (cls == 13) {
+        PutF(b, u"~%d,0~%s~%d,0~%d", x + 120, GameText(718), x + 160, t.workParam);
+    }
+    if (cls == 6 || cls == 12 || cls == 13) {
+        int32_t amounts[5] = {0, 0, 0, 0, 0};
+        for (const DefCost& c : t.cargo)
+            if (c.kind >= 1 && c.kind <= 4) amounts[c.kind] += c.amount;
+        perResource(746, amounts, 40);
+    }
+}
+
 static void BuildingRows(TextBuf* b, int type) {
     const BuildingType& t = gBuildingTypes[type];
     int h = LineHeight(1), cls = t.typeClass, y = 0;
@@ -289,9 +318,10 @@ static void BuildingRows(TextBuf* b, int type) {
         Row(b, 0, 110, y += h, GameText(label), t.capacity[0]);
     }
     if (!base) Row(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
+    ClassRows(b, type);
     // What it trains, in the second column.
     if (cls == 1 || cls == 21 || (cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
-        PutF(b, u"~234,0~%s", GameText(BuildingTypeTrainsSquad(type) ? 742 : 743));
+        if (cls == 1 || cls == 21) PutF(b, u"~234,0~%s", GameText(BuildingTypeTrainsSquad(type) ? 742 : 743));
         int row = 1, col = 0;
         for (int ut = 1; ut < MAX_UNIT_TYPES && col < 2; ut++) {
             if (t.productionTimes[ut] <= 0 || !gUnitTypes[ut].nameText) continue;
@@ -313,7 +343,7 @@ static void ProjectRows(TextBuf* b, int project) {
     for (int n = 1; n < MAX_RESEARCH_NODES && y < 4 * h; n++) {
         const ResearchNode& r = gResearchNodes[n];
         bool lists = false;
-        for (uint16_t q : r.prerequisites) lists |= q != 0 && q == pd.node;
+        for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
         if (!lists) continue;
         if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
             PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gBuildingTypes[r.enabled].nameText));
@@ -473,6 +503,9 @@ static void ButtonsPlace() {
     sInfoPrev.text = GameText(665);
     sInfoNext.text = GameText(666);
     sInfoClose.text = GameText(667);
+    sInfoPrev.helpText = GameText(665);
+    sInfoNext.helpText = GameText(666);
+    sInfoClose.helpText = GameText(667);
 }
 
 int InfoScreenOpen(int32_t index, int32_t kind) {
@@ -499,7 +532,7 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
             for (int n = 1; n < MAX_RESEARCH_NODES; n++) {
                 const ResearchNode& r = gResearchNodes[n];
                 bool lists = false;
-                for (uint16_t q : r.prerequisites) lists |= q != 0 && q == pd.node;
+                for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
                 if (!lists) continue;
                 if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
                     info = gBuildingTypes[r.enabled].infoText;
@@ -557,6 +590,14 @@ int InfoScreenOpen(int32_t index, int32_t kind) {
 }
 
 void InfoScreenFrame() {
+    // A network game's time is announced ahead by the last frame, in game seconds.
+    static uint32_t sLastFrame;
+    uint32_t now = TimerNow();
+    double frame = sLastFrame && now - sLastFrame < 5000 ? (now - sLastFrame) / 1000.0 : 1.0;
+    sLastFrame = now;
+    if (gGameType != GAME_CAMPAIGN) NetAnnounceAhead(frame);
+    // The hovered button's help, else the page's own line, in the status bar under it.
+    IngameHelpLine(668);
     GameFrameNoInput();
     if (gGameState != GS_INFO) return;
     // Previous only above the first page, next only below the last.

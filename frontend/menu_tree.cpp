@@ -25,6 +25,7 @@
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
+#include "view/panel.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/session.h"
@@ -158,6 +159,7 @@ int MenuExitToGame() {
         gMenuHoverItem = gMenuKeyHeld = gMenuPressed = nullptr;
         gMenuTitleBar.text = nullptr;
         SaveLoadScreen.savedTitle[0] = SaveLoadScreen.savedTitle[1] = nullptr;
+        gPanelHint[0] = 0;   // the menu's help line is not the battle's hint
         MenuRestoreView();
     }
     OptionsScreen.background = -1;

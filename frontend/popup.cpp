@@ -1,5 +1,6 @@
 // The battle end pop-up and the building actions box, over the running battle.
 #include "frontend/popup.h"
+#include "frontend/menu_widgets.h"
 #include "frontend/results.h"
 #include "frontend/strat_screen.h"
 #include "defs/buildings.h"
@@ -72,9 +73,15 @@ void PopupButtonDraw(MenuItem* it) {
 
 void PopupTextDraw(MenuItem* it) { Label(it->text, 1, 0); }
 
-// The pop-up's panel: the box decoration, a plate twice darkened with its frame.
+// The pop-up's panel: the box decoration (menu sprite 40) centred in it, else a plate twice
+// darkened with its frame.
 static void PanelDraw(MenuItem*) {
     int x0 = gMenuCursor.x, y0 = gMenuCursor.y, x1 = x0 + gMenuCursor.w, y1 = y0 + gMenuCursor.h;
+    int sw = MenuSpriteWidth(MENU_SPRITE_BOX), sh = MenuSpriteHeight(MENU_SPRITE_BOX);
+    if (sw > 0 && sh > 0) {
+        SpriteDrawFullScreen(gMenuSpriteBase + MENU_SPRITE_BOX, x0 + (gMenuCursor.w - sw) / 2, y0 + (gMenuCursor.h - sh) / 2);
+        return;
+    }
     PopupPlate(x0, y0, x1, y1, 0);
     PopupPlate(x0, y0, x1, y1, 0);
     PopupBorder(x0, y0, x1, y1, 1);

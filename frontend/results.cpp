@@ -13,9 +13,11 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "net/net.h"
 #include "net/net_transport.h"
 #include "platform/plat.h"
 #include "view/frame.h"
+#include "view/net_dialogs.h"
 #include "view/view.h"
 #include "world/session.h"
 #include "world/setup.h"
@@ -248,7 +250,12 @@ int ResultsScreenOpen() {
 }
 
 int ResultsLeave() {
-    if (gGameType != GAME_CAMPAIGN) NetTransportLeave();
+    // A network game is left (ended for all when its connection failed) and let go.
+    if (gGameType != GAME_CAMPAIGN) {
+        if (gNetFailureShown) NetTransportClose();
+        else NetTransportLeave();
+        NetTransportRelease();
+    }
     gMenuBackgroundHook = nullptr;
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;
@@ -275,6 +282,7 @@ int ResultsNextBattle() {
     }
     PlatTrace("next_battle", ++sBattles);
     PlatTrace("system", gCurrentSystem);
+    PlatTrace("planet", gCurrentPlanet);
     gMenuFromGame = 0;
     ScreenInvalidateAll();
     gGameState = GS_GAME;

@@ -409,18 +409,6 @@ static int InfoLines(char16_t lines[6][160]) {
             int aboard = 0;
             for (const TransitCargo& c : t.cargo) aboard += c.typeGroup != 0;
             U16Format(lines[n++], 160, u"%s %d", GameText(718), aboard);
-            int shown = 0;
-            for (int k = 0; k < TRANSIT_CARGO && n < 6 && shown < 2; k++) {
-                int ut = t.cargo[k].typeGroup & CARGO_TYPE_MASK;
-                if (!ut || ut >= MAX_UNIT_TYPES) continue;
-                bool seen = false;
-                for (int j = 0; j < k; j++) seen |= (t.cargo[j].typeGroup & CARGO_TYPE_MASK) == ut;
-                if (seen) continue;
-                int count = 0;
-                for (const TransitCargo& c : t.cargo) count += (c.typeGroup & CARGO_TYPE_MASK) == ut;
-                U16Format(lines[n++], 160, u"%s\t%d", GameText(gUnitTypes[ut].nameText), count);
-                shown++;
-            }
         } else {
             U16Format(lines[n++], 160, u"%s%4d %s%4d %s%4d %s%4d", GameText(86), t.resources[1], GameText(87), t.resources[2],
                       GameText(88), t.resources[3], GameText(89), t.resources[4]);
@@ -545,12 +533,47 @@ static int TransitLand() {
     return BoxClose();
 }
 
+// A carrier's cargo: one row per unit type aboard with how many.
+static int CargoListClose() { return BoxClose(); }
+
+static void CargoList(int k) {
+    const TransitRecord& t = gTransits[gLocalSide][k];
+    char16_t text[256];
+    text[0] = 0;
+    int rows = 0;
+    for (int c = 0; c < TRANSIT_CARGO; c++) {
+        int ut = t.cargo[c].typeGroup & CARGO_TYPE_MASK;
+        if (!ut || ut >= MAX_UNIT_TYPES) continue;
+        bool seen = false;
+        for (int j = 0; j < c && !seen; j++) seen = (t.cargo[j].typeGroup & CARGO_TYPE_MASK) == ut;
+        if (seen) continue;
+        int count = 0;
+        for (const TransitCargo& e : t.cargo) count += (e.typeGroup & CARGO_TYPE_MASK) == ut;
+        char16_t row[96];
+        U16Format(row, 96, u"%s\t%d\r\n", GameText(gUnitTypes[ut].nameText), count);
+        if (U16Len(text) + U16Len(row) + 1 > 256) break;
+        U16Format(text + U16Len(text), 256 - U16Len(text), u"%s", row);
+        rows++;
+    }
+    static const int kL[] = {609};
+    static const MenuStepFn kA[] = {CargoListClose};
+    BoxOpen(text, 1, kL, kA);
+    PlatTrace("strat_cargo_rows", rows);
+}
+
+const char16_t* StratBoxText() { return gMenuPopup == &sBoxScreen ? sBoxText : u""; }
+
 static int TransitClick() {
     MenuItem* it = gMenuActivated;
     int i = it ? int(reinterpret_cast<intptr_t>(it->data)) : -1;
     if (i < 0 || i >= gStratTransitCount || !SideValid(gLocalSide)) return 1;
     int k = gStratTransits[i].index;
     const TransitRecord& t = gTransits[gLocalSide][k];
+    // The right button on a carrier lists what it carries.
+    if (gMenuEvent == 6 && (t.buildingClass == 13 || t.buildingClass == 33)) {
+        CargoList(k);
+        return 1;
+    }
     sChosen = k;
     sMoveMode = 0;
     PlatTrace("strat_transit", k);
@@ -706,7 +729,7 @@ static void ItemsBuild() {
     int n = 0;
     for (int i = 0; i < gStratTransitCount; i++) {
         MenuItem& m = sTransitItems[i];
-        m = {nullptr, TransitClick, 0x00, 0x00, 0, 0, TransitDraw, 0, 0, 0, gStratTransits[i].x, gStratTransits[i].y,
+        m = {nullptr, TransitClick, 0x00, 0x00, 0, 0x40, TransitDraw, 0, 0, 0, gStratTransits[i].x, gStratTransits[i].y,
              STRAT_TRANSIT_SIZE, STRAT_TRANSIT_SIZE, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr};
         sItems[n++] = &m;
     }

@@ -45,6 +45,8 @@ int  StratAnimationAdvance(int item, uint32_t elapsedMs);
 int  StratAnimationFrame(int item);      // the film's current frame, -1 none
 // A film palette of 6-bit channels in the display's 16-bit format (565 or 555).
 void PaletteToPixels(uint16_t out[256], const uint8_t palette[256][3], int pixelFormat);
+// The text of the transit or planet box on the screen, empty when none is open.
+const char16_t* StratBoxText();
 // The unit word after a distance: 719 (1, 101...), 721 (last digit 0 or 1), 720 (2..4), 721.
 int  StratDistanceWord(int distance);
 // The icon of a transit by its carrier's unit class (0 none).

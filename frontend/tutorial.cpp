@@ -3,6 +3,7 @@
 #include "frontend/tutorial.h"
 #include "frontend/frontend.h"
 #include "frontend/popup.h"
+#include "frontend/menu_widgets.h"
 #include "ai/ai.h"
 #include "defs/buildings.h"
 #include "defs/texts.h"
@@ -26,6 +27,7 @@
 #include "world/rules.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -189,15 +191,28 @@ static void ColoursRestore() {
     for (int i = 0; i < MENU_COLOUR_SLOTS; i++) MenuFontSetColour(0, i);
 }
 
-enum { BOX_W = 300, BOX_H = 110 };
+enum { BOX_W = 300, BOX_H = 110, MENU_SPRITE_TUTORIAL_BOX = 66 };
 
-// The step's text at the bottom right, left of the side panel: a shadow, then the text.
+// The step's text at the bottom right, left of the side panel, on the tutorial box (menu
+// sprite 66, else a framed plate): a shadow, then the text, centred in the box's height.
 static void TextBoxDraw() {
-    int x0 = gScreenWidth - 164 - BOX_W, y0 = gScreenHeight - 36 - BOX_H;
-    PopupPlate(x0, y0, x0 + BOX_W, y0 + BOX_H, 0);
-    PopupPlate(x0, y0, x0 + BOX_W, y0 + BOX_H, 0);
-    PopupBorder(x0, y0, x0 + BOX_W, y0 + BOX_H, 1);
-    MenuRect r = {x0 + 10, y0 + 8, x0 + BOX_W - 8, y0 + BOX_H - 4};
+    int bw = MenuSpriteWidth(MENU_SPRITE_TUTORIAL_BOX), bh = MenuSpriteHeight(MENU_SPRITE_TUTORIAL_BOX);
+    bool sprite = bw > 0 && bh > 0;
+    if (!sprite) {
+        bw = BOX_W;
+        bh = BOX_H;
+    }
+    int x0 = gScreenWidth - 164 - bw, y0 = gScreenHeight - 36 - bh;
+    if (sprite) {
+        SpriteDrawFullScreen(gMenuSpriteBase + MENU_SPRITE_TUTORIAL_BOX, x0, y0);
+    } else {
+        PopupPlate(x0, y0, x0 + bw, y0 + bh, 0);
+        PopupPlate(x0, y0, x0 + bw, y0 + bh, 0);
+        PopupBorder(x0, y0, x0 + bw, y0 + bh, 1);
+    }
+    MenuRect r = {x0 + 10, y0, x0 + bw - 6, y0 + bh - 4};
+    int th = MenuTextMeasure(5, sBoxText, &r, 24);
+    r.top = y0 + std::max(4, (bh - th) / 2 - 2);
     MenuColourSlot keep = gMenuColourSlots[3];
     gMenuColourSlots[3].pixel = PixFromRgb(gTutorialColours[4][0], gTutorialColours[4][1], gTutorialColours[4][2]);
     gMenuColourOverride = 3;

@@ -332,7 +332,7 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
 
 // A one-planet star system whose last enemy unit is near its end under our tank's fire: the
 // battle is won in the program, the pop-up leads to the results, they count up (skip), and
-// continue starts the battle of the next system (set in the save's system table).
+// continue starts the battle on the first planet of the demo's second star system.
 int PrepareLastEnemy(int* enemy) {
     SessionRunConfig cfg;
     cfg.sides = 2;
@@ -340,8 +340,6 @@ int PrepareLastEnemy(int* enemy) {
     int cp = gCurrentPlanet;
     gStarSystems[1] = {};
     gStarSystems[1].planets[0] = cp;
-    gStarSystems[2] = {};
-    gStarSystems[2].planets[0] = DefsFindPlanet("PL_KESSA");
     // Side 1 has nothing on the planet but one crawler south-east of our start.
     if (gPlayers[1].buildingsOnPlanet[cp] > 0) return -2;
     for (int s = 1; s < SIDE_SLOTS; s++)
@@ -421,6 +419,10 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     EXPECT_TRUE(r.Has("results_continue", 2));   // the next battle
     ASSERT_TRUE(r.Has("next_battle", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("system", 2));
+    int torva = DefsFindPlanet("PL_TORVA");
+    ASSERT_GT(torva, 0);
+    EXPECT_EQ(gStarSystems[2].planets[0], torva);
+    EXPECT_TRUE(r.Has("planet", torva)) << "the next battle is not on the second system's planet";
     long next = r.FirstPaint("next_battle", 1), battle = -1;
     for (const ProgTraceLine* l : r.Lines("state"))
         if (l->value == 2 && long(l->paint) >= next) { battle = l->paint; break; }

@@ -45,6 +45,8 @@ TEST(InfoText, IndexFindsSectionsAndRefusesDamagedFiles) {
         {Utf16("<FILE a>\r\nbody", false), false},                    // no byte-order mark
         {Utf16("<FILE a\r\nbody"), false},                            // a marker without '>'
         {Utf16("<FILE " + std::string(200, 'n') + ">\r\nx"), false},  // a name past the field
+        {Utf16("<FILE " + std::string(64, 'n') + ">\r\nx"), true},   // the longest name
+        {Utf16("<FILE " + std::string(65, 'n') + ">\r\nx"), false},  // one past it
         {Utf16("<FILE a>"), true},                                    // a marker at the very end
         {odd, true},
         {{0xFF}, false},
@@ -171,6 +173,10 @@ TEST_F(RichTextFixture, StatisticsOfADemoUnitBuildingAndProject) {
     const Case kCases[] = {
         {0, DefsFindUnit("U_H_TANK"), 750},          // hit points
         {1, DefsFindBuilding("B_H_FACTORY"), 759},   // build time
+        {1, DefsFindBuilding("B_H_FACTORY"), 748},   // its dock, in the class's column
+        {1, DefsFindBuilding("B_H_MINE"), 744},      // what it digs
+        {1, DefsFindBuilding("B_H_TOWER"), 740},     // its weapon
+        {1, DefsFindBuilding("B_H_PAD"), 746},       // what a flight costs
         {2, 1, 736},                                 // the project's cost
     };
     for (const Case& c : kCases) {
@@ -197,6 +203,26 @@ TEST_F(RichTextFixture, StatisticsOfADemoUnitBuildingAndProject) {
     int x = 0;
     for (size_t i = value + 1; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; i++) x = x * 10 + (s[i] - u'0');
     EXPECT_GE(x, 110);
+}
+
+// A mine's column: each resource's name with what the type digs of it, 48 pixels further.
+TEST_F(RichTextFixture, AMinesColumnListsWhatItDigs) {
+    int mine = DefsFindBuilding("B_H_MINE");
+    ASSERT_GT(mine, 0);
+    const BuildingType& t = gBuildingTypes[mine];
+    uint32_t n = 0;
+    char16_t* p = RichTextStatsPage(mine, 1, nullptr, 0, &n);
+    std::u16string s(p, n);
+    MemFree(p);
+    int h = gMenuFonts[5].height ? gMenuFonts[5].height : 1;
+    bool any = false;
+    for (int k = 1; k <= 4; k++) {
+        char16_t row[96];
+        U16Format(row, 96, u"~224,%d~%s~272,%d~%d", k * h, GameText(72 + k), k * h, t.mineTotals[k]);
+        EXPECT_NE(s.find(row), std::u16string::npos) << k;
+        any |= t.mineTotals[k] > 0;
+    }
+    EXPECT_TRUE(any) << "the demo mine digs nothing";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "frontend/menu_save.h"
 #include "engine/gamestate.h"
 #include "net/net_transport.h"
+#include "view/panel.h"
 #include "view/view.h"
 #include "world/session.h"
 #include <gtest/gtest.h>
@@ -46,7 +47,10 @@ TEST_F(IngameMenuTest, ThePlacingWaitsUnderTheMenuAndALoadForgetsIt) {
     ASSERT_EQ(IngameMenuOpen(), 1);
     EXPECT_EQ(gGameState, GS_MENU);
     EXPECT_EQ(gOptionSlots[12], 0);          // no placing under the menu's clicks
+    gPanelHint[0] = u'x';                    // the menu's help line
+    gPanelHint[1] = 0;
     MenuReturn();
+    EXPECT_EQ(gPanelHint[0], 0);             // the battle's own hint comes back
     EXPECT_EQ(gGameState, GS_GAME);
     EXPECT_EQ(gOptionSlots[12], 7);          // back to placing the same building
     ASSERT_EQ(IngameMenuOpen(), 1);

@@ -11,6 +11,9 @@
 #include "defs/defs.h"
 #include "defs/texts.h"
 #include "engine/gamestate.h"
+#include "engine/input.h"
+#include "engine/text.h"
+#include "objects/transits.h"
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
@@ -230,3 +233,55 @@ TEST_F(PopupSession, PickModeGivesTheLaunchOrderForThePlanetClicked) {
     EXPECT_EQ(gOrderQueue[queued].target, pad);
     EXPECT_EQ(gPanelReq.launchPick, 0);
 }
+
+namespace {
+
+// A carrier in orbit of the other planet: the right button lists its cargo by unit type; the
+// left button opens its box of moves instead. A freighter's right click is an ordinary click.
+TEST_F(PopupSession, RightClickOnACarrierListsItsCargo) {
+    int kessa = DefsFindPlanet("PL_KESSA");
+    gResearchStates[0][gPlanets[kessa].node].available = 1;
+    int tank = DefsFindUnit("U_H_TANK"), marines = DefsFindUnit("U_H_MARINES_1");
+    ASSERT_GT(tank, 0);
+    ASSERT_GT(marines, 0);
+    TransitRecord& t = gTransits[0][1];
+    t = {};
+    t.carrierType = uint16_t(DefsFindUnit("U_H_FREIGHTER"));
+    t.buildingClass = 33;
+    t.state = TRANSIT_ARRIVED;
+    t.location = t.destination = uint16_t(kessa);
+    t.cargo[0].typeGroup = uint16_t(tank);
+    t.cargo[3].typeGroup = uint16_t(marines | (2 << 12));   // in control group 2
+    t.cargo[7].typeGroup = uint16_t(tank);
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gGameState = GS_GAME;
+    gGameType = GAME_CAMPAIGN;
+    ASSERT_EQ(StratScreenOpen(0), 1);
+    ASSERT_EQ(gStratTransitCount, 1);
+    MenuItem* it = MenuItemAt(gMenuHead, gStratTransits[0].x + 12, gStratTransits[0].y + 12);
+    ASSERT_NE(it, nullptr);
+    gMenuActivated = it;
+    gMenuEvent = 6;
+    it->action();
+    std::u16string list = StratBoxText();
+    char16_t row[96];
+    U16Format(row, 96, u"%s\t2", GameText(gUnitTypes[tank].nameText));
+    EXPECT_NE(list.find(row), std::u16string::npos);
+    U16Format(row, 96, u"%s\t1", GameText(gUnitTypes[marines].nameText));
+    EXPECT_NE(list.find(row), std::u16string::npos);
+    gMenuPopup = nullptr;
+    gMenuEvent = 4;
+    it->action();
+    EXPECT_EQ(std::u16string(StratBoxText()), std::u16string(GameText(675)));   // bound to another planet
+    gMenuPopup = nullptr;
+    t.buildingClass = 32;
+    gMenuEvent = 6;
+    it->action();
+    EXPECT_EQ(std::u16string(StratBoxText()), std::u16string(GameText(675)));
+    gMenuActivated = nullptr;
+    StratScreenClose();
+    t = {};
+}
+
+}  // namespace
