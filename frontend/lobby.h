@@ -36,6 +36,8 @@ int  LobbyError(int text);
 // Cuts source to width - 3 characters and "..." when longer (width at most 62).
 void TextEllipsis(const char* source, char* destination, int width);
 int  LocalAddresses(char* buffer, int cap);
+// After a lobby list box is refilled: the shared scroll column (arrows and bar) follows it.
+void ListScrollAttach(MenuItem* listItem);
 
 // The network dialogs over the game (view/net_dialogs.h): their screens, installed at start-up.
 void LobbyDialogsInstall();

@@ -41,7 +41,7 @@ int32_t     gLobbyErrorText;
 enum { LIST_PLAYERS = 0, LIST_GAMES = 1, LIST_ADDRESSES = 2, LIST_MAPS = 3 };
 
 static int32_t  sListMode;                 // what the list screen shows
-static int32_t  sListTop, sListSelected = -1;
+static int32_t  sListSelected = -1;
 static char16_t sTitle[80], sStatus[200], sDetails[600], sFieldShow[300];
 static char     sChatField[LOBBY_CHAT_MAX + 1];
 static uint32_t sJoinStart;
@@ -50,6 +50,7 @@ static uint32_t sLastTick;
 static LobbyMapInfo sChosenMap;
 static int32_t  sJoinWithMap;             // the join came from a browse row: the map is known
 static int32_t  sChatLines;               // chat lines shown since the setup screen opened
+static int32_t  sSameTraced = -1;         // the local copy's state last traced
 
 // ---- Drawing ----
 
@@ -147,24 +148,6 @@ static void FieldDraw(MenuItem*) {
     Label(sFieldShow, 1, 16);
 }
 
-static void ListRowDraw(MenuItem* it) {
-    int row = sListTop + int(reinterpret_cast<intptr_t>(it->data));
-    const char* t = row < RowCount() ? RowText(row) : nullptr;
-    if (!t) return;
-    bool sel = row == sListSelected;
-    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, sel || it == gMenuHoverItem);
-    char16_t w[80];
-    char shown[70];
-    if (sListMode == LIST_MAPS && gLobbyMapRows[row].folder) snprintf(shown, sizeof shown, "[%s]", t);
-    else snprintf(shown, sizeof shown, "%s", t);
-    if (sListMode == LIST_MAPS && !gLobbyMapRows[row].folder) {
-        size_t n = strlen(shown);
-        if (n > 4) shown[n - 4] = 0;                 // shown without ".mpm"
-    }
-    Ansi16(shown, w, 80);
-    Label(w, sel ? 1 : 0, 16);
-}
-
 static void DetailsDraw(MenuItem*) {
     if (!sDetails[0]) return;
     char line[LOBBY_LINE_CHARS];
@@ -221,26 +204,53 @@ static void RowChosen(int row) {
     if (LobbyMapLoadInfo(&sChosenMap, "") == 0) MapDetailsShow(&sChosenMap, 1);
 }
 
-static int Row0() { RowChosen(sListTop + 0); return 1; }
-static int Row1() { RowChosen(sListTop + 1); return 1; }
-static int Row2() { RowChosen(sListTop + 2); return 1; }
-static int Row3() { RowChosen(sListTop + 3); return 1; }
-static int Row4() { RowChosen(sListTop + 4); return 1; }
-static int Row5() { RowChosen(sListTop + 5); return 1; }
-static int Row6() { RowChosen(sListTop + 6); return 1; }
-static int Row7() { RowChosen(sListTop + 7); return 1; }
+// ---- The list box of the list screen and its scroll column ----
 
-static int ListStep(int dir) {
-    int n = RowCount();
-    if (n <= 0) return 1;
-    int row = std::clamp(sListSelected < 0 ? 0 : sListSelected + dir, 0, n - 1);
-    if (row < sListTop) sListTop = row;
-    if (row >= sListTop + LOBBY_ROWS) sListTop = row - LOBBY_ROWS + 1;
-    RowChosen(row);
-    return 1;
+static ListBox   sLsList = {nullptr, nullptr, LOBBY_ROWS, nullptr, nullptr, 0, 0, -1, nullptr, nullptr, nullptr, 0};
+static Slider    sLsBarValue = {0, 0, &sLsList.selected, 0};
+extern MenuItem  sLsListItem, sLsUp, sLsBar, sLsDown;
+
+// A row the player chose (click, arrow or bar): the field or the map's details follow it.
+static void ListChanged(ListBox* l) { RowChosen(l->selected); }
+
+// After a list box of the lobby is refilled the shared scroll bar is attached to it: its rows,
+// enabled only with rows beyond the visible ones, and as tall as the list less the arrows.
+void ListScrollAttach(MenuItem* listItem) {
+    ListBox* l = listItem ? static_cast<ListBox*>(listItem->data) : nullptr;
+    if (!l) return;
+    l->upArrow = &sLsUp;
+    l->downArrow = &sLsDown;
+    l->bar = &sLsBar;
+    sLsBarValue.value = &l->selected;
+    sLsBarValue.min = 0;
+    sLsBarValue.max = l->count > 1 ? l->count - 1 : 0;
+    int fh = gMenuFonts[listItem->flagsA & 3].height;
+    sLsBar.height = std::max(l->visibleRows * (fh > 0 ? fh : 1) - 32, 8);
+    ListBindScroll(l);
+    if (l->count <= l->visibleRows) sLsBar.flagsA |= 0x40;
 }
-static int ListUp() { return ListStep(-1); }
-static int ListDown() { return ListStep(1); }
+
+// The shown list's rows into the list box (folders in brackets, maps without ".mpm").
+static void ListFill() {
+    ListClear(&sLsListItem);
+    for (int row = 0; row < RowCount(); row++) {
+        char shown[70];
+        const char* t = RowText(row);
+        if (sListMode == LIST_MAPS && gLobbyMapRows[row].folder) snprintf(shown, sizeof shown, "[%s]", t);
+        else snprintf(shown, sizeof shown, "%s", t ? t : "");
+        if (sListMode == LIST_MAPS && !gLobbyMapRows[row].folder) {
+            size_t n = strlen(shown);
+            if (n > 4) shown[n - 4] = 0;
+        }
+        char16_t w[80];
+        Ansi16(shown, w, 80);
+        ListAddItem(&sLsListItem, w, nullptr);
+    }
+    sLsList.changed = ListChanged;
+    sLsList.selected = sListSelected;
+    sLsList.firstVisible = 0;
+    ListScrollAttach(&sLsListItem);
+}
 
 static int ListDelete() {
     if (sListMode == LIST_MAPS || sListSelected < 0) return 1;
@@ -248,19 +258,21 @@ static int ListDelete() {
     if (sListSelected >= RowCount()) sListSelected = RowCount() - 1;
     if (sListSelected >= 0) RowChosen(sListSelected);
     else gSaveNameField[0] = 0;
+    ListFill();
     SetupSave();
     return 1;
 }
 
 static void ListShow(int mode) {
     sListMode = mode;
-    sListTop = 0;
     sListSelected = -1;
     sDetails[0] = sStatus[0] = 0;
     gSaveNameField[0] = 0;
     if (mode == LIST_MAPS) {
         LobbyScanMaps();
         TitleSet(703);
+        if (RowCount() > 0) RowChosen(0);          // the first row's details at once
+        ListFill();
         return;
     }
     // The name screens ask for a name; the address screen has its own title.
@@ -268,6 +280,7 @@ static void ListShow(int mode) {
     if (RowCount() > 0) RowChosen(0);
     else if (mode == LIST_PLAYERS) snprintf(gSaveNameField, sizeof gSaveNameField, "%.15s", gPlayerName);
     else if (mode == LIST_GAMES) snprintf(gSaveNameField, sizeof gSaveNameField, "%.31s", gGameName);
+    ListFill();
 }
 
 extern MenuScreen LobbyListScreen;
@@ -344,22 +357,21 @@ static int ListBack() {
     return GameListShow();
 }
 
-#define LROW(fn, i) {nullptr, fn, 0x00, 0x00, 0, 0, ListRowDraw, 0, 0, 0, 40, 100 + 26 * (i), 260, 24, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 //                               submenu action      A     B     C  D     draw        images   x    y    w    h  key   data     mask text
 static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0, 0,    BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, FieldDraw,  0, 0, 0,  40,  66, 400,  26,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sLsUp      = {nullptr, ListUp,     0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0, 306, 100,  40,  24, 200, nullptr, 0, u"Up", nullptr};
-static MenuItem sLsDown    = {nullptr, ListDown,   0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0, 306, 282,  40,  24, 208, nullptr, 0, u"Dn", nullptr};
-static MenuItem sLsRows[LOBBY_ROWS] = {LROW(Row0, 0), LROW(Row1, 1), LROW(Row2, 2), LROW(Row3, 3),
-                                       LROW(Row4, 4), LROW(Row5, 5), LROW(Row6, 6), LROW(Row7, 7)};
+// The list, then its scroll column hanging on its right side (up arrow, bar, down arrow).
+MenuItem sLsListItem       = {nullptr, MenuListClick,  0x50, 0x00, 0x00, 0x00, ListDraw,   0, 0, 0, 40, 104, 260, 0, 0, &sLsList, 0, nullptr, nullptr};
+MenuItem sLsUp             = {nullptr, ListScrollUp,   0x40, 0x1A, 0x42, 0x00, WidgetDraw, MENU_SPRITE_UP, MENU_SPRITE_UP + 1, MENU_SPRITE_UP + 2, 6, 0, 16, 16, 200, nullptr, 0, nullptr, nullptr};
+MenuItem sLsBar            = {nullptr, ScrollBarDrag,  0x40, 0x04, 0x82, 0x00, SliderDraw, 0, 0, 0, 0, 0, 16, 96, 0, &sLsBarValue, 0, nullptr, nullptr};
+MenuItem sLsDown           = {nullptr, ListScrollDown, 0x40, 0x1A, 0x82, 0x00, WidgetDraw, MENU_SPRITE_DOWN, MENU_SPRITE_DOWN + 1, MENU_SPRITE_DOWN + 2, 0, 0, 16, 16, 208, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsDetails = {nullptr, nullptr,    0x40, 0x00, 0, 0,    DetailsDraw, 0, 0, 0, 356, 100, 244, 200,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsStatus  = {nullptr, nullptr,    0x40, 0x00, 0, 0,    StatusDraw, 0, 0, 0,  40, 320, 560,  24,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsDelete  = {nullptr, ListDelete, 0x00, 0x10, 0, 0,    ButtonDraw, 0, 0, 0,  40, 400, 160,  30, 211, nullptr, 0, u"Delete", nullptr};
 static MenuItem sLsOk      = {nullptr, ListOk,     0x00, 0x20, 0, 0,    ButtonDraw, 0, 0, 0, 240, 400, 160,  30,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsCancel  = {nullptr, ListBack,   0x00, 0x40, 0, 0,    ButtonDraw, 0, 0, 0, 440, 400, 160,  30,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem* sLsItems[] = {&sLsTitle, &sLsField, &sLsUp, &sLsDown, &sLsRows[0], &sLsRows[1], &sLsRows[2], &sLsRows[3],
-                               &sLsRows[4], &sLsRows[5], &sLsRows[6], &sLsRows[7], &sLsDetails, &sLsStatus,
+static MenuItem* sLsItems[] = {&sLsTitle, &sLsField, &sLsListItem, &sLsUp, &sLsBar, &sLsDown, &sLsDetails, &sLsStatus,
                                &sLsDelete, &sLsOk, &sLsCancel, nullptr};
 MenuScreen LobbyListScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 MenuScreen LobbyNameScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
@@ -773,11 +785,11 @@ static void SetupRefresh();
 static int SetupFrame() {
     uint32_t now = PlatTicks();
     if (gLobby.phase == LOBBY_PHASE_TABLE) {
-        int lines = gLobby.lineCount, same = gLobby.mapLocalSame;
+        int lines = gLobby.lineCount;
         LobbyFrame(&gLobby, now);
         if (gLobby.lineCount != lines) PlatTrace("lobby_lines", gLobby.lineCount);
         ChatLinesTrace(lines);
-        if (gLobby.mapLocalSame != same) PlatTrace("lobby_same", gLobby.mapLocalSame);
+        if (gLobby.mapLocalSame != sSameTraced) PlatTrace("lobby_same", sSameTraced = gLobby.mapLocalSame);
         if (gLobby.mapRefreshed) {
             gLobby.mapRefreshed = 0;
             PlatTrace("lobby_map", 1);
@@ -898,6 +910,7 @@ static void SetupRefresh() {
 static int OpenSetup() {
     gSaveNameField[0] = 0;
     sChatLines = 0;
+    sSameTraced = -1;
     sChatField[0] = 0;
     TitleSet(703);
     if (gLobby.gameName[0]) AnsiToWide(sTitle, 80, gLobby.gameName);

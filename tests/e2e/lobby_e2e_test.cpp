@@ -44,23 +44,31 @@ void TypeText(ProgRun* run, const std::string& when, int from, const std::string
     }
 }
 
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
 TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     int port = 30000 + int(getpid() % 20000);
     ProgRun a("lobby_a"), b("lobby_b");
     a.WriteData("velmora.cfg", Cfg(port));
     b.WriteData("velmora.cfg", Cfg(0));
     b.RemoveData("Maps");                                   // B has no network maps at all
+    // A offers the two-place map alone: its rows do not move when the demo gains maps.
+    std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm"));
+    a.RemoveData("Maps");
+    std::filesystem::create_directories(a.DataPath("Maps"));
+    a.WriteData("Maps/Duel.mpm", duel);
     a.TimeoutMs(25000);
     b.TimeoutMs(25000);
     // A: past the intro, the network entry, its name, create, the game's name, the map
-    // folder's rows (the folder, then Duel, then Wide256): Duel.
+    // folder's one row, chosen at once.
     a.Script("@state=3+5 key Escape");
     a.Script("@state=3+40 key N");
     a.Script("@lobby_open=1+5 key Return");
     a.Script("@lobby_games=1+5 key C");
     a.Script("@lobby_games=1+10 key Return");
-    a.Script("@lobby_games=1+15 key Down");
-    a.Script("@lobby_games=1+17 key Down");
     a.Script("@lobby_games=1+20 key Return");
     // B, once A hosts: its name, the address screen, A's address typed.
     b.Script("@state=3+5 key Escape");
@@ -105,11 +113,6 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     std::string da((std::istreambuf_iterator<char>(fa)), {}), db((std::istreambuf_iterator<char>(fb)), {});
     EXPECT_GT(da.size(), 1000u);
     EXPECT_EQ(da, db);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), {});
 }
 
 std::string LobbyDump(const char* who, const ProgResult& r) {
@@ -171,18 +174,22 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
         if (i > 0) ScriptJoin(&r, relay.Front(0));
     }
     ProgRun &a = *runs[0], &b = *runs[1], &c = *runs[2], &d = *runs[3];
-    // C holds another map under the eight-place map's name, D no maps at all.
+    // A offers the eight-place map alone (its rows do not move when the demo gains maps), C
+    // holds another map under that name, D no maps at all.
     std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm"));
+    std::string wide = ReadAll(a.DataPath("Maps/Wide256.mpm"));
     ASSERT_GT(duel.size(), 1000u);
+    ASSERT_GT(wide.size(), 100000u);
+    a.RemoveData("Maps");
+    std::filesystem::create_directories(a.DataPath("Maps"));
+    a.WriteData("Maps/Wide256.mpm", wide);
     c.RemoveData("Maps");
     std::filesystem::create_directories(c.DataPath("Maps"));
     c.WriteData("Maps/Wide256.mpm", duel);
     d.RemoveData("Maps");
-    // A: create, the game's name as remembered, the map folder's rows (the folder, Duel,
-    // Input, Wide256): Wide256.
+    // A: create, the game's name as remembered, the map folder's one row, chosen at once.
     a.Script("@lobby_games=1+5 key C");
     a.Script("@lobby_games=1+10 key Return");
-    for (int i = 0; i < 4; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
     a.Script("@lobby_games=1+25 key Return");
     // B, the last to join: a chat line once it is in.
     TypeText(&b, "@lobby_setup=2", 20, "hi");
@@ -224,8 +231,7 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     EXPECT_EQ(sides, (std::vector<long>{0, 1, 2, 3}));
     // B's copy was the host's already; C's and D's are now, byte for byte, and C's own copy
     // stays under the first free numbered name.
-    std::string wide = ReadAll(a.DataPath("Maps/Wide256.mpm"));
-    ASSERT_GT(wide.size(), 100000u);
+    EXPECT_TRUE(ReadAll(a.DataPath("Maps/Wide256.mpm")) == wide);
     EXPECT_FALSE(res[1].Has("lobby_map", 1));
     EXPECT_TRUE(res[2].Has("lobby_map", 1));
     EXPECT_TRUE(res[3].Has("lobby_map", 1));
@@ -233,6 +239,43 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     EXPECT_TRUE(ReadAll(d.DataPath("Maps/Wide256.mpm")) == wide);
     EXPECT_TRUE(ReadAll(c.DataPath("Maps/0Wide256.mpm")) == duel);
     EXPECT_GT(relay.Carried(), 0u);
+}
+
+// The browse: A hosts at the lobby's own ports (no NetPort), B's game list finds it on
+// loopback, B joins the found row with the map record that came with it, both start.
+TEST(LobbyE2e, TheGameListFindsTheHostAndJoinsItsRow) {
+    ProgRun a("lobbyb_a"), b("lobbyb_b");
+    for (ProgRun* r : {&a, &b}) {
+        r->WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\n");
+        r->Env("VELMORA_FRAME_LIMIT", "1");
+        r->TimeoutMs(40000);
+    }
+    ScriptName(&a, "ann");
+    ScriptName(&b, "bob");
+    std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm"));   // A offers Duel alone
+    a.RemoveData("Maps");
+    std::filesystem::create_directories(a.DataPath("Maps"));
+    a.WriteData("Maps/Duel.mpm", duel);
+    a.Script("@lobby_games=1+5 key C");
+    a.Script("@lobby_games=1+10 key Return");
+    a.Script("@lobby_games=1+20 key Return");
+    b.Script("@lobby_browse=1+5 key J");                   // the row found, chosen at once
+    a.Script("@lobby_lines=1+30 key F2");                  // B's join notice
+    for (ProgRun* r : {&a, &b}) r->Script("@lobby_game=1+30 close");
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(a.WaitTrace("lobby_setup", 1, 30000)) << LobbyDump("A", a.TraceNow());
+    ASSERT_TRUE(b.Start());
+    ProgResult rb = b.Wait(), ra = a.Wait();
+    EXPECT_EQ(ra.exitCode, 0) << LobbyDump("A", ra);
+    EXPECT_EQ(rb.exitCode, 0) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_browse", 1)) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_joined", 2)) << LobbyDump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_same", 1)) << LobbyDump("B", rb);   // its copy checked at the join
+    for (const ProgResult* r : {&ra, &rb}) {
+        EXPECT_TRUE(r->Has("lobby_game", 1)) << LobbyDump("?", *r);
+        EXPECT_TRUE(r->Has("lobby_sides", 2)) << LobbyDump("?", *r);
+        EXPECT_FALSE(r->HasKey("lobby_error")) << LobbyDump("?", *r);
+    }
 }
 
 }  // namespace
