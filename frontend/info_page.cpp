@@ -2,6 +2,8 @@
 // definitions, and the screen that shows them over the running game.
 #include "frontend/info_page.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_startup.h"
+#include "frontend/menu_widgets.h"
 #include "frontend/popup.h"
 #include "defs/buildings.h"
 #include "defs/research.h"
@@ -446,27 +448,44 @@ static void IndexLoad() {
     MemFree(block);
 }
 
-enum { PANEL_W = 460, PANEL_H = 430 };
-static int PanelX() { return (gScreenWidth - PANEL_W) / 2 - (gScreenWidth > 640 ? 80 : 60); }
-static int PanelY() { return (gScreenHeight - PANEL_H) / 2; }
+// The page sits on its panel decoration (menu sprite 67); without it, on drawn plates.
+enum { PANEL_W = 460, PANEL_H = 430, MENU_SPRITE_INFO_PANEL = 67 };
+static bool PanelSprite() { return MenuSpriteWidth(MENU_SPRITE_INFO_PANEL) > 0 && MenuSpriteHeight(MENU_SPRITE_INFO_PANEL) > 0; }
+static int PanelW() { return PanelSprite() ? MenuSpriteWidth(MENU_SPRITE_INFO_PANEL) : PANEL_W; }
+static int PanelH() { return PanelSprite() ? MenuSpriteHeight(MENU_SPRITE_INFO_PANEL) : PANEL_H; }
+static int PanelX() { return (gScreenWidth - PanelW()) / 2 - (PanelSprite() || gScreenWidth > 640 ? 80 : 60); }
+static int PanelY() { return (gScreenHeight - PanelH()) / 2; }
 
 static void PanelDraw(MenuItem*) {
     int x0 = PanelX(), y0 = PanelY();
-    PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
-    PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
-    PopupBorder(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 1);
-    int fx = x0 + 70, fy = y0 + 16;
-    PopupPlate(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
-    FilmDraw(fx, fy);
-    PopupBorder(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
-    MenuRect nr = {x0, y0 + 268, x0 + PANEL_W, y0 + 286};
+    int fx, fy, px, py;
+    MenuRect nr;
+    if (PanelSprite()) {
+        SpriteDrawFullScreen(gMenuSpriteBase + MENU_SPRITE_INFO_PANEL, x0, y0);
+        fx = x0 + 80, fy = y0 + 46;
+        px = x0 + 15, py = y0 + 343;
+        nr = {x0 + 110, y0 + 314, x0 + 350, y0 + 336};   // between the page buttons
+        FilmDraw(fx, fy);
+    } else {
+        PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
+        PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
+        PopupBorder(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 1);
+        fx = x0 + 70, fy = y0 + 16;
+        PopupPlate(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
+        FilmDraw(fx, fy);
+        PopupBorder(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
+        px = x0 + 16, py = y0 + 294;
+        nr = {x0, y0 + 268, x0 + PANEL_W, y0 + 286};
+        PopupBorder(px - 2, py - 2, px + RICH_PAGE_W + 2, py + RICH_PAGE_H + 2, 0);
+    }
     MenuTextDraw(5 < MENU_FONTS ? 4 : 0, 0, sTitle, &nr, 0);
-    int px = x0 + 16, py = y0 + 294;
-    PopupBorder(px - 2, py - 2, px + RICH_PAGE_W + 2, py + RICH_PAGE_H + 2, 0);
+    // Every page is written over the panel's own text band, prepared when the menus start.
+    if (gInfoTextPageBackground) ImageDrawClippedX(gInfoTextPageBackground, px, py, 0, gScreenWidth);
     if (sJoined && gInfoPage >= 0 && gInfoPage < gInfoPageCount) RichTextPage(sJoined, sJoinedLength, sPageStarts[gInfoPage], px, py, true);
     char16_t pg[32];
     U16Format(pg, 32, u"%d / %d", gInfoPage + 1, gInfoPageCount);
-    MenuRect pr = {x0, y0 + PANEL_H - 22, x0 + PANEL_W - 10, y0 + PANEL_H - 6};
+    MenuRect pr = {x0, y0 + PanelH() - 22, x0 + PanelW() - 10, y0 + PanelH() - 6};
+    if (PanelSprite()) pr = {x0 + 350, y0 + 318, x0 + PanelW() - 66, y0 + 334};
     MenuTextDraw(0, 0, pg, &pr, 8);
 }
 
@@ -494,18 +513,44 @@ static MenuItem sInfoNext  = {nullptr, InfoPageNext,     0x00, 0x10, 0, 0, Popup
 static MenuItem* sInfoItems[] = {&sInfoPanel, &sInfoPrev, &sInfoClose, &sInfoNext, nullptr};
 static MenuScreen InfoPageScreen = {sInfoItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
+// The page buttons: menu sprites for normal, hover and pressed (previous 68, close 69, next 70,
+// each state three further) in the gap between the film and the text band; plain buttons
+// below the page without them.
 static void ButtonsPlace() {
-    int x0 = PanelX(), y = PanelY() + PANEL_H - 50;
-    sInfoPrev.x = x0 + 40;
-    sInfoClose.x = x0 + (PANEL_W - 110) / 2;
-    sInfoNext.x = x0 + PANEL_W - 150;
-    sInfoPrev.y = sInfoClose.y = sInfoNext.y = y;
-    sInfoPrev.text = GameText(665);
-    sInfoNext.text = GameText(666);
-    sInfoClose.text = GameText(667);
-    sInfoPrev.helpText = GameText(665);
-    sInfoNext.helpText = GameText(666);
-    sInfoClose.helpText = GameText(667);
+    MenuItem* b[3] = {&sInfoPrev, &sInfoClose, &sInfoNext};
+    int x0 = PanelX(), y0 = PanelY();
+    bool sprites = PanelSprite() && MenuSpriteWidth(68) > 0;
+    for (int k = 0; k < 3; k++) {
+        b[k]->text = GameText(665 + k);
+        b[k]->helpText = GameText(665 + k);
+        if (sprites) {
+            b[k]->flagsB |= 0x02;
+            b[k]->draw = WidgetDraw;
+            b[k]->imageNormal = 68 + (k == 0 ? 0 : k == 1 ? 1 : 2);
+            b[k]->imageHover = b[k]->imageNormal + 3;
+            b[k]->imagePressed = b[k]->imageNormal + 6;
+            b[k]->width = MenuSpriteWidth(b[k]->imageNormal);
+            b[k]->height = MenuSpriteHeight(b[k]->imageNormal);
+            b[k]->text = nullptr;   // the sprite carries the sign; the help line names it
+            b[k]->y = y0 + 312;
+        } else {
+            b[k]->flagsB &= uint8_t(~0x02);
+            b[k]->draw = PopupButtonDraw;
+            b[k]->imageNormal = b[k]->imageHover = b[k]->imagePressed = 0;
+            b[k]->width = 110;
+            b[k]->height = 28;
+            b[k]->y = y0 + PANEL_H - 50;
+        }
+    }
+    if (sprites) {
+        sInfoPrev.x = x0 + 15;
+        sInfoNext.x = sInfoPrev.x + sInfoPrev.width + 6;
+        sInfoClose.x = x0 + PanelW() - 15 - sInfoClose.width;
+    } else {
+        sInfoPrev.x = x0 + 40;
+        sInfoClose.x = x0 + (PANEL_W - 110) / 2;
+        sInfoNext.x = x0 + PANEL_W - 150;
+    }
 }
 
 int InfoScreenOpen(int32_t index, int32_t kind) {
