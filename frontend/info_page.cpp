@@ -21,6 +21,7 @@
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "net/net.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -259,7 +260,7 @@ static void CostLine(TextBuf* b, const DefCost* cost, int n) {
     for (int i = 0; i < n; i++)
         if (cost[i].kind >= 1 && cost[i].kind <= 4) sum[cost[i].kind - 1] += cost[i].amount;
     PutF(b, u"~0,%d~%s  ", RICH_PAGE_H - 2 - LineHeight(1), GameText(736));
-    for (int k = 0; k < 4; k++) PutF(b, u"%s%s $S%d %d", k ? u", " : u"", GameText(73 + k), k + 1, sum[k]);
+    for (int k = 0; k < 4; k++) PutF(b, u"%s%s%s%d", k ? u", " : u"", gResourceLabels[k].name, gResourceLabels[k].icon, sum[k]);
 }
 
 static void UnitRows(TextBuf* b, int type, bool cost) {
@@ -283,30 +284,50 @@ static void UnitRows(TextBuf* b, int type, bool cost) {
 }
 
 // The class's own rows in the second column (x 214): what a mine digs, what a store holds, a
-// tower's weapon, a factory's dock, what a base, port or pad carries on a flight.
-static void ClassRows(TextBuf* b, int type) {
+// tower's weapon, a factory's dock, what a base, port or pad carries on a flight. On the
+// upgrade part (base: the type upgraded from) some rows start a line lower and a training
+// hall lists only what the upgrade changes.
+static void ClassRows(TextBuf* b, int type, int base = 0) {
     const BuildingType& t = gBuildingTypes[type];
     int h = LineHeight(1), cls = t.typeClass % 20, x = 214, side = SideValid(gLocalSide) ? gLocalSide : 0;
-    auto perResource = [&](int heading, const int32_t* values, int dx) {
-        PutF(b, u"~%d,0~%s", x, GameText(heading));
-        for (int k = 1; k <= 4; k++) PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, k * h, GameText(72 + k), x + 10 + dx, k * h, values[k]);
+    int low = base ? h : 0;
+    auto perResource = [&](int heading, const int32_t* values, int dx, int y0) {
+        PutF(b, u"~%d,%d~%s", x, y0, GameText(heading));
+        for (int k = 1; k <= 4; k++)
+            PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, y0 + k * h, gResourceLabels[k - 1].name, x + 10 + dx, y0 + k * h, values[k]);
     };
-    if (cls == 2) perResource(744, t.mineTotals, 48);
-    else if (cls == 16) perResource(745, t.capacity, 48);
+    if (cls == 1) {
+        PutF(b, u"~%d,0~%s", x + 20, GameText(base ? 741 : BuildingTypeTrainsSquad(type) ? 742 : 743));
+        int row = 1, col = 0;
+        for (int ut = 1; ut < MAX_UNIT_TYPES && col < 2; ut++) {
+            double was = base ? gBuildingTypes[base].productionTimes[ut] : 0;
+            if (t.productionTimes[ut] == was || (!base && t.productionTimes[ut] == 0) || !gUnitTypes[ut].nameText) continue;
+            PutF(b, u"~%d,%d~%s", x + 10 + col * 100, row * h, GameText(gUnitTypes[ut].nameText));
+            if (++row > 4) { row = 1; col++; }
+        }
+    } else if (cls == 2) perResource(744, t.mineTotals, 48, 0);
+    else if (cls == 16) perResource(745, t.capacity, 48, 0);
     else if (cls == 5) {
         int w = t.weapon > 0 && t.weapon < MAX_WEAPON_DEFS ? t.weapon : 0;
         Row(b, x, x + 110, 0, GameText(740), w ? int(gWeaponDefs[w].power[side]) : 0);
     } else if (cls >= 7 && cls <= 10) {
         Row(b, x, x + 110, 0, GameText(748), t.workParam);
     } else if (cls == 13) {
-        PutF(b, u"~%d,0~%s~%d,0~%d", x + 120, GameText(718), x + 160, t.workParam);
+        PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 120, low, GameText(718), x + 160, low, t.workParam);
     }
     if (cls == 6 || cls == 12 || cls == 13) {
         int32_t amounts[5] = {0, 0, 0, 0, 0};
         for (const DefCost& c : t.cargo)
             if (c.kind >= 1 && c.kind <= 4) amounts[c.kind] += c.amount;
-        perResource(746, amounts, 40);
+        perResource(746, amounts, 40, low);
     }
+}
+
+// The research node that makes a building type buildable, 0 for none.
+static int BuildingNode(int type) {
+    for (int n = 1; n < MAX_RESEARCH_NODES; n++)
+        if (gResearchNodes[n].kind == 1 && gResearchNodes[n].enabled == type) return n;
+    return 0;
 }
 
 static void BuildingRows(TextBuf* b, int type) {
@@ -321,9 +342,8 @@ static void BuildingRows(TextBuf* b, int type) {
     }
     if (!base) Row(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
     ClassRows(b, type);
-    // What it trains, in the second column.
-    if (cls == 1 || cls == 21 || (cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
-        if (cls == 1 || cls == 21) PutF(b, u"~234,0~%s", GameText(BuildingTypeTrainsSquad(type) ? 742 : 743));
+    // What a factory trains, in the second column.
+    if ((cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
         int row = 1, col = 0;
         for (int ut = 1; ut < MAX_UNIT_TYPES && col < 2; ut++) {
             if (t.productionTimes[ut] <= 0 || !gUnitTypes[ut].nameText) continue;
@@ -333,9 +353,20 @@ static void BuildingRows(TextBuf* b, int type) {
     }
     if (!base) CostLine(b, t.cost, 7);
     if (t.upgradeNext > 0 && t.upgradeNext < MAX_BUILDING_TYPES) {
-        const BuildingType& nx = gBuildingTypes[t.upgradeNext];
+        // The upgrade's own page: its name, whether research stands in the way, its cost by
+        // resource and its class rows.
+        int next = t.upgradeNext;
+        const BuildingType& nx = gBuildingTypes[next];
+        int side = SideValid(gLocalSide) ? gLocalSide : 0;
         PutF(b, u"^$1~0,0~%s~90,0~%s", GameText(764), GameText(nx.nameText));
-        CostLine(b, nx.cost, 7);
+        PutF(b, u"~0,%d~%s", h, ResearchAvailable(side, BuildingNode(next)) ? u" " : GameText(765));
+        int32_t sum[5] = {0, 0, 0, 0, 0};
+        for (const DefCost& c : nx.cost)
+            if (c.kind >= 1 && c.kind <= 4) sum[c.kind] += c.amount;
+        PutF(b, u"~0,%d~%s", 2 * h, GameText(736));
+        for (int k = 1; k <= 4; k++)
+            PutF(b, u"~4,%d~%s~48,%d~%d", (2 + k) * h, gResourceLabels[k - 1].name, (2 + k) * h, sum[k]);
+        ClassRows(b, next, type);
     }
 }
 
@@ -361,6 +392,7 @@ static void ProjectRows(TextBuf* b, int project) {
 char16_t* RichTextStatsPage(int index, int kind, const char16_t* body, uint32_t bodyLength, uint32_t* length) {
     TextBuf b = {static_cast<char16_t*>(MemAllocZeroed(1024, sizeof(char16_t))), 0, 1024};
     if (!b.s) return nullptr;
+    if (!gResourceLabels[0].name) ResourceLabelInit();   // the menus have not started (tools, tests)
     Put(&b, u"#80FF00$1");
     if (kind == 0 && index > 0 && index < MAX_UNIT_TYPES) UnitRows(&b, index, true);
     if (kind == 1 && index > 0 && index < MAX_BUILDING_TYPES) BuildingRows(&b, index);

@@ -11,6 +11,8 @@
 #include "engine/res.h"
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
+#include "defs/research.h"
+#include "objects/research.h"
 #include "tests/support/session_runner.h"
 #include <string>
 #include <vector>
@@ -223,6 +225,39 @@ TEST_F(RichTextFixture, AMinesColumnListsWhatItDigs) {
         any |= t.mineTotals[k] > 0;
     }
     EXPECT_TRUE(any) << "the demo mine digs nothing";
+}
+
+// A type with an upgrade gets a page of its own: the next type's name, whether research still
+// stands in its way, and what it costs by resource, one row each.
+TEST_F(RichTextFixture, TheUpgradePageNamesTheNextTypeItsResearchAndItsCost) {
+    int housing = DefsFindBuilding("B_H_HOUSING"), large = DefsFindBuilding("B_H_HOUSING2");
+    ASSERT_GT(housing, 0);
+    ASSERT_EQ(gBuildingTypes[housing].upgradeNext, large);
+    int node = 0;
+    for (int r = 1; r < MAX_RESEARCH_NODES && !node; r++)
+        if (gResearchNodes[r].kind == 1 && gResearchNodes[r].enabled == large) node = r;
+    ASSERT_GT(node, 0);
+    gLocalSide = 0;
+    int h = gMenuFonts[5].height ? gMenuFonts[5].height : 1;
+    for (int researched = 0; researched < 2; researched++) {
+        gResearchStates[0][node].available = uint8_t(researched);
+        uint32_t n = 0;
+        char16_t* p = RichTextStatsPage(housing, 1, nullptr, 0, &n);
+        std::u16string s(p, n);
+        MemFree(p);
+        std::u16string head = std::u16string(u"^$1~0,0~") + GameText(764) + u"~90,0~" + GameText(gBuildingTypes[large].nameText);
+        size_t at = s.find(head);
+        ASSERT_NE(at, std::u16string::npos) << researched;
+        char16_t line[64];
+        U16Format(line, 64, u"~0,%d~%s", h, researched ? u" " : GameText(765));
+        EXPECT_NE(s.find(line, at), std::u16string::npos) << researched;
+        int32_t ore = 0;
+        for (const DefCost& c : gBuildingTypes[large].cost)
+            if (c.kind == 1) ore += c.amount;
+        ASSERT_GT(ore, 0);
+        U16Format(line, 64, u"~4,%d~%s~48,%d~%d", 3 * h, GameText(73), 3 * h, ore);
+        EXPECT_NE(s.find(line, at), std::u16string::npos) << "the upgrade's ore row";
+    }
 }
 
 }  // namespace
