@@ -370,6 +370,52 @@ static void BuildingRows(TextBuf* b, int type) {
     }
 }
 
+// A percent change: nothing for 0, else the label, its value 4 pixels on (the sign, when it has
+// one, before the figures) and " %" 32 pixels after the value's start. The pen moves past it.
+static void SignedRow(TextBuf* b, int* penX, int y, const char16_t* label, int value, char16_t sign) {
+    if (value == 0) return;
+    int f = FontOf(1), vx = *penX + MenuTextWidth(f, label) + 4;
+    char16_t v[16];
+    if (sign) U16Format(v, 16, u"%c%d", sign, value < 0 ? -value : value);
+    else U16Format(v, 16, u"%d", value);
+    PutF(b, u"~%d,%d~%s~%d,%d~%s~%d,%d~ %%", *penX, y, label, vx, y, v, vx + 32, y);
+    // Past the " %" too, so the next label does not cover it.
+    *penX = vx + 32 + MenuTextWidth(f, u" %") + 8;
+}
+
+// An upgrade's changes on one line, then the names of what it changes in columns of four.
+static int UpgradeRows(TextBuf* b, int upgrade, int y) {
+    const UpgradeDef& u = gUpgradeDefs[upgrade];
+    int h = LineHeight(1), x = 0;
+    if (u.targetKind == 1) {
+        SignedRow(b, &x, y, GameText(749), int(u.stepSpeed), u'+');
+        SignedRow(b, &x, y, GameText(752), u.energy, 0);
+    } else if (u.targetKind == 2) {
+        SignedRow(b, &x, y, GameText(753), u.rangeMin, u'-');
+        SignedRow(b, &x, y, GameText(754), u.rangeMax, u'+');
+        SignedRow(b, &x, y, GameText(755), u.missing, u'-');
+        SignedRow(b, &x, y, GameText(756), u.spare, u'+');
+        SignedRow(b, &x, y, GameText(757), u.power, u'+');
+    }
+    y += h;
+    int shown = 0;
+    for (int i = 0; i < 16; i++) {
+        int t = u.targets[i], text = 0;
+        if (u.targetKind == 1 && t > 0 && t < MAX_UNIT_TYPES && gUnitTypes[t].squadSize <= 1) text = gUnitTypes[t].nameText;
+        else if (u.targetKind == 2 && t > 0 && t < MAX_WEAPON_DEFS) text = gWeaponDefs[t].nameText;
+        if (!text) continue;
+        PutF(b, u"~%d,%d~%s", (shown / 4) * 120, y + (shown % 4) * h, GameText(text));
+        shown++;
+    }
+    return y + std::min(shown, 4) * h;
+}
+
+static bool IsUpgradeTarget(int type) {
+    for (int t = 1; t < MAX_BUILDING_TYPES; t++)
+        if (gBuildingTypes[t].upgradeNext == type) return true;
+    return false;
+}
+
 static void ProjectRows(TextBuf* b, int project) {
     const ProjectDef& pd = gProjectDefs[project];
     int h = LineHeight(1), y = 0;
@@ -379,11 +425,13 @@ static void ProjectRows(TextBuf* b, int project) {
         for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
         if (!lists) continue;
         if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
-            PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gBuildingTypes[r.enabled].nameText));
+            PutF(b, u"~0,%d~%s %s", y, GameText(IsUpgradeTarget(r.enabled) ? 766 : 767), GameText(gBuildingTypes[r.enabled].nameText));
             y += h;
         } else if (r.kind == 2 && r.enabled < MAX_UNIT_TYPES) {
             PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gUnitTypes[r.enabled].nameText));
             y += h;
+        } else if (r.kind == 6 && r.enabled > 0 && r.enabled < MAX_UPGRADE_DEFS) {
+            y = UpgradeRows(b, r.enabled, y);
         }
     }
     CostLine(b, pd.cost, 7);

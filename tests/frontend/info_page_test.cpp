@@ -260,4 +260,44 @@ TEST_F(RichTextFixture, TheUpgradePageNamesTheNextTypeItsResearchAndItsCost) {
     }
 }
 
+// A project that leads to an upgrade lists its percent changes (a zero change writes nothing,
+// the speed carries its sign) and the unit types it changes, single units only.
+TEST_F(RichTextFixture, AProjectsUpgradeShowsItsSignedChangesAndItsTargets) {
+    struct Case { const char* node; bool speed; const char* shownUnit; };
+    const Case kCases[] = {
+        {"P_J_H_ARMOUR", true, "U_H_MECH"},         // energy 20, speed 10
+        {"P_J_A_CARAPACE", false, "U_A_STRIDER"},   // energy 20 only
+    };
+    for (const Case& c : kCases) {
+        int node = DefsFindProgress(c.node), project = 0;
+        for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+            if (gProjectDefs[i].node == node) project = i;
+        ASSERT_GT(project, 0) << c.node;
+        uint32_t n = 0;
+        char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+        std::u16string s(p, n);
+        MemFree(p);
+        size_t strength = s.find(GameText(752));
+        ASSERT_NE(strength, std::u16string::npos) << c.node;
+        EXPECT_NE(s.find(u"~20~", strength), std::u16string::npos) << "the strength's value, without a sign";
+        EXPECT_EQ(s.find(GameText(749)) != std::u16string::npos, c.speed) << c.node;
+        size_t speed = s.find(u"~+10~");
+        if (c.speed) EXPECT_NE(speed, std::u16string::npos) << "the speed's signed value";
+        if (c.speed) EXPECT_NE(s.find(u"~ %", speed), std::u16string::npos) << "and its percent";
+        EXPECT_EQ(s.find(GameText(753)), std::u16string::npos) << "a weapon row on a unit upgrade";
+        EXPECT_NE(s.find(GameText(gUnitTypes[DefsFindUnit(c.shownUnit)].nameText)), std::u16string::npos) << c.shownUnit;
+    }
+    // A squad is left out of the targets.
+    int marines = DefsFindUnit("U_H_MARINES");
+    ASSERT_GT(gUnitTypes[marines].squadSize, 1);
+    int project = 0;
+    for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+        if (gProjectDefs[i].node == DefsFindProgress("P_J_H_ARMOUR")) project = i;
+    uint32_t n = 0;
+    char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+    std::u16string s(p, n);
+    MemFree(p);
+    EXPECT_EQ(s.find(GameText(gUnitTypes[marines].nameText)), std::u16string::npos);
+}
+
 }  // namespace
