@@ -424,6 +424,9 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_LE(done[0], steps[0] + 1);
     EXPECT_TRUE(r.Has("results_continue", 2));   // the next battle
+    // The table's panel slid in to its place and, on leaving, out past the screen's left edge.
+    EXPECT_TRUE(r.Has("results_panel_in", 0));
+    EXPECT_TRUE(r.Has("results_panel_out", -320 - 640));
     ASSERT_TRUE(r.Has("next_battle", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("system", 2));
     int torva = DefsFindPlanet("PL_TORVA");
