@@ -58,7 +58,7 @@ int ConfigLine(char* line) {
     if (strcmp(key, "moves") == 0 || strcmp(key, "until") == 0) {
         double d = 0;
         bool moves = key[0] == 'm';
-        if (sscanf(rest, "%lf", &d) != 1 || !(d >= (moves ? 0.05 : 1.0) && d <= (moves ? 600.0 : 3600.0))) return -1;
+        if (sscanf(rest, "%lf", &d) != 1 || !(d >= (moves ? 0.01 : 1.0) && d <= (moves ? 600.0 : 3600.0))) return -1;
         (moves ? sCfg.moves : sCfg.until) = d;
         return 0;
     }

@@ -68,6 +68,10 @@ enum {
 };
 
 // Payload bytes of each control sub-code below 16; the others carry none.
+// A full incoming buffer ends the game (the peers would differ): eight peers giving 60 orders a
+// game second each with the start's delay of 10 s must fit.
+static_assert(ORDER_INCOMING_MAX >= NET_SIDES * 60 * 10);
+
 static const uint8_t kControlPayload[16] = {0, 0, 0, 0, 4, 12, 4, 4, 12, 12, 4, 8, 12, 8, 0, 12};
 
 static int32_t PayloadId(const uint8_t* b) { int32_t v; memcpy(&v, b, 4); return v; }

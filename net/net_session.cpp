@@ -280,6 +280,7 @@ void NetSessionApplyPacket(NetSession* s, int32_t conn, const uint8_t* data, int
         if (!c->toHost || c->state != NET_CONN_PENDING || length != REFUSE_SIZE) break;
         uint8_t why = RdU8(&r);
         s->refused = why >= NET_REFUSE_VERSION && why <= NET_REFUSE_STARTED ? int32_t(why) : int32_t(NET_REFUSE_VERSION);
+        PlatTrace("net_refused", s->refused);
         ConnDrop(s, conn);
         return;
     }
@@ -436,7 +437,10 @@ static void OnDisconnect(NetSession* s, const PlatNetEvent& ev) {
     int c = ConnByPeer(s, ev.peer);
     if (c < 0) return;
     NetSessionConn* k = &s->conns[c];
-    if (k->toHost && s->localId == 0 && s->refused == NET_REFUSE_NONE) s->refused = NET_REFUSE_LOST;
+    if (k->toHost && s->localId == 0 && s->refused == NET_REFUSE_NONE) {
+        s->refused = NET_REFUSE_LOST;
+        PlatTrace("net_refused", s->refused);
+    }
     if (k->state == NET_CONN_MEMBER && s->started) {
         // In a game the player stays listed: a lost link is silence, the game decides the drop.
         k->peer = -1;

@@ -139,7 +139,8 @@ DbBytes DbPanelPicture(int slot, const char* name) {
     default: break;
     }
     if (slot >= 4 && slot <= 13) DbTabsAndHeaders(c, slot, ink, lit);
-    if (slot >= 19 && slot <= 24) DbTriangle(c, l.w / 2, cy, slot <= 21, ink);     // list arrows
+    // list arrows: the first of each pair scrolls towards later rows, so it points down
+    if (slot >= 19 && slot <= 24) DbTriangle(c, l.w / 2, cy, slot >= 22, ink);
     if (slot >= 25 && slot <= 30) DbTriangle(c, l.w / 2, cy, slot <= 27, ink);
     if (const char* word = DbButtonWord(slot)) DbWord(c, 0, l.w, word, ink);
     uint16_t body = DbRgb(150, 150, 170), dark = DbRgb(30, 30, 40);
@@ -198,20 +199,20 @@ const DbPanelText kDbPanelTexts[] = {
     {213, "Zoom the minimap in"}, {214, "Zoom the minimap out"},
     {215, "Buildings"}, {216, "Units"}, {217, "Planet"}, {218, "Planet information"},
     {219, "Star map"}, {222, "Selected units"}, {223, "Group editor"},
-    {224, "Scroll the selection up"}, {225, "Scroll the selection down"},
-    {226, "Scroll the ungrouped units up"}, {227, "Scroll the ungrouped units down"},
-    {228, "Scroll the group up"}, {229, "Scroll the group down"},
+    {224, "Scroll the selection down"}, {225, "Scroll the selection up"},
+    {226, "Scroll the ungrouped units down"}, {227, "Scroll the ungrouped units up"},
+    {228, "Scroll the group down"}, {229, "Scroll the group up"},
     {230, "Build list"}, {231, "Our buildings"},
     {232, "Release the docked units"}, {233, "Resume the work cycle"},
     {234, "Release the docked units"}, {235, "Resume the work cycle"},
     {236, "Load everything or release the cargo"}, {237, "Launch to a chosen planet"},
     {238, "Load everything or release the cargo"}, {239, "Launch here"}, {240, "Launch to a chosen planet"},
     {241, "Release the docked units"}, {242, "Launch here"}, {243, "Launch to a chosen planet"},
-    {244, "Scroll the build list up"}, {245, "Scroll the build list down"},
-    {246, "Scroll the buildings up"}, {247, "Scroll the buildings down"},
-    {248, "Scroll the training list up"}, {249, "Scroll the training list down"},
-    {250, "Scroll the docked units up"}, {251, "Scroll the docked units down"},
-    {252, "Scroll the projects up"}, {253, "Scroll the projects down"},
+    {244, "Scroll the build list down"}, {245, "Scroll the build list up"},
+    {246, "Scroll the buildings down"}, {247, "Scroll the buildings up"},
+    {248, "Scroll the training list down"}, {249, "Scroll the training list up"},
+    {250, "Scroll the docked units down"}, {251, "Scroll the docked units up"},
+    {252, "Scroll the projects down"}, {253, "Scroll the projects up"},
     {254, "Build this: click, then place it on the map"}, {255, "Show this building"},
     {256, "Right click: information"}, {257, "Right click: information"},
     {258, "More people"}, {259, "Fewer people"}, {260, "Switch on or off"},

@@ -483,7 +483,9 @@ static void Research(int e) {
         gPanelListBoxes[2].rowCount = t && gBuildings[Side()][b].workers != 0 ? PanelProjectListCount(list) : 0;
         PanelListLayout(2, e);
         int p = LocalOk() && b ? BuildingResearchProject(uint16_t(Side()), uint16_t(b)) : 0;
-        if (p) PlatTrace("panel_project", p);
+        static int32_t named;
+        if (p && p != named) PlatTrace("panel_project", p);
+        named = p;
         if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawTextFit(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
         gPanelDirty = 1;
     }
@@ -515,6 +517,12 @@ void PanelResearchRow(int row) {
     int y = lb.y + lb.offset + row * lb.rowHeight;
     PanelDrawImageAt(lb.x, y, 18);
     PanelDrawTextFit(0, lb.x + 12, y + 4, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
+    int32_t costs[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4 && gProjectDefs[p].cost[k].kind; k++) {
+        int kind = gProjectDefs[p].cost[k].kind;
+        if (kind >= 1 && kind <= 4) costs[kind - 1] = gProjectDefs[p].cost[k].amount;
+    }
+    PanelDrawResources(costs, lb.x + 12, y + 19, 70, 1);
 }
 
 // The transport page (10) and the base page (13): the load-all or release button, the launch

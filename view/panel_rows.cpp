@@ -133,8 +133,10 @@ void PanelDrawResources(const int32_t* values, int x, int y, int step, int style
             for (int k = 1; k <= i; k++) fx += k == 2 ? step : kX[k];
             fy = y;
         } else {
+            // One line apart, or an icon's height where the icons are taller than the font.
+            int line = FontHeight() > PanelSpriteWidth(1) ? FontHeight() : PanelSpriteWidth(1);
             fx = x + (i / 2) * step;
-            fy = y + (i % 2) * FontHeight();
+            fy = y + (i % 2) * line;
         }
         PanelDrawSprite(style == 0 ? 1 : 0, fx, fy, i + 1);
         if (style == 0) {
@@ -407,9 +409,9 @@ static void Groups(int e) {
     PanelDrawWidgetImage(296, 59);
     FontSelect(gPanelTextColours[5].font);
     int cw = FontCharWidth(135);
-    PanelDrawText(0, 8, 250, TextOf(80), 2);
+    PanelDrawTextFit(0, 8, 250, TextOf(80), 2, 78);
     PanelDrawText(0, 72 - 3 * cw, 262, IntToTextPadded(gPanelListBoxes[4].rowCount, 3, char16_t(135)), 2);
-    PanelDrawText(0, 88, 250, TextOf(80), 2);
+    PanelDrawTextFit(0, 88, 250, TextOf(80), 2, 158);
     PanelDrawText(0, 152 - 3 * cw, 262, IntToTextPadded(gPanelListBoxes[5].rowCount, 3, char16_t(135)), 2);
     gPanelDirty = 1;
 }

@@ -157,7 +157,8 @@ void PanelPageGroupButton(int index, int highlighted) {
     int colour = current ? (highlighted ? 9 : 8) : (highlighted ? 7 : 6);
     PanelDrawWidgetImage(w, image);
     int n = GroupCount(index + 1);
-    PanelDrawText(0, gPanelWidgets[w].x1 + 5, gPanelWidgets[w].y1 + 5, n > 0 ? IntToTextPadded(n, 2, u'0') : u"--", colour);
+    PanelDrawTextFit(0, gPanelWidgets[w].x1 + 5, gPanelWidgets[w].y1 + 5, n > 0 ? IntToTextPadded(n, 2, u'0') : u"--",
+                     colour, gPanelWidgets[w].x2 - 1);
 }
 
 static void OnGroupButton(int w, int index) {

@@ -185,6 +185,8 @@ int PanelChatKey(int scan, int shift) {
 // edge, in the small font when the slot's font is too wide, so none is cut at the edge unseen.
 void PanelDrawHint(const char16_t* text) {
     PanelDrawStatusBarImage(14, 66);
+    // A long hint reaches into the right piece: it is drawn afresh under every hint.
+    if (gDisplayMode == 1 || gDisplayMode == 2) PanelDrawStatusBarImage(15, 66 + gDisplayMode);
     FontSelect(gPanelTextColours[3].font);
     const PanelWidget& w = gPanelWidgets[16];
     int right = w.x2 < gViewWidth ? w.x2 : gViewWidth;
@@ -259,11 +261,18 @@ void PanelDrawStatusBar(int e) {
         }
         if (gPanelChatCursor >= gPanelChatLength) line[h + k++] = u' ';
         line[h + k] = 0;
+        // A line too long for the bar in the slot's font is drawn, cursor and all, in the small
+        // font (the fit falls back to it for the cursor too, being given only its width).
         const PanelWidget& w = gPanelWidgets[16];
-        PanelDrawText(1, w.x1, w.y1, line, 3);
+        FontSelect(gPanelTextColours[3].font);
+        int small = FontTextWidth(line) > gViewWidth - 4 - w.x1;
+        PanelDrawTextFit(1, w.x1, w.y1, line, 3, gViewWidth - 4);
         if (!(gPanelFrameCount & 1)) {
-            FontSelect(gPanelTextColours[3].font);
-            PanelDrawText(1, w.x1 + FontTextWidthN(line, h + gPanelChatCursor), w.y1 - 1, u"_", 3);
+            FontSelect(small ? 0 : gPanelTextColours[3].font);
+            int cx = w.x1 + FontTextWidthN(line, h + gPanelChatCursor);
+            int cw = FontCharWidth(u'_');
+            if (small) PanelDrawTextFit(1, cx, w.y1 - 1, u"_", 3, cx + cw);
+            else PanelDrawText(1, cx, w.y1 - 1, u"_", 3);
         }
     } else {
         PanelDrawHint(gPanelHint);

@@ -8,7 +8,9 @@ enum {
     ORDER_PARAMS        = 13,
     ORDER_QUEUE_MAX     = 300,
     ORDER_PROPOSALS_MAX = 300,
-    ORDER_INCOMING_MAX  = 1000,
+    // Not saved: sized so that honest play never fills it (eight peers at 60 orders a game
+    // second each with the start's 10 s delay is 4800).
+    ORDER_INCOMING_MAX  = 8192,
     ORDER_RECORD_SIZE   = 68,
     // Special orders (owner 0xF0), both code words the same: the lockstep's own.
     ORDER_SPECIAL_PAUSE = 13,       // the synchronised pause begins

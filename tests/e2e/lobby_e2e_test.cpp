@@ -179,10 +179,10 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     c.WriteData("Maps/Wide256.mpm", duel);
     d.RemoveData("Maps");
     // A: create, the game's name as remembered, the map folder's rows (the folder, Duel,
-    // Wide256): Wide256.
+    // Input, Wide256): Wide256.
     a.Script("@lobby_games=1+5 key C");
     a.Script("@lobby_games=1+10 key Return");
-    for (int i = 0; i < 3; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
+    for (int i = 0; i < 4; i++) a.Script("@lobby_games=1+" + std::to_string(15 + 2 * i) + " key Down");
     a.Script("@lobby_games=1+25 key Return");
     // B, the last to join: a chat line once it is in.
     TypeText(&b, "@lobby_setup=2", 20, "hi");
