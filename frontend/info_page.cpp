@@ -427,9 +427,10 @@ static void ProjectRows(TextBuf* b, int project) {
         if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
             PutF(b, u"~0,%d~%s %s", y, GameText(IsUpgradeTarget(r.enabled) ? 766 : 767), GameText(gBuildingTypes[r.enabled].nameText));
             y += h;
-        } else if (r.kind == 2 && r.enabled < MAX_UNIT_TYPES) {
-            PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gUnitTypes[r.enabled].nameText));
-            y += h;
+        } else if (r.kind == 2 && r.enabled > 0 && r.enabled < MAX_UNIT_TYPES) {
+            // The unit's own rows from the page top, its weapons beside them; no cost of its own.
+            UnitRows(b, r.enabled, false);
+            y += 4 * h;
         } else if (r.kind == 6 && r.enabled > 0 && r.enabled < MAX_UPGRADE_DEFS) {
             y = UpgradeRows(b, r.enabled, y);
         }

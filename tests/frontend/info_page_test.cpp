@@ -300,4 +300,24 @@ TEST_F(RichTextFixture, AProjectsUpgradeShowsItsSignedChangesAndItsTargets) {
     EXPECT_EQ(s.find(GameText(gUnitTypes[marines].nameText)), std::u16string::npos);
 }
 
+// A project that enables a unit type shows that unit's rows, with the project's cost line only.
+TEST_F(RichTextFixture, AProjectsUnitShowsTheUnitsRowsWithoutItsCost) {
+    int tankNode = DefsFindProgress("P_H_TANK"), projectNode = DefsFindProgress("P_J_H_ARMOUR"), project = 0;
+    ASSERT_GT(tankNode, 0);
+    for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+        if (gProjectDefs[i].node == projectNode) project = i;
+    ASSERT_GT(project, 0);
+    ResearchNode keep = gResearchNodes[tankNode];
+    gResearchNodes[tankNode].prerequisites[15] = uint16_t(projectNode);
+    uint32_t n = 0;
+    char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+    gResearchNodes[tankNode] = keep;
+    std::u16string s(p, n);
+    MemFree(p);
+    EXPECT_NE(s.find(GameText(750)), std::u16string::npos) << "the tank's hit points";
+    size_t cost = s.find(GameText(736));
+    ASSERT_NE(cost, std::u16string::npos);
+    EXPECT_EQ(s.find(GameText(736), cost + 1), std::u16string::npos) << "a second cost line";
+}
+
 }  // namespace
