@@ -292,9 +292,11 @@ void AiNoteUnitCreated(int word, int type, int slot, int event) {
     int s = word & 0x0F;
     if (!Active(s)) return;
     AiPlayer& p = gAiPlayers[s];
+    // The first started unit request of the type not yet ended: two deliveries between two
+    // strategy steps end two requests, not the same one twice.
     auto markRequest = [&](int t) {
         for (int i = 0; i < p.nBuildQueue && i < AI_REQUESTS; i++)
-            if ((p.buildQueue[i].nKind & 0x8F) == 0x80 && p.buildQueue[i].nType == t) { p.buildQueue[i].nKind |= 0x40; return; }
+            if ((p.buildQueue[i].nKind & 0xCF) == 0x80 && p.buildQueue[i].nType == t) { p.buildQueue[i].nKind |= 0x40; return; }
     };
     if (event == 2) { markRequest(type); return; }
     if ((event != 4 && event != 1) || !SlotOk(slot) || gUnits[s][slot].type == 0) return;
@@ -317,7 +319,9 @@ void AiNoteUnitCreated(int word, int type, int slot, int event) {
     u.aiFlags = 0;
     u.aiNextInForce = u.aiPrevInForce = 0;
     if (p.nReserveAllowance > 0) p.nReserveAllowance--;
-    if (u.state != 31) { AiTaskForceAddMember(s, 0, slot); return; }
+    // The request is met whether the unit came out into a dock or beside the building: one
+    // left started for ever would keep the queue from ever emptying.
+    if (u.state != 31) { AiTaskForceAddMember(s, 0, slot); markRequest(u.type); return; }
     int f = AiUnitInGroup1(w, slot) ? 2 : AiUnitInGroup2(w, slot) ? 2 : AiUnitInGroup4(w, slot) ? 4
           : AiUnitInGroup3(w, slot) ? 3 : -1;
     if (f >= 0) AiTaskForceAddMember(s, f, slot);

@@ -17,6 +17,7 @@
 #include "world/digest.h"
 #include "world/loop.h"
 #include "world/orders.h"
+#include "world/rules.h"
 #include "world/session.h"
 
 int32_t gAppBattle;
@@ -34,6 +35,7 @@ struct BattleOrder {
 struct BattleConfig {
     int    planet = 1, race = 1, sides = 3, setupSeed = 0, sessionSeed = 0;
     int    computer = 0;          // 1: the computer sides play (gAiEnabled)
+    int    duel = 0;              // 1: the network planet's duel map, two computer sides, enemies
     double stepLength = 0.1;
     int64_t steps = 0;
 };
@@ -84,6 +86,7 @@ int BattleLine(char* line) {
     else if (strcmp(key, "sessionseed") == 0 && InRange(v, 0, 255)) sConfig.sessionSeed = int(v);
     else if (strcmp(key, "steps") == 0 && InRange(v, 0, 1000000)) sConfig.steps = v;
     else if (strcmp(key, "computer") == 0 && InRange(v, 0, 1)) sConfig.computer = int(v);
+    else if (strcmp(key, "duel") == 0 && InRange(v, 0, 1)) sConfig.duel = int(v);
     else return -1;
     return 0;
 }
@@ -125,8 +128,43 @@ int AppBattleWanted() {
     return path && *path;
 }
 
+// The duel: no person takes part; side 0 of race 1 and side 1 of race 2 are computer places of
+// a network game on the duel map, started as the lobby starts one.
+static int DuelStart() {
+    LobbyGameRecord rec;
+    memset(&rec, 0, sizeof rec);
+    snprintf(rec.map.folder, sizeof rec.map.folder, "Maps\\");
+    snprintf(rec.map.fileName, sizeof rec.map.fileName, "Duel.map");
+    rec.seed = uint8_t(sConfig.sessionSeed);
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    for (int s = 0; s < 2; s++) {
+        gSessionSides[s].flags = 11;   // present, active, computer
+        gSessionSides[s].race = uint8_t(1 + s);
+        gSessionSides[s].colour = uint8_t(s);
+        snprintf(gSessionSides[s].name, sizeof gSessionSides[s].name, "cpu%d", s);
+        gSessionSides[s].netId = -1;
+    }
+    gLobbyLocalSlot = 0;
+    gLobbyPlayerCount = 0;
+    if (StartNetworkGame(&rec) < 0) {
+        fprintf(stderr, "velmora: the duel map cannot be loaded: %s\n", gSessionError);
+        return -1;
+    }
+    AllianceSet(0, 1, 2);
+    AllianceSet(1, 0, 2);
+    gAiEnabled = sConfig.computer;
+    return 0;
+}
+
 int AppBattleStart() {
     if (BattleRead(getenv("VELMORA_BATTLE")) != 0) return -1;
+    if (sConfig.duel) {
+        if (DuelStart() != 0) return -1;
+        sStep = 0;
+        gAppBattle = 1;
+        gGameState = GS_GAME;
+        return 0;
+    }
     Planet& p = gPlanets[sConfig.planet];
     if (!p.mapName[0]) {
         snprintf(p.mapFolder, sizeof p.mapFolder, "dane\\");

@@ -4,6 +4,8 @@
 //
 // VELMORA_BATTLE names the file (a host path), one setting or order a line, '#' a comment:
 //   planet N | race N | sides N | setupseed N | sessionseed N | steplength SECONDS | steps N
+//   computer 0|1 (the computer player runs) | duel 0|1 (instead of the campaign battle: the
+//   network planet's duel map, side 0 of race 1 and side 1 of race 2, both computer, enemies)
 //   order STEP TARGET OWNER CODEA CODEB [P0 .. P12]   queued before step STEP (0 = the first)
 // Trace keys at the end: digest_<part> (the low half of each part of the digest), battle_steps,
 // digest_lo and digest_hi (the two halves of WorldDigest).

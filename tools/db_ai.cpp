@@ -15,7 +15,8 @@ static std::string DbAiGeneralScript() {
     s += "nGuerillaStr 3\r\nnGuerillaMax 2\r\nnGuerillaRounds 100000\r\nnGuerillaRadius 32\r\n";
     s += "nTowerStart 6\r\nnTowerRadius 6\r\nnTowerPercent 20\r\n";
     s += "nMineWorth 3000\r\n";
-    s += "nUnemployedMin 50\r\nfUnemployedRatio 0.2\r\nfMaxFuckRatio 0.3\r\n";
+    // The demo's bases hold a few dozen people: a reserve of 50 idle ones would staff nothing.
+    s += "nUnemployedMin 5\r\nfUnemployedRatio 0.2\r\nfMaxFuckRatio 0.3\r\n";
     s += "fExtraSpace 1.1\r\nfEnergyRatio 1.1\r\nfSiloRatio 1.1\r\nfRepairRatio 0.7\r\n";
     s += "nMaxSameObjects 4\r\nnPromoAdd 1\r\nnPromoSub 1\r\nnStartUnits 12\r\n";
     s += "nMinSpread 10\r\nnMinAirStrike 5\r\nnAttackOverKill 200\r\nnMinAttackStr 10\r\n";
@@ -28,6 +29,8 @@ static std::string DbAiPlanetScript(int planet) {
     std::string s;
     int attacks = planet == NETGAME_PLANET ? 4 : 1 + planet % 3;
     s += "nMaxAttacks " + std::to_string(attacks) + "\r\n";
+    // On the network planet a side builds up before its first base attack.
+    if (planet == NETGAME_PLANET) s += "nMinAttackStr 30\r\n";
     for (int i = 0; i < attacks; i++) {
         char line[96];
         snprintf(line, sizeof line, "fAttackTime%02d %d.0\r\nnAttackStrength%02d %d\r\n", i,

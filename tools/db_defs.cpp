@@ -259,7 +259,7 @@ const KnownText kKnownTexts[] = {
     {169, "Human commander"}, {170, "Alien overmind"}, {171, "(repeated)"},
     {172, "The enemy has landed"}, {173, "A planet is under attack"}, {175, "The squad is full"},
     {176, "Grow more hives"}, {177, "The seed ship is lost"},
-    {178, "Brood:"}, {179, "Hives:"}, {575, "None"}, {576, "Guard"}, {577, "Hold"}, {578, "Ambush"},
+    {178, "Brood:"}, {179, "Hives:"}, {575, "None"}, {576, "Guard"}, {577, "Hold"}, {578, "Alert"},
     {579, "Sniper"}, {580, "Alive"}, {581, "Chosen"}, {582, "Pistol"}, {583, "Rifle"},
     {584, "Shotgun"}, {585, "Machine gun"}, {586, "Rocket launcher"}, {587, "Flamer"},
     {588, "Grenade launcher"}, {589, "Laser"}, {590, "Plasma gun"}, {591, "Reyes"},

@@ -999,9 +999,43 @@ DbBytes DbFontLayout()
     return b;
 }
 
+// PFMENU0 (slots 1, 2): the side panels, the shadowed texts and the small menu texts place
+// their lines 10 to 12 pixels apart and fit counts such as ": 12" into 22 pixels, so this
+// font is the 5 x 7 cells unscaled in a 10-pixel line, each glyph as wide as its ink and one
+// column of spacing; digits and the padding blank 135 keep one width, so figures line up.
+DbBytes DbFontNarrow()
+{
+    const int height = 10, top = 1;
+    DbBytes b;
+    DbPutU8(b, height);
+    for (int c = 33; c <= 127; c++) {
+        bool digit = c >= '0' && c <= '9';
+        if (c == 127) {   // the last place of FontLay.txt: character 135, a digit wide
+            DbPutU8(b, 6);
+            for (int i = 0; i < 6 * height; i++) DbPutU8(b, 0);
+            continue;
+        }
+        const uint8_t* g = kFont5x7[c - 32];
+        int first = 5, last = -1;
+        for (int y = 0; y < 7; y++)
+            for (int x = 0; x < 5; x++)
+                if (g[y] >> (4 - x) & 1) { if (x < first) first = x; if (x > last) last = x; }
+        if (digit || last < 0) { first = 0; last = 4; }
+        int w = last - first + 2;
+        DbPutU8(b, w);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < w; x++) {
+                int cx = x + first, cy = y - top;
+                bool on = cx <= last && cy >= 0 && cy < 7 && (g[cy] >> (4 - cx) & 1);
+                DbPutU8(b, on ? 31 : 0);
+            }
+    }
+    return b;
+}
+
 struct MenuFontRow { const char* name; double scale; int height; };
 static const MenuFontRow kMenuFonts[5] = {
-    { "fnt\\PFMENU0.FNT", 1.75, 14 },   // slots 1, 2: the menus and shadowed texts
+    { "fnt\\PFMENU0.FNT", 0,    10 },   // slots 1, 2: DbFontNarrow
     { "fnt\\PFMENU1.FNT", 2.25, 18 },   // slot 3: 1024 x 768
     { "fnt\\PFMENU2.FNT", 1.5,  12 },   // slot 4: 640 x 480
     { "fnt\\PFMENU3.FNT", 2.0,  16 },   // slot 5: 800 x 600
@@ -1316,7 +1350,8 @@ int DbBuildGfx()
     DbBytes small = DbFontSmall();
     DbBankAdd("fnt\\FONTY08.FNT", small, true);
     DbSeed("fuzz_font", "fonty08", small.data(), small.size() < 4096 ? small.size() : 4096);
-    for (const MenuFontRow& f : kMenuFonts) DbBankAdd(f.name, DbFontMenu(f.scale, f.height), true);
+    for (const MenuFontRow& f : kMenuFonts)
+        DbBankAdd(f.name, f.scale > 0 ? DbFontMenu(f.scale, f.height) : DbFontNarrow(), true);
     DbBankAdd("fnt\\FontLay.txt", DbFontLayout(), false);
     return 0;
 }

@@ -189,11 +189,14 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
             int cx = ((sx[i] + kNear[kind][0]) % w + w) % w, cy = ((sy[i] + kNear[kind][1]) % h + h) % h;
             dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = uint16_t(600 + 100 * kind);
         }
-    // And one block with all four kinds, rich enough to be a computer side's mine site.
-    for (int i = 0; i < starts; i++) {
-        int cx = (sx[i] + 8) % w, cy = (sy[i] + 8) % h;
-        for (int kind = 0; kind < 4; kind++) dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = 1000;
-    }
+    // And two blocks with all four kinds, rich enough to be a computer side's mine sites: a side
+    // plans its mines only on such blocks until the first one yields, and both entries of its
+    // opening list are mines.
+    for (int i = 0; i < starts; i++)
+        for (int dx : {8, -8}) {
+            int cx = ((sx[i] + dx) % w + w) % w, cy = (sy[i] + 8) % h;
+            for (int kind = 0; kind < 4; kind++) dep[(size_t(cx / 4) * (h / 4) + cy / 4) * 8 + kind] = 1000;
+        }
     for (uint16_t v : dep) DbPutU16(b, v);
     // 7 start positions.
     if (version == 2)

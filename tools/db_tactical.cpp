@@ -183,7 +183,7 @@ void Common(Text& t, const char* map, bool human) {
     t.L("  RANGE_MIN 0");
     t.L("  SOUND 40");
     t.L("GUN 2");
-    t.L("  NAME \"2 PISTOL\"");
+    t.L("  NAME \"0 PISTOL\"");   // its name is game text 582 + 0
     t.L("  SPEED  0.003");
     t.L("  SPEED FIRE 0.6");
     t.L("  BULLETS 8");

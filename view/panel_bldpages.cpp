@@ -6,6 +6,7 @@
 #include "defs/research.h"
 #include "defs/texts.h"
 #include "engine/fonts.h"
+#include "engine/text.h"
 #include "engine/tiles.h"
 #include "objects/buildings.h"
 #include "objects/docking.h"
@@ -271,31 +272,41 @@ static void Housing(int) {
     PanelDrawLabelValue(159, p.inUnits, y);
 }
 
-// Output per hour shown whole: any output above 0 shows at least 1, none shows "-".
-const char16_t* PanelMineFigure(double perHour, double rounding) {
-    if (!(perHour > 0)) return u"-";
-    int v = int(perHour + rounding);
-    return IntToText(v < 1 ? 1 : v);
+// A mine figure shown whole; with a rounding above 0, none at all shows "-".
+const char16_t* PanelMineFigure(double value, double rounding) {
+    if (rounding > 0 && !(value > 0)) return u"-";
+    double v = value + rounding;
+    return IntToText(v >= 2147483647.0 ? 2147483647 : v <= 0 ? 0 : int32_t(v));
+}
+
+// One block of the mine page: per kind this mine's figure against the side's, mode 1 the
+// output, mode 2 the deposits.
+int PanelDrawMineBlock(int x, int y, int width, int mode, int title, double rounding) {
+    const char16_t* head = TextOf(title);
+    FontSelect(gPanelTextColours[2].font);
+    PanelDrawText(0, x + (width - FontTextWidth(head)) / 2, y, head, 2);
+    y += 12;
+    const int side = Side(), slot = gSelectedBuilding;
+    for (int k = 1; k <= 4; k++) {
+        double mine = mode == 1 ? MineOutputRate(side, slot, k) : MineDepositsAround(side, slot, k);
+        double all = mode == 1 ? MineOutputTotal(side, k) : PlayerDepositsForKind(side, k);
+        char16_t left[16], right[16], name[48];
+        U16Copy(left, 16, PanelMineFigure(mine, rounding));
+        U16Copy(right, 16, PanelMineFigure(all, rounding));
+        PanelDrawSprite(0, x + 6, y, k);
+        U16Format(name, 48, u"(%s)", TextOf(72 + k));
+        PanelDrawText(0, x + 24, y, name, 2);
+        PanelDrawFraction(left, right, x + 30, y, width);
+        y += 12;
+    }
+    return y;
 }
 
 static void Mine(int) {
     int y = Title(TitleRace(57, 183));
-    if (!y || !LocalOk()) return;
-    int t = BuildingType_(Side(), gSelectedBuilding);
-    if (!t) return;
-    const BuildingType& bt = gBuildingTypes[t];
-    y += 12;
-    PanelDrawText(0, 10, y, TextOf(55), 2);
-    y += 12;
-    for (int k = 0; k < 4; k++) {
-        if (!bt.mineKinds[k]) continue;
-        int kind = bt.mineKinds[k];
-        if (kind >= 1 && kind <= 4) PanelDrawSprite(0, 10, y, kind);
-        PanelDrawText(0, 30, y, PanelMineFigure(bt.mineAmounts[k], 0.9), 2);
-        y += 12;
-    }
-    y += 12;
-    PanelDrawText(0, 10, y, TextOf(56), 2);
+    if (!y || !LocalOk() || !BuildingType_(Side(), gSelectedBuilding)) return;
+    y = PanelDrawMineBlock(10, y + 12, 152, 1, 55, 0.9);
+    PanelDrawMineBlock(10, y + 12, 152, 2, 56, 0.0);
 }
 
 static void PowerCheck(int) {

@@ -6,6 +6,7 @@
 #include "defs/planets.h"
 #include "defs/texts.h"
 #include "engine/fonts.h"
+#include "engine/text.h"
 #include "objects/buildings.h"
 #include "objects/economy.h"
 #include "objects/tables.h"
@@ -430,4 +431,20 @@ void PanelCallPage(int code, int e) {
     case PF_GROUPS:     Groups(e); break;                 // group editor
     default:            PanelPageBuildingsCall(code, e); break;   // buildings mode pages
     }
+}
+
+// The left figure ends where the "/" begins, the "/" a half width left of the middle.
+void PanelDrawFraction(const char16_t* left, const char16_t* right, int x, int y, int width) {
+    FontSelect(gPanelTextColours[2].font);
+    int slash = FontTextWidth(u"/");
+    int mid = x + width / 2 - slash / 2;
+    PanelDrawText(0, mid - FontTextWidth(left), y, left, 2);
+    PanelDrawText(0, mid, y, u"/", 2);
+    PanelDrawText(0, mid + slash, y, right, 2);
+}
+
+void PanelDrawIntFraction(int32_t a, int32_t b, int x, int y, int width) {
+    char16_t left[16];
+    U16Copy(left, 16, IntToText(a));
+    PanelDrawFraction(left, IntToText(b), x, y, width);
 }

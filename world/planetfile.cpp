@@ -274,7 +274,8 @@ static int CheckUnits(const PlanetStage* st, const char** why) {
             if (!std::isfinite(x.hitPoints) || !std::isfinite(x.stepTime) || !std::isfinite(x.pendingDamage)) { *why = "unit values not finite"; return 1; }
             if (!RefOk(x.targetSlot, x.targetOwner) || !RefOk(x.followSlot, x.followOwner)) { *why = "unit target or follow word out of range"; return 1; }
             if (ObjectIdSide(x.link) >= SIDES || ObjectIdSlot(x.link) >= SIDE_SLOTS) { *why = "unit link out of range"; return 1; }
-            if (x.step < 0 || x.step > UNIT_STEP_REST) { *why = "unit step out of range"; return 1; }
+            // A unit rolling out of a dock counts its steps up from 32 - 32 x 3 = -64.
+            if (x.step < -64 || x.step > UNIT_STEP_REST) { *why = "unit step out of range"; return 1; }
             if (x.pathPos < 0 || x.pathPos >= PATH_ENTRIES) { *why = "unit path position out of range"; return 1; }
             if (x.weaponChoice > WEAPON_CHOICE_ANY && x.weaponChoice != WEAPON_CHOICE_NONE) { *why = "unit weapon choice out of range"; return 1; }
             for (const WeaponSlot& w : x.weapons)

@@ -349,6 +349,29 @@ TEST_F(AiWorld, GuardSpreadAndMakeWay) {
     EXPECT_EQ(gOrderCount, 0);
 }
 
+// A trained unit ends its started request whether it is delivered into a dock (to its pool)
+// or beside the building (to the home guard); a request ended without a unit ends too.
+TEST_F(AiWorld, DeliveredUnitsEndTheirRequests) {
+    AiPlayer& p = gAiPlayers[0];
+    for (int i = 0; i < 3; i++) {
+        p.buildQueue[i] = AiBuildRequest{};
+        p.buildQueue[i].nKind = 0x80;   // unit requests, started
+        p.buildQueue[i].nType = 2;
+    }
+    p.nBuildQueue = 3;
+    int outside = AddUnit(0, 2, 10, 10), docked = AddUnit(0, 2, 11, 10);
+    gUnits[0][docked].state = 31;
+    AiNoteUnitCreated(0, 2, outside, 1);
+    EXPECT_EQ(gUnits[0][outside].aiForce, 0);
+    EXPECT_EQ(p.buildQueue[0].nKind, 0xC0) << "delivered beside the building";
+    AiNoteUnitCreated(0, 2, docked, 1);
+    EXPECT_EQ(gUnits[0][docked].aiForce, 2);
+    EXPECT_EQ(p.buildQueue[1].nKind, 0xC0) << "delivered into a dock";
+    AiNoteUnitCreated(0, 2, 0, 2);
+    EXPECT_EQ(p.buildQueue[2].nKind, 0xC0) << "ended without a unit";
+    ExpectChains(0);
+}
+
 TEST_F(AiWorld, HooksKeepTheRecordsInStep) {
     AiPlayer& p = gAiPlayers[0];
     gAiPlayerCount = 4;

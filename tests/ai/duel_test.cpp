@@ -94,7 +94,6 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     // Race 1 laid its base out from the file, once; race 2 worked through its opening list.
     EXPECT_EQ(gAiPlayers[0].reserved65600, 1);
     EXPECT_EQ(gAiPlayers[1].reserved65600, 0);
-    EXPECT_GE(mine.openingReached[1], 4);
     for (int s = 0; s < 2; s++) {
         const double* at = t.at[s];
         EXPECT_GE(at[AIE_START_UNIT], 0) << s;
@@ -105,7 +104,16 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     EXPECT_GE(t.at[0][AIE_ATTACK_ORDER], 0);
     EXPECT_GE(t.at[0][AIE_ENEMY_BUILDING], t.at[0][AIE_ATTACK_ORDER]);
     EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
-    EXPECT_GE(t.force[0][AIK_BREV], 0);
+    EXPECT_TRUE(t.force[0][AIK_BREV] >= 0 || t.force[0][AIK_ATAK] >= 0) << "a base attack or a timed attack";
+    EXPECT_TRUE(t.force[0][AIK_ASTR] >= 0 || t.force[0][AIK_AIRS] >= 0 || t.force[0][AIK_HELI] >= 0) << "an air force";
+    // Side 1 went through its whole opening, trained and fought back before it fell.
+    EXPECT_EQ(mine.openingReached[1], gAiPlayers[1].nOpeningCount & 0x7FFFFFFF);
+    EXPECT_GE(t.at[1][AIE_TRAINED_UNIT], t.at[1][AIE_BASE_COMPLETE]);
+    EXPECT_GE(t.at[1][AIE_ATTACK_ORDER], t.at[1][AIE_TRAINED_UNIT]);
+    // One side is beaten within the hour, after its base fell; the winner keeps its own.
+    EXPECT_GE(t.at[1][AIE_DEFEAT], t.at[1][AIE_BASE_LOST]);
+    EXPECT_LT(t.at[1][AIE_DEFEAT], 3600.0);
+    EXPECT_LT(t.at[0][AIE_DEFEAT], 0);
     EXPECT_LT(t.at[0][AIE_BASE_LOST], 0) << "the winner keeps its base";
 
     // The other process's digests, step by step.

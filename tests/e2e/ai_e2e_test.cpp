@@ -22,6 +22,7 @@
 #include "world/issue_unit.h"
 #include "world/map.h"
 #include "world/orders.h"
+#include "world/rules.h"
 #include "world/session.h"
 
 namespace {
@@ -194,3 +195,61 @@ TEST(AiE2e, ComputerSideAttacksTheHumanBase) {
 }
 
 
+
+namespace {
+
+// The duel as the battle file's "duel 1" starts it in the program: two computer places of a
+// network game on the duel map, enemies.
+int StartDuelAsTheProgramDoes() {
+    LobbyGameRecord rec;
+    memset(&rec, 0, sizeof rec);
+    snprintf(rec.map.folder, sizeof rec.map.folder, "Maps\\");
+    snprintf(rec.map.fileName, sizeof rec.map.fileName, "Duel.map");
+    memset(gSessionSides, 0, sizeof gSessionSides);
+    for (int s = 0; s < 2; s++) {
+        gSessionSides[s].flags = 11;
+        gSessionSides[s].race = uint8_t(1 + s);
+        gSessionSides[s].colour = uint8_t(s);
+        snprintf(gSessionSides[s].name, sizeof gSessionSides[s].name, "cpu%d", s);
+        gSessionSides[s].netId = -1;
+    }
+    gLobbyLocalSlot = 0;
+    gLobbyPlayerCount = 0;
+    if (StartNetworkGame(&rec) < 0) return -1;
+    AllianceSet(0, 1, 2);
+    AllianceSet(1, 0, 2);
+    gAiEnabled = 1;
+    return 0;
+}
+
+// The program plays the duel with no person from its battle file, as the simulation alone
+// does: the same digest after the first three game minutes (the bases stand, the first mines
+// work). The whole duel to a side's defeat runs in the simulation's own test.
+TEST(AiE2e, DuelOfTwoComputerSidesInTheProgram) {
+    // The definitions loaded anew after the common banks, in the order the program loads them.
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    LoadCommonBanks();
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    LoadCommonBanks();
+    ASSERT_EQ(StartDuelAsTheProgramDoes(), 0) << gSessionError;
+    const int64_t steps = 1800;
+    SessionRunnerSteps(steps);
+    WorldDigestParts parts;
+    WorldDigestCompute(&parts);
+    for (int s = 0; s < 2; s++) EXPECT_GT(gAiStepCounts[s][0], 0) << "side " << s << " played";
+
+    std::string file = "duel 1\ncomputer 1\nsessionseed 0\nsteplength 0.1\nsteps " + std::to_string(steps) + "\n";
+    ProgRun run("ai_duel");
+    run.WriteData("battle.txt", file);
+    run.Env("VELMORA_BATTLE", run.DataPath("battle.txt"));
+    run.TimeoutMs(240000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("battle_steps", steps));
+    for (int i = 0; i < DIGEST_PARTS; i++) {
+        std::string key = std::string("digest_") + WorldDigestPartName(i);
+        EXPECT_EQ(TraceWord(r, key.c_str()), uint32_t(parts.part[i])) << "part " << WorldDigestPartName(i);
+    }
+}
+
+}  // namespace

@@ -130,7 +130,7 @@ TEST_F(RichTextFixture, AColourMarkMidLineColoursTheWholeLine) {
 
 TEST_F(RichTextFixture, LongTextGoesOnOverPagesAndTheButtonsStopAtTheEnds) {
     std::u16string t;
-    for (int i = 0; i < 80; i++) t += u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u" ";
+    for (int i = 0; i < 160; i++) t += u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u" ";
     t += u"^$1~0,0~last";
     uint32_t starts[INFO_PAGES_MAX];
     int pages = RichTextLayout(t.data(), uint32_t(t.size()), starts, INFO_PAGES_MAX);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(MessageBoxTextTest, LongTextsTakeASmallerFontOrBeginHigher) {
-    std::u16string longest(240, u'w');
+    std::u16string longest(480, u'w');
     for (size_t i = 7; i < longest.size(); i += 8) longest[i] = u' ';
     struct { const char16_t* text; bool boxFont, atItsPlace; } kRows[] = {
         {u"Quit Velmora?", true, true},                              // the box's own font and place

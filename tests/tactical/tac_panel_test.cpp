@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "defs/defs.h"
+#include "defs/texts.h"
+#include "engine/fonts.h"
 #include "engine/res.h"
 #include "tactical/tac_panel.h"
 #include "tactical/tac_rules.h"
@@ -211,6 +217,62 @@ TEST(TacPanelData, DemoPicturesLoadWhole) {
     for (int i = 0; i < TAC_PANEL_IMAGES; i++) EXPECT_NE(gTacPanel.images[i], nullptr) << kTacPanelImageNames[i];
     TacPanelFree();
     ResBankCloseAll();
+}
+
+// The HUD's places leave fixed room to each text (the count box is 22 pixels wide, the
+// ammunition box starts at 124 and is cleared before the figures, rows are 10 or 12 pixels
+// apart): the demo's font and texts must fit them, or labels overlap and figures are cut.
+TEST(TacPanelData, DemoTextsFitTheirPlaces) {
+    DbBytes init, lang;
+    DbDefsText(&init, &lang);
+    DefsClearTables();
+    ResetGameTexts();
+    gDefsQuiet = 1;
+    ASSERT_EQ(DefsLoadImages(init.data(), init.size(), lang.data(), lang.size()), 0) << gDefsError;
+    ASSERT_EQ(ResBankOpenIn(VM_DEMO_DIR, "vl"), 0);
+    FontsLoadAll();
+    FontSelect(1);
+    EXPECT_LE(FontHeight(), 10) << "the two count rows are 10 pixels apart";
+    // The width a text takes on screen: its last glyph's spacing column may pass the room.
+    auto Fits = [](const std::u16string& t, int room) { return FontTextWidth(t.c_str()) - 1 <= room; };
+    auto Num = [](const char* fmt, int a, int b) {
+        char b8[32];
+        snprintf(b8, sizeof b8, fmt, a, b);
+        return std::u16string(b8, b8 + strlen(b8));
+    };
+    struct Case { std::u16string text; int room; const char* where; };
+    std::vector<Case> cases = {
+        {GameText(580), 138 - 82, "count label 580 before its count"},
+        {GameText(581), 138 - 82, "count label 581 before its count"},
+        {Num(": %2d", 64, 0), 22, "a count of 64 in its box"},
+        {Num("%2d", 64, 0), 17, "a squad count on its tab"},
+    };
+    for (int n = 575; n <= 579; n++) cases.push_back({GameText(n), 124 - 91, "a defence mode before the ammunition box"});
+    for (int sys = 0; sys < 4; sys++)
+        for (int h = 0; h < 2; h++) {
+            std::string t = DbTacScenario(sys, h == 1);
+            ASSERT_EQ(TacScenarioParseText("demo", reinterpret_cast<const uint8_t*>(t.data()), t.size()), 0);
+            for (int g = 1; g < 32; g++)   // the guns; 32 on are explosions
+                if (gTacGuns[g].bullets > 0) {
+                    cases.push_back({GameText(582 + TacNameNumber(gTacGuns[g].name)), 124 - 91, "a gun name before the ammunition box"});
+                    cases.push_back({Num("%2d/%2d", gTacGuns[g].magazines, gTacGuns[g].bullets), 160 - 124, "full ammunition"});
+                }
+            for (int c = 1; c < TAC_CHARACTERS; c++)
+                if (gTacCharacters[c].number > 0) {
+                    std::u16string name = GameText(591 + TacNameNumber(gTacCharacters[c].name));
+                    cases.push_back({Num("%2d.", 64, 0) + name, 160 - 67, "a soldier entry's name"});
+                    cases.push_back({name, 80 - 4, "a squad list entry's name"});
+                }
+        }
+    for (const Case& c : cases) {
+        std::string t(c.text.begin(), c.text.end());
+        EXPECT_FALSE(c.text.empty()) << c.where;
+        EXPECT_TRUE(Fits(c.text, c.room)) << c.where << ": \"" << t << "\" is " << FontTextWidth(c.text.c_str()) << " wide, room " << c.room;
+    }
+    FontsFree();
+    ResBankCloseAll();
+    DefsClearTables();
+    ResetGameTexts();
 }
 
 TEST(TacPanelNames, LeadingNumber) {

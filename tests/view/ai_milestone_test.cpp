@@ -103,8 +103,8 @@ void Orders(int64_t step, bool army) {
     if (army && step == 20) {
         int tank = UnitTypeOfClass(12, true);
         int x = gAiPlayers[2].nBaseX + 8, y = gAiPlayers[2].nBaseY - 10;   // clear of the base site
-        for (int k = 0; k < 16; k++) UnitSpawnByClass(x + k % 8, y + k / 8, tank, 2);
-        PlayerCmdPopulationAddDirect(2, 150);   // the crews come on top of the base's people
+        for (int k = 0; k < 32; k++) UnitSpawnByClass(x + k % 8, y + k / 8, tank, 2);
+        PlayerCmdPopulationAddDirect(2, 300);   // the crews come on top of the base's people
     }
     if (step == 15) {
         for (int s = 0; s < 3; s++) {

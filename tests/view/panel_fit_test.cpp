@@ -4,6 +4,7 @@
 // pages show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,33 @@ TEST_F(PanelText, LabelStopsBeforeItsValue) {
         EXPECT_LT(first, 10) << "no label drawn";
     }
     gTextTable[text] = keep;
+}
+
+// A figure pair of the mine page: the left figure ends at the "/", the right one starts after
+// it, and neither runs into the slash, whatever their widths.
+TEST_F(PanelText, FractionSitsOnItsSlash) {
+    Clear();
+    PanelDrawFraction(u"", u"", 40, 20, 152);
+    std::vector<uint16_t> slash = panel;
+    int first, last;
+    Ink(slash, 160, &first, &last);
+    ASSERT_GE(first, 0);
+    EXPECT_LE(first, 40 + 76);      // half the slash left of the middle
+    EXPECT_GE(first, 40 + 76 - 8);
+    for (const char16_t* pair : {u"7", u"1234"}) {
+        Clear();
+        PanelDrawFraction(pair, pair, 40, 20, 152);
+        int l = 160, r = -1;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 160; x++) {
+                uint16_t px = panel[size_t(y) * 160 + x];
+                if (x >= first && x <= last) ASSERT_EQ(px, slash[size_t(y) * 160 + x]) << x << "," << y;
+                else if (px && x < first) l = std::min(l, x);
+                else if (px && x > last) r = std::max(r, x);
+            }
+        EXPECT_LT(l, first) << "no left figure";
+        EXPECT_GT(r, last) << "no right figure";
+    }
 }
 
 TEST_F(PanelText, LongHintStaysInsideTheBar) {

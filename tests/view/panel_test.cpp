@@ -313,6 +313,12 @@ TEST(PanelFigures, NumbersClockPowerPopulationStocks) {
     EXPECT_EQ(PanelPeopleColour(4, 4), 10);
     EXPECT_EQ(S(PanelMineFigure(0.2, 0.9)), u"1");
     EXPECT_EQ(S(PanelMineFigure(0.0, 0.9)), u"-");
+    EXPECT_EQ(S(PanelMineFigure(-3.0, 0.9)), u"-");
+    EXPECT_EQ(S(PanelMineFigure(0.05, 0.9)), u"0");     // truncated, not raised to 1
+    // Deposits (no rounding): none is a plain 0, a part is cut off.
+    EXPECT_EQ(S(PanelMineFigure(0.0, 0.0)), u"0");
+    EXPECT_EQ(S(PanelMineFigure(7.9, 0.0)), u"7");
+    EXPECT_EQ(S(PanelMineFigure(1e12, 0.0)), u"2147483647");
 }
 
 void Type(const char* keys) {

@@ -26,7 +26,10 @@
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/rules.h"
+#include "defs/defs.h"
 #include "objects/create.h"
+#include "objects/docking.h"
+#include "objects/handlers.h"
 #include "objects/weapons.h"
 #include "world/issue_unit.h"
 #include "world/map.h"
@@ -418,6 +421,44 @@ TEST_F(SaveTest, ARuinsStaleRecordIsNoForgery) {
     for (int d = 6; d < 30 && !second; d += 3) second = SpawnBuilding(0, mineType, (x - d) & gCellMaskX, (y + d) & gCellMaskY);
     ASSERT_GT(second, 0);
     ASSERT_EQ(gBuildings[0][second].subSlot, record) << "the record the ruin gave back";
+    ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
+    std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
+    std::vector<uint8_t> file = ReadAll(path);
+    EXPECT_EQ(PlanetFileCheck(file.data(), file.size()), 0) << gSaveError;
+    EXPECT_EQ(LoadPlanetState(gCurrentPlanet), 1) << gSaveError;
+}
+
+// A vehicle rolling out of a factory's door counts its steps up from -32: such a planet file
+// is sound and loads.
+TEST_F(SaveTest, AUnitRollingOutOfADockIsSaved) {
+    int factory = DefsFindBuilding("B_H_FACTORY"), tank = DefsFindUnit("U_H_TANK");
+    ASSERT_GT(factory, 0);
+    ASSERT_GT(tank, 0);
+    int x = gPlayers[0].startX[gCurrentPlanet], y = gPlayers[0].startY[gCurrentPlanet];
+    int b = 0;
+    for (int d = 6; d < 30 && !b; d += 3) b = SpawnBuilding(0, factory, (x + d) & gCellMaskX, (y - d) & gCellMaskY);
+    ASSERT_GT(b, 0);
+    Building& bd = gBuildings[0][b];
+    bd.flags = 3;          // working: powered and staffed, its door cycle running
+    bd.animSet = 2;
+    bd.activity = 140;
+    int dock = bd.subSlot;
+    int u = UnitSlotFindFree(0, CREATE_LIMIT_ORDERS);
+    ASSERT_GT(u, 0);
+    InitUnitRecord(u, tank, 0);
+    RegisterAtProductionSite(0, u, dock);
+    ASSERT_EQ(gUnits[0][u].state, 31) << "docked";
+    gPopulation[0].free += 10;   // its crew comes out of the side's people
+    DockUnitLeave(0, u);
+    // The door's first step out, as the unit's tick takes it.
+    gTickSide = 0;
+    gTickSlot = uint16_t(u);
+    gTickUnit = &gUnits[0][u];
+    gStepBudget = 1.0;
+    UnitStateDockExit();
+    gTickUnit = nullptr;
+    ASSERT_EQ(gUnits[0][u].state, 33) << "rolling out";
+    ASSERT_LT(gUnits[0][u].step, 0);
     ASSERT_EQ(SavePlanetState(gCurrentPlanet), 1) << gSaveError;
     std::string path = dir_ + "/save/temp/save0" + std::to_string(gCurrentPlanet) + ".dat";
     std::vector<uint8_t> file = ReadAll(path);
