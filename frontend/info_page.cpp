@@ -2,6 +2,8 @@
 // definitions, and the screen that shows them over the running game.
 #include "frontend/info_page.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_startup.h"
+#include "frontend/menu_widgets.h"
 #include "frontend/popup.h"
 #include "defs/buildings.h"
 #include "defs/research.h"
@@ -19,6 +21,7 @@
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "net/net.h"
+#include "objects/research.h"
 #include "objects/tables.h"
 #include "platform/plat.h"
 #include "view/frame.h"
@@ -257,7 +260,7 @@ static void CostLine(TextBuf* b, const DefCost* cost, int n) {
     for (int i = 0; i < n; i++)
         if (cost[i].kind >= 1 && cost[i].kind <= 4) sum[cost[i].kind - 1] += cost[i].amount;
     PutF(b, u"~0,%d~%s  ", RICH_PAGE_H - 2 - LineHeight(1), GameText(736));
-    for (int k = 0; k < 4; k++) PutF(b, u"%s%s $S%d %d", k ? u", " : u"", GameText(73 + k), k + 1, sum[k]);
+    for (int k = 0; k < 4; k++) PutF(b, u"%s%s%s%d", k ? u", " : u"", gResourceLabels[k].name, gResourceLabels[k].icon, sum[k]);
 }
 
 static void UnitRows(TextBuf* b, int type, bool cost) {
@@ -281,30 +284,50 @@ static void UnitRows(TextBuf* b, int type, bool cost) {
 }
 
 // The class's own rows in the second column (x 214): what a mine digs, what a store holds, a
-// tower's weapon, a factory's dock, what a base, port or pad carries on a flight.
-static void ClassRows(TextBuf* b, int type) {
+// tower's weapon, a factory's dock, what a base, port or pad carries on a flight. On the
+// upgrade part (base: the type upgraded from) some rows start a line lower and a training
+// hall lists only what the upgrade changes.
+static void ClassRows(TextBuf* b, int type, int base = 0) {
     const BuildingType& t = gBuildingTypes[type];
     int h = LineHeight(1), cls = t.typeClass % 20, x = 214, side = SideValid(gLocalSide) ? gLocalSide : 0;
-    auto perResource = [&](int heading, const int32_t* values, int dx) {
-        PutF(b, u"~%d,0~%s", x, GameText(heading));
-        for (int k = 1; k <= 4; k++) PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, k * h, GameText(72 + k), x + 10 + dx, k * h, values[k]);
+    int low = base ? h : 0;
+    auto perResource = [&](int heading, const int32_t* values, int dx, int y0) {
+        PutF(b, u"~%d,%d~%s", x, y0, GameText(heading));
+        for (int k = 1; k <= 4; k++)
+            PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, y0 + k * h, gResourceLabels[k - 1].name, x + 10 + dx, y0 + k * h, values[k]);
     };
-    if (cls == 2) perResource(744, t.mineTotals, 48);
-    else if (cls == 16) perResource(745, t.capacity, 48);
+    if (cls == 1) {
+        PutF(b, u"~%d,0~%s", x + 20, GameText(base ? 741 : BuildingTypeTrainsSquad(type) ? 742 : 743));
+        int row = 1, col = 0;
+        for (int ut = 1; ut < MAX_UNIT_TYPES && col < 2; ut++) {
+            double was = base ? gBuildingTypes[base].productionTimes[ut] : 0;
+            if (t.productionTimes[ut] == was || (!base && t.productionTimes[ut] == 0) || !gUnitTypes[ut].nameText) continue;
+            PutF(b, u"~%d,%d~%s", x + 10 + col * 100, row * h, GameText(gUnitTypes[ut].nameText));
+            if (++row > 4) { row = 1; col++; }
+        }
+    } else if (cls == 2) perResource(744, t.mineTotals, 48, 0);
+    else if (cls == 16) perResource(745, t.capacity, 48, 0);
     else if (cls == 5) {
         int w = t.weapon > 0 && t.weapon < MAX_WEAPON_DEFS ? t.weapon : 0;
         Row(b, x, x + 110, 0, GameText(740), w ? int(gWeaponDefs[w].power[side]) : 0);
     } else if (cls >= 7 && cls <= 10) {
         Row(b, x, x + 110, 0, GameText(748), t.workParam);
     } else if (cls == 13) {
-        PutF(b, u"~%d,0~%s~%d,0~%d", x + 120, GameText(718), x + 160, t.workParam);
+        PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 120, low, GameText(718), x + 160, low, t.workParam);
     }
     if (cls == 6 || cls == 12 || cls == 13) {
         int32_t amounts[5] = {0, 0, 0, 0, 0};
         for (const DefCost& c : t.cargo)
             if (c.kind >= 1 && c.kind <= 4) amounts[c.kind] += c.amount;
-        perResource(746, amounts, 40);
+        perResource(746, amounts, 40, low);
     }
+}
+
+// The research node that makes a building type buildable, 0 for none.
+static int BuildingNode(int type) {
+    for (int n = 1; n < MAX_RESEARCH_NODES; n++)
+        if (gResearchNodes[n].kind == 1 && gResearchNodes[n].enabled == type) return n;
+    return 0;
 }
 
 static void BuildingRows(TextBuf* b, int type) {
@@ -319,9 +342,8 @@ static void BuildingRows(TextBuf* b, int type) {
     }
     if (!base) Row(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
     ClassRows(b, type);
-    // What it trains, in the second column.
-    if (cls == 1 || cls == 21 || (cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
-        if (cls == 1 || cls == 21) PutF(b, u"~234,0~%s", GameText(BuildingTypeTrainsSquad(type) ? 742 : 743));
+    // What a factory trains, in the second column.
+    if ((cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
         int row = 1, col = 0;
         for (int ut = 1; ut < MAX_UNIT_TYPES && col < 2; ut++) {
             if (t.productionTimes[ut] <= 0 || !gUnitTypes[ut].nameText) continue;
@@ -331,10 +353,67 @@ static void BuildingRows(TextBuf* b, int type) {
     }
     if (!base) CostLine(b, t.cost, 7);
     if (t.upgradeNext > 0 && t.upgradeNext < MAX_BUILDING_TYPES) {
-        const BuildingType& nx = gBuildingTypes[t.upgradeNext];
+        // The upgrade's own page: its name, whether research stands in the way, its cost by
+        // resource and its class rows.
+        int next = t.upgradeNext;
+        const BuildingType& nx = gBuildingTypes[next];
+        int side = SideValid(gLocalSide) ? gLocalSide : 0;
         PutF(b, u"^$1~0,0~%s~90,0~%s", GameText(764), GameText(nx.nameText));
-        CostLine(b, nx.cost, 7);
+        PutF(b, u"~0,%d~%s", h, ResearchAvailable(side, BuildingNode(next)) ? u" " : GameText(765));
+        int32_t sum[5] = {0, 0, 0, 0, 0};
+        for (const DefCost& c : nx.cost)
+            if (c.kind >= 1 && c.kind <= 4) sum[c.kind] += c.amount;
+        PutF(b, u"~0,%d~%s", 2 * h, GameText(736));
+        for (int k = 1; k <= 4; k++)
+            PutF(b, u"~4,%d~%s~48,%d~%d", (2 + k) * h, gResourceLabels[k - 1].name, (2 + k) * h, sum[k]);
+        ClassRows(b, next, type);
     }
+}
+
+// A percent change: nothing for 0, else the label, its value 4 pixels on (the sign, when it has
+// one, before the figures) and " %" 32 pixels after the value's start. The pen moves past it.
+static void SignedRow(TextBuf* b, int* penX, int y, const char16_t* label, int value, char16_t sign) {
+    if (value == 0) return;
+    int f = FontOf(1), vx = *penX + MenuTextWidth(f, label) + 4;
+    char16_t v[16];
+    if (sign) U16Format(v, 16, u"%c%d", sign, value < 0 ? -value : value);
+    else U16Format(v, 16, u"%d", value);
+    PutF(b, u"~%d,%d~%s~%d,%d~%s~%d,%d~ %%", *penX, y, label, vx, y, v, vx + 32, y);
+    // Past the " %" too, so the next label does not cover it.
+    *penX = vx + 32 + MenuTextWidth(f, u" %") + 8;
+}
+
+// An upgrade's changes on one line, then the names of what it changes in columns of four.
+static int UpgradeRows(TextBuf* b, int upgrade, int y) {
+    const UpgradeDef& u = gUpgradeDefs[upgrade];
+    int h = LineHeight(1), x = 0;
+    if (u.targetKind == 1) {
+        SignedRow(b, &x, y, GameText(749), int(u.stepSpeed), u'+');
+        SignedRow(b, &x, y, GameText(752), u.energy, 0);
+    } else if (u.targetKind == 2) {
+        SignedRow(b, &x, y, GameText(753), u.rangeMin, u'-');
+        SignedRow(b, &x, y, GameText(754), u.rangeMax, u'+');
+        SignedRow(b, &x, y, GameText(755), u.missing, u'-');
+        SignedRow(b, &x, y, GameText(756), u.spare, u'+');
+        SignedRow(b, &x, y, GameText(757), u.power, u'+');
+    }
+    y += h;
+    int shown = 0;
+    for (int i = 0; i < 16; i++) {
+        int t = u.targets[i], text = 0;
+        if (u.targetKind == 1 && t > 0 && t < MAX_UNIT_TYPES && gUnitTypes[t].squadSize <= 1) text = gUnitTypes[t].nameText;
+        else if (u.targetKind == 2 && t > 0 && t < MAX_WEAPON_DEFS) text = gWeaponDefs[t].nameText;
+        if (!text) continue;
+        PutF(b, u"~%d,%d~%s", (shown / 4) * 120, y + (shown % 4) * h, GameText(text));
+        shown++;
+    }
+    return y + std::min(shown, 4) * h;
+}
+
+static bool IsUpgradeTarget(int type) {
+    for (int t = 1; t < MAX_BUILDING_TYPES; t++)
+        if (gBuildingTypes[t].upgradeNext == type) return true;
+    return false;
 }
 
 static void ProjectRows(TextBuf* b, int project) {
@@ -346,11 +425,14 @@ static void ProjectRows(TextBuf* b, int project) {
         for (int k = 0; k < 16; k++) lists |= r.prerequisites[k] != 0 && r.prerequisites[k] == pd.node;   // packed: by index
         if (!lists) continue;
         if (r.kind == 1 && r.enabled < MAX_BUILDING_TYPES) {
-            PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gBuildingTypes[r.enabled].nameText));
+            PutF(b, u"~0,%d~%s %s", y, GameText(IsUpgradeTarget(r.enabled) ? 766 : 767), GameText(gBuildingTypes[r.enabled].nameText));
             y += h;
-        } else if (r.kind == 2 && r.enabled < MAX_UNIT_TYPES) {
-            PutF(b, u"~0,%d~%s %s", y, GameText(767), GameText(gUnitTypes[r.enabled].nameText));
-            y += h;
+        } else if (r.kind == 2 && r.enabled > 0 && r.enabled < MAX_UNIT_TYPES) {
+            // The unit's own rows from the page top, its weapons beside them; no cost of its own.
+            UnitRows(b, r.enabled, false);
+            y += 4 * h;
+        } else if (r.kind == 6 && r.enabled > 0 && r.enabled < MAX_UPGRADE_DEFS) {
+            y = UpgradeRows(b, r.enabled, y);
         }
     }
     CostLine(b, pd.cost, 7);
@@ -359,6 +441,7 @@ static void ProjectRows(TextBuf* b, int project) {
 char16_t* RichTextStatsPage(int index, int kind, const char16_t* body, uint32_t bodyLength, uint32_t* length) {
     TextBuf b = {static_cast<char16_t*>(MemAllocZeroed(1024, sizeof(char16_t))), 0, 1024};
     if (!b.s) return nullptr;
+    if (!gResourceLabels[0].name) ResourceLabelInit();   // the menus have not started (tools, tests)
     Put(&b, u"#80FF00$1");
     if (kind == 0 && index > 0 && index < MAX_UNIT_TYPES) UnitRows(&b, index, true);
     if (kind == 1 && index > 0 && index < MAX_BUILDING_TYPES) BuildingRows(&b, index);
@@ -446,27 +529,44 @@ static void IndexLoad() {
     MemFree(block);
 }
 
-enum { PANEL_W = 460, PANEL_H = 430 };
-static int PanelX() { return (gScreenWidth - PANEL_W) / 2 - (gScreenWidth > 640 ? 80 : 60); }
-static int PanelY() { return (gScreenHeight - PANEL_H) / 2; }
+// The page sits on its panel decoration (menu sprite 67); without it, on drawn plates.
+enum { PANEL_W = 460, PANEL_H = 430, MENU_SPRITE_INFO_PANEL = 67 };
+static bool PanelSprite() { return MenuSpriteWidth(MENU_SPRITE_INFO_PANEL) > 0 && MenuSpriteHeight(MENU_SPRITE_INFO_PANEL) > 0; }
+static int PanelW() { return PanelSprite() ? MenuSpriteWidth(MENU_SPRITE_INFO_PANEL) : PANEL_W; }
+static int PanelH() { return PanelSprite() ? MenuSpriteHeight(MENU_SPRITE_INFO_PANEL) : PANEL_H; }
+static int PanelX() { return (gScreenWidth - PanelW()) / 2 - (PanelSprite() || gScreenWidth > 640 ? 80 : 60); }
+static int PanelY() { return (gScreenHeight - PanelH()) / 2; }
 
 static void PanelDraw(MenuItem*) {
     int x0 = PanelX(), y0 = PanelY();
-    PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
-    PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
-    PopupBorder(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 1);
-    int fx = x0 + 70, fy = y0 + 16;
-    PopupPlate(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
-    FilmDraw(fx, fy);
-    PopupBorder(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
-    MenuRect nr = {x0, y0 + 268, x0 + PANEL_W, y0 + 286};
+    int fx, fy, px, py;
+    MenuRect nr;
+    if (PanelSprite()) {
+        SpriteDrawFullScreen(gMenuSpriteBase + MENU_SPRITE_INFO_PANEL, x0, y0);
+        fx = x0 + 80, fy = y0 + 46;
+        px = x0 + 15, py = y0 + 343;
+        nr = {x0 + 110, y0 + 314, x0 + 350, y0 + 336};   // between the page buttons
+        FilmDraw(fx, fy);
+    } else {
+        PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
+        PopupPlate(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 0);
+        PopupBorder(x0, y0, x0 + PANEL_W, y0 + PANEL_H, 1);
+        fx = x0 + 70, fy = y0 + 16;
+        PopupPlate(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
+        FilmDraw(fx, fy);
+        PopupBorder(fx, fy, fx + INFO_FILM_W, fy + INFO_FILM_H, 0);
+        px = x0 + 16, py = y0 + 294;
+        nr = {x0, y0 + 268, x0 + PANEL_W, y0 + 286};
+        PopupBorder(px - 2, py - 2, px + RICH_PAGE_W + 2, py + RICH_PAGE_H + 2, 0);
+    }
     MenuTextDraw(5 < MENU_FONTS ? 4 : 0, 0, sTitle, &nr, 0);
-    int px = x0 + 16, py = y0 + 294;
-    PopupBorder(px - 2, py - 2, px + RICH_PAGE_W + 2, py + RICH_PAGE_H + 2, 0);
+    // Every page is written over the panel's own text band, prepared when the menus start.
+    if (gInfoTextPageBackground) ImageDrawClippedX(gInfoTextPageBackground, px, py, 0, gScreenWidth);
     if (sJoined && gInfoPage >= 0 && gInfoPage < gInfoPageCount) RichTextPage(sJoined, sJoinedLength, sPageStarts[gInfoPage], px, py, true);
     char16_t pg[32];
     U16Format(pg, 32, u"%d / %d", gInfoPage + 1, gInfoPageCount);
-    MenuRect pr = {x0, y0 + PANEL_H - 22, x0 + PANEL_W - 10, y0 + PANEL_H - 6};
+    MenuRect pr = {x0, y0 + PanelH() - 22, x0 + PanelW() - 10, y0 + PanelH() - 6};
+    if (PanelSprite()) pr = {x0 + 350, y0 + 318, x0 + PanelW() - 66, y0 + 334};
     MenuTextDraw(0, 0, pg, &pr, 8);
 }
 
@@ -494,18 +594,44 @@ static MenuItem sInfoNext  = {nullptr, InfoPageNext,     0x00, 0x10, 0, 0, Popup
 static MenuItem* sInfoItems[] = {&sInfoPanel, &sInfoPrev, &sInfoClose, &sInfoNext, nullptr};
 static MenuScreen InfoPageScreen = {sInfoItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
+// The page buttons: menu sprites for normal, hover and pressed (previous 68, close 69, next 70,
+// each state three further) in the gap between the film and the text band; plain buttons
+// below the page without them.
 static void ButtonsPlace() {
-    int x0 = PanelX(), y = PanelY() + PANEL_H - 50;
-    sInfoPrev.x = x0 + 40;
-    sInfoClose.x = x0 + (PANEL_W - 110) / 2;
-    sInfoNext.x = x0 + PANEL_W - 150;
-    sInfoPrev.y = sInfoClose.y = sInfoNext.y = y;
-    sInfoPrev.text = GameText(665);
-    sInfoNext.text = GameText(666);
-    sInfoClose.text = GameText(667);
-    sInfoPrev.helpText = GameText(665);
-    sInfoNext.helpText = GameText(666);
-    sInfoClose.helpText = GameText(667);
+    MenuItem* b[3] = {&sInfoPrev, &sInfoClose, &sInfoNext};
+    int x0 = PanelX(), y0 = PanelY();
+    bool sprites = PanelSprite() && MenuSpriteWidth(68) > 0;
+    for (int k = 0; k < 3; k++) {
+        b[k]->text = GameText(665 + k);
+        b[k]->helpText = GameText(665 + k);
+        if (sprites) {
+            b[k]->flagsB |= 0x02;
+            b[k]->draw = WidgetDraw;
+            b[k]->imageNormal = 68 + (k == 0 ? 0 : k == 1 ? 1 : 2);
+            b[k]->imageHover = b[k]->imageNormal + 3;
+            b[k]->imagePressed = b[k]->imageNormal + 6;
+            b[k]->width = MenuSpriteWidth(b[k]->imageNormal);
+            b[k]->height = MenuSpriteHeight(b[k]->imageNormal);
+            b[k]->text = nullptr;   // the sprite carries the sign; the help line names it
+            b[k]->y = y0 + 312;
+        } else {
+            b[k]->flagsB &= uint8_t(~0x02);
+            b[k]->draw = PopupButtonDraw;
+            b[k]->imageNormal = b[k]->imageHover = b[k]->imagePressed = 0;
+            b[k]->width = 110;
+            b[k]->height = 28;
+            b[k]->y = y0 + PANEL_H - 50;
+        }
+    }
+    if (sprites) {
+        sInfoPrev.x = x0 + 15;
+        sInfoNext.x = sInfoPrev.x + sInfoPrev.width + 6;
+        sInfoClose.x = x0 + PanelW() - 15 - sInfoClose.width;
+    } else {
+        sInfoPrev.x = x0 + 40;
+        sInfoClose.x = x0 + (PANEL_W - 110) / 2;
+        sInfoNext.x = x0 + PANEL_W - 150;
+    }
 }
 
 int InfoScreenOpen(int32_t index, int32_t kind) {

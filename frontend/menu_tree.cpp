@@ -172,6 +172,8 @@ int MenuExitToGame() {
 // Back to the tutorial from its in-game menu: the game runs again under the hook the menu kept,
 // with no screen over it and the menus' keys and mouse off.
 static int MenuTutorialResume() {
+    static int32_t sResumed;
+    PlatTrace("tutorial_resume", ++sResumed);
     gMenuBackgroundHook = nullptr;
     gMenuScreenHook = gMenuKeptScreenHook;
     gMenuKeptScreenHook = nullptr;

@@ -13,6 +13,8 @@
 #include "engine/text.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_services.h"
+#include "frontend/menu_widgets.h"
 #include "net/net.h"
 #include "net/net_transport.h"
 #include "platform/plat.h"
@@ -126,21 +128,26 @@ int ResultsSkip() {
 // ---- Drawing ----
 
 enum { TABLE_X = 40, TABLE_Y = 205, TABLE_W = 560, ROW_H = 26 };
+// The table's panel: the screen's decoration, a screen wide; it slides in when the screen opens
+// and out when it is left, and the table moves with it.
+//                             submenu  action   A     B     C     D     draw               images   x  y  w    h  key data     mask text
+static MenuItem sResPanel   = {nullptr, nullptr, 0x40, 0x00, 0x20, 0x00, WidgetDrawNothing, 0, 0, 0, 0, 0, 640, 0, 0, nullptr, 0, nullptr, nullptr};
 static const int32_t kResultTabs[] = {150, 62, 62, 62, 62, 62, 62, 0};
 
 // The columns' words over the table in the small font: the panel's statistics texts, each
 // wrapped over two lines; every other column a line pair lower, so long words have room.
 static void HeaderDraw() {
+    const int tx = TABLE_X + sResPanel.x;
     static const int32_t kHeads[RESULTS_COLUMNS] = {47, 50, 49, 51, 54, 53};
     const int font = 5, lh = gMenuFonts[font].height > 0 ? gMenuFonts[font].height : 9;
     int y0 = TABLE_Y - 4 - 4 * lh - 8;
-    PopupPlate(TABLE_X, y0, TABLE_X + TABLE_W, TABLE_Y - 4, 0);
-    PopupBorder(TABLE_X, y0, TABLE_X + TABLE_W, TABLE_Y - 4, 0);
-    int x = TABLE_X + 24;
+    PopupPlate(tx, y0, tx + TABLE_W, TABLE_Y - 4, 0);
+    PopupBorder(tx, y0, tx + TABLE_W, TABLE_Y - 4, 0);
+    int x = tx + 24;
     for (int c = 0; c < RESULTS_COLUMNS; c++) {
         x += kResultTabs[c];
         const char16_t* t = GameText(kHeads[c]);
-        int width = std::min(2 * kResultTabs[c + 1] - 6, TABLE_X + TABLE_W - 4 - x);
+        int width = std::min(2 * kResultTabs[c + 1] - 6, tx + TABLE_W - 4 - x);
         int line = 0, y = y0 + 4 + (c % 2) * 2 * lh;
         char16_t buf[64];
         int n = 0, w = 0;
@@ -170,22 +177,23 @@ static void HeaderDraw() {
 
 static void TableDraw(MenuItem*) {
     HeaderDraw();
+    const int tx = TABLE_X + sResPanel.x;
     const int32_t* keep = gTabStops;
     gTabStops = kResultTabs;
     for (int r = 0; r < gResults.rows && r < RESULTS_ROWS; r++) {
         int y = TABLE_Y + r * ROW_H;
         bool local = r == gResults.localRow;
-        PopupPlate(TABLE_X, y, TABLE_X + TABLE_W, y + ROW_H - 2, local);
-        if (local) PopupBorder(TABLE_X, y, TABLE_X + TABLE_W, y + ROW_H - 2, 1);
+        PopupPlate(tx, y, tx + TABLE_W, y + ROW_H - 2, local);
+        if (local) PopupBorder(tx, y, tx + TABLE_W, y + ROW_H - 2, 1);
         // Outside the campaign each row shows its side's colour.
         if (gGameType != GAME_CAMPAIGN && gBackBuffer) {
             int s = gResults.side[r];
             uint16_t c = s >= 0 && s < 8 ? gSideColours[s] : 0;
             for (int yy = y + 5; yy < y + ROW_H - 7 && yy < gScreenHeight; yy++)
-                for (int xx = TABLE_X + 4; xx < TABLE_X + 18 && xx < gScreenWidth; xx++)
+                for (int xx = std::max(tx + 4, 0); xx < tx + 18 && xx < gScreenWidth; xx++)
                     gBackBuffer[size_t(yy) * (gBackBufferPitch / 2) + xx] = c;
         }
-        MenuRect rect = {TABLE_X + 24, y + (ROW_H - gMenuFonts[0].height) / 2, TABLE_X + TABLE_W, y + ROW_H};
+        MenuRect rect = {tx + 24, y + (ROW_H - gMenuFonts[0].height) / 2, tx + TABLE_W, y + ROW_H};
         MenuTextDraw(0, local ? 1 : 0, gResultsRowText[r], &rect, 16);
     }
     gTabStops = keep;
@@ -207,7 +215,17 @@ static MenuItem sResTable    = {nullptr, nullptr,     0x40, 0x00, 0, 0, Table,  
 static MenuItem sResContinue = {nullptr, ContinueRun, 0x40, 0x20, 0, 0, PopupButtonDraw, 0, 0, 0, 400, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem sResSkip     = {nullptr, SkipRun,     0x00, 0x40, 0, 0, PopupButtonDraw, 0, 0, 0,  60, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem* sResItems[] = {&sResCaption, &sResTable, &sResContinue, &sResSkip, nullptr};
-MenuScreen ResultsScreen = {sResItems, 3, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+MenuScreen ResultsScreen = {sResItems, 3, {&sResPanel, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+
+// The panel slides alone: the screen keeps the whole display, whatever the centring made of it.
+static void PanelSlide(int direction) {
+    sResPanel.width = gScreenWidth;
+    MenuPanelSlideH(direction);
+    ResultsScreen.x = ResultsScreen.y = 0;
+    ResultsScreen.width = gScreenWidth;
+    ResultsScreen.height = gScreenHeight;
+    PlatTrace(direction ? "results_panel_out" : "results_panel_in", sResPanel.x);
+}
 
 static void ButtonsAtEnd() {
     sResContinue.flagsA &= uint8_t(~0x40);
@@ -239,6 +257,8 @@ int ResultsScreenOpen() {
         SetDisplayMode(0);
         PanelCommand(10);
     }
+    gResults.rows = 0;   // the panel comes in empty
+    PanelSlide(0);
     ResultsTableBuild(gGameType);
     gMenuStepState = gMenuSavedStepState = 1;
     // The count runs beside the screen's input, so skip answers while it runs.
@@ -257,6 +277,8 @@ int ResultsLeave() {
         NetTransportRelease();
     }
     gMenuBackgroundHook = nullptr;
+    if (gMenuHead == &ResultsScreen) PanelSlide(1);
+    sResPanel.x = 0;
     gMenuHead = &MainMenuScreen;
     MainMenuScreen.next = nullptr;
     return 1;
@@ -294,6 +316,11 @@ int ResultsNextBattle() {
 int ResultsToMainMenu() {
     PlatTrace("results_continue", 3);
     ResultsLeave();
-    for (int guard = 0; guard < 256 && !ScreenCrossFade(); guard++) {}
+    // From the results' picture to the main menu's.
+    FadeSet(ResultsScreen.background, MainMenuScreen.background, nullptr, nullptr);
+    static int32_t sFades;
+    ScreenFadeRun();
+    PlatTrace("results_fade", ++sFades);
+    gMenuStepState = 1;
     return QuitToMainMenu();
 }

@@ -92,7 +92,6 @@ void TutorialApplyLimits(const TutorialStep& st) {
 
 static int32_t sAttackStarted, sPendingSelection, sEndShown, sKeptMode;
 static MenuColourSlot sKeptColours[MENU_COLOUR_SLOTS];
-static int (*sKeptMenuKey)();
 
 static int UnitClass(const Unit& u) { return u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : -1; }
 static int BuildingClass(const Building& b) { return b.type > 0 && b.type < MAX_BUILDING_TYPES ? gBuildingTypes[b.type].typeClass : -1; }
@@ -280,14 +279,13 @@ static void EndShow() {
     PlatTrace("tutorial_end", 1);
 }
 
-// Esc while the tutorial runs: the end screen, whose button leaves for the main menu.
-static int MenuKey() {
-    if (!sEndShown) EndShow();
-    return 1;
-}
-
 int TutorialFrame() {
     if (!gTutorialStep) return 1;
+    // The in-game menu is over the tutorial: it draws the game itself, in the menus' colours.
+    if (gMenuBackgroundHook) {
+        ColoursRestore();
+        return 0;
+    }
     if (!sAttackStarted && gAiEnabled)
         for (int s = 1; s < SIDE_SLOTS; s++)
             if (BuildingClass(gBuildings[1][s]) == 6 && gBuildings[1][s].activity != 133) { gAiEnabled = 0; break; }
@@ -304,9 +302,14 @@ int TutorialFrame() {
     if (!gMenuHead) {
         // The game's own input while no screen is shown; its state is the game's for the call.
         gGameState = GS_GAME;
+        gMenuDisplayFlags &= uint8_t(~0x10);
         GameInput();
         if (gGameState == GS_GAME) gGameState = GS_MENU;
-        gMenuDisplayFlags &= uint8_t(~0x10);
+        // Esc or F10 opened the in-game menu: it takes over from this frame on.
+        if (gMenuBackgroundHook) {
+            ColoursRestore();
+            return 0;
+        }
     } else {
         gMenuDisplayFlags |= 0x10;
     }
@@ -337,8 +340,6 @@ static int EndContinue() { return TutorialQuit(); }
 
 int TutorialQuit() {
     ColoursRestore();
-    if (sKeptMenuKey) gViewIngameMenu = sKeptMenuKey;
-    sKeptMenuKey = nullptr;
     gMenuScreenHook = gMenuBackgroundHook = nullptr;
     gTutorialStep = 0;
     sEndShown = 0;
@@ -397,8 +398,6 @@ int TutorialStart() {
     MenuRestoreView();
     RefreshClocks();
     ShowStepText();
-    sKeptMenuKey = gViewIngameMenu;
-    gViewIngameMenu = MenuKey;
     // The welcome panel over the game.
     ButtonPlace(&sMsgOk, 644);
     sMessageScreen.next = nullptr;

@@ -228,11 +228,12 @@ DbBytes MenuSprite(int n) {
         return k.Rle();
     }
     if (n >= 68 && n <= 76) {
-        int state = (n - 68) % 3, kind = (n - 68) / 3;   // previous, next, leave
+        // Previous, close, next; normal, hover, pressed three apart.
+        int kind = (n - 68) % 3, state = (n - 68) / 3;
         Ink k(40, 24);
         k.Rect(0, 0, 40, 24, P_GREY + 1 + state);
         k.Frame(0, 0, 40, 24, Side(2, 4 + state));
-        if (kind == 2) { k.Rect(12, 6, 16, 2, P_WHITE); k.Rect(12, 16, 16, 2, P_WHITE); }
+        if (kind == 1) { k.Rect(12, 6, 16, 2, P_WHITE); k.Rect(12, 16, 16, 2, P_WHITE); }
         else k.Rect(kind ? 24 : 12, 8, 4, 8, P_WHITE);
         return k.Rle();
     }

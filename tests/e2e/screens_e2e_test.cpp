@@ -208,8 +208,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
 }
 
 // The tutorial from the main menu: the wait screen, the welcome panel (OK), step 1's text in
-// the box, its reaction done with clicks (the lander deployed), step 2's text; Escape shows the
-// end screen whose button leads back to the main menu.
+// the box, its reaction done with clicks (the lander deployed), step 2's text; Escape opens the
+// in-game menu over it, whose return goes back to the tutorial and whose quit ends it for the
+// main menu.
 TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     ProgRun run("screens_tutorial");
     run.Script("@state=3+5 key Escape");            // the intro film
@@ -229,15 +230,19 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     run.Script("@tutorial_welcome_ok=1+25 up 240 368 right");
     run.Script("@tutorial_welcome_ok=1+26 keyup 225");
     run.Script("@tutorial_step=2+6 shot tut_step2.ppm");
-    run.Script("@tutorial_step=2+8 key Escape");    // the end screen
-    run.Script("@tutorial_end=1+6 shot tut_end.ppm");
-    run.Script("@tutorial_end=1+8 key C");          // continue: the main menu
+    run.Script("@tutorial_step=2+8 key Escape");    // the in-game menu over the tutorial
+    run.Script("@ingame_menu=1+6 shot tut_menu.ppm");
+    run.Script("@ingame_menu=1+8 key R");           // return: the tutorial goes on
+    run.Script("@tutorial_resume=1+8 shot tut_back.ppm");
+    run.Script("@tutorial_resume=1+10 key Escape");
+    run.Script("@ingame_menu=2+6 key Q");           // quit to the menu
+    run.Script("@ingame_menu=2+10 key Y");
     run.Script("@tutorial_quit=1+10 key Q");
     run.Script("@tutorial_quit=1+14 key Y");        // yes, quit the program
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
-    KeepShots(run, {"tut_welcome.ppm", "tut_step1.ppm", "tut_step2.ppm", "tut_end.ppm"});
+    KeepShots(run, {"tut_welcome.ppm", "tut_step1.ppm", "tut_step2.ppm", "tut_menu.ppm", "tut_back.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     if (getenv("SCREENS_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)
@@ -248,8 +253,10 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
     EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
     EXPECT_TRUE(r.Has("tutorial_build_limit", 23)) << "step 2 did not hold the build list to power plants";
-    EXPECT_TRUE(r.Has("tutorial_end", 1));
+    EXPECT_TRUE(r.Has("ingame_menu", 2)) << "Escape did not open the in-game menu twice";
+    EXPECT_FALSE(r.Has("tutorial_end", 1)) << "Escape took the tutorial's end screen";
     EXPECT_TRUE(r.Has("tutorial_quit", 1));
+    EXPECT_TRUE(r.Has("tutorial_resume", 1));
     EXPECT_TRUE(r.HasKey("menu_return"));
 }
 
@@ -417,6 +424,9 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_LE(done[0], steps[0] + 1);
     EXPECT_TRUE(r.Has("results_continue", 2));   // the next battle
+    // The table's panel slid in to its place and, on leaving, out past the screen's left edge.
+    EXPECT_TRUE(r.Has("results_panel_in", 0));
+    EXPECT_TRUE(r.Has("results_panel_out", -320 - 640));
     ASSERT_TRUE(r.Has("next_battle", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("system", 2));
     int torva = DefsFindPlanet("PL_TORVA");

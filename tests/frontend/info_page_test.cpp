@@ -11,6 +11,8 @@
 #include "engine/res.h"
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
+#include "defs/research.h"
+#include "objects/research.h"
 #include "tests/support/session_runner.h"
 #include <string>
 #include <vector>
@@ -223,6 +225,99 @@ TEST_F(RichTextFixture, AMinesColumnListsWhatItDigs) {
         any |= t.mineTotals[k] > 0;
     }
     EXPECT_TRUE(any) << "the demo mine digs nothing";
+}
+
+// A type with an upgrade gets a page of its own: the next type's name, whether research still
+// stands in its way, and what it costs by resource, one row each.
+TEST_F(RichTextFixture, TheUpgradePageNamesTheNextTypeItsResearchAndItsCost) {
+    int housing = DefsFindBuilding("B_H_HOUSING"), large = DefsFindBuilding("B_H_HOUSING2");
+    ASSERT_GT(housing, 0);
+    ASSERT_EQ(gBuildingTypes[housing].upgradeNext, large);
+    int node = 0;
+    for (int r = 1; r < MAX_RESEARCH_NODES && !node; r++)
+        if (gResearchNodes[r].kind == 1 && gResearchNodes[r].enabled == large) node = r;
+    ASSERT_GT(node, 0);
+    gLocalSide = 0;
+    int h = gMenuFonts[5].height ? gMenuFonts[5].height : 1;
+    for (int researched = 0; researched < 2; researched++) {
+        gResearchStates[0][node].available = uint8_t(researched);
+        uint32_t n = 0;
+        char16_t* p = RichTextStatsPage(housing, 1, nullptr, 0, &n);
+        std::u16string s(p, n);
+        MemFree(p);
+        std::u16string head = std::u16string(u"^$1~0,0~") + GameText(764) + u"~90,0~" + GameText(gBuildingTypes[large].nameText);
+        size_t at = s.find(head);
+        ASSERT_NE(at, std::u16string::npos) << researched;
+        char16_t line[64];
+        U16Format(line, 64, u"~0,%d~%s", h, researched ? u" " : GameText(765));
+        EXPECT_NE(s.find(line, at), std::u16string::npos) << researched;
+        int32_t ore = 0;
+        for (const DefCost& c : gBuildingTypes[large].cost)
+            if (c.kind == 1) ore += c.amount;
+        ASSERT_GT(ore, 0);
+        U16Format(line, 64, u"~4,%d~%s~48,%d~%d", 3 * h, GameText(73), 3 * h, ore);
+        EXPECT_NE(s.find(line, at), std::u16string::npos) << "the upgrade's ore row";
+    }
+}
+
+// A project that leads to an upgrade lists its percent changes (a zero change writes nothing,
+// the speed carries its sign) and the unit types it changes, single units only.
+TEST_F(RichTextFixture, AProjectsUpgradeShowsItsSignedChangesAndItsTargets) {
+    struct Case { const char* node; bool speed; const char* shownUnit; };
+    const Case kCases[] = {
+        {"P_J_H_ARMOUR", true, "U_H_MECH"},         // energy 20, speed 10
+        {"P_J_A_CARAPACE", false, "U_A_STRIDER"},   // energy 20 only
+    };
+    for (const Case& c : kCases) {
+        int node = DefsFindProgress(c.node), project = 0;
+        for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+            if (gProjectDefs[i].node == node) project = i;
+        ASSERT_GT(project, 0) << c.node;
+        uint32_t n = 0;
+        char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+        std::u16string s(p, n);
+        MemFree(p);
+        size_t strength = s.find(GameText(752));
+        ASSERT_NE(strength, std::u16string::npos) << c.node;
+        EXPECT_NE(s.find(u"~20~", strength), std::u16string::npos) << "the strength's value, without a sign";
+        EXPECT_EQ(s.find(GameText(749)) != std::u16string::npos, c.speed) << c.node;
+        size_t speed = s.find(u"~+10~");
+        if (c.speed) EXPECT_NE(speed, std::u16string::npos) << "the speed's signed value";
+        if (c.speed) EXPECT_NE(s.find(u"~ %", speed), std::u16string::npos) << "and its percent";
+        EXPECT_EQ(s.find(GameText(753)), std::u16string::npos) << "a weapon row on a unit upgrade";
+        EXPECT_NE(s.find(GameText(gUnitTypes[DefsFindUnit(c.shownUnit)].nameText)), std::u16string::npos) << c.shownUnit;
+    }
+    // A squad is left out of the targets.
+    int marines = DefsFindUnit("U_H_MARINES");
+    ASSERT_GT(gUnitTypes[marines].squadSize, 1);
+    int project = 0;
+    for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+        if (gProjectDefs[i].node == DefsFindProgress("P_J_H_ARMOUR")) project = i;
+    uint32_t n = 0;
+    char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+    std::u16string s(p, n);
+    MemFree(p);
+    EXPECT_EQ(s.find(GameText(gUnitTypes[marines].nameText)), std::u16string::npos);
+}
+
+// A project that enables a unit type shows that unit's rows, with the project's cost line only.
+TEST_F(RichTextFixture, AProjectsUnitShowsTheUnitsRowsWithoutItsCost) {
+    int tankNode = DefsFindProgress("P_H_TANK"), projectNode = DefsFindProgress("P_J_H_ARMOUR"), project = 0;
+    ASSERT_GT(tankNode, 0);
+    for (int i = 1; i < MAX_PROJECT_DEFS && !project; i++)
+        if (gProjectDefs[i].node == projectNode) project = i;
+    ASSERT_GT(project, 0);
+    ResearchNode keep = gResearchNodes[tankNode];
+    gResearchNodes[tankNode].prerequisites[15] = uint16_t(projectNode);
+    uint32_t n = 0;
+    char16_t* p = RichTextStatsPage(project, 2, nullptr, 0, &n);
+    gResearchNodes[tankNode] = keep;
+    std::u16string s(p, n);
+    MemFree(p);
+    EXPECT_NE(s.find(GameText(750)), std::u16string::npos) << "the tank's hit points";
+    size_t cost = s.find(GameText(736));
+    ASSERT_NE(cost, std::u16string::npos);
+    EXPECT_EQ(s.find(GameText(736), cost + 1), std::u16string::npos) << "a second cost line";
 }
 
 }  // namespace
