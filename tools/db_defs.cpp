@@ -235,7 +235,7 @@ const KnownText kKnownTexts[] = {
     {106, "work cycle"}, {156, "training"},
     {41, "Capacity"}, {42, "Total"}, {43, "Free"}, {44, "In buildings"},
     {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings destroyed"},
-    {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Time"}, {56, "Score"},
+    {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Output"}, {56, "Deposits"},
     {60, "Power is critical"}, {61, "Power is sufficient"},
     {73, "Ore"}, {74, "Crystal"}, {75, "Gas"}, {76, "Plasma"},
     {80, "Ungrouped"}, {83, "Produced"}, {84, "Used"}, {86, "Ore"}, {87, "Crystal"},
