@@ -10,6 +10,7 @@
 #include "engine/display.h"
 #include "engine/gamestate.h"
 #include "engine/input.h"
+#include "engine/text.h"
 #include "engine/tiles.h"
 #include "platform/plat.h"
 #include "platform/plat_files.h"
@@ -250,6 +251,19 @@ int MenuBackToGame() {
     return MenuReturn();
 }
 
+// The game's words for a failed save or load, and below them the reader's reason, so that a
+// damaged file is told apart from a full disk; the reason goes to stderr too.
+static void SaveFailureBox(int text) {
+    char16_t message[512];
+    if (gSaveError[0]) {
+        fprintf(stderr, "velmora: %s: %s\n", text == 692 ? "save" : "load", gSaveError);
+        U16Format(message, 512, u"%s\n%S", GameText(text), gSaveError);
+    } else {
+        U16Copy(message, 512, GameText(text));
+    }
+    MenuMessageBox(message);
+}
+
 int SaveNameCheck() {
     gMenuTitleBar.text = sTitle;
     static const char kForbidden[] = "*?:<>\\/\"";
@@ -271,7 +285,7 @@ int SaveNameCheck() {
     DigestTrace("save_digest");
     PlatTrace("game_saved", ok);
     if (!ok) {
-        MenuMessageBox(GameText(692));
+        SaveFailureBox(692);
         return 1;
     }
     MenuDialogDismiss();
@@ -285,7 +299,7 @@ int LoadSelected() {
     PlatTrace("game_loaded", ok);
     if (!ok) {
         // The running game, or the menu, stays as it was.
-        MenuMessageBox(GameText(693));
+        SaveFailureBox(693);
         return 1;
     }
     // From the main menu the battle had been left: it is the live planet again.

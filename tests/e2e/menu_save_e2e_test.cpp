@@ -2,6 +2,8 @@
 // saved under a typed name, left for the main menu, loaded again from the list, and the save
 // deleted from the list (no keeps it, yes removes it).
 #include "tests/support/prog_run.h"
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -114,4 +116,33 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     for (const ProgTraceLine* l : r.Lines("present"))
         if (long(l->paint) > r.FirstPaint("options_saved", 1) && l->rest.find("800x600") != std::string::npos) wide = true;
     EXPECT_TRUE(wide) << "the battle did not come back at 800 x 600";
+}
+
+// A damaged save chosen on the load screen: refused with the game's words and the reader's
+// reason (in the box and on stderr), the menu stays, and the file is left as it was.
+TEST(MenuSaveE2e, DamagedSaveIsRefusedWithItsReason) {
+    ProgRun run("menu_save_damaged");
+    const std::string junk = "VELMORA SAVE? not really, only forty-odd bytes of junk";
+    std::filesystem::create_directories(run.DataPath("save"));
+    run.WriteData("save/broken.sav", junk);
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key L");                // load game
+    run.Script("@state=3+46 key Return");           // its one row
+    run.Script("@game_loaded=0+6 shot refused.ppm");
+    run.Script("@game_loaded=0+8 key Return");      // the box's OK
+    run.Script("@game_loaded=0+14 key Escape");     // back to the main menu
+    run.Script("@game_loaded=0+20 key Q");
+    run.Script("@game_loaded=0+24 key Y");          // yes, quit the program
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.Has("game_loaded", 0)) << r.stderrText;
+    EXPECT_FALSE(r.Has("game_loaded", 1));
+    EXPECT_NE(r.stderrText.find("velmora: load: "), std::string::npos) << r.stderrText;
+    FILE* f = fopen(run.DataPath("save/broken.sav").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string back(256, '\0');
+    back.resize(fread(back.data(), 1, back.size(), f));
+    fclose(f);
+    EXPECT_EQ(back, junk);
 }
