@@ -3,8 +3,6 @@
 // time in 0.1 s steps (well under a second of wall time), the timeline printed, the same
 // digests at every step in a second process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +12,7 @@
 #include "objects/tables.h"
 #include "tests/support/ai_timeline.h"
 #include "tests/support/session_runner.h"
+#include "tests/support/twin_run.h"
 #include "world/loop.h"
 #include "world/session.h"
 
@@ -60,25 +59,18 @@ void RunDuel(AiTimeline* t, DuelOut* out) {
 
 TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     ASSERT_EQ(SessionRunnerInit(), 0);
-    int fd[2];
-    ASSERT_EQ(pipe(fd), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
+    TwinRun twin;
+    ASSERT_TRUE(TwinRunFork(&twin));
     // Each process reads the banks through files of its own.
     ResBankCloseAll();
     ResBankOpen("vl_ex");
     ASSERT_EQ(ResBankOpen("vl"), 0);
     static AiTimeline t;
-    if (child == 0) {
-        close(fd[0]);
+    if (TwinRunIsChild(twin)) {
         DuelOut o;
         if (StartDuel() == 0) RunDuel(&t, &o);
-        size_t n = o.digests.size();
-        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
-        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
-        _exit(0);
+        TwinRunSend(twin, o.digests);
     }
-    close(fd[1]);
 
     ASSERT_EQ(StartDuel(), 0) << gSessionError;
     ASSERT_EQ(gAiPlayerCount, 2);
@@ -117,22 +109,12 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     EXPECT_LT(t.at[0][AIE_BASE_LOST], 0) << "the winner keeps its base";
 
     // The other process's digests, step by step.
-    size_t n = 0;
-    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
-    std::vector<uint64_t> other(n);
-    size_t got = 0;
-    while (got < n * 8) {
-        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(other.size(), mine.digests.size());
-    for (size_t i = 0; i < other.size(); i++)
-        ASSERT_EQ(other[i], mine.digests[i]) << "digest " << i;
+    TwinDigests other = TwinRunCollect(&twin);
+    ASSERT_TRUE(other.countRead);
+    EXPECT_TRUE(other.exitedClean);
+    ASSERT_EQ(other.digests.size(), mine.digests.size());
+    for (size_t i = 0; i < other.digests.size(); i++)
+        ASSERT_EQ(other.digests[i], mine.digests[i]) << "digest " << i;
 }
 
 }  // namespace

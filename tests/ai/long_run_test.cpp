@@ -4,8 +4,6 @@
 // the world through a planet save and load at the end.
 // The everyday run plays twenty game minutes; VM_AI_LONG=1 plays the full two hours.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "engine/res.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
+#include "tests/support/twin_run.h"
 #include "tests/support/test_data_dir.h"
 #include "world/loop.h"
 #include "world/digest.h"
@@ -75,23 +74,16 @@ void RunLong(int minutes, LongOut* out) {
 void EightSides(int minutes) {
     TestDataDirMake("ai-long-run");
     ASSERT_EQ(SessionRunnerInit(), 0);
-    int fd[2];
-    ASSERT_EQ(pipe(fd), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
+    TwinRun twin;
+    ASSERT_TRUE(TwinRunFork(&twin));
     ResBankCloseAll();
     ResBankOpen("vl_ex");
     ASSERT_EQ(ResBankOpen("vl"), 0);
-    if (child == 0) {
-        close(fd[0]);
+    if (TwinRunIsChild(twin)) {
         LongOut o;
         if (StartEight() == 0) RunLong(minutes, &o);
-        size_t n = o.digests.size();
-        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
-        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
-        _exit(0);
+        TwinRunSend(twin, o.digests);
     }
-    close(fd[1]);
 
     ASSERT_EQ(StartEight(), 0) << gSessionError;
     ASSERT_EQ(gAiPlayerCount, 8);
@@ -133,22 +125,12 @@ void EightSides(int minutes) {
     EXPECT_EQ(memcmp(records, gAiPlayers, sizeof records), 0);
     EXPECT_EQ(memcmp(tags, gGroupTagCounter, sizeof tags), 0);
 
-    size_t n = 0;
-    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
-    std::vector<uint64_t> other(n);
-    size_t got = 0;
-    while (got < n * 8) {
-        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(other.size(), mine.digests.size());
-    for (size_t i = 0; i < other.size(); i++)
-        ASSERT_EQ(other[i], mine.digests[i]) << "game second " << i + 1;
+    TwinDigests other = TwinRunCollect(&twin);
+    ASSERT_TRUE(other.countRead);
+    EXPECT_TRUE(other.exitedClean);
+    ASSERT_EQ(other.digests.size(), mine.digests.size());
+    for (size_t i = 0; i < other.digests.size(); i++)
+        ASSERT_EQ(other.digests[i], mine.digests[i]) << "game second " << i + 1;
 }
 
 TEST(AiLongRun, EightSidesTwentyMinutes) { EightSides(20); }

@@ -3,8 +3,6 @@
 // every step, the same digests in a second process, the records through a planet save and
 // load, and side 1's debug picture.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "objects/create.h"
 #include "objects/tables.h"
 #include "tests/support/session_runner.h"
+#include "tests/support/twin_run.h"
 #include "tests/support/test_data_dir.h"
 #include "view/ai_overlay.h"
 #include "world/issue_building.h"
@@ -203,25 +202,18 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     std::string dir = TestDataDirMake("ai-milestone");
     ASSERT_EQ(SessionRunnerInit(), 0);
     // The second run, in a process of its own.
-    int fd[2];
-    ASSERT_EQ(pipe(fd), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
+    TwinRun twin;
+    ASSERT_TRUE(TwinRunFork(&twin));
     // Each process reads the banks through files of its own: a file shared across the fork
     // shares its read position too.
     ResBankCloseAll();
     ResBankOpen("vl_ex");
     ASSERT_EQ(ResBankOpen("vl"), 0);
-    if (child == 0) {
-        close(fd[0]);
+    if (TwinRunIsChild(twin)) {
         RunOut o;
         if (StartSkirmish() == 0) RunSkirmish(&o);
-        size_t n = o.digests.size();
-        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
-        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
-        _exit(0);
+        TwinRunSend(twin, o.digests);
     }
-    close(fd[1]);
 
     ASSERT_EQ(StartSkirmish(), 0) << gSessionError;
     ASSERT_EQ(gAiPlayerCount, 3);
@@ -291,21 +283,11 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
     }
 
     // The other process's digests, step by step.
-    size_t n = 0;
-    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
-    std::vector<uint64_t> other(n);
-    size_t got = 0;
-    while (got < n * 8) {
-        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(n, mine.digests.size());
-    for (size_t i = 0; i < n; i++)
-        if (other[i] != mine.digests[i]) { ADD_FAILURE() << "digests differ from step " << i; break; }
+    TwinDigests other = TwinRunCollect(&twin);
+    ASSERT_TRUE(other.countRead);
+    ASSERT_EQ(other.digests.size(), mine.digests.size());
+    for (size_t i = 0; i < other.digests.size(); i++)
+        if (other.digests[i] != mine.digests[i]) { ADD_FAILURE() << "digests differ from step " << i; break; }
 
     // Saved with the planet and loaded back: the records byte for byte.
     std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(gAiPlayers), reinterpret_cast<uint8_t*>(gAiPlayers) + sizeof gAiPlayers);
@@ -369,23 +351,16 @@ TEST(AiMilestone, SkirmishWithTwoComputerSides) {
 TEST(AiMilestone, ComputerSideGathersAndAttacks) {
     enum { ARMY_STEPS = 3300 };   // five and a half minutes
     ASSERT_EQ(SessionRunnerInit(), 0);
-    int fd[2];
-    ASSERT_EQ(pipe(fd), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
+    TwinRun twin;
+    ASSERT_TRUE(TwinRunFork(&twin));
     ResBankCloseAll();
     ResBankOpen("vl_ex");
     ASSERT_EQ(ResBankOpen("vl"), 0);
-    if (child == 0) {
-        close(fd[0]);
+    if (TwinRunIsChild(twin)) {
         RunOut o;
         if (StartSkirmish() == 0) RunSkirmish(&o, ARMY_STEPS, true);
-        size_t n = o.digests.size();
-        if (write(fd[1], &n, sizeof n) != sizeof n) _exit(2);
-        if (n && write(fd[1], o.digests.data(), n * 8) != ssize_t(n * 8)) _exit(2);
-        _exit(0);
+        TwinRunSend(twin, o.digests);
     }
-    close(fd[1]);
     ASSERT_EQ(StartSkirmish(), 0) << gSessionError;
     RunOut mine;
     RunSkirmish(&mine, ARMY_STEPS, true);
@@ -396,21 +371,11 @@ TEST(AiMilestone, ComputerSideGathersAndAttacks) {
     EXPECT_GT(mine.firstForce[2][AIK_BREV], 0) << "a base attack formed";
     EXPECT_GT(p.nAttackOrders, 0);
     EXPECT_GT(mine.firstBuildingHit, mine.firstForce[2][AIK_BREV]) << "side 0's base was hit after it formed";
-    size_t n = 0;
-    ASSERT_EQ(read(fd[0], &n, sizeof n), ssize_t(sizeof n));
-    std::vector<uint64_t> other(n);
-    size_t got = 0;
-    while (got < n * 8) {
-        ssize_t r = read(fd[0], reinterpret_cast<char*>(other.data()) + got, n * 8 - got);
-        if (r <= 0) break;
-        got += size_t(r);
-    }
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(n, mine.digests.size());
-    for (size_t i = 0; i < n; i++)
-        if (other[i] != mine.digests[i]) { ADD_FAILURE() << "digests differ from step " << i; break; }
+    TwinDigests other = TwinRunCollect(&twin);
+    ASSERT_TRUE(other.countRead);
+    ASSERT_EQ(other.digests.size(), mine.digests.size());
+    for (size_t i = 0; i < other.digests.size(); i++)
+        if (other.digests[i] != mine.digests[i]) { ADD_FAILURE() << "digests differ from step " << i; break; }
 }
 
 TEST(AiOverlay, PixelsOfA128Map) {
