@@ -13,6 +13,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/digest.h"
+#include "tests/support/ai_fixture.h"
 
 namespace {
 
@@ -65,40 +66,13 @@ protected:
         for (int k = 0; k < 5; k++) AiTaskForceNew(0);
         p.taskForce[2].nKind = p.taskForce[3].nKind = p.taskForce[4].nKind = AIK_BAYF;
     }
-    static void SetWeapon(int i, int mask, double power, int range) {
-        gWeaponDefs[i].targetMask = uint8_t(mask);
-        for (int s = 0; s < DEF_SIDES; s++) { gWeaponDefs[i].power[s] = power; gWeaponDefs[i].rangeMax[s] = range; }
-    }
+    static void SetWeapon(int i, int mask, double power, int range) { AiFixtureWeapon(i, mask, power, range); }
     static int AddUnit(int side, int type, int x, int y) {
-        for (int u = 1; u < SIDE_SLOTS; u++) {
-            Unit& m = gUnits[side][u];
-            if (m.type) continue;
-            memset(&m, 0, sizeof m);
-            m.type = uint16_t(type);
-            m.cellX = uint8_t(x);
-            m.cellY = uint8_t(y);
-            m.hitPoints = 50;
-            m.aiForce = AI_NO_FORCE;
-            m.order = m.state = 1;
-            gMapCells[MapIndex(x, y)].occupant = uint16_t(u);
-            gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x80 | side);
-            return u;
-        }
-        return 0;
+        int u = AiFixtureUnit(side, type, x, y);
+        if (u) AiFixtureOccupyByUnit(side, u, x, y);
+        return u;
     }
-    static int AddBuilding(int side, int type, int x, int y) {
-        for (int b = 1; b < SIDE_SLOTS; b++) {
-            Building& bd = gBuildings[side][b];
-            if (bd.type) continue;
-            bd.type = uint16_t(type);
-            bd.cellX = uint8_t(x);
-            bd.cellY = uint8_t(y);
-            bd.hitPoints = 100;
-            bd.activity = 1;
-            return b;
-        }
-        return 0;
-    }
+    static int AddBuilding(int side, int type, int x, int y) { return AiFixtureBuilding(side, type, x, y); }
     // The chain invariant: first to last in nUnits links, every member naming its force.
     static void ExpectChains(int s) {
         const AiPlayer& p = gAiPlayers[s];

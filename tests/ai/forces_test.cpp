@@ -13,6 +13,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/ai_fixture.h"
 
 namespace {
 
@@ -70,46 +71,21 @@ protected:
             for (int k = 0; k < 8; k++) p.relation[k] = k == s ? 1 : -1;
         }
     }
-    static void SetWeapon(int i, int mask, double power, int range) {
-        gWeaponDefs[i].targetMask = uint8_t(mask);
-        for (int s = 0; s < DEF_SIDES; s++) { gWeaponDefs[i].power[s] = power; gWeaponDefs[i].rangeMax[s] = range; }
-    }
+    static void SetWeapon(int i, int mask, double power, int range) { AiFixtureWeapon(i, mask, power, range); }
     static int Unit_(int side, int type, int x, int y, int force = -1) {
-        for (int u = 1; u < SIDE_SLOTS; u++) {
-            Unit& m = gUnits[side][u];
-            if (m.type) continue;
-            memset(&m, 0, sizeof m);
-            m.type = uint16_t(type);
-            m.cellX = uint8_t(x);
-            m.cellY = uint8_t(y);
-            m.hitPoints = 50;
-            m.aiForce = AI_NO_FORCE;
-            m.order = m.state = 1;
-            m.weapons[0].weaponDef = gUnitTypes[type].weapons[0].weapon;
-            m.weapons[0].active = 1;
-            if (gUnitTypes[type].typeClass < 15) {
-                gMapCells[MapIndex(x, y)].occupant = uint16_t(u);
-                gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x80 | side);
-            }
-            if (force >= 0) AiTaskForceAddMember(side, force, u);
-            return u;
-        }
-        return 0;
+        int u = AiFixtureUnit(side, type, x, y);
+        if (!u) return 0;
+        Unit& m = gUnits[side][u];
+        m.weapons[0].weaponDef = gUnitTypes[type].weapons[0].weapon;
+        m.weapons[0].active = 1;
+        if (gUnitTypes[type].typeClass < 15) AiFixtureOccupyByUnit(side, u, x, y);
+        if (force >= 0) AiTaskForceAddMember(side, force, u);
+        return u;
     }
     static int Building_(int side, int type, int x, int y) {
-        for (int b = 1; b < SIDE_SLOTS; b++) {
-            Building& bd = gBuildings[side][b];
-            if (bd.type) continue;
-            bd.type = uint16_t(type);
-            bd.cellX = uint8_t(x);
-            bd.cellY = uint8_t(y);
-            bd.hitPoints = 100;
-            bd.activity = 1;
-            gMapCells[MapIndex(x, y)].occupant = uint16_t(b);
-            gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x40 | side);
-            return b;
-        }
-        return 0;
+        int b = AiFixtureBuilding(side, type, x, y);
+        if (b) AiFixtureOccupyByBuilding(side, b, x, y);
+        return b;
     }
     static int Orders(int code, int unit = -1) {
         int n = 0;

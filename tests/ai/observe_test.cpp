@@ -12,6 +12,7 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/session.h"
+#include "tests/support/ai_fixture.h"
 
 namespace {
 
@@ -61,48 +62,25 @@ protected:
         }
         for (int x = 0; x < 64; x++) for (int y = 0; y < 64; y++) SightCount(x, y, ME) = 1;
     }
-    static void SetWeapon(int i, int mask, double power, int range) {
-        gWeaponDefs[i].targetMask = uint8_t(mask);
-        for (int s = 0; s < DEF_SIDES; s++) { gWeaponDefs[i].power[s] = power; gWeaponDefs[i].rangeMax[s] = range; }
-    }
+    static void SetWeapon(int i, int mask, double power, int range) { AiFixtureWeapon(i, mask, power, range); }
     static int Unit_(int side, int type, int x, int y, int order = 1, int state = 1) {
-        for (int u = 1; u < SIDE_SLOTS; u++) {
-            Unit& m = gUnits[side][u];
-            if (m.type) continue;
-            memset(&m, 0, sizeof m);
-            m.type = uint16_t(type);
-            m.cellX = uint8_t(x);
-            m.cellY = uint8_t(y);
-            m.hitPoints = 50;
-            m.order = uint16_t(order);
-            m.state = uint16_t(state);
-            m.aiForce = AI_NO_FORCE;
-            m.weapons[0].weaponDef = 1;
-            m.weapons[0].active = 1;
-            if (gUnitTypes[type].typeClass < 15) {
-                gMapCells[MapIndex(x, y)].occupant = uint16_t(u);
-                gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x80 | side);
-            } else {
-                gMapCells[MapIndex(x, y)].unitHead = uint16_t((side << 12) | u);
-            }
-            return u;
-        }
-        return 0;
+        int u = AiFixtureUnit(side, type, x, y);
+        if (!u) return 0;
+        Unit& m = gUnits[side][u];
+        m.order = uint16_t(order);
+        m.state = uint16_t(state);
+        m.weapons[0].weaponDef = 1;
+        m.weapons[0].active = 1;
+        if (gUnitTypes[type].typeClass < 15)
+            AiFixtureOccupyByUnit(side, u, x, y);
+        else
+            gMapCells[MapIndex(x, y)].unitHead = uint16_t((side << 12) | u);
+        return u;
     }
     static int Building_(int side, int type, int x, int y) {
-        for (int b = 1; b < SIDE_SLOTS; b++) {
-            Building& bd = gBuildings[side][b];
-            if (bd.type) continue;
-            bd.type = uint16_t(type);
-            bd.cellX = uint8_t(x);
-            bd.cellY = uint8_t(y);
-            bd.hitPoints = 100;
-            bd.activity = 1;
-            gMapCells[MapIndex(x, y)].occupant = uint16_t(b);
-            gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x40 | side);
-            return b;
-        }
-        return 0;
+        int b = AiFixtureBuilding(side, type, x, y);
+        if (b) AiFixtureOccupyByBuilding(side, b, x, y);
+        return b;
     }
     static void ShotAt(int victim, int attackerWord, int attackerSlot) {
         AiAddAttacker(ME, ME | 0x80, victim, attackerWord, attackerSlot);

@@ -12,6 +12,7 @@
 #include "world/loop.h"
 #include "world/map.h"
 #include "world/orders.h"
+#include "tests/support/ai_fixture.h"
 
 namespace {
 
@@ -57,18 +58,9 @@ protected:
         p.nBaseX = p.nBaseY = 20;
     }
     static int AddBuilding(int side, int type, int x, int y) {
-        for (int b = 1; b < SIDE_SLOTS; b++) {
-            Building& bd = gBuildings[side][b];
-            if (bd.type) continue;
-            bd.type = uint16_t(type);
-            bd.cellX = uint8_t(x);
-            bd.cellY = uint8_t(y);
-            bd.hitPoints = 100;
-            bd.activity = 1;
-            bd.animSet = 1;
-            return b;
-        }
-        return 0;
+        int b = AiFixtureBuilding(side, type, x, y);
+        if (b) gBuildings[side][b].animSet = 1;
+        return b;
     }
     static int Orders(int code, int* amount = nullptr) {
         int n = 0;
