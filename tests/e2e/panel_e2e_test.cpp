@@ -226,6 +226,7 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
 #include "objects/economy.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "tests/support/place_finished.h"
 #include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
@@ -240,20 +241,8 @@ int PlaceStanding(const char* name, int x, int y) {
     int type = DefsFindBuilding(name);
     EXPECT_GT(type, 0) << name;
     if (type <= 0) return 0;
-    for (int dx = -1; dx <= 4; dx++)
-        for (int dy = -1; dy <= 4; dy++) {
-            gPassability[MapIndex((x + dx) & gCellMaskX, (y + dy) & gCellMaskY)] = 1;
-            MapCellAt((x + dx) & gCellMaskX, (y + dy) & gCellMaskY) = MapCell{};
-        }
-    int slot = PlaceBuilding(x, y, type, 0, 0, CREATE_LIMIT_SETUP);
-    EXPECT_GT(slot, 0) << name;
+    int slot = PlaceFinishedBuilding(type, x, y, name);
     if (slot <= 0) return 0;
-    Building& b = gBuildings[0][slot];
-    b.flags = 3;
-    b.animSet = 2;
-    b.activity = uint16_t(gBuildingTypes[type].defaultActivity);
-    b.progress = 0;
-    b.hitPoints = gBuildingTypes[type].maxHitPoints;
     if (gBuildingTypes[type].human > 0) BuildingAssignWorkers(0, slot, gBuildingTypes[type].human);
     ResearchMarkDone(0, gBuildingTypes[type].enablingNode);
     return slot;

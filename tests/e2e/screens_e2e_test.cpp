@@ -22,6 +22,7 @@
 #include "objects/research.h"
 #include "objects/transits.h"
 #include "objects/tables.h"
+#include "tests/support/place_finished.h"
 #include "tests/support/prog_run.h"
 #include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
@@ -55,6 +56,38 @@ void ScriptLoadNewest(ProgRun* run) {
     run->Script("@state=3+48 key Return");       // the newest row
 }
 
+// Run the game again after the main menu's load: the mouse from the top left corner.
+void ScriptLoadNewestMouseHome(ProgRun* run) {
+    ScriptLoadNewest(run);
+    sX = sY = 0;
+    run->Script("@game_loaded=1+2 move 0 0");
+}
+
+// From the in-game menu: quit to the main menu, then quit the program.
+void ScriptQuitFromIngameMenu(ProgRun* run) {
+    run->Script("@ingame_menu=1+3 key Q");
+    run->Script("@ingame_menu=1+7 key Y");
+    run->Script("@menu_return=1+10 key Q");
+    run->Script("@menu_return=1+14 key Y");
+}
+
+// SCREENS_E2E_TRACE prints the run's trace, less the lines every frame repeats.
+// presentAsked: SCREENS_E2E_PRESENT lets the present lines through.
+void TraceIfAsked(const ProgResult& r, bool presentAsked, bool skipShipX) {
+    if (!getenv("SCREENS_E2E_TRACE")) return;
+    for (const ProgTraceLine& l : r.trace)
+        if ((l.key != "present" || (presentAsked && getenv("SCREENS_E2E_PRESENT"))) && l.key != "local_buildings" &&
+            l.key != "map_effects" && l.key != "selcell" && (!skipShipX || l.key != "strat_ship_x"))
+            fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+}
+
+// The first paint at or after `from` in the battle state (2); -1 when none.
+long BattlePaintFrom(const ProgResult& r, long from) {
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= from) return l->paint;
+    return -1;
+}
+
 void KeepShots(ProgRun& run, std::initializer_list<const char*> shots) {
     std::filesystem::path out = std::filesystem::current_path() / "screens_shots";
     std::filesystem::create_directories(out);
@@ -68,21 +101,7 @@ void KeepShots(ProgRun& run, std::initializer_list<const char*> shots) {
 int PlaceFinished(const char* name, int x, int y) {
     int type = DefsFindBuilding(name);
     EXPECT_GT(type, 0) << name;
-    for (int dx = -1; dx <= 4; dx++)
-        for (int dy = -1; dy <= 4; dy++) {
-            gPassability[MapIndex((x + dx) & gCellMaskX, (y + dy) & gCellMaskY)] = 1;
-            MapCellAt((x + dx) & gCellMaskX, (y + dy) & gCellMaskY) = MapCell{};
-        }
-    int slot = PlaceBuilding(x, y, type, 0, 0, CREATE_LIMIT_SETUP);
-    EXPECT_GT(slot, 0) << name;
-    if (slot <= 0) return 0;
-    Building& b = gBuildings[0][slot];
-    b.flags = 3;
-    b.animSet = 2;
-    b.activity = uint16_t(gBuildingTypes[type].defaultActivity);
-    b.progress = 0;
-    b.hitPoints = gBuildingTypes[type].maxHitPoints;
-    return slot;
+    return PlaceFinishedBuilding(type, x, y, name);
 }
 
 TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
@@ -99,11 +118,9 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
     gViewCellY = (sy - 4) & gCellMaskY;
     ProgRun run("screens_actions");
     SaveInto(&run, scratch, "actions");
-    ScriptLoadNewest(&run);
+    ScriptLoadNewestMouseHome(&run);
     const int vw = 640 - 160;
     const std::string at = "@game_loaded=1";
-    sX = sY = 0;
-    run.Script(at + "+2 move 0 0");
     Click(&run, at, 6, vw + 25, 180);              // the buildings tab
     Click(&run, at, 16, vw + 120, 210);            // the buildings-list button
     run.Script(at + "+26 shot actions_list.ppm");
@@ -115,26 +132,18 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
     Click(&run, "@actions_box=1", 8, 259, 308);
     run.Script("@actions_dismantle=1+20 shot actions_after.ppm");
     run.Script("@actions_dismantle=1+24 key Escape");   // the in-game menu
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
-    run.Script("@menu_return=1+10 key Q");
-    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
+    ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, true, false);
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("door_actions", slot)) << "the sell button did not name the building";
     EXPECT_TRUE(r.Has("actions_box", 1));
     EXPECT_TRUE(r.Has("actions_dismantle", 1)) << "the dismantle order was not given";
     // The box went and the battle ran on.
-    long after = r.FirstPaint("actions_dismantle", 1), battle = -1;
-    for (const ProgTraceLine* l : r.Lines("state"))
-        if (l->value == 2 && long(l->paint) >= after) { battle = l->paint; break; }
+    long after = r.FirstPaint("actions_dismantle", 1), battle = BattlePaintFrom(r, after);
     EXPECT_GE(battle, after);
     KeepShots(run, {"actions_list.ppm", "actions_box.ppm", "actions_after.ppm"});
 }
@@ -158,11 +167,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     gViewCellY = (sy - 4) & gCellMaskY;
     ProgRun run("screens_info");
     SaveInto(&run, scratch, "info");
-    ScriptLoadNewest(&run);
+    ScriptLoadNewestMouseHome(&run);
     const int vw = 640 - 160;
     const std::string at = "@game_loaded=1";
-    sX = sY = 0;
-    run.Script(at + "+2 move 0 0");
     Click(&run, at, 6, vw + 25, 180);              // the buildings tab: the build list, the base stands
     run.Script(at + "+26 shot info_list.ppm");
     Click(&run, at, 28, vw + 120, 270, "right");   // the first type's row, right half: its page
@@ -173,19 +180,13 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@info_page=1+8 key Escape");       // close
     run.Script("@info_closed=1+10 shot info_after.ppm");
     run.Script("@info_closed=1+12 key Escape");    // the in-game menu
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
-    run.Script("@menu_return=1+10 key Q");
-    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
+    ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
     run.TimeoutMs(60000);
     ProgResult r = run.Run();
     KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_film.ppm", "info_page1.ppm", "info_after.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if (l.key != "present" && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, false, false);
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("info_screen", 1)) << "the right click did not open the page";
     std::vector<long> pages = r.Values("info_pages");
@@ -196,9 +197,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     EXPECT_TRUE(r.Has("info_film_changes", 2)) << "the page's film did not move";
     EXPECT_FALSE(r.HasKey("info_film_missing"));
     ASSERT_TRUE(r.Has("info_closed", 1));
-    long closed = r.FirstPaint("info_closed", 1), battle = -1;
-    for (const ProgTraceLine* l : r.Lines("state"))
-        if (l->value == 2 && long(l->paint) >= closed) { battle = l->paint; break; }
+    long closed = r.FirstPaint("info_closed", 1), battle = BattlePaintFrom(r, closed);
     EXPECT_GE(battle, closed) << "the game did not come back";
     // The two pages differ on the screen.
     ProgImage a, b;
@@ -244,10 +243,7 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     ProgResult r = run.Run();
     KeepShots(run, {"tut_welcome.ppm", "tut_step1.ppm", "tut_step2.ppm", "tut_menu.ppm", "tut_back.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if (l.key != "present" && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, false, false);
     ASSERT_TRUE(r.Has("tutorial", 1)) << r.stderrText;
     EXPECT_TRUE(r.Has("tutorial_steps", 3));
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
@@ -288,11 +284,9 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     StratLayout(640, 480);
     ASSERT_EQ(gStratPlanetCount, 2);
     int kx = gStratPlanets[1].x + 16, ky = gStratPlanets[1].y + 16;
-    ScriptLoadNewest(&run);
+    ScriptLoadNewestMouseHome(&run);
     const int vw = 640 - 160;
     const std::string at = "@game_loaded=1";
-    sX = sY = 0;
-    run.Script(at + "+2 move 0 0");
     Click(&run, at, 6, vw + 130, 180);             // the planet tab
     Click(&run, at, 16, vw + 40, 210);             // the strategic screen's button
     sX = vw + 40;
@@ -307,19 +301,12 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     run.Script("@strat_box=613+20 shot strat_travel.ppm");
     run.Script("@planet=" + std::to_string(kessa) + "+30 shot strat_arrived.ppm");
     run.Script("@planet=" + std::to_string(kessa) + "+32 key Escape");
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
-    run.Script("@menu_return=1+10 key Q");
-    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
+    ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" &&
-                l.key != "selcell" && l.key != "strat_ship_x")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, true, true);
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("strat_screen", 1)) << "the planet mode's button did not open the strategic screen";
     EXPECT_TRUE(r.Has("strat_planets", 2));
@@ -399,18 +386,12 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     run.Script("@results_done=1+6 key C");           // continue: the next battle
     run.Script("@next_battle=1+30 shot next.ppm");
     run.Script("@next_battle=1+32 key Escape");      // the in-game menu
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
-    run.Script("@menu_return=1+10 key Q");
-    run.Script("@menu_return=1+14 key Y");        // yes, quit the program
+    ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
     run.TimeoutMs(90000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" && l.key != "selcell")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, true, false);
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("battle_end", 3)) << "the system was not won in the program";
     EXPECT_TRUE(r.Has("battle_popup", 1));
@@ -433,9 +414,7 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     ASSERT_GT(torva, 0);
     EXPECT_EQ(gStarSystems[2].planets[0], torva);
     EXPECT_TRUE(r.Has("planet", torva)) << "the next battle is not on the second system's planet";
-    long next = r.FirstPaint("next_battle", 1), battle = -1;
-    for (const ProgTraceLine* l : r.Lines("state"))
-        if (l->value == 2 && long(l->paint) >= next) { battle = l->paint; break; }
+    long next = r.FirstPaint("next_battle", 1), battle = BattlePaintFrom(r, next);
     EXPECT_GE(battle, next) << "no battle after the results";
     KeepShots(run, {"popup.ppm", "counting.ppm", "results.ppm", "next.ppm"});
 }
@@ -482,11 +461,9 @@ TEST(ScreensE2e, PickPlanetLaunchesAndTheFlightCrossesTheScreen) {
     ASSERT_EQ(gStratPlanets[1].planet, kessa);
     int kx = gStratPlanets[1].x + 16, ky = gStratPlanets[1].y + 16;
 
-    ScriptLoadNewest(&run);
+    ScriptLoadNewestMouseHome(&run);
     const int vw = 640 - 160;
     const std::string at = "@game_loaded=1";
-    sX = sY = 0;
-    run.Script(at + "+2 move 0 0");
     Click(&run, at, 6, vw + 25, 180);              // the buildings tab
     Click(&run, at, 16, vw + 120, 210);            // the buildings-list button
     Click(&run, at, 28, vw + 50, 320);             // the pad's row: its page
@@ -505,19 +482,12 @@ TEST(ScreensE2e, PickPlanetLaunchesAndTheFlightCrossesTheScreen) {
     run.Script("@strat_flight_moves=4+1 shot pick_flight2.ppm");
     run.Script("@strat_flight_moves=4+3 key Escape");   // closes the screen
     run.Script("@strat_flight_moves=4+12 key Escape");  // the in-game menu
-    run.Script("@ingame_menu=1+3 key Q");
-    run.Script("@ingame_menu=1+7 key Y");
-    run.Script("@menu_return=1+10 key Q");
-    run.Script("@menu_return=1+14 key Y");
+    ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
     run.TimeoutMs(120000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    if (getenv("SCREENS_E2E_TRACE"))
-        for (const ProgTraceLine& l : r.trace)
-            if ((l.key != "present" || getenv("SCREENS_E2E_PRESENT")) && l.key != "local_buildings" && l.key != "map_effects" &&
-                l.key != "selcell" && l.key != "strat_ship_x")
-                fprintf(stderr, "%u %s %s\n", l.paint, l.key.c_str(), l.rest.c_str());
+    TraceIfAsked(r, true, true);
     KeepShots(run, {"pick_page.ppm", "pick_screen.ppm", "pick_flight1.ppm", "pick_flight2.ppm"});
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
     ASSERT_TRUE(r.Has("strat_pick_mode", 1)) << "the pick-planet button did not open the screen to pick";
