@@ -119,14 +119,7 @@ bool EightAtTwentyMinutes() {
     if (done >= 0) return done == 1;
     done = 0;
     if (SessionRunnerInit() != 0) return false;
-    SessionNetConfig cfg;
-    for (int s = 0; s < 8; s++) {
-        cfg.flags[s] = 11;
-        cfg.races[s] = 1 + s % 2;
-        for (int o = 0; o < 8; o++) cfg.alliances[s][o] = s == o ? 0 : 2;
-    }
-    cfg.computerPlayers = true;
-    if (SessionRunnerStartNetwork(cfg) != 0) return false;
+    if (SessionRunnerStartNetwork(SessionNetEightComputerEnemies()) != 0) return false;
     SessionRunnerSteps(12000);
     if (!SavePlanetState(gCurrentPlanet)) return false;
     memcpy(sEight.players, gPlayers, sizeof gPlayers);

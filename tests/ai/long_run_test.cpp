@@ -25,14 +25,7 @@
 namespace {
 
 int StartEight() {
-    SessionNetConfig cfg;
-    for (int s = 0; s < 8; s++) {
-        cfg.flags[s] = 11;
-        cfg.races[s] = 1 + s % 2;
-        for (int o = 0; o < 8; o++) cfg.alliances[s][o] = s == o ? 0 : 2;
-    }
-    cfg.computerPlayers = true;
-    return SessionRunnerStartNetwork(cfg);
+    return SessionRunnerStartNetwork(SessionNetEightComputerEnemies());
 }
 
 long ResidentKiB() {

@@ -108,6 +108,17 @@ void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders, int count) {
     }
 }
 
+SessionNetConfig SessionNetEightComputerEnemies() {
+    SessionNetConfig cfg;
+    for (int s = 0; s < 8; s++) {
+        cfg.flags[s] = 11;
+        cfg.races[s] = 1 + s % 2;
+        for (int o = 0; o < 8; o++) cfg.alliances[s][o] = s == o ? 0 : 2;
+    }
+    cfg.computerPlayers = true;
+    return cfg;
+}
+
 int SessionRunnerStartNetwork(const SessionNetConfig& cfg) {
     if (sInit == -2) SessionRunnerInit();
     if (sInit != 0) return -1;

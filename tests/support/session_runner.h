@@ -53,6 +53,8 @@ struct SessionNetConfig {
     int         alliances[8][8] = {};      // non-zero: set after the start (1 allied, 2 enemies)
 };
 int  SessionRunnerStartNetwork(const SessionNetConfig& cfg);
+// Eight computer sides, the races taking turns, every side the enemy of every other.
+SessionNetConfig SessionNetEightComputerEnemies();
 // Runs n steps; orders whose step falls in the run are queued before their step.
 void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders = nullptr, int count = 0);
 uint64_t SessionRunnerDigest();
