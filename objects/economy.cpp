@@ -68,9 +68,10 @@ void PopulationRemove(int side, int n) {
     p.total = int32_t(p.exactTotal);
     if (p.total <= 0) { p.total = 0; p.exactTotal = 0; }
     if (p.total < p.inUnits) { p.total = p.inUnits; p.exactTotal = p.inUnits; }
-    int g = p.free + p.inUnits + p.inBuildings - p.total;
+    // Counts read from a damaged file can be near the limits: summed wide, taken at most all.
+    int64_t g = int64_t(p.free) + p.inUnits + p.inBuildings - p.total;
     if (g > 0) {
-        WorkersTake(side, g);
+        WorkersTake(side, g > INT32_MAX ? INT32_MAX : int(g));
         OutboxPanel(uint8_t(side), 7);
     }
 }

@@ -404,6 +404,7 @@ int CellFindForeign(int x, int y, int32_t* slot, uint16_t* side, uint16_t kind) 
 // ---- Orders ----
 
 static bool Carrier(int slot) {
+    if (!SideValid(gLocalSide) || !SlotValid(slot)) return false;
     const Unit& u = gUnits[gLocalSide][slot];
     int cls = u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : 0;
     return cls == 23 || cls == 24;
