@@ -59,27 +59,33 @@ void Click(ProgRun* run, const std::string& at, int step, int x, int y, const ch
     run->Script(at + "+" + std::to_string(step + 4) + " up " + xs + " " + ys + " " + button);
 }
 
+// A new human campaign at 1024 x 768: the start unit boxed and sent south with Shift and a
+// right click, which lands it; the pointer ends there.
+void NewGameLandedAt1024(ProgRun* run, int cx, int cy) {
+    run->Script("@state=3+5 key Escape");
+    run->Script("@state=3+42 key G");
+    run->Script("@state=3+50 key H");        // the human race
+    run->Script("@state=3+60 key Escape");
+    run->Script("@state=2+3 move 0 0");
+    MoveTo(run, "@state=2+3", 0, 0, cx - 120, cy - 164);
+    run->Script("@state=2+10 down " + std::to_string(cx - 120) + " " + std::to_string(cy - 164) + " left");
+    MoveTo(run, "@state=2+14", cx - 120, cy - 164, cx + 120, cy + 76);
+    run->Script("@state=2+18 up " + std::to_string(cx + 120) + " " + std::to_string(cy + 76) + " left");
+    MoveTo(run, "@selected=1+4", cx + 120, cy + 76, cx, cy + 144);
+    run->Script("@selected=1+6 keydown 225");
+    run->Script("@selected=1+7 down " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
+    run->Script("@selected=1+9 up " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
+    run->Script("@selected=1+10 keyup 225");
+    sX = cx;
+    sY = cy + 144;
+}
+
 TEST(PanelE2e, BuildStartedFromThePanel) {
     ProgRun run("panel_build");
     WriteSettings(&run, 2);
     const int w = 1024, vw = w - 160, cx = vw / 2, cy = (768 - 32) / 2;
-    run.Script("@state=3+5 key Escape");
-    run.Script("@state=3+42 key G");
-    run.Script("@state=3+50 key H");        // the human race
-    run.Script("@state=3+60 key Escape");
-    run.Script("@state=2+3 move 0 0");
-    MoveTo(&run, "@state=2+3", 0, 0, cx - 120, cy - 164);
-    run.Script("@state=2+10 down " + std::to_string(cx - 120) + " " + std::to_string(cy - 164) + " left");
-    MoveTo(&run, "@state=2+14", cx - 120, cy - 164, cx + 120, cy + 76);
-    run.Script("@state=2+18 up " + std::to_string(cx + 120) + " " + std::to_string(cy + 76) + " left");
-    MoveTo(&run, "@selected=1+4", cx + 120, cy + 76, cx, cy + 144);
-    run.Script("@selected=1+6 keydown 225");
-    run.Script("@selected=1+7 down " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
-    run.Script("@selected=1+9 up " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
-    run.Script("@selected=1+10 keyup 225");
+    NewGameLandedAt1024(&run, cx, cy);
     const std::string at = "@building_done=1";
-    sX = cx;
-    sY = cy + 144;
     Click(&run, at, 10, vw + 25, 180);                 // the buildings tab
     Click(&run, at, 20, vw + 40, 210);                 // the build-list button
     run.Script(at + "+30 shot buildlist.ppm");
@@ -151,23 +157,8 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
     ProgRun run("panel_doors");
     WriteSettings(&run, 2);
     const int w = 1024, vw = w - 160, cx = vw / 2, cy = (768 - 32) / 2;
-    run.Script("@state=3+5 key Escape");
-    run.Script("@state=3+42 key G");
-    run.Script("@state=3+50 key H");        // the human race
-    run.Script("@state=3+60 key Escape");
-    run.Script("@state=2+3 move 0 0");
-    MoveTo(&run, "@state=2+3", 0, 0, cx - 120, cy - 164);
-    run.Script("@state=2+10 down " + std::to_string(cx - 120) + " " + std::to_string(cy - 164) + " left");
-    MoveTo(&run, "@state=2+14", cx - 120, cy - 164, cx + 120, cy + 76);
-    run.Script("@state=2+18 up " + std::to_string(cx + 120) + " " + std::to_string(cy + 76) + " left");
-    MoveTo(&run, "@selected=1+4", cx + 120, cy + 76, cx, cy + 144);
-    run.Script("@selected=1+6 keydown 225");
-    run.Script("@selected=1+7 down " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
-    run.Script("@selected=1+9 up " + std::to_string(cx) + " " + std::to_string(cy + 144) + " right");
-    run.Script("@selected=1+10 keyup 225");
+    NewGameLandedAt1024(&run, cx, cy);
     const std::string at = "@building_done=1";
-    sX = cx;
-    sY = cy + 144;
     Click(&run, at, 10, vw + 25, 180);                 // the buildings tab
     Click(&run, at, 20, vw + 40, 210);                 // the build-list button
     Click(&run, at, 40, vw + 120, 210);                // the buildings-list button
