@@ -718,6 +718,9 @@ int SelectClickOrBox() {
             else PanelCommand(3);
         } else if (CellFindOwn(x2 / 32, y2 / 32, &slot, 0x80)) {
             ClickObject(slot, 0x80);
+        } else if (CellFindOwn(x2 / 32, y2 / 32, &slot, 0x40)) {
+            // A site draws nothing to pick until its building grows: its cells still name it.
+            ClickObject(slot, 0x40);
         } else {
             PanelCommand(3);
         }
@@ -884,6 +887,7 @@ void GameMouseStep() {
             } else {
                 PlatTrace("selected", 0);
                 if (FocusForeignBuilding() && gFocusObject.slot) {
+                    PlatTrace("focus_building", gFocusObject.slot);
                     SndStopVoices();
                     BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
                 }
@@ -942,6 +946,12 @@ void GameInput() {
     if (SideValid(gLocalSide)) {
         PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
         PlatTrace("local_units", int(UnitHeaderLive(gLocalSide)));
+        int docked = 0;
+        for (int u = 1; u < SIDE_SLOTS; u++) {
+            const Unit& m = gUnits[gLocalSide][u];
+            docked += m.type && m.hitPoints > 0 && IsDockedState(m.state);
+        }
+        PlatTrace("local_docked", docked);
     }
     int32_t effects;
     memcpy(&effects, &gMapEffects[0].inUse, sizeof effects);
