@@ -254,6 +254,21 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_TRUE(r.Has("tutorial_quit", 1));
     EXPECT_TRUE(r.Has("tutorial_resume", 1));
     EXPECT_TRUE(r.HasKey("menu_return"));
+    // The welcome panel stands over the whole game screen: the side panel below the minimap
+    // and the status bar are drawn, not left black.
+    ProgImage w;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/tut_welcome.ppm", &w));
+    auto lit = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1 && y < w.height; y++)
+            for (int x = x0; x < x1 && x < w.width; x++) {
+                const uint8_t* p = &w.rgb[(size_t(y) * w.width + x) * 3];
+                n += p[0] + p[1] + p[2] > 60;
+            }
+        return n;
+    };
+    EXPECT_GT(lit(480, 150, 640, 440), 2000) << "the side panel under the welcome is black";
+    EXPECT_GT(lit(0, 450, 480, 480), 300) << "the status bar under the welcome is black";
 }
 
 // The planet-mode button opens the strategic screen; the planet under the mouse types its
