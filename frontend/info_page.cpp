@@ -617,7 +617,9 @@ static void ButtonsPlace() {
         b[k]->text = GameText(665 + k);
         b[k]->helpText = GameText(665 + k);
         if (sprites) {
-            b[k]->flagsB |= 0x02;
+            // Hit only where the button's mask is set: close 9, next 10, previous 11.
+            b[k]->flagsB |= 0x02 | 0x01;
+            b[k]->maskIndex = k == 0 ? 11 : k == 1 ? 9 : 10;
             b[k]->draw = WidgetDraw;
             b[k]->imageNormal = 68 + (k == 0 ? 0 : k == 1 ? 1 : 2);
             b[k]->imageHover = b[k]->imageNormal + 3;
@@ -627,7 +629,8 @@ static void ButtonsPlace() {
             b[k]->text = nullptr;   // the sprite carries the sign; the help line names it
             b[k]->y = y0 + 312;
         } else {
-            b[k]->flagsB &= uint8_t(~0x02);
+            b[k]->flagsB &= uint8_t(~(0x02 | 0x01));
+            b[k]->maskIndex = 0;
             b[k]->draw = PopupButtonDraw;
             b[k]->imageNormal = b[k]->imageHover = b[k]->imagePressed = 0;
             b[k]->width = 110;

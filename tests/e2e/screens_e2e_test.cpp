@@ -177,7 +177,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@info_film_changes=2+1 shot info_film.ppm");
     run.Script("@info_film_changes=2+3 key Down");   // the film has moved on: the next page
     run.Script("@info_page=1+6 shot info_page1.ppm");
-    run.Script("@info_page=1+8 key Escape");       // close
+    // The close button is hit through its mask: its cut corner does nothing, its middle closes.
+    Click(&run, "@info_page=1", 8, 415, 332);
+    Click(&run, "@info_page=1", 16, 435, 344);
     run.Script("@info_closed=1+10 shot info_after.ppm");
     run.Script("@info_closed=1+12 key Escape");    // the in-game menu
     ScriptQuitFromIngameMenu(&run);
@@ -196,7 +198,8 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     // The film in the window loops on while the page shows.
     EXPECT_TRUE(r.Has("info_film_changes", 2)) << "the page's film did not move";
     EXPECT_FALSE(r.HasKey("info_film_missing"));
-    ASSERT_TRUE(r.Has("info_closed", 1));
+    ASSERT_TRUE(r.Has("info_closed", 1)) << "a click in the close button's middle did not close the page";
+    EXPECT_GE(r.FirstPaint("info_closed", 1), r.FirstPaint("info_page", 1) + 18) << "the close button's cut corner closed the page";
     long closed = r.FirstPaint("info_closed", 1), battle = BattlePaintFrom(r, closed);
     EXPECT_GE(battle, closed) << "the game did not come back";
     // The two pages differ on the screen.
