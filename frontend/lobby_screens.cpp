@@ -15,6 +15,7 @@
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_startup.h"
 #include "frontend/menu_widgets.h"
 #include "net/net.h"
 #include "net/net_session.h"
@@ -408,16 +409,23 @@ static int ListOk() {
     return 1;
 }
 
+// The lobby's screens slide in and out as the menus' panels do (a drawn screen only).
+static void Slide(int direction) {
+    if (gBackBuffer && gMenuHead) MenuPanelSlidePair(direction);
+}
+
 static int ListBack() {
     if (sListMode == LIST_PLAYERS) {
         SetupSave();
+        Slide(1);
         return QuitToMainMenu();
     }
     return GameListShow();
 }
 
 //                               submenu action      A     B     C  D     draw        images   x    y    w    h  key   data     mask text
-static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0, 0,    BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
+// The screens' panel: its x offset moves the whole screen, so the lobby's screens slide as one.
+static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0x20, 0, BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
 MenuItem sLsField          = {nullptr, EditFieldInput, 0x00, 0x00, 0, 0x18, EditFieldDraw, 0, 0, 0, 40, 72, 400, 0, 0, &sNameEdit, 0, nullptr, nullptr};
 // The list, then its scroll column hanging on its right side (up arrow, bar, down arrow).
@@ -436,6 +444,8 @@ MenuScreen LobbyListScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr,
 MenuScreen LobbyNameScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static void ScreenShow(MenuScreen* screen) {
+    sBack.x = 0;
+    MenuScreenCentre(screen);
     screen->next = nullptr;
     gMenuHead = screen;
     gMenuPopup = nullptr;
@@ -639,6 +649,7 @@ static int GameListShow() {
     sDetails[0] = 0;
     BrowseFill();
     ScreenShow(&LobbyGameListScreen);
+    Slide(0);
     sBrowseStep = 0;
     gMenuScreenHook = BrowseFrame;
     PlatTrace("lobby_games", 1);
@@ -859,6 +870,7 @@ static int ChatFieldInput() {
 static int SetupLeave() {
     LobbyLeave(&gLobby);
     NetTransportShutdown();
+    Slide(1);
     return GameListShow();
 }
 
@@ -963,7 +975,8 @@ static void HeadingsDraw(MenuItem*) {
     static const struct { int x; const char16_t* text; } kHeads[] = {
         {40, u"Player"}, {240, u"Type"}, {384, u"Race"}, {498, u"Colour"}};
     for (const auto& h : kHeads)
-        TextAt(h.text, 1, h.x + 6, gMenuCursor.y, h.x + 140, gMenuCursor.y + gMenuCursor.h, 16);
+        TextAt(h.text, 1, gMenuCursor.x + h.x - 40 + 6, gMenuCursor.y, gMenuCursor.x + h.x - 40 + 140,
+               gMenuCursor.y + gMenuCursor.h, 16);
 }
 
 #define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 80 + 27 * (i), 196, 25, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
@@ -1026,6 +1039,7 @@ static int OpenSetup() {
     sSuLeave.text = GameText(611);
     SetupRefresh();
     ScreenShow(&LobbySetupScreen);
+    Slide(0);
     gMenuScreenHook = SetupFrame;
     PlatTrace("lobby_setup", gLobby.isHost ? 1 : 2);
     return 1;
@@ -1035,6 +1049,9 @@ static int OpenSetup() {
 
 int LobbyOpen() {
     gLobbyErrorText = 0;
+    // The join, leave and removal lines take the notices the menus prepared at their start.
+    for (int k = 0; k < LOBBY_NOTICES && k < 4; k++)
+        gLobbyNotices[k] = gLobbyNoticeLength[k] > 0 ? gLobbyNoticeText[k] : nullptr;
     sLsOk.text = GameText(609);
     sLsCancel.text = GameText(611);
     ListShow(LIST_PLAYERS);

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 TEST(LobbyMapChoice, AHostIsToldWhichOfItsMapsCannotBeOfferedAndWhy) {
     static std::string made = TestDataDirMake("lobby_maps");
-    std::string dir = PlatDataDir() + std::string("/Maps/Own");
+    // The program's folder is fixed by the first reader in a process: write only into this test's own.
+    ASSERT_TRUE(fs::equivalent(PlatDataDir(), made)) << PlatDataDir() << " is not " << made;
+    std::string dir = made + "/Maps/Own";
     fs::remove_all(dir);
     fs::create_directories(dir);
     DbMapSpec spec{64, 64, "Kam256.tlo", 16, 21, 2, 20, 10, 4, 8, "Two sides on stone.", 2};
