@@ -4,6 +4,7 @@
 // frame's input and again before it is drawn.
 #include "view/frame.h"
 #include "view/advisor.h"
+#include "view/net_dialogs.h"
 
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -113,8 +114,11 @@ void NetWaitFrame() {
         RefreshClocks();
     }
     NetgameRead();
-    // Nothing is drawn while paused, so no flip paces the frames: the wait would spin.
-    if (gGameState == GS_NETWAIT) PlatSleep(NET_WAIT_FRAME_MS);
+    if (gGameState != GS_NETWAIT) return;
+    // The game stands still under the waiting banner; the sleep spares the processor where
+    // the flip does not wait for the display.
+    if (gNetDialogHooks.pause) gNetDialogHooks.pause();
+    PlatSleep(NET_WAIT_FRAME_MS);
 }
 
 // ---- Clock ----

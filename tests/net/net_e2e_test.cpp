@@ -5,6 +5,7 @@
 #include "tests/support/prog_run.h"
 #include "tests/support/udp_relay.h"
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -142,8 +143,20 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     relay.Stop();
 }
 
-// The console's resync typed on the leader: both instances enter the synchronised pause, the
-// leader resumes them after its two seconds and they go on with equal digests.
+// The waiting banner in a frame: the plate's left rim, one light grey column of its height.
+bool BannerIn(const ProgImage& img) {
+    int x0 = img.width / 2 - 150, y0 = img.height - 96;
+    if (x0 < 0 || y0 < 0) return false;
+    const uint8_t* top = &img.rgb[(size_t(y0) * img.width + x0) * 3];
+    if (top[0] < 200 || top[0] != top[1] || top[1] != top[2]) return false;
+    for (int y = y0; y < y0 + 40; y++)
+        if (memcmp(&img.rgb[(size_t(y) * img.width + x0) * 3], top, 3) != 0) return false;
+    return true;
+}
+
+// The console's resync typed on the leader: both instances enter the synchronised pause under
+// the waiting banner, the leader resumes them after its two seconds and they go on with equal
+// digests.
 TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     uint16_t pa = UdpFreePort(), pb = UdpFreePort();
     ASSERT_NE(pa, 0);
@@ -160,12 +173,15 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         r->Env("VELMORA_FRAME_LIMIT", "1");
         r->TimeoutMs(60000);
     }
+    a.Script("@state=2+1 shot game.ppm");
     a.Script("@netcheck=1+5 keydown 225");      // Shift+Enter: the console line
     a.Script("@netcheck=1+6 key Return");
     a.Script("@netcheck=1+7 keyup 225");
     const char* word = "NETSYNC";
     for (int i = 0; word[i]; i++) a.Script("@chat_mode=3+" + std::to_string(2 + 2 * i) + " key " + word[i]);
     a.Script("@chat_mode=3+20 key Return");
+    // Script lines run in order: the shots come after the keys that start the pause.
+    for (ProgRun* r : {&a, &b}) r->Script("@state=8+3 shot pause.ppm");
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
     ProgResult ra = a.Wait(), rb = b.Wait();
@@ -182,7 +198,19 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         EXPECT_LT(back - paused, 3000);
         EXPECT_TRUE(r->Has("netgame_end", 4));
         EXPECT_FALSE(r->HasKey("netmismatch"));
+        // The pause's frames show the still game under the banner.
+        long banner = r->FirstPaint("net_pause_banner", 1);
+        EXPECT_GE(banner, paused);
+        EXPECT_LT(banner, back);
     }
+    for (ProgRun* r : {&a, &b}) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(r->Dir() + "/frames/pause.ppm", &img));
+        EXPECT_TRUE(BannerIn(img)) << r->Dir();
+    }
+    ProgImage game;
+    ASSERT_TRUE(ProgReadPpm(a.Dir() + "/frames/game.ppm", &game));
+    EXPECT_FALSE(BannerIn(game));
     std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
     ASSERT_GE(la.size(), 4u);
     ASSERT_GE(lb.size(), 4u);
