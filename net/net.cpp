@@ -235,8 +235,8 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
                     if (!std::isfinite(v)) return -1;
                     // A delay at or below zero would make orders due in the past, which
                     // peers would carry out at different steps.
-                    if (sub == 11 && !(v > 0.0 && v <= NET_DELAY_MAX)) return -1;
-                    if (sub == 12 && !(v > 0.0 && v <= NET_DELAY_SCALE_MAX)) return -1;
+                    if (sub == 11 && !(v > 0.0 && v <= double(NET_DELAY_MAX))) return -1;
+                    if (sub == 12 && !(v > 0.0 && v <= double(NET_DELAY_SCALE_MAX))) return -1;
                 }
                 if (!NetControlSenderOk(slot, sub, b)) return -1;
             }
