@@ -96,6 +96,7 @@ void NetReset() {
     gNetSeeAllChat = 0;
     gNetVoteTime = -1.0;
     sNetGone = 0;
+    sNetStopRead = 0;
     memset(gNetVoteAnswers, 0, sizeof gNetVoteAnswers);
     for (int i = 0; i < NET_SIDES; i++) {
         gNetAnnouncedTime[i] = 10.0;

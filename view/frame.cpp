@@ -123,8 +123,12 @@ void NetWaitFrame() {
 
 // ---- Clock ----
 
+// The trace's "net_wait": the number of the wait under way, 0 when none.
+static int32_t sNetWaits;
+
 static void NetWaitEnd() {
     gNetWaiting = 0;
+    PlatTrace("net_wait", 0);
     gNetCountdown = 60;
     gNetWaitTime = 1.0;
 }
@@ -178,6 +182,7 @@ static void NetLockstepHold() {
         if (gStepTime < 0) gStepTime = 0;
         if (gNetWaiting == 0) {
             gNetWaiting = 1;
+            PlatTrace("net_wait", ++sNetWaits);
             gLastProposalTime = gGameTime + gNetDelay;
             NetSendTime(gLastProposalTime);
             NetCommonTime();
@@ -189,6 +194,7 @@ static void NetLockstepHold() {
         if (gNetCountdown > 0 && gNetWaitTime - (60 - gNetCountdown) > 1.0) {
             int32_t id = NetSlowestPlayerId();
             gNetCountdown--;
+            PlatTrace("net_countdown_s", gNetCountdown);
             NetSendKeepAlive(id);
             NetAnnounceAhead();
             if (gNetCountdown <= 55) pressed = CountdownDialog();

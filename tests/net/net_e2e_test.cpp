@@ -4,6 +4,7 @@
 // digests equal at every consistency check.
 #include "tests/support/prog_run.h"
 #include "tests/support/udp_relay.h"
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <csignal>
@@ -90,6 +91,30 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     EXPECT_GT(relay.Lost(), 0u);
 }
 
+// The paint of the trace's last line (every presented frame writes one).
+long LastPaint(const ProgResult& r) { return r.trace.empty() ? -1 : long(r.trace.back().paint); }
+
+// Waits until the run is well into a wait on its peers: `paints` of its own paints, all at paint
+// `from` or later, or three seconds of its countdown gone. Not much longer: at the end of
+// the countdown it would start a vote of its own. The bound only ends a broken run; no timing
+// rides on it.
+bool WaitsSince(ProgRun& run, long from, long paints) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+        ProgResult t = run.TraceNow();
+        std::vector<const ProgTraceLine*> w = t.Lines("net_wait");
+        if (!w.empty() && w.back()->value > 0) {
+            long began = long(w.back()->paint);
+            if (LastPaint(t) >= std::max(from, began) + paints) return true;
+            for (const ProgTraceLine* l : t.Lines("net_countdown_s"))
+                if (long(l->paint) >= began && long(l->paint) > from && l->value <= 57) return true;
+        }
+        if (t.HasKey("end")) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Four instances; C stops (SIGSTOP) once the relay loses nothing more. A, B and D wait, the
 // countdown runs out, A (the leader) starts the vote, B and D agree and C is dropped with the
 // notice on each of them; they go on with equal digests. C, let run again, learns that it was
@@ -122,22 +147,23 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
         ASSERT_TRUE(r.Start());
     }
     for (auto& r : runs) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!r->TraceNow().HasKey("netgame_start") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(r->TraceNow().HasKey("netgame_start"));
     }
     relay.Set(30, 20, 0.03);
     ProgRun& c = *runs[2];
-    ASSERT_TRUE(c.WaitTrace("netcheck", 2, 60000));
-    // No loss from here, and nothing reaches C for a while: it runs out of time and waits, so
-    // its last announcement went out whole before it stops and all saw the same last time.
+    ASSERT_TRUE(c.WaitTrace("netcheck", 2, 120000));
+    // No loss from here, and nothing reaches C: it runs out of time and waits. Once it has
+    // waited a good many of its own frames since the hold, its last announcement went out whole
+    // to everyone, so all see the same last time when it stops.
     relay.Set(30, 20, 0.0);
     relay.Hold(2, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(WaitsSince(c, LastPaint(c.TraceNow()), 10));
     c.Signal(SIGSTOP);
     relay.Hold(2, false);
-    *dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
+    *dropped = runs[0]->WaitTrace("netnotice", 166, 120000);
     c.Signal(SIGCONT);
     for (auto& r : runs) res->push_back(r->Wait());
     relay.Stop();
