@@ -114,6 +114,8 @@ void MenuPush(MenuScreen* screen);
 void MenuPop(MenuScreen* screen);
 void MenuSetScreen(MenuScreen* screen);
 int  MenuScreenEnter();
+// Set for one entry: the screen keeps the keys typed while it opened (they are meant for it).
+extern int32_t gMenuKeepInputOnce;
 void MenuScreenCentre(MenuScreen* screen);
 void MenuItemPlace(const MenuItem* item, const MenuScreen* screen);
 int  MenuScreenDraw(MenuScreen* screen);

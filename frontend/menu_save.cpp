@@ -143,7 +143,7 @@ int SaveListFill() {
     if (sel > gSaveList.visibleRows - 1) sel = gSaveList.visibleRows - 1;
     gSaveList.selected = gSaveList.count > 0 ? sel : -1;
     gSaveList.firstVisible = 0;
-    if (gSaveList.selected >= 0) EditFieldSetText(&gSaveNameItem, gSaveList.rows[gSaveList.selected]->text);
+    if (gSaveList.selected >= 0) EditFieldOffer(&gSaveNameItem, gSaveList.rows[gSaveList.selected]->text);
     else EditFieldSetText(&gSaveNameItem, u"");
     if (gSaveList.count > 0) gSaveDeleteItem.flagsA &= uint8_t(~0x40);
     else gSaveDeleteItem.flagsA |= 0x40;
@@ -199,7 +199,9 @@ static int SaveScreenInGame() {
     gMenuDisplayFlags |= 0x10;
     gMenuStepState = 1;
     gMenuEscapeItem.action = SaveScreenEscape;
-    InputFlush();
+    // The keys typed since the save or load entry was chosen are the player's first keys for
+    // this screen: kept, not flushed (the entry's own key was taken by its activation).
+    gMenuKeepInputOnce = 1;
     gMenuScreenHook = nullptr;
     return 1;
 }
