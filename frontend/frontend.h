@@ -166,6 +166,9 @@ struct MenuWidget {
 };
 extern MenuWidget gLoadingWaitWidget;
 extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, load, credits, intro, network
+// 1 when every main-menu hot key is a letter of its label; else 0, with the built-in letters
+// put back (a language the data's texts are not in).
+int MainMenuHotKeysCheck();
 void WidgetDraw(const MenuWidget* widget);
 
 
