@@ -291,10 +291,13 @@ static void ClassRows(TextBuf* b, int type, int base = 0) {
     const BuildingType& t = gBuildingTypes[type];
     int h = LineHeight(1), cls = t.typeClass % 20, x = 214, side = SideValid(gLocalSide) ? gLocalSide : 0;
     int low = base ? h : 0;
-    auto perResource = [&](int heading, const int32_t* values, int dx, int y0) {
+    // The type records are packed: the values are copied out, never read in place.
+    auto perResource = [&](int heading, const void* values, int dx, int y0) {
+        int32_t v[5];
+        memcpy(v, values, sizeof v);
         PutF(b, u"~%d,%d~%s", x, y0, GameText(heading));
         for (int k = 1; k <= 4; k++)
-            PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, y0 + k * h, gResourceLabels[k - 1].name, x + 10 + dx, y0 + k * h, values[k]);
+            PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 10, y0 + k * h, gResourceLabels[k - 1].name, x + 10 + dx, y0 + k * h, v[k]);
     };
     if (cls == 1) {
         PutF(b, u"~%d,0~%s", x + 20, GameText(base ? 741 : BuildingTypeTrainsSquad(type) ? 742 : 743));
