@@ -188,8 +188,9 @@ static void TutorialAiAttack() {
 
 static const char16_t* sBoxText = u"";
 
+// Tutorial colours 0..3 into the menu's colour slots; slot 3 is the box text's own.
 static void ColoursApply() {
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 4 && i < MENU_COLOUR_SLOTS; i++) {
         gMenuColourSlots[i].r = gTutorialColours[i][0];
         gMenuColourSlots[i].g = gTutorialColours[i][1];
         gMenuColourSlots[i].b = gTutorialColours[i][2];
