@@ -199,9 +199,11 @@ static int SaveScreenInGame() {
     gMenuDisplayFlags |= 0x10;
     gMenuStepState = 1;
     gMenuEscapeItem.action = SaveScreenEscape;
-    // The keys typed since the save or load entry was chosen are the player's first keys for
-    // this screen: kept, not flushed (the entry's own key was taken by its activation).
-    gMenuKeepInputOnce = 1;
+    // On the save screen the keys typed since its entry was chosen are the player's first
+    // letters of the name: kept (the name field takes every key first; the entry's own key
+    // went to its activation). The load screen flushes them, so no key can load at once.
+    if (gSaveNameItem.flagsA & 0x40) InputFlush();
+    else gMenuKeepInputOnce = 1;
     gMenuScreenHook = nullptr;
     return 1;
 }
