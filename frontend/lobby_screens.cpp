@@ -146,9 +146,12 @@ static int FieldCap() {
 }
 
 extern MenuItem sLsField;
+// A name from the list (or the one last used) is offered: the first character typed replaces it.
 static void FieldSet(const char* text) {
     sNameEdit.capacity = FieldCap();
-    EditFieldSetAnsi(&sLsField, text);
+    char16_t w[64];
+    AnsiToWide(w, 64, text ? text : "");
+    EditFieldOffer(&sLsField, w);
 }
 
 // An 8-bit line with colour codes broken at spaces into rows of at most width pixels (the
