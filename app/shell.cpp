@@ -22,6 +22,7 @@
 #include "frontend/film.h"
 #include "frontend/frontend.h"
 #include "frontend/lobby.h"
+#include "frontend/net_pause.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/info_page.h"
@@ -145,6 +146,7 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     LobbyDialogsInstall();
+    NetPauseInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
@@ -352,6 +354,7 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppBattle) AppBattleOver();
     // The headless network game: the frames of the game, its waiting dialogs and its pause as
     // in the program proper, with the run's orders and its end around them.
     if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU || gGameState == GS_NETWAIT)) {
@@ -522,6 +525,13 @@ void LanguageFromCode() {
         if (strcmp(gLangCode, l.code) != 0) continue;
         for (int i = 0; i < MAIN_MENU_ENTRIES; i++) MainMenuEntries[i].hotKey = l.keys[i];
         return;
+    }
+    if (strcmp(gLangCode, "EN") != 0) {
+        char shown[16];
+        size_t n = 0;
+        for (const char* p = gLangCode; *p && n + 1 < sizeof shown; p++) shown[n++] = *p > 32 && *p < 127 ? *p : '?';
+        shown[n] = 0;
+        fprintf(stderr, "velmora: Lang=%s in velmora.cfg is not a known language (EN, DE, FR, IT): the English hot keys are kept\n", shown);
     }
 }
 

@@ -15,6 +15,7 @@ char16_t gCountdownText[8];
 int32_t  gNetFailureShown;
 uint8_t  gNetWaitSavedState = GS_GAME;
 int32_t  gWaitLeader;
+int32_t  gNetPauseCount;
 NetDialogHooks gNetDialogHooks;
 
 static int32_t sWaitShown;            // the banner or the countdown took the game to state 3
@@ -26,7 +27,9 @@ void CountdownTextUpdate() {
 }
 
 void WaitDialogOpen(int player) {
-    gWaitButton = -1;
+    // The game shows the banner again every frame of a wait, while the drop button is read
+    // once a second: a press stands until then unless another player is awaited.
+    if (player != gWaitPlayer) gWaitButton = -1;
     gWaitPlayer = player;
     CountdownTextUpdate();
     int32_t id = player >= 0 && player < 8 ? gPlayers[player].netId : -1;
@@ -82,6 +85,7 @@ int CountdownDrop() {
 
 void NetWaitEnter() {
     gNetWaitSavedState = uint8_t(gGameState);
+    gNetPauseCount++;
     WaitDialogOpen(gLocalSide);
     gGameState = GS_NETWAIT;
 }
