@@ -414,7 +414,7 @@ TEST(InputE2e, HandsPlanetMilestone) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");
     run.Frames("last");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);   // a loaded machine paints slowly: the steps wait on traced states
     ProgResult r = run.Run();
     if (getenv("INPUT_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)
