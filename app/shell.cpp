@@ -22,6 +22,7 @@
 #include "frontend/film.h"
 #include "frontend/frontend.h"
 #include "frontend/lobby.h"
+#include "frontend/net_pause.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/info_page.h"
@@ -145,6 +146,7 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     LobbyDialogsInstall();
+    NetPauseInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
