@@ -306,15 +306,9 @@ void MakeComputerFortressSave(std::string* out) {
     f.params[4] = (sx + 3) & gCellMaskX;
     f.params[5] = sy & gCellMaskY;
     orders.push_back(f);
-    for (int i = 0; i < 2; i++) {
-        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
-        o.params[1] = marines;
-        o.params[4] = (sx - 1) & gCellMaskX;
-        o.params[5] = (sy + 2 * i) & gCellMaskY;
-        orders.push_back(o);
-    }
     gPopulation[1].free = 40;
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    int64_t at = 2;   // the runner's step count
     int fort = 0;
     for (int b = 1; b < SIDE_SLOTS; b++)
         if (gBuildings[1][b].type == fortress) fort = b;
@@ -322,7 +316,7 @@ void MakeComputerFortressSave(std::string* out) {
     gBuildings[1][fort].flags |= 1;   // powered: no plant of its own nearby
     // The computer side sets its start unit down as a base of its own.
     int base = 0;
-    for (int step = 0; step < 3000 && !base; step++) {
+    for (int step = 0; step < 3000 && !base; step++, at++) {
         SessionRunnerSteps(1);
         for (int b = 1; b < SIDE_SLOTS && !base; b++)
             if (gBuildings[1][b].type && gBuildingTypes[gBuildings[1][b].type].typeClass == 6 &&
@@ -332,9 +326,19 @@ void MakeComputerFortressSave(std::string* out) {
     ASSERT_GT(base, 0) << "the computer side never set its base down";
     // Saved just after one of its strategy steps: the next comes a period later, when the
     // assault is over.
-    for (int n = gAiStepCounts[1][0], k = 0; gAiStepCounts[1][0] == n && k < 200; k++) SessionRunnerSteps(1);
+    for (int n = gAiStepCounts[1][0], k = 0; gAiStepCounts[1][0] == n && k < 200; k++, at++) SessionRunnerSteps(1);
     ASSERT_GT(gAiStepCounts[1][0], 0);
     ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
+    // The squads come last, so they stand where the view's box expects them.
+    orders.clear();
+    for (int i = 0; i < 2; i++) {
+        SessionRunOrder o = SessionUnitOrder(at, 0, 0, 235, 0);
+        o.params[1] = marines;
+        o.params[4] = (sx - 1) & gCellMaskX;
+        o.params[5] = (sy + 2 * i) & gCellMaskY;
+        orders.push_back(o);
+    }
+    SessionRunnerSteps(1, orders.data(), int(orders.size()));
     int squads = 0;
     for (int u = 1; u < SIDE_SLOTS; u++) squads += gUnits[0][u].type == marines && gUnits[0][u].hitPoints > 0;
     ASSERT_EQ(squads, 2);
