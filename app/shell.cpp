@@ -354,6 +354,7 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppBattle) AppBattleOver();
     // The headless network game: the frames of the game, its waiting dialogs and its pause as
     // in the program proper, with the run's orders and its end around them.
     if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU || gGameState == GS_NETWAIT)) {

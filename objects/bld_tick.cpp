@@ -27,7 +27,10 @@ static void Carry() {
     gStepBudget = 0;
 }
 
-static int32_t& RuinRadius(Building& b) { return b.cycleFrames[0]; }
+// A ruin keeps its sight radius in the first cycle frame. The table is packed, so the field
+// is read and written by value, never bound to a reference.
+static int32_t RuinRadius(const Building& b) { return b.cycleFrames[0]; }
+static void SetRuinRadius(Building& b, int32_t r) { b.cycleFrames[0] = r; }
 
 // ---- Panel and messages ----
 
@@ -299,7 +302,7 @@ void BuildingStateRemove() {
     PlanetBuildingGone(S(), false);
     b.progress = 0;
     b.activity = 4;
-    RuinRadius(b) = t.sight;
+    SetRuinRadius(b, t.sight);
     SightAddFootprint(S(), b.cellX, b.cellY, b.type, t.sight);
     gStepBudget = 0;
     OutboxPanel(uint8_t(S()), 14);
@@ -308,14 +311,16 @@ void BuildingStateRemove() {
 
 void BuildingStateRuin() {
     Building& b = B();
-    int32_t& r = RuinRadius(b);
+    int32_t r = RuinRadius(b);
     if (r < 0) r = 0;
+    SetRuinRadius(b, r);
     if (r > 0) {
         while (gStepBudget > 0 && r > 0) {
             if (gStepBudget >= 5.0) {
                 gStepBudget -= 5.0;
                 SightRemoveFootprint(S(), b.cellX, b.cellY, b.type, r);
                 r--;
+                SetRuinRadius(b, r);
                 if (r) SightAddFootprint(S(), b.cellX, b.cellY, b.type, r);
             } else {
                 Carry();

@@ -51,9 +51,13 @@ int ResourceTrimExcess(int side, int kind) {
 void PopulationAdd(int side, int n) {
     if (!SideValid(side)) return;
     Population& p = gPopulation[side];
-    double b = n == 0 ? p.free * 0.1 * (p.healthGathered + 1.0) / (p.maxHealthGathered + 1.0) : double(n);
+    // Sums from a damaged file may be negative: no growth then, and the total stays inside
+    // what the check takes, 0 to 2e9 (repeated console grants reach the top).
+    double health = p.maxHealthGathered + 1.0;
+    double b = n == 0 ? (health > 0 ? p.free * 0.1 * (p.healthGathered + 1.0) / health : 0.0) : double(n);
     p.exactTotal += b;
-    if (p.exactTotal > 2.0e9) p.exactTotal = 2.0e9;   // repeated console grants
+    if (p.exactTotal > 2.0e9) p.exactTotal = 2.0e9;
+    if (!(p.exactTotal >= 0)) p.exactTotal = 0;
     p.total = int32_t(p.exactTotal);
     if (n == 0 && p.total > p.capacity) { p.total = p.capacity; p.exactTotal = p.capacity; }
     p.free = p.total - p.inBuildings - p.inUnits;

@@ -345,8 +345,9 @@ static std::vector<DbSpriteDef> CursorBank()
             // The pointer: an arrow whose tip is the hot spot at the top left.
             const double xs[7] = {1, 1, 5.5, 9, 11.5, 8, 14}, ys[7] = {1, 17, 12.5, 20, 19, 11.5, 11.5};
             FillPolygon(c, xs, ys, 7, colour);
+            // No mark beside it: cursor 11 is the pointer over the panel and the empty
+            // view, and a number there read as a stray text under it.
             hx = 1; hy = 1;
-            if (k > 8) DrawNumber(c, 14, 17, k, PAL_SIDE + 8 * (k % 8) + 7);
         } else {
             // Targets: rings and cross-hairs centred on the hot spot.
             FillDisc(c, 12, 12, 9, colour);

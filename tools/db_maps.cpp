@@ -77,6 +77,12 @@ DbBytes DbMapBuild(const DbMapSpec& spec) {
             pass[size_t(x) * h + y] = uint8_t(band == 2 ? 3 : 1);
         }
     if (spec.layout == 1) RoomsLayout(w, h, pass, tileIx, tiles);
+    if (spec.layout == 2)   // a post every fourth cell both ways: the most small regions to merge
+        for (int x = 0; x < w; x += 4)
+            for (int y = 0; y < h; y += 4) {
+                pass[size_t(x) * h + y] = 0;
+                tileIx[size_t(x) * h + y] = uint16_t((tiles - 1) % tiles);
+            }
     // Start cells and their surroundings stay open.
     const int starts = spec.starts < 0 ? 0 : spec.starts > 16 ? 16 : spec.starts;
     std::vector<int> sx(static_cast<size_t>(starts)), sy(static_cast<size_t>(starts));
@@ -259,6 +265,9 @@ int DbBuildMaps() {
                     "Two sides by the edge of a small jungle.", 2, 0, kInputStarts};
     DbBytes inputMap = DbMapBuild(input);
     if (DbWriteLoose("Maps\\Input.mpm", inputMap.data(), inputMap.size()) != 0) return -1;
+    DbMapSpec posts{256, 256, "Jungle.tlo", 64, 13, 0, 0, 0, 0, 0, "posts", 2, 2};
+    DbBytes postsMap = DbMapBuild(posts);
+    DbSeed("fuzz_map", "posts", postsMap.data(), postsMap.size());
     DbMapSpec small{16, 16, "Kam256.tlo", 4, 3, 2, 6, 3, 2, 4, "tiny", 2};
     DbBytes smallMap = DbMapBuild(small);
     DbSeed("fuzz_map", "small", smallMap.data(), smallMap.size());

@@ -235,6 +235,10 @@ DbBytes MenuSprite(int n) {
         k.Frame(0, 0, 40, 24, Side(2, 4 + state));
         if (kind == 1) { k.Rect(12, 6, 16, 2, P_WHITE); k.Rect(12, 16, 16, 2, P_WHITE); }
         else k.Rect(kind ? 24 : 12, 8, 4, 8, P_WHITE);
+        // The corners cut as the buttons' hit masks cut them: what shows is what is hit.
+        DbCanvas m = Mask(40, 24, -1);
+        for (size_t i = 0; i < k.px.size(); i++)
+            if (!m.px[i]) k.px[i] = 0;
         return k.Rle();
     }
     if (n == 88) {

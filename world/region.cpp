@@ -243,10 +243,85 @@ static void RegionLinksBuild()
         }
 }
 
+// Merge bookkeeping. A border place (a cell and its x+1 or y+1 neighbour in two regions) is an
+// event, numbered in the order the full scan meets them; each region keeps its events in that
+// order. A merge then relinks only the regions it touches, with the same links, in the same
+// order, that a rescan of the whole map would give, and cells are renamed once at the end.
+enum { MERGE_EVENTS = 2 * MAP_CELLS };
+static uint16_t sEventCell[MERGE_EVENTS][2];    // side 0 the scanned cell, side 1 its neighbour
+static int32_t  sNodeNext[2 * MERGE_EVENTS];    // node 2k + s: event k on side s's list; -1 ends
+static int32_t  sEventHead[REGION_IDS], sEventTail[REGION_IDS];
+static uint16_t sMergedInto[REGION_IDS];        // 0 = still itself
+static uint32_t sTouchStamp[REGION_IDS], sTouchNow;
+static uint16_t sTouched[REGION_IDS];
+
+static int MergedId(int id)
+{
+    int r = id;
+    while (sMergedInto[r]) r = sMergedInto[r];
+    while (id != r) { int n = sMergedInto[id]; sMergedInto[id] = (uint16_t)r; id = n; }
+    return r;
+}
+
+static void EventAppend(int id, int32_t node)
+{
+    sNodeNext[node] = -1;
+    if (sEventTail[id] < 0) sEventHead[id] = node; else sNodeNext[sEventTail[id]] = node;
+    sEventTail[id] = node;
+}
+
+static int EventOther(int32_t node) { return MergedId(gRegionMap[sEventCell[node >> 1][(node & 1) ^ 1]].region); }
+
+static void RelinkFromEvents(uint16_t id)
+{
+    gRegionById[id].links = 0;
+    for (int32_t n = sEventHead[id]; n >= 0; n = sNodeNext[n]) {
+        int other = EventOther(n);
+        if (other != id) RegionLinkOne(id, (uint16_t)other);
+    }
+}
+
+// into takes gone's events in event order; the places between the two are no border now.
+static void EventsMerge(uint16_t into, uint16_t gone)
+{
+    int32_t a = sEventHead[into], b = sEventHead[gone], tail = -1;
+    sEventHead[into] = sEventTail[into] = -1;
+    sEventHead[gone] = sEventTail[gone] = -1;
+    while (a >= 0 || b >= 0) {
+        int32_t n;
+        if (b < 0 || (a >= 0 && (a >> 1) < (b >> 1))) { n = a; a = sNodeNext[a]; }
+        else { n = b; b = sNodeNext[b]; }
+        if (EventOther(n) == into) continue;
+        sNodeNext[n] = -1;
+        if (tail < 0) sEventHead[into] = n; else sNodeNext[tail] = n;
+        tail = n;
+    }
+    sEventTail[into] = tail;
+}
+
 static void RegionMergeSmall()
 {
+    memset(sEventHead, 0xFF, sizeof sEventHead);
+    memset(sEventTail, 0xFF, sizeof sEventTail);
+    memset(sMergedInto, 0, sizeof sMergedInto);
+    RegionLinksBuild();
+    int w = gMapWidth, h = gMapHeight, events = 0;
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) {
+            int c = Cell(x, y), a = gRegionMap[c].region;
+            if (a <= 0) continue;
+            int nb[2] = {Cell(x + 1, y), Cell(x, y + 1)};
+            for (int n : nb) {
+                int b = gRegionMap[n].region;
+                if (b <= 0 || b == a || events >= MERGE_EVENTS) continue;
+                sEventCell[events][0] = (uint16_t)c;
+                sEventCell[events][1] = (uint16_t)n;
+                EventAppend(a, 2 * events);
+                EventAppend(b, 2 * events + 1);
+                events++;
+            }
+        }
     for (;;) {
-        RegionLinksBuild();
         uint16_t into = 0, gone = 0;
         for (uint16_t id = gRegionList; id && !into; id = gRegionById[id].next) {
             const Region& r = gRegionById[id];
@@ -259,14 +334,28 @@ static void RegionMergeSmall()
             }
             if (best >= 0) { into = id; gone = r.neighbours[best]; }
         }
-        if (!into) return;
+        if (!into) break;
+        // The regions bordering gone border into now: their links change.
+        int touched = 0;
+        if (++sTouchNow == 0) { memset(sTouchStamp, 0, sizeof sTouchStamp); sTouchNow = 1; }
+        for (int32_t n = sEventHead[gone]; n >= 0; n = sNodeNext[n]) {
+            int other = EventOther(n);
+            if (other == into || other == gone || sTouchStamp[other] == sTouchNow) continue;
+            sTouchStamp[other] = sTouchNow;
+            sTouched[touched++] = (uint16_t)other;
+        }
+        sMergedInto[gone] = into;
+        EventsMerge(into, gone);
+        RelinkFromEvents(into);
+        for (int i = 0; i < touched; i++) RelinkFromEvents(sTouched[i]);
         gRegionById[into].cells += gRegionById[gone].cells;
-        int w = gMapWidth, h = gMapHeight;
-        for (int x = 0; x < w; x++)
-            for (int y = 0; y < h; y++)
-                if (gRegionMap[Cell(x, y)].region == gone) gRegionMap[Cell(x, y)].region = into;
         RegionRelease(gone);
     }
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) {
+            RegionCell& c = gRegionMap[Cell(x, y)];
+            if (c.region > 0) c.region = MergedId(c.region);
+        }
 }
 
 void RegionGraphBuild()

@@ -115,6 +115,31 @@ TEST_F(Economy, PopulationGrowsAndShrinksTowardsItsHousing) {
     EXPECT_EQ(gBuildings[0][a].workers + gBuildings[0][b].workers, 0);
 }
 
+// Housing sums and counts as a damaged save can carry them: growth stays a number and the
+// total stays inside what the load check takes.
+TEST_F(Economy, PopulationGrowthFromDamagedSumsStaysInRange) {
+    struct Case { const char* what; int32_t free, health, maxHealth; double start; int32_t total; } cases[] = {
+        {"no health at all: 0 / 0", 50, -1, -1, 10, 10},
+        {"negative health sum", 50, 5, -7, 10, 10},
+        {"many taken people, great health", -2000000000, 2000000000, 0, 10, 0},
+        {"many free, great health", 2000000000, 2000000000, 0, 10, 2000000000},
+        {"sound sums still grow", 100, 9, 9, 10, 20},
+    };
+    for (const Case& c : cases) {
+        BxWorld();
+        Population& p = gPopulation[0];
+        p.capacity = INT32_MAX;
+        p.free = c.free;
+        p.healthGathered = c.health;
+        p.maxHealthGathered = c.maxHealth;
+        p.exactTotal = c.start;
+        p.total = int32_t(c.start);
+        PopulationAdd(0, 0);
+        EXPECT_EQ(p.total, c.total) << c.what;
+        EXPECT_TRUE(p.exactTotal >= 0 && p.exactTotal <= 2.0e9) << c.what;
+    }
+}
+
 TEST_F(Economy, PowerReachesFifteenCellsAndTheRatioFollowsTheSums) {
     int plant = BxPut(0, BX_PLANT, 10, 10);   // centre cell (11, 11)
     int near = BxPut(0, BX_HOUSE, 26, 10);   // footprint x 26..27: 15 cells on x

@@ -18,7 +18,8 @@ struct DbMapSpec {
     int         deposits;       // deposit blocks
     const char* description;
     int         version;        // 2 (default when 0) or 1
-    int         layout;         // 0 open terrain; 1 rooms, corridors and a walled island (256 x 256)
+    int         layout;         // 0 open terrain; 1 rooms, corridors and a walled island (256 x 256);
+                                // 2 a blocked post every fourth cell
     const int*  startCells;     // null: the starts' usual spread; else `starts` (x, y) pairs
 };
 

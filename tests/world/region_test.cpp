@@ -164,6 +164,74 @@ TEST(RegionGraph, CheckerboardAtTheLimitsBuildsInsideTheTables)
     EXPECT_FALSE(RegionRoute(RegionCellPack(0, 1), RegionCellPack(0, 3)));
 }
 
+// The links every region would get from a scan of the whole map as it stands now (the x+1 and
+// y+1 neighbours of each cell, first border first, at most REGION_LINKS), and no region left
+// that a merge would still take: what the merges keep up to date without rescanning.
+void ExpectLinksOfAFreshScan()
+{
+    struct Links { int n = 0; uint16_t nb[REGION_LINKS]; int32_t w[REGION_LINKS]; };
+    static std::vector<Links> fresh(REGION_IDS);
+    for (Links& l : fresh) l.n = 0;
+    auto link = [&](int a, int b) {
+        Links& l = fresh[a];
+        for (int i = 0; i < l.n; i++)
+            if (l.nb[i] == b) { l.w[i]++; return; }
+        if (l.n < REGION_LINKS) { l.nb[l.n] = uint16_t(b); l.w[l.n++] = 1; }
+    };
+    for (int x = 0; x < gMapWidth; x++)
+        for (int y = 0; y < gMapHeight; y++) {
+            int a = gRegionMap[MapIndex(x, y)].region;
+            if (a <= 0) continue;
+            int b1 = gRegionMap[MapIndex((x + 1) & gCellMaskX, y)].region, b2 = gRegionMap[MapIndex(x, (y + 1) & gCellMaskY)].region;
+            if (b1 > 0 && b1 != a) { link(a, b1); link(b1, a); }
+            if (b2 > 0 && b2 != a) { link(a, b2); link(b2, a); }
+        }
+    for (uint16_t id = gRegionList; id; id = gRegionById[id].next) {
+        const Region& g = gRegionById[id];
+        ASSERT_EQ(g.links, fresh[id].n) << "region " << id;
+        for (int i = 0; i < g.links; i++) {
+            ASSERT_EQ(g.neighbours[i], fresh[id].nb[i]) << "region " << id << " link " << i;
+            ASSERT_EQ(g.weights[i], fresh[id].w[i]) << "region " << id << " link " << i;
+        }
+        if ((int64_t)g.cells >= gRegionAverage) continue;
+        for (int i = 0; i < g.links; i++)
+            EXPECT_TRUE(g.links != 1 && g.cells + gRegionById[g.neighbours[i]].cells >= REGION_BIG)
+                << "region " << id << " could still take " << g.neighbours[i];
+    }
+}
+
+// Maps with many small regions (posts, broken walls, noise), then footprints blocked and freed.
+TEST(RegionGraph, MergesLeaveTheLinksAFreshScanGives)
+{
+    struct Case { const char* name; int w, h; int (*open)(int x, int y, uint32_t r); } cases[] = {
+        {"posts every 4", 256, 256, [](int x, int y, uint32_t) { return int(x % 4 || y % 4); }},
+        {"grid of 5", 128, 64, [](int x, int y, uint32_t) { return int(x % 5 || y % 5); }},
+        {"noise 1 in 5", 256, 128, [](int, int, uint32_t r) { return int(r % 5 != 0); }},
+        {"noise 1 in 2", 64, 64, [](int, int, uint32_t r) { return int(r % 2); }},
+        {"broken walls", 128, 128, [](int x, int y, uint32_t r) { return int((x % 9 && y % 7) || r % 3 == 0); }},
+    };
+    uint32_t seed = 7;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenMap(c.w, c.h);
+        for (int x = 0; x < c.w; x++)
+            for (int y = 0; y < c.h; y++) gPassability[MapIndex(x, y)] = uint8_t(c.open(x, y, rnd()));
+        RegionGraphBuild();
+        ExpectGraphSound();
+        ExpectLinksOfAFreshScan();
+        uint8_t fp[100];
+        for (int k = 0; k < 4; k++) {
+            for (int i = 0; i < 100; i++) fp[i] = rnd() % 3 != 0;
+            int x = int(rnd() % c.w), y = int(rnd() % c.h);
+            RegionBlockFootprint(x, y, fp);
+            ExpectLinksOfAFreshScan();
+            RegionUnblockFootprint(x, y, fp);
+            ExpectLinksOfAFreshScan();
+        }
+    }
+}
+
 TEST(RegionGraph, FootprintSplitsARegionAndGivesTheCellsBack)
 {
     OpenMap(64, 64);
