@@ -200,6 +200,8 @@ void AppNetFrame(void (*frame)()) {
     frame();
     if (gNetSession.endpoint < 0 && !RunDone()) {
         // The session ended under this peer (it was dropped, or every other one left).
+        PlatTrace("netgame_moves", sMovesGiven);
+        PlatTrace("netgame_mismatches", gNetSyncMismatches);
         PlatTrace("netgame_bad", gNetBadMessages);
         PlatTrace("netgame_closed", gNetSyncChecks);
         gAppNet = 0;

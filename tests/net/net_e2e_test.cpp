@@ -37,10 +37,13 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     ProgRun a("net_e2e_a"), b("net_e2e_b");
     a.WriteData("velmora.cfg", Cfg(pa));
     b.WriteData("velmora.cfg", Cfg(pb));
-    const char* common = "seed 7\nspeed 8\nmoves 3\nchecks 4\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
+    // A peer left alone ends its game. A, asking one check more, cannot get there before B
+    // made its four (at most the order delay ahead, 10 game seconds, one check), so both see
+    // four however the load falls; A's game then ends when B leaves, or at its fifth.
+    const char* common = "seed 7\nspeed 8\nmoves 3\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 5\n") + common);
     WriteFile(b.Dir() + "/netgame.txt",
-              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\n" + common);
+              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\nchecks 4\n" + common);
     a.Env("VELMORA_NETGAME", a.Dir() + "/netgame.txt");
     b.Env("VELMORA_NETGAME", b.Dir() + "/netgame.txt");
     // The game runs on the wall clock: frames paced to the display's rate only spare the processor.
