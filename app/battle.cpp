@@ -183,6 +183,22 @@ int AppBattleStart() {
     return 0;
 }
 
+// The digest and its parts (their low halves, so a test that finds the digests apart can
+// say where) and the steps run.
+static void BattleTraceEnd() {
+    uint64_t d = WorldDigest();
+    WorldDigestParts parts;
+    WorldDigestCompute(&parts);
+    for (int i = 0; i < DIGEST_PARTS; i++) {
+        char key[48];
+        snprintf(key, sizeof key, "digest_%s", WorldDigestPartName(i));
+        PlatTrace(key, int(uint32_t(parts.part[i])));
+    }
+    PlatTrace("battle_steps", int(sStep));
+    PlatTrace("digest_lo", int(uint32_t(d)));
+    PlatTrace("digest_hi", int(uint32_t(d >> 32)));
+}
+
 void AppBattleFrame() {
     if (sStep < sConfig.steps) {
         for (int k = 0; k < sOrderCount; k++) {
@@ -201,18 +217,16 @@ void AppBattleFrame() {
         DrawAndPresentGameView();
         return;
     }
-    uint64_t d = WorldDigest();
-    // The parts too (their low halves), so a test that finds the digests apart can say where.
-    WorldDigestParts parts;
-    WorldDigestCompute(&parts);
-    for (int i = 0; i < DIGEST_PARTS; i++) {
-        char key[48];
-        snprintf(key, sizeof key, "digest_%s", WorldDigestPartName(i));
-        PlatTrace(key, int(uint32_t(parts.part[i])));
-    }
-    PlatTrace("battle_steps", int(sStep));
-    PlatTrace("digest_lo", int(uint32_t(d)));
-    PlatTrace("digest_hi", int(uint32_t(d >> 32)));
+    BattleTraceEnd();
     gAppBattle = 0;
     AppClose();
+}
+
+void AppBattleOver() {
+    // A side was beaten before the steps ran out: the end screen took the game out of its
+    // state. The battle's trace is that of the step it ended on; then the program goes on
+    // through its own screens (the pop-up, the results) as a player's would.
+    PlatTrace("battle_over", gGameState);
+    BattleTraceEnd();
+    gAppBattle = 0;
 }

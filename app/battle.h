@@ -7,7 +7,9 @@
 //   computer 0|1 (the computer player runs) | duel 0|1 (instead of the campaign battle: the
 //   network planet's duel map, side 0 of race 1 and side 1 of race 2, both computer, enemies)
 //   order STEP TARGET OWNER CODEA CODEB [P0 .. P12]   queued before step STEP (0 = the first)
-// Trace keys at the end: digest_<part> (the low half of each part of the digest), battle_steps,
+// The run ends when its steps are done, or earlier when the battle ends (a side beaten: the
+// trace key battle_over, then the end screen and the results as in the program proper, for a
+// script to go through and quit). Trace keys at the end: digest_<part> (the low half of each part of the digest), battle_steps,
 // digest_lo and digest_hi (the two halves of WorldDigest).
 #pragma once
 #include <cstdint>
@@ -21,3 +23,6 @@ int  AppBattleStart();
 // The game frame while the battle runs: the orders due, one step, the drain, the drawing; at
 // the end the digest goes to the trace and the program closes.
 void AppBattleFrame();
+// The battle ended before its steps did (a side beaten, the end screen open): the same trace,
+// and the program's screens go on from there.
+void AppBattleOver();

@@ -22,6 +22,7 @@
 #include "frontend/film.h"
 #include "frontend/frontend.h"
 #include "frontend/lobby.h"
+#include "frontend/net_pause.h"
 #include "frontend/menu_options.h"
 #include "frontend/menu_save.h"
 #include "frontend/info_page.h"
@@ -145,6 +146,7 @@ void AppInstallHandlers() {
     gAppWindowDestroy = AppDestroyWindow;
     gViewSettingsSave = SetupSave;
     LobbyDialogsInstall();
+    NetPauseInstall();
     gViewQuitToMenu = QuitToMainMenu;
     gViewIngameMenu = IngameMenuOpen;
     gViewOptionsOpen = OptionsOpenAlone;
@@ -352,6 +354,7 @@ int AppDispatchFrame() {
         AppBattleFrame();
         return 1;
     }
+    if (gAppBattle) AppBattleOver();
     // The headless network game: the frames of the game, its waiting dialogs and its pause as
     // in the program proper, with the run's orders and its end around them.
     if (gAppNet && (gGameState == GS_GAME || gGameState == GS_MENU || gGameState == GS_NETWAIT)) {

@@ -1,7 +1,7 @@
 // The network game's scale: eight real program instances on loopback playing the eight-place
 // map, each giving orders at a fixed rate, with the orders carried and the bytes sent and
 // received per game second per peer as the transport counts them (payload and on the wire);
-// and a consistency check's state digest beside zlib's crc32 over the same tables.
+// and a consistency check's state digest beside zlib's crc32 over the same bytes.
 //
 // The eight-peer runs take a game minute each at normal speed (about a minute of wall time):
 //   vm_bench --benchmark_filter=NetEightPeers
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "objects/tables.h"
-#include "objects/transits.h"
 #include "tests/support/prog_run.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/udp_relay.h"
@@ -109,39 +108,33 @@ bool EightSideWorld() {
     return ready == 1;
 }
 
-// The tables that make up nearly all of the digest's bytes.
-uint32_t CrcOfTables() {
-    uint32_t c = uint32_t(crc32(0L, Z_NULL, 0));
-    auto add = [&](const void* p, size_t n) { c = uint32_t(crc32(c, static_cast<const Bytef*>(p), uInt(n))); };
-    add(gUnits, sizeof gUnits);
-    add(gBuildings, sizeof gBuildings);
-    add(gMapCells, sizeof gMapCells);
-    add(gPassability, sizeof gPassability);
-    add(gMapDecorations, sizeof gMapDecorations);
-    add(gMapObjectList, sizeof gMapObjectList);
-    add(gMapHalfLayer, sizeof gMapHalfLayer);
-    add(gPlayers, sizeof gPlayers);
-    add(gTransits, sizeof gTransits);
-    return c;
+// The bytes the digest hashes, in its order, gathered once: crc32 runs over the same stream.
+const std::vector<uint8_t>& DigestStream() {
+    static std::vector<uint8_t> bytes;
+    bytes.clear();
+    WorldDigestBytes([](const void* p, size_t n, void* ctx) {
+        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+        v->insert(v->end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    }, &bytes);
+    return bytes;
 }
-
-constexpr size_t kTableBytes = sizeof gUnits + sizeof gBuildings + sizeof gMapCells + sizeof gPassability +
-                               sizeof gMapDecorations + sizeof gMapObjectList + sizeof gMapHalfLayer +
-                               sizeof gPlayers + sizeof gTransits;
 
 void BM_NetCheckDigest(benchmark::State& state) {
     if (!EightSideWorld()) { state.SkipWithError("no eight-side world"); return; }
+    const size_t n = DigestStream().size();
     for (auto _ : state) benchmark::DoNotOptimize(WorldDigest());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTableBytes));
-    state.counters["table_bytes"] = double(kTableBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.counters["digest_bytes"] = double(n);
 }
 BENCHMARK(BM_NetCheckDigest)->Unit(benchmark::kMillisecond);
 
 void BM_NetCheckCrc32(benchmark::State& state) {
     if (!EightSideWorld()) { state.SkipWithError("no eight-side world"); return; }
-    for (auto _ : state) benchmark::DoNotOptimize(CrcOfTables());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTableBytes));
-    state.counters["table_bytes"] = double(kTableBytes);
+    const std::vector<uint8_t>& bytes = DigestStream();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), bytes.data(), uInt(bytes.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["digest_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_NetCheckCrc32)->Unit(benchmark::kMillisecond);
 

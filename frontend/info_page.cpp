@@ -317,6 +317,13 @@ static void ClassRows(TextBuf* b, int type, int base = 0) {
         Row(b, x, x + 110, 0, GameText(748), t.workParam);
     } else if (cls == 13) {
         PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 120, low, GameText(718), x + 160, low, t.workParam);
+        // A pad that flies: the headings of what a flight takes, each centred in 90 pixels.
+        if (t.ability)
+            for (int k = 0; k < 3; k++) {
+                const char16_t* label = GameText(737 + k);
+                int w = MenuTextWidth(FontOf(1), label);
+                PutF(b, u"~%d,%d~%s", x + 100 + std::max(0, (90 - w) / 2), low + (k + 2) * h, label);
+            }
     }
     if (cls == 6 || cls == 12 || cls == 13) {
         int32_t amounts[5] = {0, 0, 0, 0, 0};
@@ -344,6 +351,11 @@ static void BuildingRows(TextBuf* b, int type) {
         Row(b, 0, 110, y += h, GameText(label), t.capacity[0]);
     }
     if (!base) Row(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
+    // A base, port or pad that flies: its rate from the time its flights take. A period of 0
+    // or less has no rate, and a tiny one is capped rather than overflow the figure.
+    int flies = cls == 6 || cls == 26 || cls == 12 || cls == 32 || cls == 13 || cls == 33;
+    if (flies && t.ability && t.velocity > 0)
+        Row(b, 0, 110, y += h, GameText(747), int(std::min(1000.0 / t.velocity + 0.5, 99999.0)), GameText(798));
     ClassRows(b, type);
     // What a factory trains, in the second column.
     if ((cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
@@ -608,7 +620,9 @@ static void ButtonsPlace() {
         b[k]->text = GameText(665 + k);
         b[k]->helpText = GameText(665 + k);
         if (sprites) {
-            b[k]->flagsB |= 0x02;
+            // Hit only where the button's mask is set: close 9, next 10, previous 11.
+            b[k]->flagsB |= 0x02 | 0x01;
+            b[k]->maskIndex = k == 0 ? 11 : k == 1 ? 9 : 10;
             b[k]->draw = WidgetDraw;
             b[k]->imageNormal = 68 + (k == 0 ? 0 : k == 1 ? 1 : 2);
             b[k]->imageHover = b[k]->imageNormal + 3;
@@ -618,7 +632,8 @@ static void ButtonsPlace() {
             b[k]->text = nullptr;   // the sprite carries the sign; the help line names it
             b[k]->y = y0 + 312;
         } else {
-            b[k]->flagsB &= uint8_t(~0x02);
+            b[k]->flagsB &= uint8_t(~(0x02 | 0x01));
+            b[k]->maskIndex = 0;
             b[k]->draw = PopupButtonDraw;
             b[k]->imageNormal = b[k]->imageHover = b[k]->imagePressed = 0;
             b[k]->width = 110;

@@ -13,6 +13,9 @@ enum {
     LOBBY_JOIN_WAIT   = 8000,     // ms a join at an address may take
     LOBBY_BROWSE_ROWS = 1024,     // games a browse lists
     LOBBY_SPRITE_BANNER = 88,     // menu sprite of the waiting banner
+    LOBBY_CHAT_FIELD  = 31,       // characters of the chat field
+    LOBBY_CHAT_ROWS   = 6,        // chat rows shown at once
+    LOBBY_START_SCAN  = 60,       // F2: the host's start key
 };
 
 struct LobbyMapRow {
@@ -31,6 +34,9 @@ int  LobbyOpen();                 // the main menu's network entry
 int  LobbyScanMaps();             // the rows of gLobbyMapFolder; their count
 // The details of a map for the map choice and the setup screen, colour codes inside.
 void LobbyMapDetails(const LobbyMapInfo* map, int closed, int localSame, char* out, int cap);
+// Why the host cannot offer a map of its own: 1 with a text that names the map and what is
+// wrong (the whole file is read as a game start would), 0 when it can.
+int  LobbyMapProblem(const char* folder, const char* fileName, char* out, int cap);
 // Ends the lobby with the text in a box whose button returns to the game list.
 int  LobbyError(int text);
 // Cuts source to width - 3 characters and "..." when longer (width at most 62).

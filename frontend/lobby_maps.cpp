@@ -5,6 +5,7 @@
 #include "engine/text.h"
 #include "net/net_transport.h"
 #include "platform/plat_files.h"
+#include "world/map.h"
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,37 @@ void LobbyMapDetails(const LobbyMapInfo* map, int closed, int localSame, char* o
     else WideToAnsi(first, sizeof first, GameText(706));
     snprintf(out, size_t(cap), "%s\n%s%c%s\n%s %dx%d\n%s: %d", first, closed ? "" : "\x01", localSame ? 2 : 3, file,
              terrainName, map->width, map->height, WideToAnsiTemp(GameText(707)), map->places);
+}
+
+int LobbyMapProblem(const char* folder, const char* fileName, char* out, int cap) {
+    if (cap <= 0) return 0;
+    out[0] = 0;
+    char shown[40];
+    snprintf(shown, sizeof shown, "%.31s", fileName ? fileName : "");
+    char* dot = strrchr(shown, '.');
+    if (dot && strcasecmp(dot, ".mpm") == 0) *dot = 0;
+    // The whole file as the game would load it: a host must not offer a map that fails at the start.
+    int r = MapCheckFile(folder, fileName, nullptr, nullptr);
+    if (r == 0) {
+        snprintf(out, size_t(cap), "%s: the map file cannot be found or read.", shown);
+        return 1;
+    }
+    if (r < 0) {
+        const char* why = MapLastError();
+        const char* tail = why ? strstr(why, "refused: ") : nullptr;
+        if (tail) why = tail + 9;
+        snprintf(out, size_t(cap), "%s: the map is damaged (%s).", shown, why && *why ? why : "unreadable");
+        return 1;
+    }
+    LobbyMapInfo m;
+    memset(&m, 0, sizeof m);
+    snprintf(m.folder, sizeof m.folder, "%s", folder ? folder : "");
+    snprintf(m.fileName, sizeof m.fileName, "%s", fileName ? fileName : "");
+    if (LobbyMapLoadInfo(&m, "") != 0) {
+        snprintf(out, size_t(cap), "%s: the map's details cannot be read.", shown);
+        return 1;
+    }
+    return 0;
 }
 
 void TextEllipsis(const char* source, char* destination, int width) {

@@ -15,6 +15,7 @@
 #include "engine/textlayout.h"
 #include "engine/tiles.h"
 #include "frontend/menu_save.h"
+#include "frontend/menu_startup.h"
 #include "frontend/menu_widgets.h"
 #include "net/net.h"
 #include "net/net_session.h"
@@ -42,8 +43,13 @@ enum { LIST_PLAYERS = 0, LIST_GAMES = 1, LIST_ADDRESSES = 2, LIST_MAPS = 3 };
 
 static int32_t  sListMode;                 // what the list screen shows
 static int32_t  sListSelected = -1;
-static char16_t sTitle[80], sStatus[200], sDetails[600], sFieldShow[300];
-static char     sChatField[LOBBY_CHAT_MAX + 1];
+static char16_t sTitle[80], sStatus[200], sDetails[600];
+// The edit fields: the list screen's (player name 16 bytes, game name 32, address 64) and the
+// chat's (31 characters).
+static char     sNameText[64], sNameSaved[64];
+static char     sChatField[LOBBY_CHAT_FIELD + 1], sChatSaved[LOBBY_CHAT_FIELD + 1];
+static EditField sNameEdit = {sNameText, sNameSaved, 16, EDIT_LIST_FOCUS, 0, 0, 0, 0, 0};
+static EditField sChatEdit = {sChatField, sChatSaved, LOBBY_CHAT_FIELD + 1, EDIT_NO_DEFAULT, 0, 0, 0, 0, 0};
 static uint32_t sJoinStart;
 static int32_t  sCountdownMs, sCountdownShown;
 static uint32_t sLastTick;
@@ -136,28 +142,62 @@ static const char* RowText(int row) {
 }
 
 static int FieldCap() {
-    return sListMode == LIST_PLAYERS ? 15 : sListMode == LIST_ADDRESSES ? 31 : 31;
+    return sListMode == LIST_PLAYERS ? 16 : sListMode == LIST_ADDRESSES ? 64 : 32;
 }
 
-static void FieldDraw(MenuItem*) {
-    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, 1);
-    size_t n = strnlen(gSaveNameField, sizeof gSaveNameField), i = 0;
-    for (; i < n && i + 2 < sizeof sFieldShow / 2; i++) sFieldShow[i] = AnsiCharToWide(uint8_t(gSaveNameField[i]));
-    sFieldShow[i++] = (gMenuNow / 500) & 1 ? u' ' : u'_';
-    sFieldShow[i] = 0;
-    Label(sFieldShow, 1, 16);
+extern MenuItem sLsField;
+static void FieldSet(const char* text) {
+    sNameEdit.capacity = FieldCap();
+    EditFieldSetAnsi(&sLsField, text);
+}
+
+// An 8-bit line with colour codes broken at spaces into rows of at most width pixels (the
+// lobby's font); a row begins in the colour the one before it ended in. Returns the rows.
+static int WrapAnsi(const char* line, int width, char (*rows)[LOBBY_LINE_CHARS], int maxRows) {
+    int n = 0;
+    char colour = 0;
+    const char* p = line;
+    while (*p && n < maxRows) {
+        char* out = rows[n];
+        int o = 0, w = 0, spaceOut = -1;
+        if (colour) out[o++] = colour;
+        int start = o;
+        const char* q = p;
+        const char* spaceIn = nullptr;
+        char colourAtSpace = colour;
+        while (*q && o + 1 < LOBBY_LINE_CHARS) {
+            uint8_t c = uint8_t(*q);
+            if (c >= 1 && c <= 3) { colour = char(c); out[o++] = char(c); q++; continue; }
+            int cw = GlyphWidthOf(0, AnsiCharToWide(c));
+            if (w + cw > width && o > start) break;
+            if (c == ' ') { spaceOut = o; spaceIn = q; colourAtSpace = colour; }
+            out[o++] = char(c);
+            w += cw;
+            q++;
+        }
+        // Cut inside a word: the row ends at its last space instead.
+        if (*q && spaceIn && spaceOut > start) { o = spaceOut; q = spaceIn + 1; colour = colourAtSpace; }
+        out[o] = 0;
+        n++;
+        p = q;
+        while (*p == ' ') p++;
+    }
+    return n;
 }
 
 static void DetailsDraw(MenuItem*) {
     if (!sDetails[0]) return;
     char line[LOBBY_LINE_CHARS];
     WideToAnsi(line, sizeof line, sDetails);
-    int y = gMenuCursor.y;
+    int y = gMenuCursor.y, fh = gMenuFonts[0].height + 2;
+    static char rows[12][LOBBY_LINE_CHARS];
     for (char* p = line; *p && y < gMenuCursor.y + gMenuCursor.h;) {
         char* nl = strchr(p, '\n');
         if (nl) *nl = 0;
-        AnsiLine(p, gMenuCursor.x + 6, y, gMenuCursor.x + gMenuCursor.w);
-        y += gMenuFonts[0].height + 2;
+        // Long lines wrap inside the box rather than run past its edge.
+        int n = WrapAnsi(p, gMenuCursor.w - 8, rows, 12);
+        for (int k = 0; k < n && y < gMenuCursor.y + gMenuCursor.h; k++, y += fh)
+            AnsiLine(rows[k], gMenuCursor.x + 6, y, gMenuCursor.x + gMenuCursor.w);
         if (!nl) break;
         p = nl + 1;
     }
@@ -187,7 +227,7 @@ static void RowChosen(int row) {
     if (row < 0 || row >= RowCount()) return;
     sListSelected = row;
     if (sListMode != LIST_MAPS) {
-        snprintf(gSaveNameField, sizeof gSaveNameField, "%.*s", FieldCap(), RowText(row));
+        FieldSet(RowText(row));
         return;
     }
     const LobbyMapRow& r = gLobbyMapRows[row];
@@ -195,6 +235,14 @@ static void RowChosen(int row) {
     if (r.folder) {
         char d[200];
         snprintf(d, sizeof d, "\x01%s\n%s", r.name, WideToAnsiTemp(GameText(strcmp(r.name, "..") == 0 ? 709 : 708)));
+        AnsiToWide(sDetails, 600, d);
+        return;
+    }
+    // A map the host cannot offer says so in place of its details.
+    char problem[300];
+    if (LobbyMapProblem(gLobbyMapFolder, r.name, problem, sizeof problem)) {
+        char d[320];
+        snprintf(d, sizeof d, "\x03%s", problem);
         AnsiToWide(sDetails, 600, d);
         return;
     }
@@ -257,7 +305,7 @@ static int ListDelete() {
     NameListRemove(ShownList(), sListSelected);
     if (sListSelected >= RowCount()) sListSelected = RowCount() - 1;
     if (sListSelected >= 0) RowChosen(sListSelected);
-    else gSaveNameField[0] = 0;
+    else FieldSet("");
     ListFill();
     SetupSave();
     return 1;
@@ -267,7 +315,10 @@ static void ListShow(int mode) {
     sListMode = mode;
     sListSelected = -1;
     sDetails[0] = sStatus[0] = 0;
-    gSaveNameField[0] = 0;
+    FieldSet("");
+    // The map choice has no field: OK and the arrows work the list alone.
+    sLsField.flagsA = uint8_t(mode == LIST_MAPS ? 0xC0 : 0x00);
+    sLsList.editField = mode == LIST_MAPS ? nullptr : &sLsField;
     if (mode == LIST_MAPS) {
         LobbyScanMaps();
         TitleSet(703);
@@ -278,8 +329,8 @@ static void ListShow(int mode) {
     // The name screens ask for a name; the address screen has its own title.
     TitleSet(mode == LIST_ADDRESSES ? 701 : 645);
     if (RowCount() > 0) RowChosen(0);
-    else if (mode == LIST_PLAYERS) snprintf(gSaveNameField, sizeof gSaveNameField, "%.15s", gPlayerName);
-    else if (mode == LIST_GAMES) snprintf(gSaveNameField, sizeof gSaveNameField, "%.31s", gGameName);
+    else if (mode == LIST_PLAYERS) FieldSet(gPlayerName);
+    else if (mode == LIST_GAMES) FieldSet(gGameName);
     ListFill();
 }
 
@@ -307,6 +358,15 @@ static int ListOk() {
             ListShow(LIST_MAPS);
             return 1;
         }
+        // A map of its own that is damaged: the host is told which and why, and chooses again.
+        char problem[300];
+        if (LobbyMapProblem(gLobbyMapFolder, r.name, problem, sizeof problem)) {
+            char16_t w[300];
+            AnsiToWide(w, 300, problem);
+            MenuMessageBox(w);
+            PlatTrace("lobby_map_bad", 1);
+            return 1;
+        }
         // Creating: the chosen map goes into the game's record and the session is hosted.
         memset(&sChosenMap, 0, sizeof sChosenMap);
         snprintf(sChosenMap.folder, sizeof sChosenMap.folder, "%s", gLobbyMapFolder);
@@ -319,22 +379,22 @@ static int ListOk() {
         PlatTrace("lobby_host", 1);
         return OpenSetup();
     }
-    if (!gSaveNameField[0]) return 1;
-    NameListAdd(ShownList(), gSaveNameField);
+    if (!sNameText[0]) return 1;
+    NameListAdd(ShownList(), sNameText);
     if (sListMode == LIST_PLAYERS) {
-        snprintf(gPlayerName, sizeof gPlayerName, "%s", gSaveNameField);
+        snprintf(gPlayerName, sizeof gPlayerName, "%.15s", sNameText);
         SetupSave();
         return GameListShow();
     }
     if (sListMode == LIST_GAMES) {
-        snprintf(gGameName, sizeof gGameName, "%s", gSaveNameField);
+        snprintf(gGameName, sizeof gGameName, "%.31s", sNameText);
         SetupSave();
         snprintf(gLobbyMapFolder, sizeof gLobbyMapFolder, "Maps\\");
         ListShow(LIST_MAPS);
         return 1;
     }
     // An address: the join is answered in the frames that follow.
-    snprintf(gLobbyAddress, sizeof gLobbyAddress, "%s", gSaveNameField);
+    snprintf(gLobbyAddress, sizeof gLobbyAddress, "%s", sNameText);
     SetupSave();
     NetTransportSetName(gPlayerName);
     if (NetTransportJoinAddress(gLobbyAddress) < 0) {
@@ -349,18 +409,25 @@ static int ListOk() {
     return 1;
 }
 
+// The lobby's screens slide in and out as the menus' panels do (a drawn screen only).
+static void Slide(int direction) {
+    if (gBackBuffer && gMenuHead) MenuPanelSlidePair(direction);
+}
+
 static int ListBack() {
     if (sListMode == LIST_PLAYERS) {
         SetupSave();
+        Slide(1);
         return QuitToMainMenu();
     }
     return GameListShow();
 }
 
 //                               submenu action      A     B     C  D     draw        images   x    y    w    h  key   data     mask text
-static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0, 0,    BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
+// The screens' panel: its x offset moves the whole screen, so the lobby's screens slide as one.
+static MenuItem sBack      = {nullptr, nullptr,    0x40, 0x00, 0x20, 0, BackDraw,   0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sLsTitle   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sLsField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, FieldDraw,  0, 0, 0,  40,  66, 400,  26,   0, nullptr, 0, nullptr, nullptr};
+MenuItem sLsField          = {nullptr, EditFieldInput, 0x00, 0x00, 0, 0x18, EditFieldDraw, 0, 0, 0, 40, 72, 400, 0, 0, &sNameEdit, 0, nullptr, nullptr};
 // The list, then its scroll column hanging on its right side (up arrow, bar, down arrow).
 MenuItem sLsListItem       = {nullptr, MenuListClick,  0x50, 0x00, 0x00, 0x00, ListDraw,   0, 0, 0, 40, 104, 260, 0, 0, &sLsList, 0, nullptr, nullptr};
 MenuItem sLsUp             = {nullptr, ListScrollUp,   0x40, 0x1A, 0x42, 0x00, WidgetDraw, MENU_SPRITE_UP, MENU_SPRITE_UP + 1, MENU_SPRITE_UP + 2, 6, 0, 16, 16, 200, nullptr, 0, nullptr, nullptr};
@@ -377,6 +444,8 @@ MenuScreen LobbyListScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr,
 MenuScreen LobbyNameScreen = {sLsItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static void ScreenShow(MenuScreen* screen) {
+    sBack.x = 0;
+    MenuScreenCentre(screen);
     screen->next = nullptr;
     gMenuHead = screen;
     gMenuPopup = nullptr;
@@ -395,7 +464,8 @@ struct BrowseRow {
     LobbyMapInfo map;
 };
 static BrowseRow sBrowseRows[LOBBY_BROWSE_ROWS];
-static int32_t   sBrowseCount, sBrowseSelected = -1, sBrowseTop;
+static int32_t   sBrowseCount, sBrowseSelected = -1;
+static void      BrowseFill();
 static int32_t   sBrowseStep;
 
 extern MenuItem sGlJoin;
@@ -462,6 +532,7 @@ static void BrowseRun() {
         if (sBrowseSelected >= sBrowseCount) sBrowseSelected = sBrowseCount - 1;
         BrowseDetails();
     }
+    BrowseFill();
     StatusSet(700);
     PlatTrace("lobby_browse", sBrowseCount);
 }
@@ -478,30 +549,27 @@ static int BrowseFrame() {
     return 1;
 }
 
-static void BrowseRowDraw(MenuItem* it) {
-    int row = sBrowseTop + int(reinterpret_cast<intptr_t>(it->data));
-    if (row >= sBrowseCount) return;
-    bool sel = row == sBrowseSelected;
-    Plate(gMenuCursor.x, gMenuCursor.y, gMenuCursor.x + gMenuCursor.w, gMenuCursor.y + gMenuCursor.h, sel || it == gMenuHoverItem);
-    const char* t = sBrowseRows[row].text;
-    int slot = sel ? 1 : 0;
-    if (t[0] == 3) { slot = 2; t++; }
-    char16_t w[80];
-    AnsiToWide(w, 80, t);
-    Label(w, slot, 16);
+// The rows into the game list's list box: a closed game's row begins in colour 3.
+static ListBox  sGlList = {nullptr, nullptr, LOBBY_ROWS, nullptr, nullptr, 0, 0, -1, nullptr, nullptr, nullptr, 0};
+extern MenuItem sGlListItem;
+
+static void BrowseChanged(ListBox* l) {
+    sBrowseSelected = l->selected;
+    BrowseDetails();
 }
 
-static int BrowsePick(int visible) {
-    int row = sBrowseTop + visible;
-    if (row >= sBrowseCount) return 1;
-    sBrowseSelected = row;
-    BrowseDetails();
-    return 1;
+static void BrowseFill() {
+    ListClear(&sGlListItem);
+    for (int i = 0; i < sBrowseCount; i++) {
+        char16_t w[80];
+        AnsiToWide(w, 80, sBrowseRows[i].text);
+        ListAddItem(&sGlListItem, w, nullptr);
+    }
+    sGlList.changed = BrowseChanged;
+    sGlList.selected = sBrowseSelected;
+    sGlList.firstVisible = 0;
+    ListScrollAttach(&sGlListItem);
 }
-static int B0() { return BrowsePick(0); } static int B1() { return BrowsePick(1); }
-static int B2() { return BrowsePick(2); } static int B3() { return BrowsePick(3); }
-static int B4() { return BrowsePick(4); } static int B5() { return BrowsePick(5); }
-static int B6() { return BrowsePick(6); } static int B7() { return BrowsePick(7); }
 
 static int GameRefresh() {
     sBrowseStep = 0;
@@ -553,10 +621,8 @@ static int GameBack() {
     return QuitToMainMenu();
 }
 
-#define BROW(fn, i) {nullptr, fn, 0x00, 0x00, 0, 0, BrowseRowDraw, 0, 0, 0, 40, 70 + 26 * (i), 300, 24, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
 static MenuItem sGlTitle   = {nullptr, nullptr,     0x40, 0x00, 0, 0, TitleDraw,  0, 0, 0,  40,  30, 560,  28,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sGlRows[LOBBY_ROWS] = {BROW(B0, 0), BROW(B1, 1), BROW(B2, 2), BROW(B3, 3),
-                                       BROW(B4, 4), BROW(B5, 5), BROW(B6, 6), BROW(B7, 7)};
+MenuItem sGlListItem        = {nullptr, MenuListClick, 0x50, 0x00, 0x00, 0x00, ListDraw, 0, 0, 0, 40, 72, 290, 0, 0, &sGlList, 0, nullptr, nullptr};
 static MenuItem sGlDetails = {nullptr, nullptr,     0x40, 0x00, 0, 0, DetailsDraw, 0, 0, 0, 356, 70, 244, 200,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sGlStatus  = {nullptr, nullptr,     0x40, 0x00, 0, 0, StatusDraw, 0, 0, 0,  40, 320, 560,  24,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sGlRefresh = {nullptr, GameRefresh, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0,  40, 360, 130,  30, 'r', nullptr, 0, u"Refresh", nullptr};
@@ -564,8 +630,8 @@ MenuItem sGlJoin           = {nullptr, GameJoin,    0x40, 0x00, 0, 0, ButtonDraw
 static MenuItem sGlCreate  = {nullptr, GameCreate,  0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 320, 360, 130,  30, 'c', nullptr, 0, u"Create", nullptr};
 static MenuItem sGlAddress = {nullptr, GameAddress, 0x00, 0x00, 0, 0, ButtonDraw, 0, 0, 0, 460, 360, 140,  30, 'a', nullptr, 0, u"Address", nullptr};
 static MenuItem sGlBack    = {nullptr, GameBack,    0x00, 0x40, 0, 0, ButtonDraw, 0, 0, 0, 460, 400, 140,  30, 'b', nullptr, 0, nullptr, nullptr};
-static MenuItem* sGlItems[] = {&sGlTitle, &sGlRows[0], &sGlRows[1], &sGlRows[2], &sGlRows[3], &sGlRows[4], &sGlRows[5],
-                               &sGlRows[6], &sGlRows[7], &sGlDetails, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate,
+// The list's scroll column is the list screen's, attached to whichever list was filled last.
+static MenuItem* sGlItems[] = {&sGlTitle, &sGlListItem, &sLsUp, &sLsBar, &sLsDown, &sGlDetails, &sGlStatus, &sGlRefresh, &sGlJoin, &sGlCreate,
                                &sGlAddress, &sGlBack, nullptr};
 MenuScreen LobbyGameListScreen = {sGlItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
@@ -581,7 +647,9 @@ static int GameListShow() {
     sBrowseSelected = -1;
     sBrowseCount = 0;
     sDetails[0] = 0;
+    BrowseFill();
     ScreenShow(&LobbyGameListScreen);
+    Slide(0);
     sBrowseStep = 0;
     gMenuScreenHook = BrowseFrame;
     PlatTrace("lobby_games", 1);
@@ -591,20 +659,11 @@ static int GameListShow() {
 // ---- The error box ----
 
 static char16_t sErrorText[300];
-static void ErrorDraw(MenuItem*) {
-    int x0 = gScreenWidth / 2 - 200, y0 = gScreenHeight / 2 - 70;
-    Plate(x0, y0, x0 + 400, y0 + 140, 0);
-    Plate(x0, y0, x0 + 400, y0 + 140, 0);
-    TextAt(sErrorText, 1, x0 + 10, y0 + 20, x0 + 390, y0 + 80, 0);
-}
 static int ErrorOk() {
-    gMenuPopup = nullptr;
+    PopupClose();
     return GameListShow();
 }
-static MenuItem sErrBox = {nullptr, nullptr, 0x40, 0x00, 0, 0, ErrorDraw,  0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr};
-static MenuItem sErrOk  = {nullptr, ErrorOk, 0x00, 0x60, 0, 0, ButtonDraw, 0, 0, 0, 0, 0, 120, 30, 'o', nullptr, 0, u"OK", nullptr};
-static MenuItem* sErrItems[] = {&sErrBox, &sErrOk, nullptr};
-static MenuScreen sErrScreen = {sErrItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
+static MessageBoxRecord sErrorBox = {sErrorText, {nullptr, nullptr}, {ErrorOk, nullptr}};
 
 int LobbyError(int text) {
     gLobbyErrorText = text;
@@ -615,11 +674,10 @@ int LobbyError(int text) {
     size_t i = 0;
     for (; t && t[i] && i + 1 < 300; i++) sErrorText[i] = t[i];
     sErrorText[i] = 0;
-    sErrOk.x = gScreenWidth / 2 - 60;
-    sErrOk.y = gScreenHeight / 2 + 20;
-    if (sErrOk.text == nullptr || !sErrOk.text[0]) sErrOk.text = u"OK";
-    gMenuPopup = &sErrScreen;
-    gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
+    // A framed one-button box over the screen; its button returns to the game list.
+    sErrorBox.labels[0] = GameText(608);
+    sErrorBox.hotKeys[0] = 0;
+    MessageBoxShow(&sErrorBox);
     PlatTrace("lobby_error", text);
     return 1;
 }
@@ -688,22 +746,38 @@ static void SelectorDraw(MenuItem* it) {
                                  gMenuCursor.y + (gMenuCursor.h - sh) / 2);
         return;
     }
-    static const char16_t* const kTypes[4] = {u"Open", u"Human", u"Computer", u"Closed"};
+    // The type says who plays the place (a person or the computer); the race column says which race.
+    static const char16_t* const kTypes[4] = {u"Open", u"Player", u"Computer", u"Closed"};
     const char16_t* text = kind == SEL_TYPE ? (p.type == LOBBY_COMPUTER ? GameText(612) : kTypes[p.type & 3])
                                             : p.race == 2 ? u"Alien" : u"Human";
     Label(text, slot, 16);
 }
 
-static void ChatDraw(MenuItem*) {
-    int rows = gMenuCursor.h / (gMenuFonts[0].height + 2);
-    int first = gLobby.lineCount > rows ? gLobby.lineCount - rows : 0;
-    int y = gMenuCursor.y;
-    for (int i = first; i < gLobby.lineCount; i++, y += gMenuFonts[0].height + 2)
-        AnsiLine(gLobby.lines[i].text, gMenuCursor.x + 4, y, gMenuCursor.x + gMenuCursor.w);
-}
+// The chat list box: every line wrapped to the box's width, scrolled to the end. Refilled when
+// the lines change (the newest is compared too: the oldest go once the queue is full).
+static ListBox  sChatList = {nullptr, nullptr, LOBBY_CHAT_ROWS, nullptr, nullptr, 0, 0, -1, nullptr, nullptr, nullptr, 0};
+extern MenuItem sSuChat, sSuField;
+static int32_t  sChatFilled = -1;
+static char     sChatLast[LOBBY_LINE_CHARS];
 
-static void ChatFieldDraw(MenuItem* it) {
-    FieldDraw(it);
+static void ChatFill() {
+    const char* last = gLobby.lineCount > 0 ? gLobby.lines[gLobby.lineCount - 1].text : "";
+    if (sChatFilled == gLobby.lineCount && strcmp(sChatLast, last) == 0) return;
+    sChatFilled = gLobby.lineCount;
+    snprintf(sChatLast, sizeof sChatLast, "%s", last);
+    ListClear(&sSuChat);
+    static char rows[16][LOBBY_LINE_CHARS];
+    for (int i = 0; i < gLobby.lineCount; i++) {
+        int n = WrapAnsi(gLobby.lines[i].text, sSuChat.width - 4, rows, 16);
+        for (int k = 0; k < n; k++) {
+            char16_t w[LOBBY_LINE_CHARS];
+            AnsiToWide(w, LOBBY_LINE_CHARS, rows[k]);
+            ListAddItem(&sSuChat, w, nullptr);
+        }
+    }
+    sChatList.selected = -1;
+    sChatList.firstVisible = sChatList.count > sChatList.visibleRows ? sChatList.count - sChatList.visibleRows : 0;
+    sSuChat.flagsA |= 0x40;                 // shown only: no row to choose
 }
 
 static void CountdownDraw(MenuItem*) {
@@ -742,13 +816,13 @@ static void ChatLinesTrace(int before) {
 }
 
 static int ChatSend() {
-    if (gSaveNameField[0]) {
+    if (sChatField[0]) {
         int lines = gLobby.lineCount;
-        LobbyChatSend(&gLobby, gSaveNameField);
+        LobbyChatSend(&gLobby, sChatField);
         ChatLinesTrace(lines);
         PlatTrace("lobby_chat_sent", gLobby.lineCount);
     }
-    gSaveNameField[0] = 0;
+    EditFieldSetAnsi(&sSuField, "");
     return 1;
 }
 
@@ -758,9 +832,45 @@ static int StartPress() {
     return 1;
 }
 
+// The start key's press waiting in the key queue, taken out with the keys before it handed to
+// the field first. 1 when it was there.
+static int StartKeyTake() {
+    InputRing& r = gKeyEventRing;
+    int at = -1;
+    for (int i = r.tail; i != r.head; i = (i + 1) % INPUT_RING)
+        if ((r.ev[i].w[0] & 0x7F) == LOBBY_START_SCAN && (r.ev[i].w[1] & KEV_DOWN) && !(r.ev[i].w[1] & KEV_EXTENDED)) { at = i; break; }
+    if (at < 0) return 0;
+    int head = r.head;
+    r.head = at;                             // the field sees only the keys typed before it
+    EditFieldInput();
+    r.head = head;
+    InputEvent e;
+    KeyEventPop(&e);
+    return 1;
+}
+
+// The chat field's action: the edit of the menu widgets, the line sent on Enter. The host's
+// start key reaches the lobby while the field has the focus (the field would drop it): the
+// edit ends with its text kept and the start runs.
+static int ChatFieldInput() {
+    if (gLobby.isHost) {
+        bool first = gEditFieldKeyPending && gMenuEvent == 1 && gMenuKeyScan == LOBBY_START_SCAN;
+        if (first || StartKeyTake()) {
+            gEditFieldKeyPending = 0;
+            gMenuDisplayFlags |= 0x01;
+            StartPress();
+            return 1;
+        }
+    }
+    int r = EditFieldInput();
+    if (r && gMenuEvent == 1 && gMenuKeyScan == 28) ChatSend();
+    return r;
+}
+
 static int SetupLeave() {
     LobbyLeave(&gLobby);
     NetTransportShutdown();
+    Slide(1);
     return GameListShow();
 }
 
@@ -829,6 +939,7 @@ static int SetupFrame() {
         return 1;
     }
     SetupRefresh();
+    ChatFill();
     return 0;
 }
 
@@ -859,9 +970,18 @@ static int P3() { return PlaceClick(3); } static int P4() { return PlaceClick(4)
 static int P5() { return PlaceClick(5); } static int P6() { return PlaceClick(6); }
 static int P7() { return PlaceClick(7); }
 
-#define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 196, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
-#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 70 + 28 * (i), 196, 26, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
-#define SEL(fn, x, w, i, kind) {nullptr, fn, 0x00, 0x00, 0, 0, SelectorDraw, 0, 0, 0, x, 70 + 28 * (i), w, 26, 0, reinterpret_cast<void*>(intptr_t((i) * 4 + (kind))), 0, nullptr, nullptr}
+// The table's column headings over the places.
+static void HeadingsDraw(MenuItem*) {
+    static const struct { int x; const char16_t* text; } kHeads[] = {
+        {40, u"Player"}, {240, u"Type"}, {384, u"Race"}, {498, u"Colour"}};
+    for (const auto& h : kHeads)
+        TextAt(h.text, 1, gMenuCursor.x + h.x - 40 + 6, gMenuCursor.y, gMenuCursor.x + h.x - 40 + 140,
+               gMenuCursor.y + gMenuCursor.h, 16);
+}
+
+#define PROW(i) {nullptr, nullptr, 0x40, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 80 + 27 * (i), 196, 25, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define PROWK(i) {nullptr, P##i, 0x00, 0x00, 0, 0, PlaceDraw, 0, 0, 0, 40, 80 + 27 * (i), 196, 25, 0, reinterpret_cast<void*>(intptr_t(i)), 0, nullptr, nullptr}
+#define SEL(fn, x, w, i, kind) {nullptr, fn, 0x00, 0x00, 0, 0, SelectorDraw, 0, 0, 0, x, 80 + 27 * (i), w, 25, 0, reinterpret_cast<void*>(intptr_t((i) * 4 + (kind))), 0, nullptr, nullptr}
 #define TSEL(i) SEL(T##i, 240, 140, i, SEL_TYPE)
 #define RSEL(i) SEL(R##i, 384, 110, i, SEL_RACE)
 #define CSEL(i) SEL(C##i, 498, 60, i, SEL_COLOUR)
@@ -870,19 +990,19 @@ static MenuItem sSuPlaces[LOBBY_PLACES] = {PROW(0), PROWK(1), PROWK(2), PROWK(3)
 static MenuItem sSuType[LOBBY_PLACES] = {TSEL(0), TSEL(1), TSEL(2), TSEL(3), TSEL(4), TSEL(5), TSEL(6), TSEL(7)};
 static MenuItem sSuRace[LOBBY_PLACES] = {RSEL(0), RSEL(1), RSEL(2), RSEL(3), RSEL(4), RSEL(5), RSEL(6), RSEL(7)};
 static MenuItem sSuColour[LOBBY_PLACES] = {CSEL(0), CSEL(1), CSEL(2), CSEL(3), CSEL(4), CSEL(5), CSEL(6), CSEL(7)};
-static MenuItem sSuChat    = {nullptr, nullptr,    0x40, 0x00, 0, 0,    ChatDraw,   0, 0, 0,  40, 300, 350,  80,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSuField   = {nullptr, nullptr,    0x40, 0x00, 0, 0x10, ChatFieldDraw, 0, 0, 0, 40, 384, 350, 22,  0, nullptr, 0, nullptr, nullptr};
+static MenuItem sSuHeads   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    HeadingsDraw, 0, 0, 0, 40,  60, 560,  18,   0, nullptr, 0, nullptr, nullptr};
+MenuItem sSuChat           = {nullptr, nullptr,    0x50, 0x00, 0, 0,    ListDraw,   0, 0, 0,  40, 304, 350,   0,   0, &sChatList, 0, nullptr, nullptr};
+MenuItem sSuField          = {nullptr, ChatFieldInput, 0x00, 0x00, 0, 0x18, EditFieldDraw, 0, 0, 0, 40, 390, 350, 0, 0, &sChatEdit, 0, nullptr, nullptr};
 static MenuItem sSuDetails = {nullptr, nullptr,    0x40, 0x00, 0, 0,    DetailsDraw, 0, 0, 0, 396, 300, 204, 108,  0, nullptr, 0, nullptr, nullptr};
-static MenuItem sSuSend    = {nullptr, ChatSend,   0x80, 0x20, 0, 0,    ButtonDraw, 0, 0, 0,   0,   0,   0,   0,   0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuCount   = {nullptr, nullptr,    0x40, 0x00, 0, 0,    CountdownDraw, 0, 0, 0, 240, 412, 160, 30,  0, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuStart   = {nullptr, StartPress, 0x40, 0x10, 0, 0,    ButtonDraw, 0, 0, 0,  40, 416, 160,  30,  60, nullptr, 0, nullptr, nullptr};
 static MenuItem sSuLeave   = {nullptr, SetupLeave, 0x00, 0x40, 0, 0,    ButtonDraw, 0, 0, 0, 440, 416, 160,  30,   0, nullptr, 0, nullptr, nullptr};
-static MenuItem* sSuItems[] = {&sSuTitle,
+static MenuItem* sSuItems[] = {&sSuTitle, &sSuStart,
     &sSuPlaces[0], &sSuPlaces[1], &sSuPlaces[2], &sSuPlaces[3], &sSuPlaces[4], &sSuPlaces[5], &sSuPlaces[6], &sSuPlaces[7],
     &sSuType[0], &sSuType[1], &sSuType[2], &sSuType[3], &sSuType[4], &sSuType[5], &sSuType[6], &sSuType[7],
     &sSuRace[0], &sSuRace[1], &sSuRace[2], &sSuRace[3], &sSuRace[4], &sSuRace[5], &sSuRace[6], &sSuRace[7],
     &sSuColour[0], &sSuColour[1], &sSuColour[2], &sSuColour[3], &sSuColour[4], &sSuColour[5], &sSuColour[6], &sSuColour[7],
-    &sSuChat, &sSuField, &sSuDetails, &sSuSend, &sSuCount, &sSuStart, &sSuLeave, nullptr};
+    &sSuHeads, &sSuChat, &sSuField, &sSuDetails, &sSuCount, &sSuLeave, nullptr};
 MenuScreen LobbySetupScreen = {sSuItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 // The selectors each player may use: the type on the host for places other than its own,
@@ -908,16 +1028,18 @@ static void SetupRefresh() {
 }
 
 static int OpenSetup() {
-    gSaveNameField[0] = 0;
     sChatLines = 0;
     sSameTraced = -1;
-    sChatField[0] = 0;
+    EditFieldSetAnsi(&sSuField, "");
+    sChatFilled = -1;
+    ChatFill();
     TitleSet(703);
     if (gLobby.gameName[0]) AnsiToWide(sTitle, 80, gLobby.gameName);
     sSuStart.text = GameText(644);
     sSuLeave.text = GameText(611);
     SetupRefresh();
     ScreenShow(&LobbySetupScreen);
+    Slide(0);
     gMenuScreenHook = SetupFrame;
     PlatTrace("lobby_setup", gLobby.isHost ? 1 : 2);
     return 1;
@@ -927,6 +1049,9 @@ static int OpenSetup() {
 
 int LobbyOpen() {
     gLobbyErrorText = 0;
+    // The join, leave and removal lines take the notices the menus prepared at their start.
+    for (int k = 0; k < LOBBY_NOTICES && k < 4; k++)
+        gLobbyNotices[k] = gLobbyNoticeLength[k] > 0 ? gLobbyNoticeText[k] : nullptr;
     sLsOk.text = GameText(609);
     sLsCancel.text = GameText(611);
     ListShow(LIST_PLAYERS);
@@ -935,7 +1060,8 @@ int LobbyOpen() {
     char addresses[256];
     LocalAddresses(addresses, sizeof addresses);
     char d[300];
-    snprintf(d, sizeof d, "\x01%s", addresses);
+    // Headed, so they are not taken for the list of names.
+    snprintf(d, sizeof d, "\x02This computer's addresses:\n\x01%s", addresses);
     AnsiToWide(sDetails, 600, d);
     PlatTrace("lobby_open", 1);
     return 1;

@@ -31,7 +31,10 @@
 #include <cstring>
 #include <ctime>
 
+static int32_t sAttackStarted, sPendingSelection, sEndShown, sKeptMode;
+
 int TutorialLoadScript() {
+    sPendingSelection = 0;
     uint32_t size = 0;
     void* block = ResLoad("info\\TUTORIAL.TXT", &size);
     if (!block) {
@@ -89,8 +92,6 @@ void TutorialApplyLimits(const TutorialStep& st) {
 }
 
 // ---- The step logic ----
-
-static int32_t sAttackStarted, sPendingSelection, sEndShown, sKeptMode;
 static MenuColourSlot sKeptColours[MENU_COLOUR_SLOTS];
 
 static int UnitClass(const Unit& u) { return u.type > 0 && u.type < MAX_UNIT_TYPES ? gUnitTypes[u.type].typeClass : -1; }
@@ -138,6 +139,16 @@ static bool Met(int kind, int v) {
     default:
         return true;
     }
+}
+
+// The building the lesson wants selected stays selected, with its page on the panel, as a
+// click on it gives; one that is gone or going is forgotten.
+void TutorialSelectionKeep() {
+    int s = sPendingSelection;
+    if (!s || gSelectedBuilding == s) return;
+    const Building& b = gBuildings[gLocalSide & 7][s];
+    if (b.type > 0 && b.activity != 4) ClickObject(s, 0x40);
+    else sPendingSelection = 0;
 }
 
 int TutorialPendingCount() {
@@ -313,7 +324,7 @@ int TutorialFrame() {
     } else {
         gMenuDisplayFlags |= 0x10;
     }
-    if (sPendingSelection && gSelectedBuilding != sPendingSelection) gSelectedBuilding = sPendingSelection;
+    TutorialSelectionKeep();
     GameFrameNoInput();
     if (gGameState != GS_MENU) return 0;
     TextBoxDraw();
@@ -408,6 +419,11 @@ int TutorialStart() {
     gMenuBackgroundHook = nullptr;
     gMenuDisplayFlags |= 0x01 | 0x02 | 0x10 | 0x20;
     gMenuStepState = gMenuSavedStepState = 1;
+    // Two whole game frames before the panel shows: they draw the side panel and the status
+    // bar, which the welcome's own redraw leaves as they are.
+    gGameState = GS_GAME;
+    GameFrame();
+    if (gGameState == GS_GAME) GameFrame();
     gGameState = GS_MENU;
     PlatTrace("tutorial", 1);
     PlatTrace("tutorial_steps", gTutorialStepCount);

@@ -10,6 +10,9 @@
 int TutorialLoadScript();           // 0, or -1 when the file is missing
 // The conditions of the current step not yet met.
 int TutorialPendingCount();
+// A building selected for a select reaction is selected again, its page on the panel, while
+// the local side's selection differs (until an exist or build reaction is met).
+void TutorialSelectionKeep();
 
 // The side panel's limits of a step: the building class allowed (-1 none), the panel cards
 // kept, the right button's limit. Applied when the step starts, after the building and

@@ -237,6 +237,11 @@ void LobbyStartPress(LobbyState* s);              // host: the start button
 void LobbyLeave(LobbyState* s);                   // closes files, tells the players, ends the session
 void LobbyFail(LobbyState* s, int text);          // LobbyError's net side: closes everything
 void LobbyLineAdd(LobbyState* s, const char* text);
+// A join, leave or removal notice as a chat line in colour 3: the name, then the notice text.
+void LobbyNoticeLine(LobbyState* s, const char* name, int text);
+// The notice texts prepared by the front end at its start (has left, has joined, was removed,
+// runs an older version), 8-bit; a null entry takes its game text.
+extern const char* gLobbyNotices[4];
 void LobbyPublish(LobbyState* s);                 // host: the session's description
 
 // The joined player's check of its own copy: 1 the same map; 0 a download was opened (the

@@ -18,9 +18,16 @@ void LobbyLineAdd(LobbyState* s, const char* text) {
     snprintf(s->lines[s->lineCount++].text, LOBBY_LINE_CHARS, "%s", text);
 }
 
-static void NoticeLine(LobbyState* s, const char* name, int text) {
+const char* gLobbyNotices[4];
+
+void LobbyNoticeLine(LobbyState* s, const char* name, int text) {
+    static const int kNotices[4] = {619, 620, 621, 795};
+    const char* notice = nullptr;
+    for (int k = 0; k < 4; k++)
+        if (kNotices[k] == text) notice = gLobbyNotices[k];
     char line[LOBBY_LINE_CHARS];
-    snprintf(line, sizeof line, "\x03%s %s", name, WideToAnsiTemp(GameText(text)));
+    if (name && name[0]) snprintf(line, sizeof line, "\x03%s %s", name, notice ? notice : WideToAnsiTemp(GameText(text)));
+    else snprintf(line, sizeof line, "\x03%s", notice ? notice : WideToAnsiTemp(GameText(text)));
     LobbyLineAdd(s, line);
 }
 
@@ -148,7 +155,7 @@ static void HostChanges(LobbyState* s) {
                 LobbySlotClear(s, place);
             }
             LobbySendAll(s, m, LobbyWriteNotice(m, LOBBY_MSG_LEFT, c.id, c.name));
-            NoticeLine(s, c.name, 619);
+            LobbyNoticeLine(s, c.name, 619);
             continue;
         }
         int place = LobbySlotAssign(s, c.id, LOBBY_HUMAN);
@@ -164,7 +171,7 @@ static void HostChanges(LobbyState* s) {
         // The place's colour may be one another human took meanwhile.
         LobbyColourNext(s, place, (p.colour + 7) % 8, 1);
         LobbySendAll(s, m, LobbyWriteNotice(m, LOBBY_MSG_JOINED, c.id, p.name));
-        NoticeLine(s, p.name, 620);
+        LobbyNoticeLine(s, p.name, 620);
     }
     NetSessionPublish(ss, nullptr, s->computerCount, nullptr);
 }
@@ -271,7 +278,7 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
     case LOBBY_MSG_START:
         TableTaken(s, m);
         if (s->recvFile) { LobbyFail(s, 783); break; }   // the map is not here yet
-        NoticeLine(s, "", 704);
+        LobbyNoticeLine(s, "", 704);
         s->phase = LOBBY_PHASE_STARTING;
         break;
     case LOBBY_MSG_CHAT:
@@ -294,7 +301,7 @@ static bool JoinedMessage(LobbyState* s, const LobbyMessage& m, int32_t sender, 
     }
     case LOBBY_MSG_REMOVED: case LOBBY_MSG_JOINED: case LOBBY_MSG_LEFT:
         if (m.type != LOBBY_MSG_JOINED && m.id == LocalId(s)) { LobbyFail(s, 705); break; }
-        NoticeLine(s, m.name, m.type == LOBBY_MSG_REMOVED ? 621 : m.type == LOBBY_MSG_JOINED ? 620 : 619);
+        LobbyNoticeLine(s, m.name, m.type == LOBBY_MSG_REMOVED ? 621 : m.type == LOBBY_MSG_JOINED ? 620 : 619);
         if (s->session && s->session->endpoint >= 0) NetSessionPoll(s->session, 0);
         break;
     case LOBBY_MSG_GAME:
@@ -355,7 +362,7 @@ void LobbyFrame(LobbyState* s, uint32_t nowMs) {
 
 void LobbyStartPress(LobbyState* s) {
     if (!s->isHost || s->phase != LOBBY_PHASE_TABLE || !s->startEnabled) return;
-    NoticeLine(s, "", 704);
+    LobbyNoticeLine(s, "", 704);
     s->phase = LOBBY_PHASE_STARTING;
 }
 

@@ -181,9 +181,7 @@ void LobbyKickPlayer(LobbyState* s, int place) {
     uint8_t m[LOBBY_NOTICE_SIZE];
     int n = LobbyWriteNotice(m, LOBBY_MSG_REMOVED, p.id, p.name);
     LobbySendAll(s, m, n);
-    char line[LOBBY_LINE_CHARS];
-    snprintf(line, sizeof line, "\x03%s %s", p.name, WideToAnsiTemp(GameText(621)));
-    LobbyLineAdd(s, line);
+    LobbyNoticeLine(s, p.name, 621);
     LobbyTransfer& t = s->transfers[place];
     if (t.id != 0) { t.next = t.count; t.asked = int32_t(t.count); }
     LobbySlotClear(s, place);

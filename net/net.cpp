@@ -96,6 +96,7 @@ void NetReset() {
     gNetSeeAllChat = 0;
     gNetVoteTime = -1.0;
     sNetGone = 0;
+    sNetStopRead = 0;
     memset(gNetVoteAnswers, 0, sizeof gNetVoteAnswers);
     for (int i = 0; i < NET_SIDES; i++) {
         gNetAnnouncedTime[i] = 10.0;
@@ -235,8 +236,8 @@ static int NetDatagramCheck(int slot, const uint8_t* data, int32_t length) {
                     if (!std::isfinite(v)) return -1;
                     // A delay at or below zero would make orders due in the past, which
                     // peers would carry out at different steps.
-                    if (sub == 11 && !(v > 0.0 && v <= NET_DELAY_MAX)) return -1;
-                    if (sub == 12 && !(v > 0.0 && v <= NET_DELAY_SCALE_MAX)) return -1;
+                    if (sub == 11 && !(v > 0.0 && v <= double(NET_DELAY_MAX))) return -1;
+                    if (sub == 12 && !(v > 0.0 && v <= double(NET_DELAY_SCALE_MAX))) return -1;
                 }
                 if (!NetControlSenderOk(slot, sub, b)) return -1;
             }

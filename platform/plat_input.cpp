@@ -288,17 +288,60 @@ void PlatInputMouseWheel(int notches)
     Post(WM_MOUSEWHEEL, w, PosParam(sLastX < 0 ? 0 : sLastX, sLastY < 0 ? 0 : sLastY));
 }
 
-void PlatInputChar(uint32_t cp)
+// The Windows-1252 byte of a code point, 0 when the 8-bit text has none. 0x80..0x9F hold
+// typographic characters there, not the C1 controls.
+static uint8_t Cp1252Of(uint32_t cp)
 {
-    if (cp > 0 && cp < 256) Post(WM_CHAR, cp, 0);
+    static const uint16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,   // 0x80..0x87
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,        // 0x88..0x8F
+        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,   // 0x90..0x97
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,   // 0x98..0x9F
+    };
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return uint8_t(cp);
+    for (int i = 0; i < 32; i++)
+        if (kHigh[i] && kHigh[i] == cp) return uint8_t(0x80 + i);
+    return 0;
 }
 
-static uint32_t Utf8First(const char* s)
+void PlatInputChar(uint32_t cp)
 {
-    const uint8_t* u = reinterpret_cast<const uint8_t*>(s);
-    if (u[0] < 0x80) return u[0];
-    if ((u[0] & 0xE0) == 0xC0 && u[1]) return uint32_t(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
-    return 0;   // beyond Latin-1 there is no 8-bit character to give
+    uint8_t c = Cp1252Of(cp);
+    // Printable characters only: the keys give Enter, Tab and the others.
+    if (c >= 32 && c != 127) Post(WM_CHAR, c, 0);
+}
+
+// The next code point of UTF-8 text at *s (before end), which moves past it; 0xFFFFFFFF for
+// a malformed or cut sequence (its lead byte is skipped).
+static uint32_t Utf8Next(const uint8_t** s, const uint8_t* end)
+{
+    const uint8_t* u = *s;
+    int n = u[0] < 0x80 ? 0 : (u[0] & 0xE0) == 0xC0 ? 1 : (u[0] & 0xF0) == 0xE0 ? 2 : (u[0] & 0xF8) == 0xF0 ? 3 : -1;
+    *s = u + 1;
+    if (n < 0) return 0xFFFFFFFF;
+    if (n == 0) return u[0];
+    if (end - u <= n) return 0xFFFFFFFF;
+    uint32_t cp = u[0] & (0x3F >> n);
+    for (int i = 1; i <= n; i++) {
+        if ((u[i] & 0xC0) != 0x80) return 0xFFFFFFFF;   // the next byte is read anew as a lead
+        cp = cp << 6 | (u[i] & 0x3F);
+    }
+    static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    *s = u + 1 + n;
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFFFFFF;
+    return cp;
+}
+
+void PlatInputText(const char* utf8)
+{
+    if (!utf8) return;
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8);
+    // SDL's text events hold at most 32 bytes: never read past them, ended or not.
+    const uint8_t* end = s + SDL_TEXTINPUTEVENT_TEXT_SIZE;
+    while (s < end && *s) {
+        uint32_t cp = Utf8Next(&s, end);
+        if (cp != 0xFFFFFFFF) PlatInputChar(cp);
+    }
 }
 
 void PlatInputOnEvent(const SDL_Event* ev)
@@ -334,7 +377,7 @@ void PlatInputOnEvent(const SDL_Event* ev)
         break;
     }
     case SDL_TEXTINPUT:
-        PlatInputChar(Utf8First(ev->text.text));
+        PlatInputText(ev->text.text);
         break;
     default: break;
     }

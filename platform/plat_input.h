@@ -43,3 +43,6 @@ void PlatInputMouseMove(int x, int y, int dx, int dy);  // logical position and 
 void PlatInputMouseButton(int button, int down, int x, int y);   // 0 left, 1 right
 void PlatInputMouseWheel(int notches);
 void PlatInputChar(uint32_t codePoint);
+// UTF-8 text (an SDL text event, up to its 32 bytes): one WM_CHAR per code point that the
+// game's 8-bit text (Windows-1252) holds and prints; others and malformed bytes are skipped.
+void PlatInputText(const char* utf8);

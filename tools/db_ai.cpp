@@ -31,6 +31,10 @@ static std::string DbAiPlanetScript(int planet) {
     s += "nMaxAttacks " + std::to_string(attacks) + "\r\n";
     // On the network planet a side builds up before its first base attack.
     if (planet == NETGAME_PLANET) s += "nMinAttackStr 30\r\n";
+    // There the home guard keeps less of the army (its share counts infantry by its people,
+    // so 80 percent of that takes every unit out of the docks), and the docks keep enough for
+    // guerilla bands of two.
+    if (planet == NETGAME_PLANET) s += "nDefStrPercent 15\r\nnGuerillaStr 2\r\n";
     for (int i = 0; i < attacks; i++) {
         char line[96];
         snprintf(line, sizeof line, "fAttackTime%02d %d.0\r\nnAttackStrength%02d %d\r\n", i,

@@ -234,7 +234,7 @@ const KnownText kKnownTexts[] = {
     {34, "repair"}, {35, "upgrade"}, {36, "production"}, {37, "squad training"}, {40, "research"},
     {106, "work cycle"}, {156, "training"},
     {41, "Capacity"}, {42, "Total"}, {43, "Free"}, {44, "In buildings"},
-    {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings destroyed"},
+    {47, "Buildings"}, {49, "Buildings lost"}, {50, "Enemy buildings razed"},
     {51, "Units"}, {53, "Units lost"}, {54, "Enemy units destroyed"}, {55, "Output"}, {56, "Deposits"},
     {60, "Power is critical"}, {61, "Power is sufficient"},
     {73, "Ore"}, {74, "Crystal"}, {75, "Gas"}, {76, "Plasma"},

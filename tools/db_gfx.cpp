@@ -26,8 +26,15 @@ static const uint8_t kSideRgb[8][3] = {
     {220, 40, 40}, {50, 90, 230}, {40, 190, 60}, {235, 210, 40},
     {40, 210, 210}, {200, 60, 200}, {240, 140, 30}, {210, 210, 210},
 };
+// The game's own side colours by colour index, as the side records turn them into display
+// colours: the lobby's swatches and the markers over the map show a side in the colour its
+// minimap dots and results bars have.
+static const uint8_t kTeamRgb[8][3] = {
+    {0, 76, 255}, {250, 0, 0}, {124, 255, 0}, {0, 204, 255},
+    {255, 241, 0}, {255, 0, 228}, {255, 128, 0}, {157, 0, 255},
+};
 enum { PAL_OUTLINE = 1, PAL_WHITE = 2, PAL_GREY = 3, PAL_SIDE = 16, PAL_BROWN = 80,
-       PAL_LEAF = 88, PAL_STONE = 96 };
+       PAL_LEAF = 88, PAL_STONE = 96, PAL_TEAM = 104 };
 
 static std::vector<uint16_t> SpritePalette()
 {
@@ -44,6 +51,7 @@ static std::vector<uint16_t> SpritePalette()
     for (int i = 0; i < 8; i++) p[PAL_LEAF + i] = Rgb(20 + i * 8, 90 + i * 16, 20 + i * 6);
     for (int i = 0; i < 8; i++) p[PAL_STONE + i] = Rgb(90 + i * 14, 88 + i * 14, 84 + i * 13);
     for (int i = 104; i < 256; i++) p[i] = Rgb(i, 255 - i, (i * 7) & 255);
+    for (int i = 0; i < 8; i++) p[PAL_TEAM + i] = Rgb(kTeamRgb[i][0], kTeamRgb[i][1], kTeamRgb[i][2]);
     return p;
 }
 
@@ -337,8 +345,9 @@ static std::vector<DbSpriteDef> CursorBank()
             // The pointer: an arrow whose tip is the hot spot at the top left.
             const double xs[7] = {1, 1, 5.5, 9, 11.5, 8, 14}, ys[7] = {1, 17, 12.5, 20, 19, 11.5, 11.5};
             FillPolygon(c, xs, ys, 7, colour);
+            // No mark beside it: cursor 11 is the pointer over the panel and the empty
+            // view, and a number there read as a stray text under it.
             hx = 1; hy = 1;
-            if (k > 8) DrawNumber(c, 14, 17, k, PAL_SIDE + 8 * (k % 8) + 7);
         } else {
             // Targets: rings and cross-hairs centred on the hot spot.
             FillDisc(c, 12, 12, 9, colour);
@@ -567,7 +576,7 @@ static DbSpriteDef ColourMarker(int colour)
 {
     Canvas c(10, 10);
     for (int y = 1; y < 6; y++)
-        for (int x = 3; x < 9; x++) c.put(x, y, PAL_SIDE + 8 * colour + 7);
+        for (int x = 3; x < 9; x++) c.put(x, y, PAL_TEAM + (colour & 7));
     for (int y = 1; y < 10; y++) c.put(2, y, PAL_WHITE);
     Outline(c, false);
     DbSpriteDef d = CenteredDef(Rle(c), 10, 10);

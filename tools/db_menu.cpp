@@ -147,7 +147,7 @@ DbCanvas Mask(int w, int h, int which) {
 
 // ---- Menu sprites (palette indices of the demo sprite palette) ----
 
-enum { P_OUT = 1, P_WHITE = 2, P_GREY = 3, P_SIDE = 16 };
+enum { P_OUT = 1, P_WHITE = 2, P_GREY = 3, P_SIDE = 16, P_TEAM = 104 };   // P_TEAM: the game's side colours
 int Side(int s, int shade) { return P_SIDE + 8 * (s & 7) + (shade & 7); }
 
 struct Ink {
@@ -197,7 +197,7 @@ DbBytes MenuSprite(int n) {
         k.Rect(7, 1, 2, 7, P_WHITE);
         return k.Rle();
     }
-    if (n >= 20 && n <= 27) { Ink k(16, 12); k.Rect(0, 0, 16, 12, Side(n - 20, 6)); k.Frame(0, 0, 16, 12, P_OUT); return k.Rle(); }
+    if (n >= 20 && n <= 27) { Ink k(16, 12); k.Rect(0, 0, 16, 12, P_TEAM + n - 20); k.Frame(0, 0, 16, 12, P_OUT); return k.Rle(); }
     if (n >= 28 && n <= 35) { Ink k(24, 24); k.Disc(12, 12, 11, Side(n - 28, 7), true); return k.Rle(); }
     if (n == 36 || n == 37) {
         Ink k(32, 16);
@@ -235,6 +235,10 @@ DbBytes MenuSprite(int n) {
         k.Frame(0, 0, 40, 24, Side(2, 4 + state));
         if (kind == 1) { k.Rect(12, 6, 16, 2, P_WHITE); k.Rect(12, 16, 16, 2, P_WHITE); }
         else k.Rect(kind ? 24 : 12, 8, 4, 8, P_WHITE);
+        // The corners cut as the buttons' hit masks cut them: what shows is what is hit.
+        DbCanvas m = Mask(40, 24, -1);
+        for (size_t i = 0; i < k.px.size(); i++)
+            if (!m.px[i]) k.px[i] = 0;
         return k.Rle();
     }
     if (n == 88) {

@@ -31,9 +31,9 @@ static DbPanelLook DbPanelLookOf(int slot) {
     case 46: case 47: return {24, 9, slot == 47 ? press : DbRgb(120, 40, 40), gold};   // sell
     case 48: case 49: return {22, 11, slot == 49 ? DbRgb(40, 160, 60) : DbRgb(120, 40, 40), gold};
     case 50: case 51: return {24, 10, slot == 51 ? press : DbRgb(40, 80, 140), gold}; // repair
-    case 52: return {160, 24, dark, gold};                          // background, bottom
-    case 53: return {160, 16, dark, gold};                          // background, top
-    case 54: return {160, 40, DbRgb(20, 32, 26), dark};             // background, middle
+    case 52: return {160, 24, DbRgb(20, 32, 26), gold};             // background, bottom
+    case 53: return {160, 16, DbRgb(20, 32, 26), gold};             // background, top
+    case 54: return {160, 40, DbRgb(20, 32, 26), gold};             // background, middle
     case 55: case 56: case 57: case 58: return {160, 20, DbRgb(20, 32, 26), dark};    // list filler
     case 59: return {80, 40, mid, gold};                            // group editor labels
     case 60: case 61: case 62: case 63: return {20, 24, slot & 1 ? press : slot >= 62 ? lit : mid, gold};
@@ -128,7 +128,16 @@ DbBytes DbPanelPicture(int slot, const char* name) {
     (void)name;
     DbPanelLook l = DbPanelLookOf(slot);
     DbCanvas c = DbCanvasNew(l.w, l.h, l.fill);
-    if (l.h >= 6 && l.w >= 6) DbCanvasFrame(c, 0, 0, l.w, l.h, 1, l.frame);
+    if (slot >= 52 && slot <= 54) {
+        // The background's pieces stack into one box: the pages write their titles and label
+        // lines across the joints, so only the box's outer edges are drawn.
+        DbCanvasRect(c, 0, 0, 1, l.h, l.frame);
+        DbCanvasRect(c, l.w - 1, 0, 1, l.h, l.frame);
+        if (slot == 53) DbCanvasRect(c, 0, 0, l.w, 1, l.frame);
+        if (slot == 52) DbCanvasRect(c, 0, l.h - 1, l.w, 1, l.frame);
+    } else if (l.h >= 6 && l.w >= 6) {
+        DbCanvasFrame(c, 0, 0, l.w, l.h, 1, l.frame);
+    }
     uint16_t ink = DbRgb(240, 240, 200), lit = DbRgb(50, 150, 200);
     int cy = l.h / 2;
     switch (slot) {
@@ -218,8 +227,8 @@ const DbPanelText kDbPanelTexts[] = {
     {258, "More people"}, {259, "Fewer people"}, {260, "Switch on or off"},
     {261, "Repair or upgrade"}, {262, "Sell"}, {263, "More people"}, {264, "Fewer people"},
     {265, "Switch on or off"}, {266, "Repair or upgrade"}, {267, "Sell"},
-    {268, "Release this unit; right click: information"}, {269, "Load: hold to load faster"},
-    {270, "Unload: hold to unload faster"}, {271, "Train one fewer"}, {272, "Train one more"},
+    {268, "Release this unit; right click: information"}, {269, "Cargo for the launch: load, hold to load faster"},
+    {270, "Cargo for the launch: unload, hold to unload faster"}, {271, "Train one fewer"}, {272, "Train one more"},
     {273, "Keep only this unit; right click: information"},
     {274, "Group: click to select, right click to assign"}, {275, "Drag across to put into the group"},
     {276, "Drag across to take out of the group"}, {280, "Research this project"}, {281, "Menu"},

@@ -43,7 +43,7 @@ static const char* const kWords[CONSOLE_WORDS] = {
     "NETSYNC",      "IDLE",         "TEXTS",        "TEXTSNEXT",    "TEXTSBACK",   // 16..20
     "TEXTSHOME",    "HOWDY",        "REVEAL",       "VOID",         "MAKEUNIT",    // 21..25
     "UNITTYPE",     "UNITNEXT",     "UNITPREV",     "MAKEBUILDING", "BUILDINGTYPE",// 26..30
-    "BUILDINGNEXT", "BUILDINGPREV", "HEAL",         "HURT",         "FINISHALL",   // 31..35
+    "BUILDINGNEXT", "BUILDINGPREV", "HEAL",         "HURT",   "FINISHPROJECTS",    // 31..35
     "ALLPROJECTS",  "ALLBUILDINGS", "ALLRESEARCH",  "VICTORY",      "BLANKONE",    // 36..40
     "BLANKTWO",     "BLANKTHREE",   "SEEALLCHAT",   "SHAREALL",     "RICHES",      // 41..45
     "", "",                                                                        // 46, 47 placeholder
@@ -98,6 +98,8 @@ static void DisplayMode(int mode) {
     if (mode == gSetup.displayMode) return;
     int cx = (gViewCellX + gViewWidth / 64) & gCellMaskX, cy = (gViewCellY + gViewHeight / 64) & gCellMaskY;
     gSetup.displayMode = SetDisplayMode(mode);
+    // The menus bring the battle back in their copy: a stale one would undo the switch.
+    if (gViewMenuModeCopy) gViewMenuModeCopy(gSetup.displayMode);
     PanelCommand(10);
     if (gViewSettingsSave) gViewSettingsSave();
     SetViewCellX((cx - gViewWidth / 64) & gCellMaskX);

@@ -4,6 +4,7 @@
 // frame's input and again before it is drawn.
 #include "view/frame.h"
 #include "view/advisor.h"
+#include "view/net_dialogs.h"
 
 #include "engine/clock.h"
 #include "engine/display.h"
@@ -113,14 +114,21 @@ void NetWaitFrame() {
         RefreshClocks();
     }
     NetgameRead();
-    // Nothing is drawn while paused, so no flip paces the frames: the wait would spin.
-    if (gGameState == GS_NETWAIT) PlatSleep(NET_WAIT_FRAME_MS);
+    if (gGameState != GS_NETWAIT) return;
+    // The game stands still under the waiting banner; the sleep spares the processor where
+    // the flip does not wait for the display.
+    if (gNetDialogHooks.pause) gNetDialogHooks.pause();
+    PlatSleep(NET_WAIT_FRAME_MS);
 }
 
 // ---- Clock ----
 
+// The trace's "net_wait": the number of the wait under way, 0 when none.
+static int32_t sNetWaits;
+
 static void NetWaitEnd() {
     gNetWaiting = 0;
+    PlatTrace("net_wait", 0);
     gNetCountdown = 60;
     gNetWaitTime = 1.0;
 }
@@ -174,6 +182,7 @@ static void NetLockstepHold() {
         if (gStepTime < 0) gStepTime = 0;
         if (gNetWaiting == 0) {
             gNetWaiting = 1;
+            PlatTrace("net_wait", ++sNetWaits);
             gLastProposalTime = gGameTime + gNetDelay;
             NetSendTime(gLastProposalTime);
             NetCommonTime();
@@ -185,6 +194,7 @@ static void NetLockstepHold() {
         if (gNetCountdown > 0 && gNetWaitTime - (60 - gNetCountdown) > 1.0) {
             int32_t id = NetSlowestPlayerId();
             gNetCountdown--;
+            PlatTrace("net_countdown_s", gNetCountdown);
             NetSendKeepAlive(id);
             NetAnnounceAhead();
             if (gNetCountdown <= 55) pressed = CountdownDialog();

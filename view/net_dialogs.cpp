@@ -15,6 +15,7 @@ char16_t gCountdownText[8];
 int32_t  gNetFailureShown;
 uint8_t  gNetWaitSavedState = GS_GAME;
 int32_t  gWaitLeader;
+int32_t  gNetPauseCount;
 NetDialogHooks gNetDialogHooks;
 
 static int32_t sWaitShown;            // the banner or the countdown took the game to state 3
@@ -82,6 +83,7 @@ int CountdownDrop() {
 
 void NetWaitEnter() {
     gNetWaitSavedState = uint8_t(gGameState);
+    gNetPauseCount++;
     WaitDialogOpen(gLocalSide);
     gGameState = GS_NETWAIT;
 }

@@ -11,12 +11,14 @@ extern char16_t gCountdownText[8];    // the countdown seconds as shown
 extern int32_t  gNetFailureShown;
 extern uint8_t  gNetWaitSavedState;
 extern int32_t  gWaitLeader;          // the local player leads: the wait and drop buttons show
+extern int32_t  gNetPauseCount;       // synchronised pauses entered this run
 
 struct NetDialogHooks {
     int  (*open)();                   // the banner (or nothing while a menu is open)
     int  (*countdown)();              // the countdown dialog over the game
     int  (*close)();                  // the dialog's screen goes; 1 when another menu stays open
     void (*failure)();                // the failure box, leaving to the main menu
+    void (*pause)();                  // one frame of the synchronised pause: the still game, the banner
 };
 extern NetDialogHooks gNetDialogHooks;
 

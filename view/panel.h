@@ -174,9 +174,11 @@ void PanelDrawImageAt(int x, int y, int slot);            // side panel, clipped
 void PanelBlitClipped(int x, int y, const GfxPic* image);
 void PanelDrawText(int surface, int x, int y, const char16_t* text, int colourSlot);
 // Text kept left of x `right`: in the slot's font when it fits there, else in the small font
-// (slot 0's glyphs, the slot's colour) one line centred on the same place, and past that cut
-// after the last whole glyph that fits. Returns the width drawn.
+// (slot 0's glyphs, the slot's colour) one line centred on the same place when that is the
+// narrower of the two, and past that cut after the last whole glyph that fits. Returns the
+// width drawn. PanelFitFont: the font it draws a text in, given the room.
 int  PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int colourSlot, int right);
+int  PanelFitFont(const char16_t* text, int colourSlot, int room);
 void DrawTextSidePanel(int x, int y, const char16_t* text, uint16_t pixel);
 void PanelDrawBackground(int y);
 void PanelDrawListFiller(int y);

@@ -290,6 +290,20 @@ void PanelDrawText(int surface, int x, int y, const char16_t* text, int slot) {
     PanelTextTo(surface, x, y, text, gPanelTextColours[slot].pixel);
 }
 
+// The small font only where it is the narrower one for this text: a slot font may be
+// narrower than it, and falling back would then cut more.
+int PanelFitFont(const char16_t* text, int slot, int room) {
+    int font = slot >= 0 && slot < PANEL_TEXT_COLOURS ? gPanelTextColours[slot].font : 0;
+    if (!text || font == 0) return font;
+    FontSelect(font);
+    int own = FontTextWidth(text);
+    if (own <= room) return font;
+    FontSelect(0);
+    int small = FontTextWidth(text);
+    FontSelect(font);
+    return small < own ? 0 : font;
+}
+
 int PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int slot, int right) {
     if (!text || slot < 0 || slot >= PANEL_TEXT_COLOURS) return 0;
     int font = gPanelTextColours[slot].font;
@@ -299,7 +313,7 @@ int PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int slot, 
         PanelTextTo(surface, x, y, text, gPanelTextColours[slot].pixel);
         return FontTextWidth(text);
     }
-    if (font != 0) {
+    if (PanelFitFont(text, slot, room) == 0 && font != 0) {
         FontSelect(0);
         y += (tall - FontHeight()) / 2;
     }

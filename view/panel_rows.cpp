@@ -179,15 +179,11 @@ int PanelDrawLabelValue(int text, int value, int y) {
     return y + FontHeight();
 }
 
-// A line too wide for the panel in the slot's font is centred in the small font.
+// A line too wide for the panel in the slot's font is centred in the font the fit takes.
 void PanelDrawCentred(int y, const char16_t* text, int slot) {
     if (slot < 0 || slot >= PANEL_TEXT_COLOURS) return;
-    FontSelect(gPanelTextColours[slot].font);
+    FontSelect(PanelFitFont(text, slot, PANEL_WIDTH - 4));
     int w = FontTextWidth(text);
-    if (w > PANEL_WIDTH - 4) {
-        FontSelect(0);
-        w = FontTextWidth(text);
-    }
     int x = (PANEL_WIDTH - w) / 2;
     PanelDrawTextFit(0, x > 2 ? x : 2, y, text, slot, PANEL_WIDTH - 2);
 }

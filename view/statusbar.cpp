@@ -261,14 +261,14 @@ void PanelDrawStatusBar(int e) {
         }
         if (gPanelChatCursor >= gPanelChatLength) line[h + k++] = u' ';
         line[h + k] = 0;
-        // A line too long for the bar in the slot's font is drawn, cursor and all, in the small
-        // font (the fit falls back to it for the cursor too, being given only its width).
+        // A line too long for the bar in the slot's font is drawn, cursor and all, in the font
+        // the fit takes for it (the small one when narrower; the cursor is given only its width).
         const PanelWidget& w = gPanelWidgets[16];
-        FontSelect(gPanelTextColours[3].font);
-        int small = FontTextWidth(line) > gViewWidth - 4 - w.x1;
+        int font = PanelFitFont(line, 3, gViewWidth - 4 - w.x1);
+        int small = font != gPanelTextColours[3].font;
         PanelDrawTextFit(1, w.x1, w.y1, line, 3, gViewWidth - 4);
         if (!(gPanelFrameCount & 1)) {
-            FontSelect(small ? 0 : gPanelTextColours[3].font);
+            FontSelect(font);
             int cx = w.x1 + FontTextWidthN(line, h + gPanelChatCursor);
             int cw = FontCharWidth(u'_');
             if (small) PanelDrawTextFit(1, cx, w.y1 - 1, u"_", 3, cx + cw);

@@ -26,7 +26,12 @@
 
 static const uint64_t kFnvBasis = 1469598103934665603ull;
 
+// While set, every byte range hashed here is also handed to it, in the digest's order.
+static void (*sFeed)(const void* data, size_t n, void* ctx);
+static void* sFeedCtx;
+
 static uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    if (sFeed) sFeed(data, n, sFeedCtx);
     const uint8_t* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; i++) { h ^= p[i]; h *= 1099511628211ull; }
     return h;
@@ -169,6 +174,15 @@ uint64_t WorldDigest() {
     WorldDigestParts p;
     WorldDigestCompute(&p);
     return p.all;
+}
+
+void WorldDigestBytes(void (*feed)(const void* data, size_t n, void* ctx), void* ctx) {
+    sFeed = feed;
+    sFeedCtx = ctx;
+    WorldDigestParts p;
+    WorldDigestCompute(&p);
+    sFeed = nullptr;
+    sFeedCtx = nullptr;
 }
 
 const char* WorldDigestPartName(int part) {

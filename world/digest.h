@@ -2,6 +2,7 @@
 // be compared as a whole. View state inside the records (fog bits of the tile word, the
 // seen-by byte, a unit's local control group) and local-only tables are left out.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum {
@@ -19,3 +20,6 @@ struct WorldDigestParts {
 uint64_t WorldDigest();
 void     WorldDigestCompute(WorldDigestParts* out);
 const char* WorldDigestPartName(int part);
+// Hands `feed` the byte ranges the digest hashes, in its order (the masked copies of units and
+// cells included; the region graph, hashed value by value, not). For measuring other hashes.
+void     WorldDigestBytes(void (*feed)(const void* data, size_t n, void* ctx), void* ctx);

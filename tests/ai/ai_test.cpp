@@ -526,30 +526,6 @@ TEST_F(AiWorld, BlockCheckRefusesDamagedRecords) {
 
 namespace {
 
-// What the computer player may touch: its records, the AI fields, stream 2, the local order
-// queue and the group tags. Everything else of the simulation must stay as it was.
-uint64_t OutsideTheComputerPlayer() {
-    WorldDigestParts parts;
-    static Unit units[SIDES][SIDE_SLOTS];
-    static Building buildings[SIDES][SIDE_SLOTS];
-    memcpy(units, gUnits, sizeof units);
-    memcpy(buildings, gBuildings, sizeof buildings);
-    for (int s = 0; s < SIDES; s++)
-        for (int i = 0; i < SIDE_SLOTS; i++) {
-            Unit& u = gUnits[s][i];
-            u.aiNextInForce = u.aiPrevInForce = u.aiForce = u.aiFlags = u.aiIncomingFire = u.aiFirepower = 0;
-            u.aiState = 0;
-            gBuildings[s][i].aiIncomingFire = 0;
-        }
-    WorldDigestCompute(&parts);
-    memcpy(gUnits, units, sizeof units);
-    memcpy(gBuildings, buildings, sizeof buildings);
-    uint64_t h = 0;
-    for (int k = 0; k < DIGEST_PARTS; k++)
-        if (k != DIGEST_AI && k != DIGEST_ORDERS) h = h * 1099511628211ull ^ parts.part[k];
-    return h;
-}
-
 TEST_F(AiWorld, SchedulerAndHooksChangeOnlyTheirOwnTables) {
     gAiPlayerCount = 3;
     AiInitObserver(2, 0);
@@ -559,7 +535,7 @@ TEST_F(AiWorld, SchedulerAndHooksChangeOnlyTheirOwnTables) {
     gUnits[1][v].weapons[0] = {1, 1, 1, 0, 0, 0};
     gUnits[1][v].targetOwner = 0x80;
     gUnits[1][v].targetSlot = uint16_t(u);
-    const uint64_t before = OutsideTheComputerPlayer();
+    const uint64_t before = AiOutsideDigest();
     struct Call { const char* what; void (*run)(int, int, int, int, int); } calls[] = {
         {"update", [](int, int, int, int, int) { gAiPlayers[0].nGridDirty = gAiPlayers[0].nThreatDirty = 1; AiUpdate(25.0); }},
         {"created", [](int u, int, int, int, int) { AiNoteUnitCreated(0, 2, u, 4); }},
@@ -579,7 +555,7 @@ TEST_F(AiWorld, SchedulerAndHooksChangeOnlyTheirOwnTables) {
     };
     for (const Call& c : calls) {
         c.run(u, v, b, t, w);
-        EXPECT_EQ(OutsideTheComputerPlayer(), before) << c.what;
+        EXPECT_EQ(AiOutsideDigest(), before) << c.what;
     }
     (void)p;
     ExpectChains(0);

@@ -98,6 +98,12 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
     EXPECT_TRUE(t.force[0][AIK_BREV] >= 0 || t.force[0][AIK_ATAK] >= 0) << "a base attack or a timed attack";
     EXPECT_TRUE(t.force[0][AIK_ASTR] >= 0 || t.force[0][AIK_AIRS] >= 0 || t.force[0][AIK_HELI] >= 0) << "an air force";
+    // Trained units come out into the docks, the home guard takes its share of them, and what
+    // the docks keep forms guerilla bands: on both sides, after their first trained unit.
+    for (int s = 0; s < 2; s++) {
+        EXPECT_GE(t.force[s][AIK_GRLA], t.at[s][AIE_TRAINED_UNIT]) << "side " << s << " formed no guerilla";
+        EXPECT_GE(t.at[s][AIE_TRAINED_UNIT], 0) << s;
+    }
     // Side 1 went through its whole opening, trained and fought back before it fell.
     EXPECT_EQ(mine.openingReached[1], gAiPlayers[1].nOpeningCount & 0x7FFFFFFF);
     EXPECT_GE(t.at[1][AIE_TRAINED_UNIT], t.at[1][AIE_BASE_COMPLETE]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "ai/ai.h"
+#include "ai/ai_params.h"
 #include "ai/ai_economy.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
@@ -27,6 +28,7 @@ protected:
         DefsClearTables();
         TablesClear();
         BuildingTablesClear();
+        AiParamsReset();   // the defaults, not what a battle run before in this process read
         ResearchStatesClear();
         memset(gMapCells, 0, sizeof gMapCells);
         memset(gPassability, 1, sizeof gPassability);

@@ -11,7 +11,9 @@
 #include <vector>
 #include "ai/ai.h"
 #include "engine/res.h"
+#include "defs/units.h"
 #include "objects/tables.h"
+#include "tests/support/ai_fixture.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/twin_run.h"
 #include "tests/support/test_data_dir.h"
@@ -43,14 +45,51 @@ struct LongOut {
     std::string fault;
     int64_t strategySteps = 0;
     int32_t dropped = 0;
+    int64_t issuerChecks = 0;             // strategy steps checked for changes outside the AI
+    int64_t creationSteps = 0;            // of them, steps that set down start units
 };
+
+// A strategy step of some side is due in the next update (as AiUpdate counts its clocks).
+bool StrategyDue(double dt) {
+    for (int s = 0; s < gAiPlayerCount && s < AI_SIDES; s++) {
+        const AiPlayer& p = gAiPlayers[s];
+        if (p.nActive && p.fTimeStrategy < float(p.fTimePlay + dt)) return true;
+    }
+    return false;
+}
+
+int StartUnitsAlive() {
+    int n = 0;
+    for (int s = 0; s < SIDES; s++)
+        for (int u = 1; u < SIDE_SLOTS; u++) {
+            int t = gUnits[s][u].type;
+            if (t > 0 && t < MAX_UNIT_TYPES && gUnits[s][u].hitPoints > 0) {
+                int c = gUnitTypes[t].typeClass;
+                n += c == 19 || c == 20;
+            }
+        }
+    return n;
+}
 
 void RunLong(int minutes, LongOut* out) {
     int32_t counts[AI_SIDES] = {};
     int32_t droppedAtStart = gOrderDropped;
     const int64_t steps = int64_t(minutes) * 600;
     for (int64_t i = 0; i < steps; i++) {
-        SessionRunnerSteps(1);
+        // Around every update that holds a strategy step, the computer player changes nothing
+        // of the simulation but its own tables and the order queue: it acts through the
+        // issuers. The one creation it makes itself, the start unit, is let through.
+        if (StrategyDue(0.1)) {
+            uint64_t before = 0, after = 0;
+            int startUnits = StartUnitsAlive();
+            SessionRunnerStepAiApart(AiOutsideDigestButGameStream, &before, &after);
+            out->issuerChecks++;
+            if (StartUnitsAlive() > startUnits) out->creationSteps++;
+            else if (before != after && out->fault.empty())
+                out->fault = "step " + std::to_string(i) + ": the computer player changed the world past the issuers";
+        } else {
+            SessionRunnerSteps(1);
+        }
         if (i % 10 == 9) out->digests.push_back(SessionRunnerDigest());
         if (i % 6000 == 5999) out->resident.push_back(ResidentKiB());
         bool strategy = false;
@@ -97,6 +136,10 @@ void EightSides(int minutes) {
         printf("  resident at %zu0 min: %ld KiB\n", k + 1, mine.resident[k]);
     EXPECT_EQ(mine.fault, "");
     EXPECT_EQ(mine.dropped, 0) << "orders refused for a full local queue";
+    printf("  %lld strategy updates checked outside the computer player, %lld of them set down start units\n",
+           (long long)mine.issuerChecks, (long long)mine.creationSteps);
+    EXPECT_GE(mine.issuerChecks, int64_t(minutes) * 6);
+    EXPECT_LE(mine.creationSteps, 8) << "units made other than the start units";
     EXPECT_GE(mine.strategySteps, int64_t(minutes) * 6);
     // The size may settle over the first samples, then stays (a page or two of slack).
     for (size_t k = 3; k < mine.resident.size(); k++)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "ai/ai.h"
+#include "ai/ai_params.h"
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "world/map.h"
@@ -17,6 +18,7 @@ protected:
         gMapWidth = gMapHeight = 64;
         MapSizeDerive();
         AiInitMap();
+        AiParamsReset();   // the defaults, not what a battle run before in this process read
         gAiPlayerCount = 2;
         gAiPlayers[0].nActive = gAiPlayers[1].nActive = 1;
         gAiPlayers[0].nStageGoal = 6;

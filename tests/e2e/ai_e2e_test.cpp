@@ -223,33 +223,57 @@ int StartDuelAsTheProgramDoes() {
 }
 
 // The program plays the duel with no person from its battle file, as the simulation alone
-// does: the same digest after the first three game minutes (the bases stand, the first mines
-// work). The whole duel to a side's defeat runs in the simulation's own test.
-TEST(AiE2e, DuelOfTwoComputerSidesInTheProgram) {
+// does, to the end: the step a side is beaten is the last one, with the same digest; then the
+// end pop-up and the results show, the results lead back to the main menu and the program
+// quits cleanly from there.
+TEST(AiE2e, DuelOfTwoComputerSidesInTheProgramToItsEnd) {
     // The definitions loaded anew after the common banks, in the order the program loads them.
     ASSERT_EQ(SessionRunnerInit(), 0);
     LoadCommonBanks();
     ASSERT_EQ(SessionRunnerInit(), 0);
     LoadCommonBanks();
     ASSERT_EQ(StartDuelAsTheProgramDoes(), 0) << gSessionError;
-    const int64_t steps = 1800;
-    SessionRunnerSteps(steps);
+    const int64_t bound = 36000;   // an hour of game time
+    int64_t steps = 0;
+    int beaten = -1;
+    while (steps < bound && beaten < 0) {
+        SessionRunnerSteps(1);
+        steps++;
+        for (int s = 0; s < 2; s++)
+            if (!(gPlayers[s].flags & PLAYER_ACTIVE)) beaten = s;
+    }
+    ASSERT_GE(beaten, 0) << "no side beaten within the hour";
     WorldDigestParts parts;
     WorldDigestCompute(&parts);
     for (int s = 0; s < 2; s++) EXPECT_GT(gAiStepCounts[s][0], 0) << "side " << s << " played";
+    printf("side %d beaten after %lld steps (%.1f game minutes)\n", beaten, (long long)steps, steps / 600.0);
 
-    std::string file = "duel 1\ncomputer 1\nsessionseed 0\nsteplength 0.1\nsteps " + std::to_string(steps) + "\n";
+    std::string file = "duel 1\ncomputer 1\nsessionseed 0\nsteplength 0.1\nsteps " + std::to_string(bound) + "\n";
     ProgRun run("ai_duel");
     run.WriteData("battle.txt", file);
     run.Env("VELMORA_BATTLE", run.DataPath("battle.txt"));
+    run.Script("@battle_popup=1+6 shot popup.ppm");
+    run.Script("@battle_popup=1+8 key C");          // continue: the results
+    run.Script("@results=1+12 key S");              // skip the count
+    run.Script("@results_done=1+4 shot results.ppm");
+    run.Script("@results_done=1+6 key C");          // continue: the main menu
+    run.Script("@results_continue=3+20 quit");
+    run.Frames("none");
     run.TimeoutMs(240000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.HasKey("battle_over")) << "the battle ran out of steps instead of ending";
     ASSERT_TRUE(r.Has("battle_steps", steps));
     for (int i = 0; i < DIGEST_PARTS; i++) {
         std::string key = std::string("digest_") + WorldDigestPartName(i);
         EXPECT_EQ(TraceWord(r, key.c_str()), uint32_t(parts.part[i])) << "part " << WorldDigestPartName(i);
     }
+    // The program's own place is side 0: its win is "no opponent left", its defeat its loss.
+    EXPECT_TRUE(r.Has("battle_end", beaten == 1 ? 5 : 4));
+    EXPECT_TRUE(r.Has("battle_popup", 1));
+    EXPECT_TRUE(r.Has("results", 1));
+    EXPECT_TRUE(r.Has("results_continue", 3)) << "the results did not lead to the main menu";
+    EXPECT_TRUE(r.Has("menu_return", 1));
 }
 
 }  // namespace

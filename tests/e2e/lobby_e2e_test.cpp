@@ -83,7 +83,9 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     b.Script("@lobby_map=1+12 key Return");
     // A starts once the chat line has come (F2, the start button.s key: letters go to the chat line); both leave after a
     // while in the game.
-    a.Script("@lobby_lines=2+5 key F2");
+    // A has begun a line of its own, so the chat field has the focus, when it presses F2.
+    TypeText(&a, "@lobby_lines=2", 5, "ok");
+    a.Script("@lobby_lines=2+12 key F2");
     a.Script("@lobby_game=1+40 close");
     b.Script("@lobby_game=1+40 close");
     ASSERT_TRUE(a.Start());
@@ -102,6 +104,8 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     EXPECT_TRUE(rb.Has("lobby_joined", 2)) << dump("B", rb);
     EXPECT_TRUE(rb.Has("lobby_map", 1)) << dump("B", rb);   // the download completed
     EXPECT_TRUE(ra.Has("lobby_lines", 2)) << dump("A", ra);   // the join notice and B's line
+    EXPECT_TRUE(ra.HasKey("lobby_start")) << dump("A", ra);     // the start key came through the field
+    EXPECT_FALSE(ra.HasKey("lobby_chat_sent")) << dump("A", ra);
     for (const ProgResult* r : {&ra, &rb}) {
         EXPECT_TRUE(r->Has("lobby_countdown", 0) || r->HasKey("lobby_countdown"));
         EXPECT_TRUE(r->Has("lobby_game", 1)) << dump("?", *r);
@@ -113,6 +117,42 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     std::string da((std::istreambuf_iterator<char>(fa)), {}), db((std::istreambuf_iterator<char>(fb)), {});
     EXPECT_GT(da.size(), 1000u);
     EXPECT_EQ(da, db);
+}
+
+// A host whose own copy of a map is damaged is told so in a box over the map choice, stays
+// there, and hosts another map.
+TEST(LobbyE2e, AHostChoosingItsDamagedMapIsToldAndChoosesAnother) {
+    int port = 30000 + int((getpid() + 7) % 20000);
+    ProgRun a("lobby_damaged");
+    a.WriteData("velmora.cfg", Cfg(port));
+    std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm")), wide = ReadAll(a.DataPath("Maps/Wide256.mpm"));
+    ASSERT_GT(duel.size(), 3000u);
+    a.RemoveData("Maps");
+    std::filesystem::create_directories(a.DataPath("Maps"));
+    a.WriteData("Maps/Duel.mpm", duel.substr(0, duel.size() / 3));     // cut short
+    a.WriteData("Maps/Wide256.mpm", wide);
+    a.TimeoutMs(20000);
+    a.Script("@state=3+5 key Escape");
+    a.Script("@state=3+40 key N");
+    a.Script("@lobby_open=1+5 key Return");
+    a.Script("@lobby_games=1+5 key C");
+    a.Script("@lobby_games=1+10 key Return");
+    a.Script("@lobby_games=1+20 key Return");          // Duel, the first row
+    a.Script("@lobby_map_bad=1+5 key Return");         // the box's OK
+    a.Script("@lobby_map_bad=1+10 key Down");
+    a.Script("@lobby_map_bad=1+15 key Return");        // Wide256
+    a.Script("@lobby_setup=1+5 close");
+    ProgResult r = a.Run();
+    std::string t;
+    for (const ProgTraceLine& l : r.trace)
+        if (l.key.rfind("lobby", 0) == 0 || l.key == "menu_ask") t += std::to_string(l.paint) + " " + l.key + " " + l.rest + "\n";
+    EXPECT_EQ(r.exitCode, 0) << t << r.stderrText;
+    EXPECT_TRUE(r.Has("lobby_map_bad", 1)) << t;
+    EXPECT_TRUE(r.HasKey("menu_ask")) << t;              // the framed message box
+    EXPECT_FALSE(r.HasKey("lobby_error")) << t;          // not the joiner's "differs from the host's"
+    EXPECT_TRUE(r.Has("lobby_setup", 1)) << t;
+    EXPECT_GT(r.FirstPaint("lobby_host", 1), r.FirstPaint("lobby_map_bad", 1)) << t;
+    EXPECT_EQ(ReadAll(a.DataPath("Maps/Duel.mpm")).size(), duel.size() / 3);   // left as it was
 }
 
 std::string LobbyDump(const char* who, const ProgResult& r) {

@@ -26,6 +26,8 @@ int Count(const ProgImage& img, int x0, int y0, int x1, int y1, bool (*pred)(con
 }
 
 bool NotBlack(const uint8_t* p) { return p[0] + p[1] + p[2] > 0; }
+// The demo panel's frame lines are gold; its texts green, red or yellow on dark.
+bool FrameGold(const uint8_t* p) { return p[0] > 150 && p[1] > 120 && p[2] < 100; }
 
 // "setup.dat" as the settings writer makes it, with the display mode and target markers on.
 void WriteSettings(ProgRun* run, int mode) {
@@ -146,6 +148,9 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
                                    std::filesystem::copy_options::overwrite_existing);
         // The panel below the minimap is drawn, not blank.
         EXPECT_GT(Count(img, vw, 168, w, 768, NotBlack), 160 * 600 / 2) << shot;
+        // The planet page's label lines run from y 280 inside one frame: no frame line
+        // crosses them.
+        if (strcmp(shot, "planet.ppm") == 0) EXPECT_EQ(Count(img, vw + 2, 278, w - 2, 360, FrameGold), 0);
     }
 }
 
@@ -246,7 +251,7 @@ int LiveUnits(int side) {
 }
 
 struct StandingBase {
-    int slots[10];      // base, power, housing, training, lab, factory, dock, barracks, relay, depot
+    int slots[11];      // base, power, housing, training, lab, factory, dock, barracks, relay, depot, mine
     int units;          // live units of side 0 at the save
     int docked;         // the factory's unit inside
     int project;        // the human laboratory's project
@@ -265,10 +270,10 @@ void WriteStandingBase(ProgRun* run, StandingBase* out) {
     p.total += 40;
     p.free += 40;
     p.exactTotal = p.total;
-    static const char* const kNames[10] = {"B_H_BASE", "B_H_POWER", "B_H_HOUSING", "B_H_TRAINING", "B_H_LAB",
-                                           "B_H_FACTORY", "B_H_DOCK", "B_H_BARRACKS", "B_H_RELAY", "B_H_DEPOT"};
-    static const int kAt[10][2] = {{0, 0}, {4, 0}, {7, 0}, {0, 4}, {3, 4}, {6, 4}, {0, 8}, {4, 8}, {7, 8}, {9, 4}};
-    for (int i = 0; i < 10; i++) {
+    static const char* const kNames[11] = {"B_H_BASE", "B_H_POWER", "B_H_HOUSING", "B_H_TRAINING", "B_H_LAB",
+                                           "B_H_FACTORY", "B_H_DOCK", "B_H_BARRACKS", "B_H_RELAY", "B_H_DEPOT", "B_H_MINE"};
+    static const int kAt[11][2] = {{0, 0}, {4, 0}, {7, 0}, {0, 4}, {3, 4}, {6, 4}, {0, 8}, {4, 8}, {7, 8}, {9, 4}, {9, 0}};
+    for (int i = 0; i < 11; i++) {
         out->slots[i] = PlaceStanding(kNames[i], (sx + kAt[i][0]) & gCellMaskX, (sy + kAt[i][1]) & gCellMaskY);
         ASSERT_GT(out->slots[i], 0) << kNames[i];
     }
@@ -351,8 +356,12 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     Click(&run, held, 30, vw + 120, 210);
     Click(&run, held, 40, vw + 50, row(9));
     run.Script(held + "+52 shot base_depot.ppm");
+    // The mine (past the list's visible rows): picked on the map, where the loaded view shows
+    // its picture (cells 9 and 10 right of the base's corner, on the base's first rows).
+    Click(&run, held, 54, 766, 350);
+    run.Script("@panel_page=15+12 shot base_mine.ppm");
     // The units: all in the view boxed, group 1 assigned with the right button, one row kept.
-    held = "@panel_page=17";
+    held = "@panel_page=15";
     MoveTo(&run, held + "+10", sX, sY, 4, 4);
     run.Script(held + "+12 down 4 4 left");
     MoveTo(&run, held + "+14", 4, 4, vw - 4, vh - 4);
@@ -385,7 +394,7 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
     std::filesystem::create_directories(out);
     const char* shots[] = {"base_list.ppm", "base_training0.ppm", "base_training.ppm", "base_lab.ppm", "base_factory.ppm",
-                           "base_cargo.ppm", "base_relay.ppm", "base_depot.ppm", "base_units.ppm", "base_groups0.ppm", "base_groups.ppm", "base_kept.ppm"};
+                           "base_cargo.ppm", "base_relay.ppm", "base_depot.ppm", "base_mine.ppm", "base_units.ppm", "base_groups0.ppm", "base_groups.ppm", "base_kept.ppm"};
     for (const char* s : shots) {
         std::error_code ec;
         std::filesystem::copy_file(run.Dir() + "/frames/" + s, out / s, std::filesystem::copy_options::overwrite_existing, ec);
@@ -400,7 +409,7 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     // Each building's page from its row, by its class: training, laboratory, factory, transport,
     // power check, simple.
     for (int i : {3, 4, 5, 6, 8, 9}) EXPECT_TRUE(r.Has("panel_building", base.slots[i])) << "row " << i;
-    for (int page : {7, 12, 8, 10, 16, 17}) EXPECT_TRUE(r.Has("panel_page", page)) << "page " << page;
+    for (int page : {7, 12, 8, 10, 16, 17, 15}) EXPECT_TRUE(r.Has("panel_page", page)) << "page " << page;
     EXPECT_TRUE(r.Has("panel_train", DefsFindUnit("U_H_MARINES"))) << "no squad was trained with +";
     long most = 0;
     for (long n : r.Values("local_units")) most = n > most ? n : most;
@@ -421,5 +430,8 @@ TEST(PanelE2e, PagesOfAStandingBase) {
         ProgImage img;
         ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/" + s, &img)) << s;
         EXPECT_GT(Count(img, vw, 168, 1024, 768, NotBlack), 160 * 600 / 2) << s;
+        // The class pages' title line (y 289) sits inside the frame, no line through it.
+        for (const char* titled : {"base_relay.ppm", "base_depot.ppm", "base_mine.ppm"})
+            if (strcmp(s, titled) == 0) EXPECT_EQ(Count(img, vw + 2, 278, 1024 - 2, 302, FrameGold), 0) << s;
     }
 }

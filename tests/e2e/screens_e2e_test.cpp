@@ -177,7 +177,9 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@info_film_changes=2+1 shot info_film.ppm");
     run.Script("@info_film_changes=2+3 key Down");   // the film has moved on: the next page
     run.Script("@info_page=1+6 shot info_page1.ppm");
-    run.Script("@info_page=1+8 key Escape");       // close
+    // The close button is hit through its mask: its cut corner does nothing, its middle closes.
+    Click(&run, "@info_page=1", 8, 415, 332);
+    Click(&run, "@info_page=1", 16, 435, 344);
     run.Script("@info_closed=1+10 shot info_after.ppm");
     run.Script("@info_closed=1+12 key Escape");    // the in-game menu
     ScriptQuitFromIngameMenu(&run);
@@ -196,7 +198,8 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     // The film in the window loops on while the page shows.
     EXPECT_TRUE(r.Has("info_film_changes", 2)) << "the page's film did not move";
     EXPECT_FALSE(r.HasKey("info_film_missing"));
-    ASSERT_TRUE(r.Has("info_closed", 1));
+    ASSERT_TRUE(r.Has("info_closed", 1)) << "a click in the close button's middle did not close the page";
+    EXPECT_GE(r.FirstPaint("info_closed", 1), r.FirstPaint("info_page", 1) + 18) << "the close button's cut corner closed the page";
     long closed = r.FirstPaint("info_closed", 1), battle = BattlePaintFrom(r, closed);
     EXPECT_GE(battle, closed) << "the game did not come back";
     // The two pages differ on the screen.
@@ -254,6 +257,21 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_TRUE(r.Has("tutorial_quit", 1));
     EXPECT_TRUE(r.Has("tutorial_resume", 1));
     EXPECT_TRUE(r.HasKey("menu_return"));
+    // The welcome panel stands over the whole game screen: the side panel below the minimap
+    // and the status bar are drawn, not left black.
+    ProgImage w;
+    ASSERT_TRUE(ProgReadPpm(run.Dir() + "/frames/tut_welcome.ppm", &w));
+    auto lit = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1 && y < w.height; y++)
+            for (int x = x0; x < x1 && x < w.width; x++) {
+                const uint8_t* p = &w.rgb[(size_t(y) * w.width + x) * 3];
+                n += p[0] + p[1] + p[2] > 60;
+            }
+        return n;
+    };
+    EXPECT_GT(lit(480, 150, 640, 440), 2000) << "the side panel under the welcome is black";
+    EXPECT_GT(lit(0, 450, 480, 480), 300) << "the status bar under the welcome is black";
 }
 
 // The planet-mode button opens the strategic screen; the planet under the mouse types its

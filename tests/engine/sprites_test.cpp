@@ -157,3 +157,26 @@ TEST_F(Banks, DamagedBanksAreRefusedWhole)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bank_03.bnk"), std::string::npos) << out;
 }
+
+// The pointers of the demo's cursor bank (sprites 1, 2 and 9..15; 15 is the one over the panel
+// and the empty view) are the one arrow, with nothing drawn beside it.
+TEST_F(Banks, DemoPointersAreOneArrowWithoutMarks)
+{
+    Open("pointers", true);
+    Flush();
+    LoadCommonBanks();
+    BlendBuildTables(565);
+    auto ink = [](int n) {
+        std::vector<uint16_t> img(2 + 24 * 24, 0);
+        img[0] = 24; img[1] = 24;
+        SpriteDrawToImage(img.data(), n, 0, 0);
+        std::vector<bool> on;
+        for (int i = 2; i < 2 + 24 * 24; i++) on.push_back(img[i] != 0);
+        return on;
+    };
+    std::vector<bool> arrow = ink(1);
+    int n = 0;
+    for (bool b : arrow) n += b;
+    ASSERT_GT(n, 40);
+    for (int k : {2, 9, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(ink(k), arrow) << "cursor sprite " << k;
+}

@@ -227,6 +227,50 @@ TEST_F(RichTextFixture, AMinesColumnListsWhatItDigs) {
     EXPECT_TRUE(any) << "the demo mine digs nothing";
 }
 
+// A base, port or pad that flies shows its rate, 1000 over its flight period; a pad also heads
+// the three columns of what a flight takes. No period or no flying gives neither.
+TEST_F(RichTextFixture, TheFlyingTypesShowTheirRateAndThePadItsFlightHeadings) {
+    struct Case { const char* id; double period; int ability; int rate; bool headings; };
+    const Case kCases[] = {
+        {"B_H_BASE", -1, -1, 8333, false},    // the demo's 0.12
+        {"B_H_DOCK", -1, -1, 8333, false},
+        {"B_H_PAD", -1, -1, 6667, true},      // 0.15
+        {"B_H_PAD", 0.0, -1, -1, true},       // no period: no rate, never a division by 0
+        {"B_H_PAD", 1e-9, -1, 99999, true},   // capped to the figures
+        {"B_H_PAD", -1, 0, -1, false},        // a pad that does not fly
+        {"B_H_FACTORY", 0.5, 1, -1, false},   // not a class that flies
+    };
+    for (const Case& c : kCases) {
+        int type = DefsFindBuilding(c.id);
+        ASSERT_GT(type, 0) << c.id;
+        BuildingType keep = gBuildingTypes[type];
+        if (c.period >= 0) gBuildingTypes[type].velocity = c.period;
+        if (c.ability >= 0) gBuildingTypes[type].ability = c.ability;
+        uint32_t n = 0;
+        char16_t* p = RichTextStatsPage(type, 1, nullptr, 0, &n);
+        gBuildingTypes[type] = keep;
+        std::u16string s(p, n);
+        MemFree(p);
+        size_t at = s.find(GameText(747));
+        EXPECT_EQ(at != std::u16string::npos, c.rate >= 0) << c.id << " " << c.period;
+        if (c.rate >= 0 && at != std::u16string::npos) {
+            char16_t v[32];
+            U16Format(v, 32, u"~%d~%s", c.rate, u"");
+            size_t value = s.find(v, at);
+            EXPECT_NE(value, std::u16string::npos) << c.id << " rate " << c.rate;
+            EXPECT_NE(s.find(GameText(798), value), std::u16string::npos) << "its unit";
+        }
+        // Each heading is an item of its own, whole (the 718 row's label may begin the same).
+        for (int k = 737; k <= 739; k++) {
+            std::u16string item = std::u16string(u"~") + GameText(k);
+            size_t found = std::u16string::npos;
+            for (size_t i = s.find(item); i != std::u16string::npos; i = s.find(item, i + 1))
+                if (i + item.size() == s.size() || s[i + item.size()] == u'~') found = i;
+            EXPECT_EQ(found != std::u16string::npos, c.headings) << c.id << " " << k;
+        }
+    }
+}
+
 // A type with an upgrade gets a page of its own: the next type's name, whether research still
 // stands in its way, and what it costs by resource, one row each.
 TEST_F(RichTextFixture, TheUpgradePageNamesTheNextTypeItsResearchAndItsCost) {

@@ -147,3 +147,49 @@ TEST(TutorialLimits, PlacingAndBuildReactions) {
     gBuildingTypes[type] = keepType;
     TutorialLimitsClear();
 }
+
+// A building chosen for a select reaction is selected again, with its page on the panel, after
+// the player selects something else; a building going down is forgotten, and so is the choice
+// once an exist reaction is met.
+TEST(TutorialLimits, ASelectReactionKeepsItsBuildingSelected) {
+    const int type = 5, slot = 3;
+    BuildingType keepType = gBuildingTypes[type];
+    Building keep = gBuildings[0][slot];
+    gBuildingTypes[type].typeClass = 22;
+    gBuildings[0][slot] = {};
+    gBuildings[0][slot].type = type;
+    gBuildings[0][slot].activity = 114;
+    ASSERT_EQ(Parse("1 A\r\nReakcje:\r\n  select: KOPALNIA\r\n"
+                    "2 B\r\nReakcje:\r\n  exist: KOPALNIA\r\n"),
+              2);
+    gLocalSide = 0;
+    gTutorialStep = 1;
+    gSelectedBuilding = 0;
+    EXPECT_EQ(TutorialPendingCount(), 1);
+    TutorialSelectionKeep();
+    EXPECT_EQ(gSelectedBuilding, 0) << "nothing chosen yet";
+    gSelectedBuilding = slot;
+    EXPECT_EQ(TutorialPendingCount(), 0);
+    gSelectedBuilding = 0;
+    gPanelMode = 2;
+    TutorialSelectionKeep();
+    EXPECT_EQ(gSelectedBuilding, slot);
+    EXPECT_EQ(gPanelMode, 1) << "the building's page is not on the panel";
+    gSelectedBuilding = 0;
+    gBuildings[0][slot].activity = 4;             // going down
+    TutorialSelectionKeep();
+    EXPECT_EQ(gSelectedBuilding, 0);
+    gBuildings[0][slot].activity = 114;
+    TutorialSelectionKeep();
+    EXPECT_EQ(gSelectedBuilding, 0) << "a forgotten choice came back";
+    gSelectedBuilding = slot;
+    EXPECT_EQ(TutorialPendingCount(), 0);         // chosen again
+    gTutorialStep = 2;
+    EXPECT_EQ(TutorialPendingCount(), 0);         // exist met: the choice is let go
+    gSelectedBuilding = 0;
+    TutorialSelectionKeep();
+    EXPECT_EQ(gSelectedBuilding, 0);
+    gTutorialStep = 0;
+    gBuildings[0][slot] = keep;
+    gBuildingTypes[type] = keepType;
+}

@@ -464,7 +464,11 @@ TEST_F(Lobby, ARemovedPlayerIsToldAndLeavesTheSession) {
     ASSERT_TRUE(Pump({&sa, &sb}, [&] { return NetSessionJoined(&sb); }));
     LobbyBegin(&b, &sb, nullptr, "Bob", now);
     ASSERT_TRUE(FramesUntil([&] { return b.tableReceived && b.localPlace > 0; }));
+    // The removal line takes the notice the front end prepared, after the player's name.
+    gLobbyNotices[2] = "was sent away";
     LobbyKickPlayer(&a, b.localPlace);
+    gLobbyNotices[2] = nullptr;
+    EXPECT_TRUE(HasLine(a, "\x03" "Bob was sent away"));
     EXPECT_EQ(LobbySlots(&a)[1].type, LOBBY_OPEN);
     ASSERT_TRUE(FramesUntil([&] { return b.phase == LOBBY_PHASE_FAILED; }));
     EXPECT_TRUE(b.error == 705 || b.error == 782) << b.error;   // the notice, or the link first

@@ -4,7 +4,9 @@
 // digests equal at every consistency check.
 #include "tests/support/prog_run.h"
 #include "tests/support/udp_relay.h"
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -89,6 +91,30 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     EXPECT_GT(relay.Lost(), 0u);
 }
 
+// The paint of the trace's last line (every presented frame writes one).
+long LastPaint(const ProgResult& r) { return r.trace.empty() ? -1 : long(r.trace.back().paint); }
+
+// Waits until the run is well into a wait on its peers: `paints` of its own paints, all at paint
+// `from` or later, or three seconds of its countdown gone. Not much longer: at the end of
+// the countdown it would start a vote of its own. The bound only ends a broken run; no timing
+// rides on it.
+bool WaitsSince(ProgRun& run, long from, long paints) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+        ProgResult t = run.TraceNow();
+        std::vector<const ProgTraceLine*> w = t.Lines("net_wait");
+        if (!w.empty() && w.back()->value > 0) {
+            long began = long(w.back()->paint);
+            if (LastPaint(t) >= std::max(from, began) + paints) return true;
+            for (const ProgTraceLine* l : t.Lines("net_countdown_s"))
+                if (long(l->paint) >= began && long(l->paint) > from && l->value <= 57) return true;
+        }
+        if (t.HasKey("end")) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Four instances; C stops (SIGSTOP) once the relay loses nothing more. A, B and D wait, the
 // countdown runs out, A (the leader) starts the vote, B and D agree and C is dropped with the
 // notice on each of them; they go on with equal digests. C, let run again, learns that it was
@@ -121,29 +147,42 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
         ASSERT_TRUE(r.Start());
     }
     for (auto& r : runs) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!r->TraceNow().HasKey("netgame_start") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(r->TraceNow().HasKey("netgame_start"));
     }
     relay.Set(30, 20, 0.03);
     ProgRun& c = *runs[2];
-    ASSERT_TRUE(c.WaitTrace("netcheck", 2, 60000));
-    // No loss from here, and nothing reaches C for a while: it runs out of time and waits, so
-    // its last announcement went out whole before it stops and all saw the same last time.
+    ASSERT_TRUE(c.WaitTrace("netcheck", 2, 120000));
+    // No loss from here, and nothing reaches C: it runs out of time and waits. Once it has
+    // waited a good many of its own frames since the hold, its last announcement went out whole
+    // to everyone, so all see the same last time when it stops.
     relay.Set(30, 20, 0.0);
     relay.Hold(2, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(WaitsSince(c, LastPaint(c.TraceNow()), 10));
     c.Signal(SIGSTOP);
     relay.Hold(2, false);
-    *dropped = runs[0]->WaitTrace("netnotice", 166, 60000);
+    *dropped = runs[0]->WaitTrace("netnotice", 166, 120000);
     c.Signal(SIGCONT);
     for (auto& r : runs) res->push_back(r->Wait());
     relay.Stop();
 }
 
-// The console's resync typed on the leader: both instances enter the synchronised pause, the
-// leader resumes them after its two seconds and they go on with equal digests.
+// The waiting banner in a frame: the plate's left rim, one light grey column of its height.
+bool BannerIn(const ProgImage& img) {
+    int x0 = img.width / 2 - 150, y0 = img.height - 96;
+    if (x0 < 0 || y0 < 0) return false;
+    const uint8_t* top = &img.rgb[(size_t(y0) * img.width + x0) * 3];
+    if (top[0] < 200 || top[0] != top[1] || top[1] != top[2]) return false;
+    for (int y = y0; y < y0 + 40; y++)
+        if (memcmp(&img.rgb[(size_t(y) * img.width + x0) * 3], top, 3) != 0) return false;
+    return true;
+}
+
+// The console's resync typed on the leader: both instances enter the synchronised pause under
+// the waiting banner, the leader resumes them after its two seconds and they go on with equal
+// digests.
 TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     uint16_t pa = UdpFreePort(), pb = UdpFreePort();
     ASSERT_NE(pa, 0);
@@ -160,12 +199,15 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         r->Env("VELMORA_FRAME_LIMIT", "1");
         r->TimeoutMs(60000);
     }
+    a.Script("@state=2+1 shot game.ppm");
     a.Script("@netcheck=1+5 keydown 225");      // Shift+Enter: the console line
     a.Script("@netcheck=1+6 key Return");
     a.Script("@netcheck=1+7 keyup 225");
     const char* word = "NETSYNC";
     for (int i = 0; word[i]; i++) a.Script("@chat_mode=3+" + std::to_string(2 + 2 * i) + " key " + word[i]);
     a.Script("@chat_mode=3+20 key Return");
+    // Script lines run in order: the shots come after the keys that start the pause.
+    for (ProgRun* r : {&a, &b}) r->Script("@state=8+3 shot pause.ppm");
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
     ProgResult ra = a.Wait(), rb = b.Wait();
@@ -182,7 +224,19 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         EXPECT_LT(back - paused, 3000);
         EXPECT_TRUE(r->Has("netgame_end", 4));
         EXPECT_FALSE(r->HasKey("netmismatch"));
+        // The pause's frames show the still game under the banner.
+        long banner = r->FirstPaint("net_pause_banner", 1);
+        EXPECT_GE(banner, paused);
+        EXPECT_LT(banner, back);
     }
+    for (ProgRun* r : {&a, &b}) {
+        ProgImage img;
+        ASSERT_TRUE(ProgReadPpm(r->Dir() + "/frames/pause.ppm", &img));
+        EXPECT_TRUE(BannerIn(img)) << r->Dir();
+    }
+    ProgImage game;
+    ASSERT_TRUE(ProgReadPpm(a.Dir() + "/frames/game.ppm", &game));
+    EXPECT_FALSE(BannerIn(game));
     std::vector<long> la = ra.Values("netcheck_lo"), lb = rb.Values("netcheck_lo");
     ASSERT_GE(la.size(), 4u);
     ASSERT_GE(lb.size(), 4u);

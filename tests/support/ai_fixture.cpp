@@ -4,6 +4,7 @@
 #include "ai/ai.h"
 #include "defs/units.h"
 #include "objects/tables.h"
+#include "world/digest.h"
 #include "world/map.h"
 
 void AiFixtureWeapon(int i, int mask, double power, int range) {
@@ -50,3 +51,28 @@ void AiFixtureOccupyByBuilding(int side, int building, int x, int y) {
     gMapCells[MapIndex(x, y)].occupant = uint16_t(building);
     gMapCells[MapIndex(x, y)].occupantKind = uint8_t(0x40 | side);
 }
+
+static uint64_t Outside(bool gameStream) {
+    WorldDigestParts parts;
+    static Unit units[SIDES][SIDE_SLOTS];
+    static Building buildings[SIDES][SIDE_SLOTS];
+    memcpy(units, gUnits, sizeof units);
+    memcpy(buildings, gBuildings, sizeof buildings);
+    for (int s = 0; s < SIDES; s++)
+        for (int i = 0; i < SIDE_SLOTS; i++) {
+            Unit& u = gUnits[s][i];
+            u.aiNextInForce = u.aiPrevInForce = u.aiForce = u.aiFlags = u.aiIncomingFire = u.aiFirepower = 0;
+            u.aiState = 0;
+            gBuildings[s][i].aiIncomingFire = 0;
+        }
+    WorldDigestCompute(&parts);
+    memcpy(gUnits, units, sizeof units);
+    memcpy(gBuildings, buildings, sizeof buildings);
+    uint64_t h = 0;
+    for (int k = 0; k < DIGEST_PARTS; k++)
+        if (k != DIGEST_AI && k != DIGEST_ORDERS && (gameStream || k != DIGEST_RANDOM)) h = h * 1099511628211ull ^ parts.part[k];
+    return h;
+}
+
+uint64_t AiOutsideDigest() { return Outside(true); }
+uint64_t AiOutsideDigestButGameStream() { return Outside(false); }

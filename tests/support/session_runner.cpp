@@ -108,6 +108,20 @@ void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders, int count) {
     }
 }
 
+void SessionRunnerStepAiApart(uint64_t (*outside)(), uint64_t* before, uint64_t* after) {
+    gStepTime = sConfig.stepLength;
+    gGameTime += gStepTime;
+    gTimeAccum = gGameTime;
+    *before = outside();
+    if (gAiEnabled) AiUpdate(gStepTime);
+    *after = outside();
+    int32_t on = gAiEnabled;
+    gAiEnabled = 0;
+    GameTick();
+    gAiEnabled = on;
+    sStep++;
+}
+
 SessionNetConfig SessionNetEightComputerEnemies() {
     SessionNetConfig cfg;
     for (int s = 0; s < 8; s++) {

@@ -57,6 +57,10 @@ int  SessionRunnerStartNetwork(const SessionNetConfig& cfg);
 SessionNetConfig SessionNetEightComputerEnemies();
 // Runs n steps; orders whose step falls in the run are queued before their step.
 void SessionRunnerSteps(int64_t n, const SessionRunOrder* orders = nullptr, int count = 0);
+// One step as SessionRunnerSteps takes it (no orders), with the computer player's update,
+// which the game step runs first, run apart: `outside` is called just before and just after
+// it, its results in *before and *after.
+void SessionRunnerStepAiApart(uint64_t (*outside)(), uint64_t* before, uint64_t* after);
 uint64_t SessionRunnerDigest();
 int64_t  SessionRunnerStep();     // steps run since the start
 // An order with every parameter unset.

@@ -1,12 +1,17 @@
 // The console: words found in any case, the usage counter's limit, the type steps at their
-// ends, a target-less command, the refusals of a network game, and the speed readout's mark.
+// ends, a target-less command, the refusals of a network game, the display modes, and the
+// speed readout's mark.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "defs/units.h"
+#include "engine/display.h"
+#include "engine/tiles.h"
+#include "world/map.h"
 #include "objects/tables.h"
 #include "view/console.h"
 #include "view/view.h"
@@ -151,7 +156,7 @@ TEST_F(Console, CheatsQueueTheirOrdersAndWeighOnTheCounter) {
         {"makebuilding", 29, {242}, 10},
         {"heal",         33, {246}, 5},
         {"hurt",         34, {247}, 5},
-        {"finishall",    35, {238}, 50},
+        {"finishprojects", 35, {238}, 50},
         {"allprojects",  36, {240}, 50},
         {"allbuildings", 37, {239}, 50},
         {"allresearch",  38, {241}, 50},
@@ -223,6 +228,54 @@ TEST_F(Console, SettingsWordsAndTheDebugOnlyViews) {
     gSetup.musicOn = musicOn;
     gSetup.effectsOn = effectsOn;
     gVisionShareMask = share;
+}
+
+int sSaves, sMenuMode;
+
+// The display words on the test's own display: each new mode is stored in the settings and
+// the menus' copy and saved, the cell at the middle of the view stays there, and the mode
+// already set changes nothing.
+TEST_F(Console, DisplayWordsSwitchTheModeAroundTheViewsMiddle) {
+    gDisplayLayoutFn = LayoutGameView;
+    ASSERT_EQ(DisplayInit(640, 480), 1);
+    gDisplayMode = 0;
+    int32_t mode = gSetup.displayMode;
+    int (*save)() = gViewSettingsSave;
+    void (*copy)(int) = gViewMenuModeCopy;
+    gViewSettingsSave = [] { sSaves++; return 0; };
+    gViewMenuModeCopy = [](int m) { sMenuMode = m; };
+    sSaves = 0;
+    sMenuMode = -1;
+    gSetup.displayMode = 0;
+    MapSetSize(128, 64);
+    SetViewCellX(40);
+    SetViewCellY(20);
+    auto middle = [] { return std::pair<int, int>((gViewCellX + gViewWidth / 64) & gCellMaskX,
+                                                  (gViewCellY + gViewHeight / 64) & gCellMaskY); };
+    std::pair<int, int> mid = middle();
+    struct Row { const char* word; int index, mode, width, saves; } rows[] = {
+        {"mode640",  5, 0, 640,  0},                 // already set: nothing
+        {"MODE800",  6, 1, 800,  1},
+        {"mode1024", 7, 2, 1024, 2},
+        {"mode1024", 7, 2, 1024, 2},
+        {"mode640",  5, 0, 640,  3},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ExecuteConsoleCommand(r.word), r.index) << r.word;
+        EXPECT_EQ(gSetup.displayMode, r.mode) << r.word;
+        EXPECT_EQ(gDisplayMode, r.mode) << r.word;
+        EXPECT_EQ(gScreenWidth, r.width) << r.word;
+        EXPECT_EQ(sSaves, r.saves) << r.word;
+        if (r.saves) EXPECT_EQ(sMenuMode, r.mode) << r.word;
+        EXPECT_EQ(middle(), mid) << r.word;
+    }
+    EXPECT_EQ(Orders(), 0);                          // this machine's screen only
+    gViewSettingsSave = save;
+    gViewMenuModeCopy = copy;
+    gSetup.displayMode = mode;
+    DisplayRelease();
+    gDisplayLayoutFn = nullptr;
+    gDisplayMode = 0;
 }
 
 TEST(SpeedReadout, StartsWithTheHighlightMark) {

@@ -27,6 +27,7 @@
 DbBytes DbFontSmall();
 DbBytes DbFontMenu(double scale, int height);
 DbBytes DbFontLayout();
+DbBytes DbFontNarrow();
 int PanelDrawLabelValue(int text, int value, int y);
 void PanelDrawHint(const char16_t* text);
 
@@ -109,6 +110,35 @@ TEST_F(PanelText, FitKeepsLeftOfItsEdge) {
         if (c.width == -1) { FontSelect(1); EXPECT_EQ(w, FontTextWidth(c.text)); }
         if (c.width >= 0) EXPECT_EQ(w, c.width);
         if (c.width == -2) EXPECT_GT(w, 60);
+    }
+}
+
+// The small font is taken only where it is the narrower one: with the demo's narrow panel
+// font in the slot, a text too long for its place stays in that font and is cut.
+TEST_F(PanelText, FitTakesTheNarrowerFont) {
+    const char16_t* text = u"Enemy buildings destroyed";
+    struct { bool narrowSlot; int room; int font; bool fits; } cases[] = {
+        {false, 400, 1, true},    // fits in the slot's own font
+        {false, 120, 0, false},   // the wide menu font: the small one is narrower
+        {true, 400, 1, true},
+        {true, 80, 1, false},     // the narrow font: the small one would cut more
+    };
+    for (const auto& c : cases) {
+        if (c.narrowSlot) {
+            DbBytes narrow = DbFontNarrow();
+            ASSERT_EQ(FontParse(Copy(narrow), uint32_t(narrow.size()), 1), 0);
+        }
+        EXPECT_EQ(PanelFitFont(text, 0, c.room), c.font) << c.narrowSlot << " " << c.room;
+        Clear();
+        int w = PanelDrawTextFit(0, 4, 10, text, 0, 4 + c.room);
+        FontSelect(c.font);
+        int whole = FontTextWidth(text), kept = 0;
+        for (const char16_t* t = text; *t && kept + FontCharWidth(*t) <= c.room; t++) kept += FontCharWidth(*t);
+        EXPECT_EQ(whole <= c.room, c.fits) << c.narrowSlot << " " << c.room;
+        EXPECT_EQ(w, whole <= c.room ? whole : kept) << c.narrowSlot << " " << c.room;
+        int first, last;
+        Ink(panel, 160, &first, &last);
+        EXPECT_LT(last, 4 + c.room);
     }
 }
 
