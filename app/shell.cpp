@@ -526,6 +526,13 @@ void LanguageFromCode() {
         for (int i = 0; i < MAIN_MENU_ENTRIES; i++) MainMenuEntries[i].hotKey = l.keys[i];
         return;
     }
+    if (strcmp(gLangCode, "EN") != 0) {
+        char shown[16];
+        size_t n = 0;
+        for (const char* p = gLangCode; *p && n + 1 < sizeof shown; p++) shown[n++] = *p > 32 && *p < 127 ? *p : '?';
+        shown[n] = 0;
+        fprintf(stderr, "velmora: Lang=%s in velmora.cfg is not a known language (EN, DE, FR, IT): the English hot keys are kept\n", shown);
+    }
 }
 
 int LoadingBarFill(int step, int count, int width) {

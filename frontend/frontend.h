@@ -114,6 +114,8 @@ void MenuPush(MenuScreen* screen);
 void MenuPop(MenuScreen* screen);
 void MenuSetScreen(MenuScreen* screen);
 int  MenuScreenEnter();
+// Set for one entry: the screen keeps the keys typed while it opened (they are meant for it).
+extern int32_t gMenuKeepInputOnce;
 void MenuScreenCentre(MenuScreen* screen);
 void MenuItemPlace(const MenuItem* item, const MenuScreen* screen);
 int  MenuScreenDraw(MenuScreen* screen);
@@ -164,6 +166,9 @@ struct MenuWidget {
 };
 extern MenuWidget gLoadingWaitWidget;
 extern MenuWidget MainMenuEntries[MAIN_MENU_ENTRIES];   // new, tutorial, quit, load, credits, intro, network
+// 1 when every main-menu hot key is a letter of its label; else 0, with the built-in letters
+// put back (a language the data's texts are not in).
+int MainMenuHotKeysCheck();
 void WidgetDraw(const MenuWidget* widget);
 
 

@@ -245,7 +245,7 @@ static void PutF(TextBuf* b, const char16_t* fmt, ...) {
 }
 
 // A row: the label at (x, y), the value (right-aligned in five figures) at its column.
-static void Row(TextBuf* b, int x, int vx, int y, const char16_t* label, int value, const char16_t* unit = nullptr) {
+static void RichTextPosItem(TextBuf* b, int x, int vx, int y, const char16_t* label, int value, const char16_t* unit = nullptr) {
     PutF(b, u"~%d,%d~%s", x, y, label);
     if (value < 0) return;
     char16_t v[16];
@@ -268,10 +268,10 @@ static void UnitRows(TextBuf* b, int type, bool cost) {
     int h = LineHeight(1), side = SideValid(gLocalSide) ? gLocalSide : 0, cls = u.typeClass;
     double k = cls >= 17 && cls <= 18 ? 9.6 : cls >= 15 && cls <= 16 ? 3.2 : cls >= 11 && cls <= 14 ? 1.6 : 0.8;
     double step = u.stepSpeed[side];
-    Row(b, 0, 110, 0, GameText(749), step > 0 ? int(k / step + 0.5) : 0, GameText(797));
-    Row(b, 0, 110, h, GameText(750), int(u.maxHitPoints));
-    Row(b, 0, 110, 2 * h, GameText(751), int(u.sight * 50 + 0.5), GameText(799));
-    if (cls != 19 && cls != 20) Row(b, 0, 110, 3 * h, GameText(758), int(u.buildTime + 0.5), GameText(800));
+    RichTextPosItem(b, 0, 110, 0, GameText(749), step > 0 ? int(k / step + 0.5) : 0, GameText(797));
+    RichTextPosItem(b, 0, 110, h, GameText(750), int(u.maxHitPoints));
+    RichTextPosItem(b, 0, 110, 2 * h, GameText(751), int(u.sight * 50 + 0.5), GameText(799));
+    if (cls != 19 && cls != 20) RichTextPosItem(b, 0, 110, 3 * h, GameText(758), int(u.buildTime + 0.5), GameText(800));
     for (int w = 0; w < 4 && u.weapons[w].weapon; w++) {
         const WeaponDef& wd = gWeaponDefs[u.weapons[w].weapon < MAX_WEAPON_DEFS ? u.weapons[w].weapon : 0];
         const char16_t* ga = GameText(796);
@@ -312,9 +312,9 @@ static void ClassRows(TextBuf* b, int type, int base = 0) {
     else if (cls == 16) perResource(745, t.capacity, 48, 0);
     else if (cls == 5) {
         int w = t.weapon > 0 && t.weapon < MAX_WEAPON_DEFS ? t.weapon : 0;
-        Row(b, x, x + 110, 0, GameText(740), w ? int(gWeaponDefs[w].power[side]) : 0);
+        RichTextPosItem(b, x, x + 110, 0, GameText(740), w ? int(gWeaponDefs[w].power[side]) : 0);
     } else if (cls >= 7 && cls <= 10) {
-        Row(b, x, x + 110, 0, GameText(748), t.workParam);
+        RichTextPosItem(b, x, x + 110, 0, GameText(748), t.workParam);
     } else if (cls == 13) {
         PutF(b, u"~%d,%d~%s~%d,%d~%d", x + 120, low, GameText(718), x + 160, low, t.workParam);
         // A pad that flies: the headings of what a flight takes, each centred in 90 pixels.
@@ -344,18 +344,18 @@ static void BuildingRows(TextBuf* b, int type) {
     const BuildingType& t = gBuildingTypes[type];
     int h = LineHeight(1), cls = t.typeClass, y = 0;
     bool base = cls == 6 || cls == 26;
-    Row(b, 0, 110, y, GameText(cls == 3 || cls == 23 || base ? 762 : 763), t.power);
-    Row(b, 0, 110, y += h, GameText(750), int(t.maxHitPoints));
+    RichTextPosItem(b, 0, 110, y, GameText(cls == 3 || cls == 23 || base ? 762 : 763), t.power);
+    RichTextPosItem(b, 0, 110, y += h, GameText(750), int(t.maxHitPoints));
     if (t.capacity[0] > 0) {
         int label = cls == 4 || cls == 24 || base ? (gLocalRace == 2 ? 179 : 760) : 761;
-        Row(b, 0, 110, y += h, GameText(label), t.capacity[0]);
+        RichTextPosItem(b, 0, 110, y += h, GameText(label), t.capacity[0]);
     }
-    if (!base) Row(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
+    if (!base) RichTextPosItem(b, 0, 110, y += h, GameText(759), int(t.buildTime + 0.5), GameText(800));
     // A base, port or pad that flies: its rate from the time its flights take. A period of 0
     // or less has no rate, and a tiny one is capped rather than overflow the figure.
     int flies = cls == 6 || cls == 26 || cls == 12 || cls == 32 || cls == 13 || cls == 33;
     if (flies && t.ability && t.velocity > 0)
-        Row(b, 0, 110, y += h, GameText(747), int(std::min(1000.0 / t.velocity + 0.5, 99999.0)), GameText(798));
+        RichTextPosItem(b, 0, 110, y += h, GameText(747), int(std::min(1000.0 / t.velocity + 0.5, 99999.0)), GameText(798));
     ClassRows(b, type);
     // What a factory trains, in the second column.
     if ((cls >= 7 && cls <= 10) || (cls >= 27 && cls <= 30)) {
@@ -387,7 +387,7 @@ static void BuildingRows(TextBuf* b, int type) {
 
 // A percent change: nothing for 0, else the label, its value 4 pixels on (the sign, when it has
 // one, before the figures) and " %" 32 pixels after the value's start. The pen moves past it.
-static void SignedRow(TextBuf* b, int* penX, int y, const char16_t* label, int value, char16_t sign) {
+static void StatsSignedRow(TextBuf* b, int* penX, int y, const char16_t* label, int value, char16_t sign) {
     if (value == 0) return;
     int f = FontOf(1), vx = *penX + MenuTextWidth(f, label) + 4;
     char16_t v[16];
@@ -403,14 +403,14 @@ static int UpgradeRows(TextBuf* b, int upgrade, int y) {
     const UpgradeDef& u = gUpgradeDefs[upgrade];
     int h = LineHeight(1), x = 0;
     if (u.targetKind == 1) {
-        SignedRow(b, &x, y, GameText(749), int(u.stepSpeed), u'+');
-        SignedRow(b, &x, y, GameText(752), u.energy, 0);
+        StatsSignedRow(b, &x, y, GameText(749), int(u.stepSpeed), u'+');
+        StatsSignedRow(b, &x, y, GameText(752), u.energy, 0);
     } else if (u.targetKind == 2) {
-        SignedRow(b, &x, y, GameText(753), u.rangeMin, u'-');
-        SignedRow(b, &x, y, GameText(754), u.rangeMax, u'+');
-        SignedRow(b, &x, y, GameText(755), u.missing, u'-');
-        SignedRow(b, &x, y, GameText(756), u.spare, u'+');
-        SignedRow(b, &x, y, GameText(757), u.power, u'+');
+        StatsSignedRow(b, &x, y, GameText(753), u.rangeMin, u'-');
+        StatsSignedRow(b, &x, y, GameText(754), u.rangeMax, u'+');
+        StatsSignedRow(b, &x, y, GameText(755), u.missing, u'-');
+        StatsSignedRow(b, &x, y, GameText(756), u.spare, u'+');
+        StatsSignedRow(b, &x, y, GameText(757), u.power, u'+');
     }
     y += h;
     int shown = 0;

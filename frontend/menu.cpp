@@ -227,6 +227,8 @@ void MenuPop(MenuScreen* screen) {
     if (gMenuHead) NavRestore(gMenuHead);
 }
 
+int32_t gMenuKeepInputOnce;
+
 void MenuSetScreen(MenuScreen* screen) {
     gMenuHead = screen;
     gMenuStepState = gMenuSavedStepState = 1;
@@ -238,7 +240,8 @@ int MenuScreenEnter() {
     MenuScreenCentre(gMenuHead);
     gMenuActivated = gMenuPressed = gMenuHoverItem = gMenuKeyHeld = nullptr;
     gMenuDisplayFlags = uint8_t((gMenuDisplayFlags & ~0x04) | 0x10);
-    InputFlush();
+    if (gMenuKeepInputOnce) gMenuKeepInputOnce = 0;
+    else InputFlush();
     return 0;
 }
 

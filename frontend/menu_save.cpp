@@ -143,7 +143,7 @@ int SaveListFill() {
     if (sel > gSaveList.visibleRows - 1) sel = gSaveList.visibleRows - 1;
     gSaveList.selected = gSaveList.count > 0 ? sel : -1;
     gSaveList.firstVisible = 0;
-    if (gSaveList.selected >= 0) EditFieldSetText(&gSaveNameItem, gSaveList.rows[gSaveList.selected]->text);
+    if (gSaveList.selected >= 0) EditFieldOffer(&gSaveNameItem, gSaveList.rows[gSaveList.selected]->text);
     else EditFieldSetText(&gSaveNameItem, u"");
     if (gSaveList.count > 0) gSaveDeleteItem.flagsA &= uint8_t(~0x40);
     else gSaveDeleteItem.flagsA |= 0x40;
@@ -199,7 +199,11 @@ static int SaveScreenInGame() {
     gMenuDisplayFlags |= 0x10;
     gMenuStepState = 1;
     gMenuEscapeItem.action = SaveScreenEscape;
-    InputFlush();
+    // On the save screen the keys typed since its entry was chosen are the player's first
+    // letters of the name: kept (the name field takes every key first; the entry's own key
+    // went to its activation). The load screen flushes them, so no key can load at once.
+    if (gSaveNameItem.flagsA & 0x40) InputFlush();
+    else gMenuKeepInputOnce = 1;
     gMenuScreenHook = nullptr;
     return 1;
 }

@@ -97,6 +97,36 @@ static const struct { MenuItem* item; int32_t text; int32_t hotKeyEntry; } kText
     {&sItemNetwork,  687, 6},   // network game
 };
 
+static bool LabelHasLetter(const char16_t* label, int key) {
+    for (; label && *label; label++) {
+        char16_t c = *label >= u'A' && *label <= u'Z' ? char16_t(*label + 32) : *label;
+        if (c == key) return true;
+    }
+    return false;
+}
+
+// The language's hot keys must be letters the data's labels show: a language the data's texts
+// are not in (Lang=DE over English data) keeps the built-in letters, with a warning.
+int MainMenuHotKeysCheck() {
+    static const char kBuiltIn[MAIN_MENU_ENTRIES + 1] = "gtqlcin";   // new, tutorial, quit, load, credits, intro, network
+    for (const auto& b : kTextBinding) {
+        int e = b.hotKeyEntry;
+        if (e < 0 || e >= MAIN_MENU_ENTRIES) continue;
+        const char16_t* label = GameText(b.text);
+        int key = MainMenuEntries[e].hotKey;
+        if (!label || !label[0] || key == kBuiltIn[e] || LabelHasLetter(label, key)) continue;
+        char shown[40];
+        size_t n = 0;
+        for (const char16_t* p = label; *p && n + 1 < sizeof shown; p++) shown[n++] = *p >= 32 && *p < 127 ? char(*p) : '?';
+        shown[n] = 0;
+        fprintf(stderr, "velmora: the language's hot key '%c' is not in the menu label \"%s\": the labels are in another language (Lang in velmora.cfg), so the built-in hot keys are kept\n",
+                char(key), shown);
+        for (int i = 0; i < MAIN_MENU_ENTRIES; i++) MainMenuEntries[i].hotKey = kBuiltIn[i];
+        return 0;
+    }
+    return 1;
+}
+
 void MenuTextBind() {
     static int32_t sUnescaped;
     if (!sUnescaped) {
@@ -106,6 +136,7 @@ void MenuTextBind() {
             if (t && t[0]) TxtUnescape(const_cast<char16_t*>(t));
         }
     }
+    MainMenuHotKeysCheck();
     for (const auto& b : kTextBinding) {
         b.item->text = GameText(b.text);
         // The hot keys are the language's letters of the start-up table.

@@ -198,7 +198,8 @@ void EditFieldDraw(MenuItem* it) {
     }
     WidgetDrawFrame(&gMenuCursor, FRAME_NORMAL, 2);
     MenuRect box = CursorBox();
-    MenuTextDraw(font, 0, shown, &box, 16 | TEXT_LITERAL_AMP);
+    // An offered text shows in the highlight colour: typing replaces it.
+    MenuTextDraw(font, (e->flags & EDIT_OFFERED) ? 1 : 0, shown, &box, 16 | TEXT_LITERAL_AMP);
     if (it == gMenuActivated && gMenuImages[7])
         ImageDrawClippedX(gMenuImages[7], gMenuCursor.x + e->caretPx - e->firstPx, gMenuCursor.y, 0, gScreenWidth);
     if (it->text) {
@@ -216,6 +217,7 @@ static void EditSet(EditField* e, const char* s) {
     e->caret = e->length = n;
     e->caretPx = AnsiWidth(0, e->text, n);
     e->first = e->firstPx = 0;
+    e->flags &= ~EDIT_OFFERED;
 }
 
 void EditFieldSetAnsi(MenuItem* item, const char* text) {
@@ -230,6 +232,12 @@ void EditFieldSetText(MenuItem* item, const char16_t* text) {
     EditFieldSetAnsi(item, buf);
 }
 
+void EditFieldOffer(MenuItem* item, const char16_t* text) {
+    EditFieldSetText(item, text);
+    EditField* e = item ? static_cast<EditField*>(item->data) : nullptr;
+    if (e && e->text && e->text[0]) e->flags |= EDIT_OFFERED;
+}
+
 static MenuItem* sEditItem;
 
 // One key for the field: 1 when the edit ended.
@@ -237,6 +245,17 @@ static int EditKey(MenuItem* it, EditField* e) {
     int font = it->flagsA & 3;
     int scan = gMenuKeyScan;
     e->length = int32_t(strnlen(e->text, size_t(e->capacity)));
+    // An offered text goes at the first key that writes: a character or a deletion.
+    bool offered = (e->flags & EDIT_OFFERED) != 0;
+    e->flags &= ~EDIT_OFFERED;
+    if (offered && (scan == 14 || scan == 211 || (scan != 1 && scan != 28 && gMenuKeyChar >= 32 && gMenuKeyChar <= 255))) {
+        e->text[0] = 0;
+        e->caret = e->length = 0;
+        if (scan == 14 || scan == 211) {
+            e->caretPx = 0;
+            return 0;
+        }
+    }
     switch (scan) {
     case 203:
         if (e->caret > 0) e->caret--;
@@ -442,7 +461,7 @@ void ListBindScroll(ListBox* l) {
 // The selected row into the bound field (and the focus there when the field asks for it).
 static void ListSelectionToField(ListBox* l) {
     if (!l->editField) return;
-    if (l->selected >= 0 && l->selected < l->count) EditFieldSetText(l->editField, l->rows[l->selected]->text);
+    if (l->selected >= 0 && l->selected < l->count) EditFieldOffer(l->editField, l->rows[l->selected]->text);
     else EditFieldSetText(l->editField, u"");
     EditField* e = static_cast<EditField*>(l->editField->data);
     if (e && (e->flags & EDIT_LIST_FOCUS) && WidgetSetFocus(l->editField)) gMenuStepState = 9;
@@ -484,7 +503,7 @@ void ListDeleteRow(ListBox* l, int index) {
     if (l->firstVisible > 0 && l->firstVisible + l->visibleRows > l->count)
         l->firstVisible = l->count - l->visibleRows > 0 ? l->count - l->visibleRows : 0;
     if (l->editField) {
-        if (l->selected >= 0) EditFieldSetText(l->editField, l->rows[l->selected]->text);
+        if (l->selected >= 0) EditFieldOffer(l->editField, l->rows[l->selected]->text);
         else EditFieldSetText(l->editField, u"");
     }
 }

@@ -17,6 +17,7 @@ enum {
     FRAME_NORMAL = 0, FRAME_HOVER = 1, FRAME_PRESSED = 2, FRAME_LIST = 3, FRAME_PAIRS = 4,
     EDIT_NO_DEFAULT = 0x01,      // Enter does not request the screen's default item
     EDIT_LIST_FOCUS = 0x02,      // the list that fills the field also gives it the focus
+    EDIT_OFFERED    = 0x04,      // the text is the list's offer: the first key typed replaces it
     SLIDER_SHOW_VALUE = 0x01,
     MENU_SPRITE_SWITCH = 36,     // off, on
     MENU_SPRITE_TRACK = 38, MENU_SPRITE_KNOB = 39, MENU_SPRITE_BOX = 40, MENU_SPRITE_PANEL = 41,
@@ -87,6 +88,9 @@ int  WidgetSetFocus(MenuItem* item);
 void EditFieldDraw(MenuItem* item);
 void EditFieldSetText(MenuItem* item, const char16_t* text);
 void EditFieldSetAnsi(MenuItem* item, const char* text);
+// The text a list offers: shown as chosen, so the first character typed replaces it and
+// Backspace or Delete clears it; a key that moves the caret keeps it for editing.
+void EditFieldOffer(MenuItem* item, const char16_t* text);
 int  EditFieldInput();
 // Set by the menu input when a key press gave an edit field the focus: that key is its first.
 extern int32_t gEditFieldKeyPending;

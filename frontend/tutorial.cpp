@@ -188,8 +188,9 @@ static void TutorialAiAttack() {
 
 static const char16_t* sBoxText = u"";
 
+// Tutorial colours 0..3 into the menu's colour slots; slot 3 is the box text's own.
 static void ColoursApply() {
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 4 && i < MENU_COLOUR_SLOTS; i++) {
         gMenuColourSlots[i].r = gTutorialColours[i][0];
         gMenuColourSlots[i].g = gTutorialColours[i][1];
         gMenuColourSlots[i].b = gTutorialColours[i][2];
@@ -235,14 +236,29 @@ static void TextBoxDraw() {
 
 static int MessageOk();
 static int EndContinue();
+// The welcome sits on the menus' panel (menu sprite 41, 80 to the left), the end on their box
+// (menu sprite 40, centred); drawn plates stand in without the sprites.
+struct MessageBox { int x, y, w, h; bool sprite; };
+static MessageBox MessagePlace() {
+    int n = sEndShown ? MENU_SPRITE_BOX : MENU_SPRITE_PANEL;
+    int w = MenuSpriteWidth(n), h = MenuSpriteHeight(n);
+    if (w > 0 && h > 0) return {(gScreenWidth - w) / 2 - (sEndShown ? 0 : 80), (gScreenHeight - h) / 2, w, h, true};
+    return {gScreenWidth / 2 - 220 - 80, gScreenHeight / 2 - 110, 440, 220, false};
+}
+
 static void MessageDraw(MenuItem*) {
-    int x0 = gScreenWidth / 2 - 220 - 80, y0 = gScreenHeight / 2 - 110;
-    PopupPlate(x0, y0, x0 + 440, y0 + 220, 0);
-    PopupPlate(x0, y0, x0 + 440, y0 + 220, 0);
-    PopupBorder(x0, y0, x0 + 440, y0 + 220, 1);
-    MenuRect t = {x0, y0 + 14, x0 + 440, y0 + 40};
+    MessageBox m = MessagePlace();
+    int x0 = m.x, y0 = m.y;
+    if (m.sprite) {
+        SpriteDrawFullScreen(gMenuSpriteBase + (sEndShown ? MENU_SPRITE_BOX : MENU_SPRITE_PANEL), x0, y0);
+    } else {
+        PopupPlate(x0, y0, x0 + m.w, y0 + m.h, 0);
+        PopupPlate(x0, y0, x0 + m.w, y0 + m.h, 0);
+        PopupBorder(x0, y0, x0 + m.w, y0 + m.h, 1);
+    }
+    MenuRect t = {x0, y0 + 8, x0 + m.w, y0 + 34};
     MenuTextDraw(0, 1, GameText(690), &t, 0);
-    MenuRect r = {x0 + 16, y0 + 50, x0 + 424, y0 + 160};
+    MenuRect r = {x0 + 16, y0 + 46, x0 + m.w - 16, y0 + m.h - 50};
     MenuTextDraw(5, 0, sEndShown ? GameText(689) : gTutorialWelcome, &r, 24);
 }
 
@@ -255,8 +271,9 @@ static MenuItem* sEndItems[] = {&sMsgPanel, &sEndOk, nullptr};
 static MenuScreen sEndScreen = {sEndItems, -1, {nullptr, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
 static void ButtonPlace(MenuItem* b, int text) {
-    b->x = gScreenWidth / 2 - 70 - 80;
-    b->y = gScreenHeight / 2 + 110 - 44;
+    MessageBox m = MessagePlace();
+    b->x = m.x + (m.w - 140) / 2;
+    b->y = m.y + m.h - 44;
     b->text = GameText(text);
     b->hotKey = MenuHotkeyOf(b->text);
 }

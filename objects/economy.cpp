@@ -506,10 +506,16 @@ int FootprintIsFree(int x, int y, int type, int side) {
     for (int i = 0; i < 10; i++)
         for (int j = 0; j < 10; j++) {
             if (!bt.footprint[i][j]) continue;
-            int cx = (x + i) & gCellMaskX, cy = (y + j) & gCellMaskY;
-            if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return 0;
-            if (SideValid(side) && SightEverSeen(cx, cy) == 0) return 0;
+            if (!FootprintCellIsFree(x + i, y + j, side)) return 0;
         }
+    return 1;
+}
+
+int FootprintCellIsFree(int cx, int cy, int side) {
+    cx &= gCellMaskX;
+    cy &= gCellMaskY;
+    if (MapCellAt(cx, cy).occupantKind != 0 || gPassability[MapIndex(cx, cy)] == 0) return 0;
+    if (SideValid(side) && SightEverSeen(cx, cy) == 0) return 0;
     return 1;
 }
 

@@ -68,6 +68,7 @@ int  TransitRefundFlight(int32_t side, int32_t building, int32_t destination);
 
 // Side 8 skips the visibility test; simulation code always passes 8.
 int  FootprintIsFree(int x, int y, int buildingType, int side);
+int  FootprintCellIsFree(int cx, int cy, int side);   // one wrapped cell of the test above
 void FootprintClear(int x, int y, int buildingType);
 void FootprintSet(int x, int y, int buildingType);
 int  BuildingServesUnitType(int buildingType, int unitType);

@@ -444,7 +444,9 @@ int PlatSettingsOpen() {
     fclose(f);
     sSettingsCount = 0;
     ByteReader r = RdOpen(buf, got);
+    int lineNo = 0, bad = 0;
     while (RdLeft(&r) > 0) {
+        lineNo++;
         char line[SETTINGS_KEY + SETTINGS_VALUE + 2];
         size_t n = 0;
         while (RdLeft(&r) > 0) {
@@ -454,11 +456,16 @@ int PlatSettingsOpen() {
         }
         line[n] = 0;
         char* eq = strchr(line, '=');
-        if (!eq || line[0] == '#' || line[0] == ';') continue;
-        *eq = 0;
+        if (line[0] == '#' || line[0] == ';') continue;
+        if (eq) *eq = 0;
         Trim(line);
-        Trim(eq + 1);
-        if (!line[0] || strlen(line) >= SETTINGS_KEY || sSettingsCount >= SETTINGS_MAX) continue;
+        if (eq) Trim(eq + 1);
+        if (!eq && !line[0]) continue;   // a blank line
+        if (!eq || !line[0] || strlen(line) >= SETTINGS_KEY || sSettingsCount >= SETTINGS_MAX) {
+            // A damaged line is left out, and said: its setting keeps its default.
+            if (++bad <= 4) fprintf(stderr, "velmora: velmora.cfg line %d is not a setting (name=value), ignored\n", lineNo);
+            continue;
+        }
         snprintf(sSettings[sSettingsCount].key, SETTINGS_KEY, "%s", line);
         snprintf(sSettings[sSettingsCount].value, SETTINGS_VALUE, "%s", eq + 1);
         sSettingsCount++;

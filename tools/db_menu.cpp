@@ -44,13 +44,24 @@ DbCanvas Space(int w, int h, uint32_t seed, uint16_t top, uint16_t bottom) {
     return c;
 }
 
-// The main menu's entries: their words, places and sizes (the screen's item table).
-struct Entry { const char* words; int x, y, w, h; };
+// The main menu's entries: their words, places and sizes (the screen's item table), and the
+// hot key's letter in the words, underlined so the picture tells the key.
+struct Entry { const char* words; int x, y, w, h; char key; };
 const Entry kEntries[7] = {
-    {"NEW GAME", 4, 137, 219, 30}, {"TUTORIAL", 4, 177, 219, 30}, {"LOAD GAME", 4, 217, 219, 30},
-    {"INTRO", 4, 98, 219, 30},     {"CREDITS", 4, 257, 219, 30}, {"QUIT", 3, 298, 219, 30},
-    {"NETWORK GAME", 2, 348, 230, 54},
+    {"NEW GAME", 4, 137, 219, 30, 'G'}, {"TUTORIAL", 4, 177, 219, 30, 'T'}, {"LOAD GAME", 4, 217, 219, 30, 'L'},
+    {"INTRO", 4, 98, 219, 30, 'I'},     {"CREDITS", 4, 257, 219, 30, 'C'}, {"QUIT", 3, 298, 219, 30, 'Q'},
+    {"NETWORK GAME", 2, 348, 230, 54, 'N'},
 };
+
+// A line under the letter key of words drawn centred on cx at y (scale 2).
+void KeyUnderline(DbCanvas& c, int cx, int y, const char* words, char key, uint16_t colour) {
+    const char* at = key ? strchr(words, key) : nullptr;
+    if (!at) return;
+    std::string before(words, size_t(at - words));
+    char one[2] = {key, 0};
+    int x0 = cx - DbTextWidth(words, 2) / 2 + (before.empty() ? 0 : DbTextWidth(before.c_str(), 2) + 2);
+    DbCanvasRect(c, x0, y + 16, DbTextWidth(one, 2), 2, colour);
+}
 
 DbCanvas MainBackground() {
     DbCanvas c = Space(640, 480, 23, DbRgb(2, 4, 30), DbRgb(30, 8, 40));
@@ -60,8 +71,10 @@ DbCanvas MainBackground() {
     DbCanvasFrame(c, 0, 90, 236, 316, 2, DbRgb(200, 170, 60));
     TextCentred(c, 430, 36, "VELMORA", 6, DbRgb(250, 210, 80));
     TextCentred(c, 430, 96, "HUMANS AGAINST ALIENS", 2, DbRgb(200, 220, 255));
-    for (const Entry& e : kEntries)
+    for (const Entry& e : kEntries) {
         TextCentred(c, e.x + e.w / 2, e.y + (e.h - 14) / 2, e.words, 2, DbRgb(120, 170, 120));
+        KeyUnderline(c, e.x + e.w / 2, e.y + (e.h - 14) / 2, e.words, e.key, DbRgb(120, 170, 120));
+    }
     return c;
 }
 
@@ -70,7 +83,11 @@ DbCanvas Hover(const char* words, int w, int h) {
     DbCanvas c = DbCanvasNew(w, h, 0);
     DbCanvasGradient(c, 0, 0, w, h, DbRgb(40, 90, 40), DbRgb(10, 40, 10));
     DbCanvasFrame(c, 0, 0, w, h, 2, DbRgb(216, 248, 87));
-    if (words) TextCentred(c, w / 2, (h - 14) / 2, words, 2, DbRgb(255, 255, 160));
+    if (words) {
+        TextCentred(c, w / 2, (h - 14) / 2, words, 2, DbRgb(255, 255, 160));
+        for (const Entry& e : kEntries)
+            if (strcmp(e.words, words) == 0) KeyUnderline(c, w / 2, (h - 14) / 2, words, e.key, DbRgb(255, 255, 160));
+    }
     return c;
 }
 

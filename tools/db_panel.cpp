@@ -135,6 +135,12 @@ DbBytes DbPanelPicture(int slot, const char* name) {
         DbCanvasRect(c, l.w - 1, 0, 1, l.h, l.frame);
         if (slot == 53) DbCanvasRect(c, 0, 0, l.w, 1, l.frame);
         if (slot == 52) DbCanvasRect(c, 0, l.h - 1, l.w, 1, l.frame);
+    } else if (slot >= 66 && slot <= 68) {
+        // The status bar's left piece and the right pieces of the wider screens join into one
+        // strip: no edge between them (at 640 the panel's own frame closes the left piece).
+        DbCanvasRect(c, 0, 0, l.w, 1, l.frame);
+        DbCanvasRect(c, 0, l.h - 1, l.w, 1, l.frame);
+        DbCanvasRect(c, slot == 66 ? 0 : l.w - 1, 0, 1, l.h, l.frame);
     } else if (l.h >= 6 && l.w >= 6) {
         DbCanvasFrame(c, 0, 0, l.w, l.h, 1, l.frame);
     }

@@ -5,6 +5,7 @@
 #include "engine/sound.h"
 #include "engine/tiles.h"
 #include "engine/display.h"
+#include "platform/plat.h"
 
 // Row callback codes.
 enum { RF_TRAINING, RF_DOCK, RF_RESEARCH, RF_SELECTION, RF_UNGROUPED, RF_GROUP_MEMBER, RF_BUILD_TYPE, RF_BUILDING };
@@ -116,6 +117,7 @@ int PanelListScrollStep(int list) {
     if (done) {
         gPanelCursor = 0;
         gPanelGlideTime = 0;
+        PlatTrace("panel_list_first", list * 100 + b.firstRow);
     } else {
         gPanelCursor = b.offset < 0 ? 15 : 14;
     }

@@ -10,9 +10,11 @@
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "engine/tiles.h"
+#include "objects/economy.h"
 #include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "world/map.h"
+#include "world/session.h"
 
 enum { PLACEMENT_MARKS = 101 };
 
@@ -77,7 +79,9 @@ void DrawProjectiles() {
 static int MarkCell(int cx, int cy) {
     cx &= gCellMaskX;
     cy &= gCellMaskY;
-    int blocked = gPassability[MapIndex(cx, cy)] == 0 || MapCellAt(cx, cy).occupant != 0;
+    // The same test the placing makes, so no cell shows free where the click is refused
+    // (a footprint's other cells, an unexplored cell).
+    int blocked = !FootprintCellIsFree(cx, cy, gLocalSide);
     if (sMarkCount < PLACEMENT_MARKS) sMarks[sMarkCount++] = {uint16_t(cx * 32), uint16_t(cy * 32), gPlacementMarkers[blocked ? 0 : 1]};
     return blocked;
 }

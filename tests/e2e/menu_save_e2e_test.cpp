@@ -146,3 +146,34 @@ TEST(MenuSaveE2e, DamagedSaveIsRefusedWithItsReason) {
     fclose(f);
     EXPECT_EQ(back, junk);
 }
+
+// Keys typed as soon as the save screen opens reach the name field, and the first of them
+// takes the place of the offered name (the newest save's) instead of adding to it.
+TEST(MenuSaveE2e, KeysTypedAtOnceReachTheNameAndReplaceTheOfferedName) {
+    ProgRun run("menu_save_typed");
+    run.Script("@state=3+5 key Escape");            // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");
+    run.Script("@state=3+60 key Escape");           // the new-game film
+    run.Script("@state=2+20 key F10");
+    const char* const kNames[2] = {"good", "best"};
+    for (int n = 0; n < 2; n++) {
+        std::string menu = "@ingame_menu=" + std::to_string(n + 1);
+        run.Script(menu + "+8 key S");
+        for (int k = 0; k < 4; k++) run.Script(menu + "+" + std::to_string(9 + k) + " key " + std::string(1, char(kNames[n][k] - 32)));
+        run.Script(menu + "+18 key Return");
+        run.Script(menu + "+30 key F10");           // back in the battle: the menu again
+    }
+    run.Script("@ingame_menu=3+5 key Q");
+    run.Script("@ingame_menu=3+9 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");
+    run.Frames("none");
+    run.TimeoutMs(60000);
+    ProgResult r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.Values("save_digest").size(), 2u) << r.stderrText;   // two saves written
+    EXPECT_TRUE(run.DataExists("save/good.sav")) << "the first typed key was lost";
+    EXPECT_TRUE(run.DataExists("save/best.sav")) << "the typed name did not replace the offered one";
+    EXPECT_FALSE(run.DataExists("save/goodbest.sav"));
+}

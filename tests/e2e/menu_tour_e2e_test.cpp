@@ -142,3 +142,28 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     EXPECT_FALSE(r2.HasKey("first_intro")) << "the intro played again";
     EXPECT_TRUE(r2.Has("quit_program", 1));
 }
+
+// A language the data's labels are not in (Lang=DE over the English demo) keeps the hot keys
+// the labels show, and says so; an unknown language and a damaged line say so too.
+TEST(MenuTourE2e, ALanguageTheLabelsAreNotInKeepsTheirHotKeys) {
+    struct Case { const char* cfg; const char* warning; };
+    const Case kCases[] = {
+        {"SrcPath=.\nLang=DE\n", "the labels are in another language"},
+        {"SrcPath=.\nLang=XX\n\x01\x02garbage\n", "Lang=XX in velmora.cfg is not a known language"},
+    };
+    for (const Case& c : kCases) {
+        ProgRun run("menu_lang");
+        run.WriteData("velmora.cfg", c.cfg);
+        run.Script("@state=3+5 key Escape");          // the intro film
+        run.Script("@state=3+40 key G");              // new game, by the English label's letter
+        run.Script("@race_screen=1+10 key Escape");   // back to the main menu
+        run.Script("@race_screen=1+40 key Q");
+        run.Script("@race_screen=1+44 key Y");
+        run.Frames("none");
+        run.TimeoutMs(60000);
+        ProgResult r = run.Run();
+        EXPECT_EQ(r.exitCode, 0) << c.cfg << r.stderrText;
+        EXPECT_TRUE(r.Has("race_screen", 1)) << c.cfg << "G did not open the new game";
+        EXPECT_NE(r.stderrText.find(c.warning), std::string::npos) << c.cfg << r.stderrText;
+    }
+}

@@ -356,9 +356,11 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     Click(&run, held, 30, vw + 120, 210);
     Click(&run, held, 40, vw + 50, row(9));
     run.Script(held + "+52 shot base_depot.ppm");
-    // The mine (past the list's visible rows): picked on the map, where the loaded view shows
-    // its picture (cells 9 and 10 right of the base's corner, on the base's first rows).
-    Click(&run, held, 54, 766, 350);
+    // The mine, the eleventh row, past the ten the list shows: the list scrolled one row with
+    // its down arrow, then its last visible row.
+    Click(&run, held, 54, vw + 120, 210);
+    Click(&run, held, 64, vw + 40, 236);
+    Click(&run, "@panel_list_first=701", 2, vw + 50, row(9));
     run.Script("@panel_page=15+12 shot base_mine.ppm");
     // The units: all in the view boxed, group 1 assigned with the right button, one row kept.
     held = "@panel_page=15";

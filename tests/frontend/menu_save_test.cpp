@@ -126,6 +126,48 @@ TEST(MenuSave, NameFieldKeys) {
     gMenuActivated = nullptr;
 }
 
+// The name a row offers goes at the first key that writes; a key that moves the caret keeps
+// it for editing. Each row: the keys pressed into a freshly offered "good", then the text.
+TEST(MenuSave, AnOfferedNameIsReplacedByTheFirstKeyTyped) {
+    struct { std::vector<int> scans; const char* after; } kCases[] = {
+        {{0x30, 0x12}, "be"},                    // typed: the offer goes, the keys stay
+        {{14}, ""},                              // Backspace clears it whole
+        {{211, 0x30}, "b"},                      // so does Delete, then typing goes on
+        {{207, 0x30}, "goodb"},                  // End first: the name is kept and edited
+        {{203, 14}, "god"},                      // left, Backspace: an ordinary edit
+    };
+    for (const auto& c : kCases) {
+        EditFieldOffer(&gSaveNameItem, u"good");
+        gMenuActivated = &gSaveNameItem;
+        InputFlush();
+        for (int s : c.scans) PushKey(s & 0x7F, s >= 128);
+        EditFieldInput();
+        EXPECT_EQ(FieldText(), c.after);
+    }
+    // Escape puts the offer back.
+    EditFieldOffer(&gSaveNameItem, u"good");
+    InputFlush();
+    PushKey(0x30);
+    PushKey(1);
+    EXPECT_EQ(EditFieldInput(), 1);
+    EXPECT_EQ(FieldText(), "good");
+    // Up or Down offers the new row's name the same way.
+    std::string dir = SaveDirFresh("menu-save-offer");
+    Touch(dir + "/one.sav", 30);
+    Touch(dir + "/two.sav", 20);
+    gSaveList.selected = 0;
+    ASSERT_EQ(SaveListFill(), 2);
+    gMenuActivated = &gSaveNameItem;
+    InputFlush();
+    PushKey(0x50, true);                 // Down: "one"
+    EXPECT_EQ(EditFieldInput(), 1);
+    gMenuActivated = &gSaveNameItem;
+    PushKey(0x30);
+    EditFieldInput();
+    EXPECT_EQ(FieldText(), "b");
+    gMenuActivated = nullptr;
+}
+
 TEST(MenuSave, UpOrDownInTheFieldWalksTheList) {
     std::string dir = SaveDirFresh("menu-save-walk");
     Touch(dir + "/one.sav", 30);

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <cstdio>
+
 #include "platform/plat.h"
 #include "platform/plat_input.h"
+#include "platform/plat_local.h"
 
 namespace {
 
@@ -20,6 +24,20 @@ std::vector<unsigned> CharsOf(const char* utf8) {
 }
 
 }  // namespace
+
+// The system's text event reaches the same path: a pasted word gives all its letters.
+TEST(PlatText, TheTextEventGivesEveryCharacter) {
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {}
+    SDL_Event ev = {};
+    ev.type = SDL_TEXTINPUT;
+    snprintf(ev.text.text, sizeof ev.text.text, "%s", "ARMY \xC3\xA9");
+    PlatInputOnEvent(&ev);
+    std::vector<unsigned> got;
+    while (PlatPeekMessage(&m))
+        if (m.message == WM_CHAR) got.push_back(unsigned(m.wParam));
+    EXPECT_EQ(got, (std::vector<unsigned>{'A', 'R', 'M', 'Y', ' ', 0xE9}));
+}
 
 TEST(PlatText, OneCharacterPerCodePointTheTextHolds) {
     struct { const char* text; std::vector<unsigned> chars; } cases[] = {

@@ -91,8 +91,15 @@ TEST(PlatSettings, MissingFileIsTheMissingKeyCaseAndTheLanguageCanBeOverridden) 
     EXPECT_EQ(PlatSettingsRead("SrcPath", v, sizeof v), -1);
     EXPECT_STREQ(v, "keep");
 
-    Put("VELMORA.CFG", "# comment\r\n SrcPath = /media/cd \r\nlang=DE\nbroken line\n=x\n");
+    Put("VELMORA.CFG", "# comment\r\n SrcPath = /media/cd \r\nlang=DE\nbroken line\n=x\n \r\n");
+    testing::internal::CaptureStderr();
     ASSERT_EQ(PlatSettingsOpen(), 0);
+    // The damaged lines are named; comments and blank lines are not.
+    std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warned.find("line 4 "), std::string::npos) << warned;
+    EXPECT_NE(warned.find("line 5 "), std::string::npos) << warned;
+    EXPECT_EQ(warned.find("line 1 "), std::string::npos) << warned;
+    EXPECT_EQ(warned.find("line 6 "), std::string::npos) << warned;
     ASSERT_EQ(PlatSettingsRead("SrcPath", v, sizeof v), 1);
     EXPECT_STREQ(v, "/media/cd");
     ASSERT_EQ(PlatSettingsRead("Lang", v, sizeof v), 1);
