@@ -100,7 +100,9 @@ public:
 
     ProgResult Run();
     bool Start();
-    bool WaitTrace(const char* key, long value, int ms = 30000);   // false on time-out or exit
+    // False on time-out or exit. The limit only matters when the program never gets there, so
+    // it leaves room for a machine running many tests at once.
+    bool WaitTrace(const char* key, long value, int ms = 60000);
     void Signal(int sig);
     ProgResult Wait();
     ProgResult TraceNow() const;   // the trace so far (for a running program)
@@ -111,7 +113,9 @@ private:
     std::vector<std::string> script_;
     std::vector<std::pair<std::string, std::string>> env_;
     std::string frames_;
-    int timeoutMs_ = 60000;
+    // Generous: a run that ends by its script never waits for it, and a loaded machine can take
+    // several times as long as an idle one.
+    int timeoutMs_ = 120000;
     pid_t pid_ = -1;
 };
 
