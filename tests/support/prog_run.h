@@ -10,6 +10,9 @@
 //   EXPECT_TRUE(r.Has("state", 3));          // the trace: what the program did, paint by paint
 //   EXPECT_TRUE(run.DataExists("setup.dat"));
 //
+// When the test has failed by the end of a run, the run's folder is kept and the end of its trace
+// printed to stderr.
+//
 // For two programs at once: run.Start(), then run.WaitTrace("state", 3) to wait until it got
 // there, run.Signal(SIGTERM) (a clean close), and run.Wait() for the result.
 //
