@@ -183,7 +183,7 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;

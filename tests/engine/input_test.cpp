@@ -259,6 +259,43 @@ TEST_F(Input, HeldPointerSumsMotion)
     EXPECT_EQ(gMousePrevX, 250);
 }
 
+// The frames read the buttons' state once each: a press and its release between two frames
+// still show as one frame held, a press held over frames is not cut short, and a button that
+// stays down while the other clicks stays down.
+TEST_F(Input, AClickBetweenTwoFramesIsHeldForOneFrame)
+{
+    auto send = [](uint32_t msg) {
+        PlatMsg m{msg, 0, intptr_t(100 | 80 << 16), 0};
+        InputOnMessage(&m);
+    };
+    MousePoll();
+    ASSERT_EQ(MouseButtons(), 0);
+    send(WM_LBUTTONDOWN);
+    send(WM_LBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 1) << "the click is seen";
+    EXPECT_EQ(gMouseX, 100);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0) << "and released at the next frame";
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0);
+
+    send(WM_RBUTTONDOWN);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2) << "a held press stays";
+    send(WM_LBUTTONDOWN);
+    send(WM_LBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 3);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2) << "the left click ends, the right button is still down";
+    send(WM_RBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0) << "a release of a press seen earlier is not delayed";
+}
+
 TEST_F(Input, PostedWindowMessagesFeedTheMessagePath)
 {
     PlatMsg m;
