@@ -92,7 +92,7 @@ static const char* const kTutorialScript =
     "Reakcje:\r\n"
     "  exist: KOSZARYz\r\n"
     "6 The attack\r\n"
-    "Tekst: \"The enemy has found you! Click the training camp, train a marine squad with + and send it against the intruder with a right click.\"\r\n"
+    "Tekst: \"The enemy has found you! Train a marine squad at the training camp with +, let it out of the barracks with RELEASE and send it against the intruder with a right click.\"\r\n"
     "Panel:\r\n"
     "  bld_limit: NONE\r\n"
     "Komenda: ai_attack:\r\n"
