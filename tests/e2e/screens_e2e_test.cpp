@@ -248,7 +248,7 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, false, false);
     ASSERT_TRUE(r.Has("tutorial", 1)) << r.stderrText;
-    EXPECT_TRUE(r.Has("tutorial_steps", 3));
+    EXPECT_TRUE(r.Has("tutorial_steps", 7));
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
     EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
     EXPECT_TRUE(r.Has("tutorial_build_limit", 23)) << "step 2 did not hold the build list to power plants";
