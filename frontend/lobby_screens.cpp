@@ -146,9 +146,12 @@ static int FieldCap() {
 }
 
 extern MenuItem sLsField;
+// A name from the list (or the one last used) is offered: the first character typed replaces it.
 static void FieldSet(const char* text) {
     sNameEdit.capacity = FieldCap();
-    EditFieldSetAnsi(&sLsField, text);
+    char16_t w[64];
+    AnsiToWide(w, 64, text ? text : "");
+    EditFieldOffer(&sLsField, w);
 }
 
 // An 8-bit line with colour codes broken at spaces into rows of at most width pixels (the
@@ -338,6 +341,7 @@ extern MenuScreen LobbyListScreen;
 static int OpenSetup();
 static int JoinWait();
 static int GameListShow();
+static int JoinListShow();
 
 static int ListOk() {
     if (sListMode == LIST_MAPS) {
@@ -393,20 +397,14 @@ static int ListOk() {
         ListShow(LIST_MAPS);
         return 1;
     }
-    // An address: the join is answered in the frames that follow.
+    // An address: the games there are listed first (the join list), and the join takes the row.
     snprintf(gLobbyAddress, sizeof gLobbyAddress, "%s", sNameText);
     SetupSave();
-    NetTransportSetName(gPlayerName);
-    if (NetTransportJoinAddress(gLobbyAddress) < 0) {
-        fprintf(stderr, "velmora: the address \"%s\" cannot be joined\n", gLobbyAddress);
+    if (NetTransportSetAddress(gLobbyAddress) < 0) {
+        fprintf(stderr, "velmora: the address \"%s\" cannot be used\n", gLobbyAddress);
         return LobbyError(778);
     }
-    gLobbyBrowseMode = 0;
-    sJoinWithMap = 0;
-    sJoinStart = PlatTicks();
-    StatusSet(600);
-    gMenuScreenHook = JoinWait;
-    return 1;
+    return JoinListShow();
 }
 
 // The lobby's screens slide in and out as the menus' panels do (a drawn screen only).
@@ -484,16 +482,25 @@ static void BrowseDetails() {
 }
 
 // One search: at most 2000 ms, until a session of this program's map record answered.
+// In the join list (browse mode 0) the search asks the typed address alone and ends at the
+// first game listed; a failed search there ends the lobby (781).
 static void BrowseRun() {
     sBrowseCount = 0;
-    if (NetTransportPrepare(1) < 0 || NetTransportSelect(0) < 0 || NetTransportSetAddress(nullptr) < 0) {
+    bool atAddress = gLobbyBrowseMode == 0;
+    if (NetTransportPrepare(1) < 0 || NetTransportSelect(0) < 0 ||
+        NetTransportSetAddress(atAddress ? gLobbyAddress : nullptr) < 0) {
+        if (atAddress) { LobbyError(781); return; }
         StatusSet(781);
         return;
     }
     uint32_t start = PlatTicks();
     for (;;) {
         int n = NetTransportEnumSessions();
-        if (n < 0) break;
+        if (n < 0) {
+            if (atAddress) { LobbyError(781); return; }
+            break;
+        }
+        if (atAddress && n > 0) break;
         bool found = false;
         for (uint32_t i = 0; i < gNetSessionList.count; i++) {
             LobbyMapInfo m;
@@ -533,8 +540,8 @@ static void BrowseRun() {
         BrowseDetails();
     }
     BrowseFill();
-    StatusSet(700);
-    PlatTrace("lobby_browse", sBrowseCount);
+    StatusSet(atAddress ? 702 : 700);
+    PlatTrace(atAddress ? "lobby_joinlist" : "lobby_browse", sBrowseCount);
 }
 
 // The frame hook: the first call only shows that a search runs, so the screen is drawn first.
@@ -582,7 +589,7 @@ static int GameJoin() {
     if (sBrowseSelected < 0 || sBrowseSelected >= sBrowseCount) return LobbyError(784);
     int32_t id = sBrowseRows[sBrowseSelected].sessionId;
     if (NetTransportPrepare(1) < 0 || NetTransportSelect(0) < 0) return LobbyError(779);
-    NetTransportSetAddress(nullptr);
+    NetTransportSetAddress(gLobbyBrowseMode == 0 ? gLobbyAddress : nullptr);
     uint32_t start = PlatTicks();
     int index = -1;
     while (index < 0 && PlatTicks() - start <= 2000) {
@@ -598,7 +605,6 @@ static int GameJoin() {
     if (LobbyMapRecordCheck(&sChosenMap)) return LobbyError(783);
     NetTransportSetName(gPlayerName);
     if (NetTransportJoin(index) < 0) return LobbyError(784);
-    gLobbyBrowseMode = -1;
     sJoinStart = PlatTicks();
     sJoinWithMap = 1;
     StatusSet(600);
@@ -617,6 +623,8 @@ static int GameAddress() {
     return 1;
 }
 static int GameBack() {
+    // The join list goes back to the game list, the game list to the main menu.
+    if (gLobbyBrowseMode == 0) return GameListShow();
     NetTransportShutdown();
     return QuitToMainMenu();
 }
@@ -635,10 +643,12 @@ static MenuItem* sGlItems[] = {&sGlTitle, &sGlListItem, &sLsUp, &sLsBar, &sLsDow
                                &sGlAddress, &sGlBack, nullptr};
 MenuScreen LobbyGameListScreen = {sGlItems, -1, {&sBack, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 
-static int GameListShow() {
+// The game list (browse mode -1: the LAN) or the join list (0: the games at the typed address).
+static int GamesShow(int mode) {
     NetTransportShutdown();
-    gLobbyBrowseMode = -1;
+    gLobbyBrowseMode = mode;
     TitleSet(601);
+    if (mode == 0) AnsiToWide(sTitle, 80, gLobbyAddress);   // the join list: the address asked
     sGlBack.text = GameText(610);
     sGlRefresh.text = GameText(632);
     sGlJoin.text = GameText(633);
@@ -655,6 +665,8 @@ static int GameListShow() {
     PlatTrace("lobby_games", 1);
     return 1;
 }
+static int GameListShow() { return GamesShow(-1); }
+static int JoinListShow() { return GamesShow(0); }
 
 // ---- The error box ----
 
@@ -871,7 +883,7 @@ static int SetupLeave() {
     LobbyLeave(&gLobby);
     NetTransportShutdown();
     Slide(1);
-    return GameListShow();
+    return gLobbyBrowseMode == 0 && !gLobby.isHost ? JoinListShow() : GameListShow();
 }
 
 // Enters the game: the countdown is over.

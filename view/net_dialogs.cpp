@@ -27,7 +27,9 @@ void CountdownTextUpdate() {
 }
 
 void WaitDialogOpen(int player) {
-    gWaitButton = -1;
+    // The game shows the banner again every frame of a wait, while the drop button is read
+    // once a second: a press stands until then unless another player is awaited.
+    if (player != gWaitPlayer) gWaitButton = -1;
     gWaitPlayer = player;
     CountdownTextUpdate();
     int32_t id = player >= 0 && player < 8 ? gPlayers[player].netId : -1;

@@ -78,6 +78,7 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     for (int i = 0; i < 32; i++) b.Script("@lobby_games=1+" + std::to_string(8 + i) + " key Backspace");
     TypeText(&b, "@lobby_games=1", 45, "127.0.0.1:" + std::to_string(port));
     b.Script("@lobby_games=1+110 key Return");
+    b.Script("@lobby_joinlist=1+5 key J");              // A's game, found at the address
     // B, joined and holding the map: a chat line.
     TypeText(&b, "@lobby_map=1", 5, "hi");
     b.Script("@lobby_map=1+12 key Return");
@@ -101,6 +102,7 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     };
     EXPECT_EQ(ra.exitCode, 0) << dump("A", ra);
     EXPECT_EQ(rb.exitCode, 0) << dump("B", rb);
+    EXPECT_TRUE(rb.Has("lobby_joinlist", 1)) << dump("B", rb);   // the games at the typed address
     EXPECT_TRUE(rb.Has("lobby_joined", 2)) << dump("B", rb);
     EXPECT_TRUE(rb.Has("lobby_map", 1)) << dump("B", rb);   // the download completed
     EXPECT_TRUE(ra.Has("lobby_lines", 2)) << dump("A", ra);   // the join notice and B's line
@@ -178,6 +180,7 @@ void ScriptJoin(ProgRun* run, int port) {
     for (int i = 0; i < 32; i++) run->Script("@lobby_games=1+" + std::to_string(8 + i) + " key Backspace");
     TypeText(run, "@lobby_games=1", 45, "127.0.0.1:" + std::to_string(port));
     run->Script("@lobby_games=1+110 key Return");
+    run->Script("@lobby_joinlist=1+5 key J");
 }
 
 // The setup screen's type selector of a place, in window pixels (the lobby's screens are laid

@@ -80,10 +80,20 @@ TEST_F(NetDialogs, WaitStartsOverDropAnswersTheNextCallAndState4Stays) {
     EXPECT_EQ(gNetCountdown, 60);
     EXPECT_EQ(gNetWaitTime, 1.0);
     CountdownDrop();
+    WaitDialogOpen(2);                                  // the next frames of the wait show it again
+    WaitDialogOpen(2);
     EXPECT_EQ(CountdownDialog(), 2);                    // the awaited side, and the dialog closes
     EXPECT_EQ(gMenuHead, nullptr);
     EXPECT_EQ(gGameState, GS_GAME);
     EXPECT_EQ(CountdownDialog() >= 0 ? 1 : 0, 0);       // pressed once only
+    WaitDialogClose();
+    // A press for one player does not drop another who is awaited next.
+    WaitDialogOpen(2);
+    CountdownDialog();
+    CountdownDrop();
+    WaitDialogClose();
+    WaitDialogOpen(1);
+    EXPECT_EQ(CountdownDialog(), -1);
     WaitDialogClose();
 
     // An encyclopaedia page open over the battle (state 4) stays so.
