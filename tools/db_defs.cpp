@@ -239,7 +239,7 @@ const KnownText kKnownTexts[] = {
     {60, "Power is critical"}, {61, "Power is sufficient"},
     {73, "Ore"}, {74, "Crystal"}, {75, "Gas"}, {76, "Plasma"},
     {80, "Ungrouped"}, {83, "Produced"}, {84, "Used"}, {86, "Ore"}, {87, "Crystal"},
-    {88, "Gas"}, {89, "Plasma"}, {90, "Not yet reachable"}, {92, "Attack in"}, {93, "Quiet"},
+    {88, "Gas"}, {89, "Plasma"}, {90, "Not yet conquered"}, {92, "Attack in"}, {93, "Quiet"},
     {94, "current planet"}, {4, "Our base is destroyed"}, {98, "Message"},
     {105, "The colony lander is lost"},
     {115, "Our units are under attack"}, {116, "Construction complete"}, {118, "Unit ready"},
