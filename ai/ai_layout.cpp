@@ -97,6 +97,23 @@ void AiApplyBaseLayout(int s, const AiBaseLayout* l) {
     p.reserved65600 = 1;
 }
 
+int AiLayoutFitsBase(int s, const AiBaseLayout* l) {
+    if (s < 0 || s >= AI_SIDES || s >= SIDES || !l) return 0;
+    const int base = gAiPlayers[s].typeIds[0];
+    int named = 0;
+    for (int i = 0; i < l->nBuildings; i++) {
+        if (l->buildings[i].type != base) continue;
+        named = 1;
+        for (int slot = 1; slot < SIDE_SLOTS; slot++) {
+            const Building& b = gBuildings[s][slot];
+            if (b.type != base || b.hitPoints <= 0) continue;
+            // The layout keeps the start cell, the building its corner: a base's size apart.
+            if (TorusDistSq(b.cellX, b.cellY, l->buildings[i].x, l->buildings[i].y) <= 2 * 3 * 3) return 1;
+        }
+    }
+    return !named && l->skipped == 0;   // a base left out as off this map: not this map's
+}
+
 void AiLoadBaseLayout(int s, const char* name) {
     if (s < 0 || s >= AI_SIDES || s >= SIDES || !name) return;
     if (gAiPlayers[s].reserved65600 == 1) return;
@@ -112,6 +129,7 @@ void AiLoadBaseLayout(int s, const char* name) {
         fprintf(stderr, "%s: base layout refused: %s\n", name, why ? why : "damaged");
         return;
     }
+    if (!AiLayoutFitsBase(s, &layout)) return;          // another map's: the opening list builds
     if (layout.skipped)
         fprintf(stderr, "%s: %d base layout entries with a bad type or cell skipped\n", name, int(layout.skipped));
     AiApplyBaseLayout(s, &layout);

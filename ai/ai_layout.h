@@ -22,3 +22,7 @@ int  AiParseBaseLayout(const void* data, size_t size, int race, AiBaseLayout* ou
 // Lays the parsed layout out for the side: requests created at once, mine sites reserved,
 // the units created; marks the side's layout as loaded.
 void AiApplyBaseLayout(int side, const AiBaseLayout* layout);
+// 1 when the layout's base entry (if it has one) lies at one of the side's standing bases:
+// every map of the network planet shares its layout names, and a layout made for another
+// map's start would be laid out at the wrong places.
+int  AiLayoutFitsBase(int side, const AiBaseLayout* layout);

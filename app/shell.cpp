@@ -371,6 +371,10 @@ int AppDispatchFrame() {
 static void ShellTrace() {
     PlatTrace("state", gGameState);
     PlatTrace("loadstep", gLoadStep);
+    // The computer sides' strategy steps so far: whether they play on (after an assault, a load).
+    int32_t steps = 0;
+    for (int s = 0; s < AI_SIDES; s++) steps += gAiStepCounts[s][0];
+    PlatTrace("ai_strategy_steps", steps);
 }
 
 void MainWndOnPaint() {

@@ -117,3 +117,33 @@ TEST_F(AiLayout, OpeningEntriesSitesAndUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout is laid out only at the start it was made for: its base entry at the side's
+// standing base (the start cell against the building's corner), not on another map that
+// shares the network planet's layout names, nor when the base entry fell off the map.
+TEST_F(AiLayout, FitsOnlyTheSidesOwnBase) {
+    gBuildings[0][1].type = 1;
+    gBuildings[0][1].hitPoints = 100;
+    gBuildings[0][1].cellX = 19;
+    gBuildings[0][1].cellY = 19;
+    struct { std::vector<AiLayoutEntry> b; int fits; } rows[] = {
+        {{{1, 20, 20}, {2, 25, 20}}, 1},     // the base one cell off its corner
+        {{{1, 19, 19}}, 1},
+        {{{1, 50, 40}, {2, 45, 40}}, 0},     // another map's start
+        {{{2, 25, 20}}, 1},                  // names no base: taken as it is
+        {{{1, 200, 20}, {2, 25, 20}}, 0},    // its base off this 64 x 64 map
+    };
+    for (auto& r : rows) {
+        auto f = File(r.b, {});
+        ASSERT_EQ(AiParseBaseLayout(f.data(), f.size(), 1, &l, nullptr), 1);
+        EXPECT_EQ(AiLayoutFitsBase(0, &l), r.fits) << r.b[0].x << "," << r.b[0].y;
+    }
+    gBuildings[0][1].hitPoints = 0;                        // a ruin is no standing base
+    auto f = File({{1, 20, 20}}, {});
+    ASSERT_EQ(AiParseBaseLayout(f.data(), f.size(), 1, &l, nullptr), 1);
+    EXPECT_EQ(AiLayoutFitsBase(0, &l), 0);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -23,7 +25,10 @@
 #include "world/map.h"
 #include "world/orders.h"
 #include "world/rules.h"
+#include "world/loop.h"
+#include "world/save.h"
 #include "world/session.h"
+#include "tests/support/test_data_dir.h"
 
 namespace {
 
@@ -277,3 +282,152 @@ TEST(AiE2e, DuelOfTwoComputerSidesInTheProgramToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A campaign battle with the computer player on: side 1 has set its base down by itself, and
+// a fortress of its own stands three cells east of side 0's start with two marine squads west
+// of it and the view on them (the tactical run's layout). Written as save/cpufort.sav.
+void MakeComputerFortressSave(std::string* out) {
+    std::string dir = TestDataDirMake("ai_e2e_assault");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    cfg.sides = 2;
+    cfg.computerPlayers = true;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    ASSERT_EQ(gAiPlayers[1].nActive, 1);
+    int marines = DefsFindUnit("U_H_MARINES"), fortress = DefsFindBuilding("B_A_FORTRESS");
+    ASSERT_GT(marines, 0);
+    ASSERT_GT(fortress, 0);
+    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
+    std::vector<SessionRunOrder> orders;
+    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 242, 0);
+    f.params[0] = fortress;
+    f.params[4] = (sx + 3) & gCellMaskX;
+    f.params[5] = sy & gCellMaskY;
+    orders.push_back(f);
+    gPopulation[1].free = 40;
+    SessionRunnerSteps(2, orders.data(), int(orders.size()));
+    int64_t at = 2;   // the runner's step count
+    int fort = 0;
+    for (int b = 1; b < SIDE_SLOTS; b++)
+        if (gBuildings[1][b].type == fortress) fort = b;
+    ASSERT_GT(fort, 0);
+    gBuildings[1][fort].flags |= 1;   // powered: no plant of its own nearby
+    // The computer side sets its start unit down as a base of its own.
+    int base = 0;
+    for (int step = 0; step < 3000 && !base; step++, at++) {
+        SessionRunnerSteps(1);
+        for (int b = 1; b < SIDE_SLOTS && !base; b++)
+            if (gBuildings[1][b].type && gBuildingTypes[gBuildings[1][b].type].typeClass == 6 &&
+                gBuildings[1][b].activity != 100 && gBuildings[1][b].hitPoints > 0)
+                base = b;
+    }
+    ASSERT_GT(base, 0) << "the computer side never set its base down";
+    // Saved just after one of its strategy steps: the next comes a period later, when the
+    // assault is over.
+    for (int n = gAiStepCounts[1][0], k = 0; gAiStepCounts[1][0] == n && k < 200; k++, at++) SessionRunnerSteps(1);
+    ASSERT_GT(gAiStepCounts[1][0], 0);
+    ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
+    // The squads come last, so they stand where the view's box expects them.
+    orders.clear();
+    for (int i = 0; i < 2; i++) {
+        SessionRunOrder o = SessionUnitOrder(at, 0, 0, 235, 0);
+        o.params[1] = marines;
+        o.params[4] = (sx - 1) & gCellMaskX;
+        o.params[5] = (sy + 2 * i) & gCellMaskY;
+        orders.push_back(o);
+    }
+    SessionRunnerSteps(1, orders.data(), int(orders.size()));
+    int squads = 0;
+    for (int u = 1; u < SIDE_SLOTS; u++) squads += gUnits[0][u].type == marines && gUnits[0][u].hitPoints > 0;
+    ASSERT_EQ(squads, 2);
+    gViewCellX = (sx - 5) & gCellMaskX;
+    gViewCellY = (sy - 5) & gCellMaskY;
+    ASSERT_EQ(SaveGame("cpufort"), 1) << gSaveError;
+    std::ifstream in(dir + "/save/cpufort.sav", std::ios::binary);
+    *out = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(out->size(), 1000u);
+}
+
+}  // namespace
+
+// The player's assault on a building the computer side owns, through the program: the save
+// loaded, both squads box-selected, the quick right-press on the fortress takes them inside;
+// the charge by the target destroys it, and back on the planet the computer side plays on.
+TEST(AiE2e, AssaultOnAComputerSidesFortress) {
+    std::string save;
+    MakeComputerFortressSave(&save);
+    if (HasFatalFailure()) return;
+    ProgRun run("ai_assault");
+    std::filesystem::create_directories(run.DataPath("save/temp"));
+    run.WriteData("save/cpufort.sav", save);
+    run.Script("@state=3+5 key Escape");             // the intro film
+    run.Script("@state=3+40 key G");
+    run.Script("@state=3+48 key H");                 // the human race
+    run.Script("@state=3+60 key Escape");            // the new-game film
+    run.Script("@state=2+20 key Escape");            // the in-game menu's load screen
+    run.Script("@ingame_menu=1+6 key L");
+    run.Script("@ingame_menu=1+12 key Return");      // the only save is the first row
+    run.Script("@game_loaded=1+11 move 639 479");
+    run.Script("@game_loaded=1+11 move 0 0");
+    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
+    run.Script("@game_loaded=1+14 down 100 140 left");
+    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
+    run.Script("@game_loaded=1+20 up 190 270 left");
+    MoveTo(&run, "@selected=2+4", 190, 270, 350, 250);
+    run.Script("@selected=2+7 keydown 225");
+    run.Script("@selected=2+8 down 350 250 right");
+    run.Script("@selected=2+10 up 350 250 right");
+    run.Script("@selected=2+11 keyup 225");
+    // Inside: a box round the soldiers in the entry room, a right-press past the door, the
+    // first soldier there lays the charge, and everyone runs to the exit area.
+    MoveTo(&run, "@state=6+10", 350, 250, 100, 70);
+    run.Script("@state=6+12 down 100 70 left");
+    MoveTo(&run, "@state=6+14", 100, 70, 260, 170);
+    run.Script("@state=6+17 up 260 170 left");
+    MoveTo(&run, "@state=6+19", 260, 170, 304, 372);
+    run.Script("@state=6+21 down 304 372 right");
+    run.Script("@state=6+23 up 304 372 right");
+    MoveTo(&run, "@tac_arrived=1+2", 304, 372, 304, 366);
+    run.Script("@tac_arrived=1+4 down 304 366 left");
+    run.Script("@tac_arrived=1+6 up 304 366 left");
+    MoveTo(&run, "@tac_arrived=1+8", 304, 366, 304, 440);
+    run.Script("@tac_arrived=1+14 key M");
+    MoveTo(&run, "@tac_charge=1+2", 304, 440, 40, 30);
+    run.Script("@tac_charge=1+4 down 40 30 left");
+    run.Script("@tac_charge=1+6 up 40 30 left");
+    run.Script("@tac_charge=1+8 down 40 30 left");
+    MoveTo(&run, "@tac_charge=1+10", 40, 30, 470, 470);
+    run.Script("@tac_charge=1+14 up 470 470 left");
+    MoveTo(&run, "@tac_charge=1+16", 470, 470, 80, 60);
+    run.Script("@tac_charge=1+20 down 80 60 right");
+    run.Script("@tac_charge=1+22 up 80 60 right");
+    run.Script("@tac_charge=1+24 down 80 60 right");
+    run.Script("@tac_charge=1+26 up 80 60 right");
+    // Back on the planet the game runs on until the computer side's next strategy step (the
+    // loaded battle counts them from 0), then the program quits from its menus.
+    run.Script("@tac_building=0+10 wait");
+    run.Script("@ai_strategy_steps=1+5 key Escape");
+    run.Script("@ingame_menu=2+3 key Q");
+    run.Script("@ingame_menu=2+7 key Y");
+    run.Script("@menu_return=1+10 key Q");
+    run.Script("@menu_return=1+14 key Y");
+    run.Frames("none");
+    run.TimeoutMs(150000);
+    ProgResult r = run.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
+    ASSERT_TRUE(r.Has("selected", 2)) << "the box selection takes both squads";
+    ASSERT_TRUE(r.Has("assault", 1)) << "the press on the computer side's fortress starts the assault";
+    EXPECT_TRUE(r.Has("state", 6));
+    ASSERT_TRUE(r.Has("tac_building", 0)) << "the charge destroys the fortress";
+    // The computer side plays on after the assault: its first strategy step of the loaded
+    // battle comes once the game is back.
+    long back = -1;
+    for (const ProgTraceLine* l : r.Lines("state"))
+        if (l->value == 2 && long(l->paint) >= r.FirstPaint("tac_building", 0) && back < 0) back = l->paint;
+    ASSERT_GE(back, 0) << "back in the game after the assault";
+    long first = r.FirstPaint("ai_strategy_steps", 1);
+    EXPECT_GT(first, back) << "no strategy step of the computer side after the assault";
+}
