@@ -5,6 +5,9 @@
 #include "platform/plat.h"
 #include "engine/tiles.h"
 #include "platform/plat_input.h"
+#include "platform/plat_local.h"
+#include <SDL.h>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,8 @@ TEST_F(Input, DevicePathFeedsTheSameEvents)
     MouseStop();
     MouseStart(640, 480);
     ASSERT_TRUE(PlatKeyboardExists());
+    ASSERT_FALSE(PlatMouseExists()) << "a window keeps the system pointer: no mouse device";
+    ASSERT_EQ(PlatMouseCreate(1), 0);   // the full-screen shape
     ASSERT_TRUE(PlatMouseExists());
     PlatInputKey(SDL_RCTRL, 1, 0);
     PlatInputKey(SDL_A, 1, 0);
@@ -140,6 +145,52 @@ TEST_F(Input, DevicePathFeedsTheSameEvents)
     MouseEventPop(&e);
     EXPECT_EQ(e.w[4], -120);
     EXPECT_EQ(e.w[7], -120);
+}
+
+// In a window the game's pointer is the system pointer: whatever jumps it makes, a press lands
+// where the system pointer is, with no doubling of long moves to set the two apart.
+TEST_F(Input, AWindowedPointerLandsWhereTheSystemPointerIs)
+{
+    PlatInputDevicesAllowed(1);
+    MouseStop();
+    MouseStart(640, 480);
+    ASSERT_FALSE(PlatMouseExists());
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {}
+    auto motion = [](int x, int y, int xrel, int yrel) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        ev.motion.xrel = xrel;
+        ev.motion.yrel = yrel;
+        PlatInputOnEvent(&ev);
+    };
+    struct { int x, y; } path[] = {{0, 0}, {310, 111}, {567, 326}, {20, 460}, {639, 0}, {567, 326}};
+    int px = 320, py = 240;
+    for (const auto& p : path) {
+        motion(p.x, p.y, p.x - px, p.y - py);
+        px = p.x;
+        py = p.y;
+        while (PlatPeekMessage(&m)) InputOnMessage(&m);
+        MousePoll();
+        EXPECT_EQ(gMouseX, p.x);
+        EXPECT_EQ(gMouseY, p.y);
+    }
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 567;
+    press.button.y = 326;
+    PlatInputOnEvent(&press);
+    while (PlatPeekMessage(&m)) InputOnMessage(&m);
+    InputEvent e{};
+    ASSERT_FALSE(MouseEventsEmpty());
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[1], MEV_LDOWN);
+    EXPECT_EQ(e.w[5], 567);
+    EXPECT_EQ(e.w[6], 326);
 }
 
 TEST_F(Input, RingsHold127AndDropTheRest)
