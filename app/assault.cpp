@@ -39,7 +39,9 @@ void AssaultInstallHooks() {
 }
 
 int AssaultStart(int32_t attacker, int32_t defender, int32_t building) {
-    if (gGameType != GAME_CAMPAIGN) return 0;
+    // One peer alone cannot leave the lockstep for the assault: a network game has none. The
+    // campaign, the tutorial and a lobby game alone have it.
+    if (gGameType == GAME_NET) return 0;
     if (CollectTransferUnits(attacker, defender, building) < 1) return 0;
     if (!SavePlanetState(gCurrentPlanet)) {
         MsgBarAddText(AnsiToWideTemp(gSaveError));

@@ -54,6 +54,7 @@ struct DemoUnit {
     const char* weapon;    // "" none
     const char* builtBy;   // building that makes it available
     const char* sound;
+    const char* look = "";   // a unit whose pictures it borrows ("" its own)
 };
 
 // Drawing paths of the demo types: walkers and striders carry a turret, the helicopters
@@ -85,7 +86,14 @@ const DemoUnit kUnits[] = {
     // The landing pads' ships: a pad lifts off as one and one lands as a pad.
     {"A_SHUTTLE", "Void shuttle", 21, 450, 5, 0, 0.025, 0.06, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
     {"H_SHUTTLE", "Pad shuttle", 22, 450, 5, 0, 0.025, 0.06, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
+    // The hands' planet's quick types (network games only, see kQuickBuildings): a ground
+    // type whose rockets reach aircraft and a squad, trained in seconds, in borrowed pictures.
+    {"A_QUICKGUN", "Quick skimmer", 12, 160, 6, 1, 0.025, 0.05, 3.0, 20, 0, "W_ROCKET", "A_QUICKWORKS", "SND_MOVE_VEH", "A_SKIMMER"},
+    {"H_QUICKGUN", "Quick gunner", 12, 180, 6, 1, 0.025, 0.05, 3.0, 20, 0, "W_ROCKET", "H_QUICKWORKS", "SND_MOVE_VEH", "H_TANK"},
+    {"A_QUICKSQUAD", "Quick drones", 3, 60, 5, 1, 0.04, 0.05, 3.0, 20, 0, "W_PLASMA", "A_QUICKWORKS", "SND_MOVE_INF", "A_DRONES"},
+    {"H_QUICKSQUAD", "Quick squad", 8, 60, 5, 1, 0.04, 0.05, 3.0, 20, 0, "W_RIFLE", "H_QUICKWORKS", "SND_MOVE_INF", "H_MARINES"},
 };
+static const char* LookOf(const DemoUnit& u) { return u.look[0] ? u.look : u.id; }
 
 struct DemoBuilding {
     const char* id;
@@ -136,31 +144,46 @@ const DemoBuilding kTrainingWorks[] = {
     {"AIRWORKS", "Aircraft works", 1, 2, 2, 800, 30, 10, 4, 4, 30.0, 120, 30, "ROTORS", "", 19, "TRAINING"},
 };
 
+// The hands' planet's quick types: a few seconds each, available once the base stands and only
+// where the planets' node is granted (network games; a campaign never marks it done), with no
+// role for the computer player. Written last, so every type and node before them keeps its number.
+const DemoBuilding kQuickBuildings[] = {
+    {"QUICKWORKS", "Quick works", 1, 2, 2, 500, 5, 2, 2, 4, 3.0, 20, 0, "BASE", "", 101, "TRAINING"},
+    {"QUICKDOCK", "Quick yard", 7, 3, 3, 800, 5, 0, 2, 4, 3.0, 20, 0, "BASE", "", 107, "FACTORY"},
+    {"QUICKBARRACKS", "Quick quarters", 8, 2, 2, 500, 5, 0, 2, 4, 3.0, 20, 0, "BASE", "", 108, "BARRACKS"},
+    {"QUICKTOWER", "Quick tower", 5, 1, 1, 400, 5, 1, 2, 9, 3.0, 20, 0, "BASE", "", 105, "TOWER"},
+};
+
 // What a training building makes, per race (alien, human), by its id.
 struct DemoProduction { const char* id; const char* units[2][3]; int seconds; };
 const DemoProduction kProductions[] = {
     {"VEHICLES", {{"U_A_CRAWLER", "U_A_SKIMMER", "U_A_STRIDER"}, {"U_H_ENGINEER", "U_H_TANK", "U_H_MECH"}}, 12},
     {"ROTORS", {{"U_A_HOVERER", nullptr, nullptr}, {"U_H_GUNSHIP", nullptr, nullptr}}, 14},
     {"AIRWORKS", {{"U_A_SPORER", "U_A_DART", nullptr}, {"U_H_BOMBER", "U_H_INTERCEPTOR", nullptr}}, 16},
+    {"QUICKWORKS", {{"U_A_QUICKGUN", "U_A_QUICKSQUAD", nullptr}, {"U_H_QUICKGUN", "U_H_QUICKSQUAD", nullptr}}, 1},
 };
 
 const int kMainBuildings = int(sizeof kBuildings / sizeof kBuildings[0]);
 const int kExtraCount = int(sizeof kExtraBuildings / sizeof kExtraBuildings[0]);
 const int kWorksCount = int(sizeof kTrainingWorks / sizeof kTrainingWorks[0]);
 const int kExtraFirst = 2 * kMainBuildings;                 // the types with sprites in bank 1
+const int kQuickCount = int(sizeof kQuickBuildings / sizeof kQuickBuildings[0]);
 const int kWorksFirst = kExtraFirst + 2 * kExtraCount;
-const int kBuildingTotal = kWorksFirst + 2 * kWorksCount;
+const int kQuickFirst = kWorksFirst + 2 * kWorksCount;
+const int kBuildingTotal = kQuickFirst + 2 * kQuickCount;
 
 // The BUILDING order: alien kBuildings, human kBuildings, the extra types alien, human, then the
-// training works alien, human.
+// training works alien, human, the quick types alien, human.
 static int BuildingRace(int i) {
     return i < kExtraFirst ? i / kMainBuildings
-         : i < kWorksFirst ? (i - kExtraFirst) / kExtraCount : (i - kWorksFirst) / kWorksCount;
+         : i < kWorksFirst ? (i - kExtraFirst) / kExtraCount
+         : i < kQuickFirst ? (i - kWorksFirst) / kWorksCount : (i - kQuickFirst) / kQuickCount;
 }
 static const DemoBuilding& BuildingAt(int i) {
     return i < kExtraFirst ? kBuildings[i % kMainBuildings]
          : i < kWorksFirst ? kExtraBuildings[(i - kExtraFirst) % kExtraCount]
-                           : kTrainingWorks[(i - kWorksFirst) % kWorksCount];
+         : i < kQuickFirst ? kTrainingWorks[(i - kWorksFirst) % kWorksCount]
+                           : kQuickBuildings[(i - kQuickFirst) % kQuickCount];
 }
 // The id whose pictures a row's animations show.
 static const char* LookOf(const DemoBuilding& b) { return b.look[0] ? b.look : b.id; }
@@ -478,10 +501,22 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     // Units take the unit list pictures (275 on), buildings the building list pictures (225
     // on, then the building pictures from 150), projects two unit pictures, planets and the
     // system the planet pictures.
-    int units = 0;
-    for (const DemoUnit& u : kUnits) w.Icon(u.id, 275 + units++);
-    for (int i = 0; i < kBuildingTotal; i++)
-        w.Icon((std::string(BuildingRace(i) ? "H_" : "A_") + BuildingAt(i).id).c_str(), i < 30 ? 225 + i : 150 + i - 30);
+    // A type in borrowed pictures takes its look's picture too.
+    auto unitSlot = [](const char* id) {
+        int n = 0;
+        for (const DemoUnit& k : kUnits) {
+            if (strcmp(k.id, id) == 0) return 275 + n;
+            n += k.look[0] == 0;
+        }
+        return 275;
+    };
+    for (const DemoUnit& u : kUnits) w.Icon(u.id, unitSlot(LookOf(u)));
+    for (int i = 0; i < kBuildingTotal; i++) {
+        int look = i;
+        for (int k = 0; k < kQuickFirst; k++)
+            if (i >= kQuickFirst && BuildingRace(k) == BuildingRace(i) && strcmp(BuildingAt(k).id, LookOf(BuildingAt(i))) == 0) look = k;
+        w.Icon((std::string(BuildingRace(i) ? "H_" : "A_") + BuildingAt(i).id).c_str(), look < 30 ? 225 + look : 150 + look - 30);
+    }
     w.Icon("J_A_CARAPACE", 200);
     w.Icon("J_H_ARMOUR", 201);
     w.Icon("PL_ARDEN", 303);
@@ -493,13 +528,13 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("");
     P("; sprite banks");
     for (int u = 0, look = 0; u < int(sizeof kUnits / sizeof kUnits[0]); u++)
-        if (kUnits[u].cls != 21 && kUnits[u].cls != 22)
+        if (kUnits[u].cls != 21 && kUnits[u].cls != 22 && !kUnits[u].look[0])
             P("DEF_BANK \"B_U_%s\" %d", kUnits[u].id, DB_UNIT_SPRITES + DB_UNIT_STRIDE * look++);
     P("DEF_BANK \"B_BUILDINGS2\" 200");
     P("DEF_BANK \"B_BUILDINGS\" 500");
     P("DEF_BANK \"B_EFFECTS\" 900");
     for (const DemoUnit& u : kUnits) {
-        if (u.cls == 21 || u.cls == 22) continue;   // drawn with the carriers' sprites
+        if (u.cls == 21 || u.cls == 22 || u.look[0]) continue;   // drawn with the carriers' or its look's sprites
         P("BANK \"B_U_%s\"", u.id);
         P("  SPRITE \"S_%s\" %d", u.id, int(DB_UNIT_BODY));
         P("  SPRITE \"S_%s_SH\" 24", u.id);
@@ -614,7 +649,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         if (DockClass(b.cls))
             for (int k = 2; k <= 6; k++) {
                 snprintf(a, sizeof a, "A_%s_%s_DOOR%d", r, b.id, k);
-                snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, b.id);
+                snprintf(sp, sizeof sp, "S_%s_%s_WORK", r, LookOf(b));
                 Anim(a, sp, 2, "0.3", 1, false);
             }
         if (b.cls == 6 || b.cls == 13) {
@@ -666,6 +701,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("PROGRESS \"P_%s_%s\"", r, b.id);
         if (b.depend[0]) P("  DEPEND \"P_%s_%s\"", r, b.depend);
         if (strcmp(b.id, "HOUSING2") == 0) P("  DEPEND \"P_%s_LAB\"", r);
+        if (i >= kQuickFirst) P("  DEPEND \"P_NETWORK_MAPS\"");
         P("  TYPE \"NODE_BUILDING\"");
         P("END");
     }
@@ -716,6 +752,10 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
     P("PROGRESS \"P_PL_TORVA\"");
     P("  TYPE \"NODE_PLANET\"");
     P("END");
+    // No planet names it: a network game's start grants it with the planets, a campaign never.
+    P("PROGRESS \"P_NETWORK_MAPS\"");
+    P("  TYPE \"NODE_PLANET\"");
+    P("END");
     P("");
     P("; units");
     // The squad unit of each race stands in a family of sizes 1 to 5, the one-soldier type
@@ -726,7 +766,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         P("  TYPE \"CLASS_%d\"", cls);
         if (u.builtBy[0] && !kin) P("  INVENTION \"P_%s\"", u.id);
         // The pads' ships look like their race's carrier.
-        const char* look = cls == 21 ? "A_CARRIER" : cls == 22 ? "H_FREIGHTER" : u.id;
+        const char* look = cls == 21 ? "A_CARRIER" : cls == 22 ? "H_FREIGHTER" : LookOf(u);
         P("  SPRITE \"S_%s\"", look);
         P("  SPRITE_SHADOW \"S_%s_SH\"", look);
         if (cls <= 10) P("  SPRITE_TYPE \"SPRITE_SQUAD\"");
@@ -757,7 +797,7 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
         // The computer player's kinds by category: 1 infantry, 2-5 ground vehicles,
         // 6 helicopters, 7 and 8 aircraft; start units and carriers are never produced.
         int ai = cls <= 10 ? 1 : cls <= 14 ? cls - 9 : cls <= 16 ? 6 : cls <= 18 ? 7 : 8;
-        bool never = cls >= 19 && cls <= 24;
+        bool never = (cls >= 19 && cls <= 24) || u.look[0];
         P("  AIUNIT \"AIU_%d\"", ai);
         P("  AILEVEL %d", never ? -1 : cls <= 11 ? 1 : 2);
         if (cls <= 10) P("  SOLDIER_TYPE \"%s\"", human ? "SOLDIERTYPE_RIFLE" : "SOLDIERTYPE_CLAW");
@@ -1088,7 +1128,7 @@ int DbCheckDefs(const DbBytes& initCfg, const DbBytes& langCfg) {
 int DbUnitLooks(DbUnitLook* out, int max) {
     int n = 0;
     for (const DemoUnit& u : kUnits) {
-        if (u.cls == 21 || u.cls == 22) continue;   // the pads' ships borrow the carriers'
+        if (u.cls == 21 || u.cls == 22 || u.look[0]) continue;   // the pads' ships borrow the carriers'
         if (out && n < max) out[n] = {u.cls, TurretClass(u.cls), AlternatingClass(u.cls)};
         n++;
     }

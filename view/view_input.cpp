@@ -500,6 +500,10 @@ int OrderAttack(int32_t target, uint16_t side, uint16_t kind) {
     return n;
 }
 
+// The units of the last dock order, for the trace of how many of them are inside.
+static uint16_t sDockSent[GROUP_MAX];
+static int sDockSentCount;
+
 int OrderEnterDock(int32_t dock, int32_t x, int32_t y) {
     (void)x, (void)y;   // the dock order finds its own way in
     if (!SideValid(gLocalSide)) return 0;
@@ -510,8 +514,10 @@ int OrderEnterDock(int32_t dock, int32_t x, int32_t y) {
         if (!SlotValid(slot)) continue;
         if (Carrier(slot) && IsDockedState(gUnits[gLocalSide][slot].state)) continue;
         UnitCmdEnterDock(gLocalSide, slot, dock);
+        sDockSent[n] = uint16_t(slot);
         n++;
     }
+    if (n) sDockSentCount = n;
     if (n) {
         SndCueMoveOrder();
         PlatTrace("order_dock", n);
@@ -718,6 +724,9 @@ int SelectClickOrBox() {
             else PanelCommand(3);
         } else if (CellFindOwn(x2 / 32, y2 / 32, &slot, 0x80)) {
             ClickObject(slot, 0x80);
+        } else if (CellFindOwn(x2 / 32, y2 / 32, &slot, 0x40)) {
+            // A site draws nothing to pick until its building grows: its cells still name it.
+            ClickObject(slot, 0x40);
         } else {
             PanelCommand(3);
         }
@@ -884,6 +893,7 @@ void GameMouseStep() {
             } else {
                 PlatTrace("selected", 0);
                 if (FocusForeignBuilding() && gFocusObject.slot) {
+                    PlatTrace("focus_building", gFocusObject.slot);
                     SndStopVoices();
                     BuildingSelectSound(gFocusObject.owner & 0x0F, gFocusObject.slot);
                 }
@@ -942,6 +952,21 @@ void GameInput() {
     if (SideValid(gLocalSide)) {
         PlatTrace("local_buildings", BuildingHeaderSlots(gLocalSide));
         PlatTrace("local_units", int(UnitHeaderLive(gLocalSide)));
+        int docked = 0, outside = 0;
+        for (int u = 1; u < SIDE_SLOTS; u++) {
+            const Unit& m = gUnits[gLocalSide][u];
+            if (!m.type || !(m.hitPoints > 0)) continue;
+            if (IsDockedState(m.state)) docked++;
+            else outside++;
+        }
+        PlatTrace("local_docked", docked);
+        PlatTrace("local_outside", outside);
+        int entered = 0;
+        for (int i = 0; i < sDockSentCount && i < GROUP_MAX; i++) {
+            const Unit& m = gUnits[gLocalSide][sDockSent[i] % SIDE_SLOTS];
+            entered += m.type && m.hitPoints > 0 && IsDockedState(m.state);
+        }
+        PlatTrace("dock_entered", entered);
     }
     int32_t effects;
     memcpy(&effects, &gMapEffects[0].inUse, sizeof effects);

@@ -26,16 +26,18 @@ struct DemoDefs : ::testing::Test {
 
 TEST_F(DemoDefs, BothRacesAreComplete) {
     std::set<int> unitClasses[2], buildingClasses;
+    int alien = FindStartUnitType(2), human = FindStartUnitType(1);
+    ASSERT_GT(alien, 0);
+    ASSERT_GT(human, 0);
+    // Each race's list starts with its start unit; the types written after both lists count
+    // with the second.
     for (int t = 1; t < gUnitTypeCount; t++) {
         const UnitType& u = gUnitTypes[t];
         ASSERT_NE(Val(u.nameText), 0) << "unit type " << t;
         EXPECT_NE(GameText(u.nameText)[0], 0) << "unit type " << t;
         EXPECT_GT(Val(u.maxHitPoints), 0.0);
-        unitClasses[t >= gUnitTypeCount / 2 + 1 ? 1 : 0].insert(Val(u.typeClass));
+        unitClasses[t >= human ? 1 : 0].insert(Val(u.typeClass));
     }
-    int alien = FindStartUnitType(2), human = FindStartUnitType(1);
-    ASSERT_GT(alien, 0);
-    ASSERT_GT(human, 0);
     EXPECT_EQ(Val(gUnitTypes[alien].typeClass), 19);
     EXPECT_EQ(Val(gUnitTypes[human].typeClass), 20);
     // The army spawned after the start unit is the one-soldier type of a squad family of

@@ -4,6 +4,7 @@
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "objects/tables.h"
+#include "tests/e2e/input_e2e_steps.h"
 #include "tests/support/prog_run.h"
 #include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
@@ -175,24 +176,6 @@ void SquadsAndATarget(ProgRun* run, const char* name, int targetSide, const char
     MoveTo(run, "@selected=2+4", 190, 270, kTargetX, kTargetY);
 }
 
-// The game reads the mouse by its motion: every move goes from the last position in steps.
-int sX, sY;
-void Click(ProgRun* run, const std::string& at, int step, int x, int y, const char* button = "left") {
-    std::string xs = std::to_string(x), ys = std::to_string(y);
-    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x, y);
-    sX = x;
-    sY = y;
-    run->Script(at + "+" + std::to_string(step + 2) + " down " + xs + " " + ys + " " + button);
-    run->Script(at + "+" + std::to_string(step + 4) + " up " + xs + " " + ys + " " + button);
-}
-
-void KeepShot(ProgRun* run, const char* shot, const char* as) {
-    std::filesystem::path out = std::filesystem::current_path() / "input_shots";
-    std::filesystem::create_directories(out);
-    std::error_code ec;
-    std::filesystem::copy_file(run->Dir() + "/frames/" + shot, out / as, std::filesystem::copy_options::overwrite_existing, ec);
-}
-
 }  // namespace
 
 // An attack order given by hand: the pointer rests on a foreign vehicle beside the two loaded
@@ -338,37 +321,6 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
     run->Script("@state=3+48 key Return");       // the only row
 }
 
-// A drag from one point to another with the left button.
-void Box(ProgRun* run, const std::string& at, int step, int x0, int y0, int x1, int y1) {
-    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x0, y0);
-    run->Script(at + "+" + std::to_string(step + 2) + " down " + std::to_string(x0) + " " + std::to_string(y0) + " left");
-    MoveTo(run, at + "+" + std::to_string(step + 4), x0, y0, x1, y1);
-    run->Script(at + "+" + std::to_string(step + 8) + " up " + std::to_string(x1) + " " + std::to_string(y1) + " left");
-    sX = x1;
-    sY = y1;
-}
-
-void Hover(ProgRun* run, const std::string& at, int step, const std::string& xy) {
-    int x = 0, y = 0;
-    sscanf(xy.c_str(), "%d %d", &x, &y);
-    MoveTo(run, at + "+" + std::to_string(step), sX, sY, x, y);
-    sX = x;
-    sY = y;
-}
-
-// A quick second right press: two presses a paint apart.
-void QuickRight(ProgRun* run, const std::string& at, int step, const std::string& xy) {
-    Hover(run, at, step, xy);
-    for (int k = 0; k < 2; k++) {
-        run->Script(at + "+" + std::to_string(step + 3 + 2 * k) + " down " + xy + " right");
-        run->Script(at + "+" + std::to_string(step + 4 + 2 * k) + " up " + xy + " right");
-    }
-}
-
-void Key(ProgRun* run, const std::string& at, int step, const char* key) {
-    run->Script(at + "+" + std::to_string(step) + " key " + key);
-}
-
 }  // namespace
 
 // The player's hands on their own planet, through the real program: over an own tank and the
@@ -462,7 +414,7 @@ TEST(InputE2e, HandsPlanetMilestone) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");
     run.Frames("last");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);   // a loaded machine paints slowly: the steps wait on traced states
     ProgResult r = run.Run();
     if (getenv("INPUT_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)

@@ -12,6 +12,7 @@
 #include "ai/ai_layout.h"
 #include "ai/ai_queue.h"
 #include "defs/buildings.h"
+#include "defs/defs.h"
 #include "defs/units.h"
 #include "engine/base.h"
 #include "engine/pixel.h"
@@ -93,14 +94,14 @@ void Orders(int64_t step, bool army) {
     if (step == 5) {
         for (int s = 0; s < 3; s++) {
             int race = gPlayers[s].race;
-            int tank = UnitTypeOfClass(12, race == 1), infantry = UnitTypeOfClass(race == 1 ? 8 : 3, false);
+            int tank = DefsFindUnit(race == 1 ? "U_H_TANK" : "U_A_SKIMMER"), infantry = UnitTypeOfClass(race == 1 ? 8 : 3, false);
             int x = gPlayers[s].startX[planet], y = gPlayers[s].startY[planet];
             for (int k = 0; k < 4; k++) UnitSpawnByClass(x + 3 + k, y - 3, k % 2 ? tank : infantry, s);
         }
     }
     // In the army run side 2 gets an army far stronger than anyone's: it turns to attack.
     if (army && step == 20) {
-        int tank = UnitTypeOfClass(12, true);
+        int tank = DefsFindUnit("U_H_TANK");
         int x = gAiPlayers[2].nBaseX + 8, y = gAiPlayers[2].nBaseY - 10;   // clear of the base site
         for (int k = 0; k < 32; k++) UnitSpawnByClass(x + k % 8, y + k / 8, tank, 2);
         PlayerCmdPopulationAddDirect(2, 300);   // the crews come on top of the base's people

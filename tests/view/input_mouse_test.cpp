@@ -330,6 +330,43 @@ TEST_F(InputMouseTest, ClickOnAForeignBuildingFocusesIt) {
     EXPECT_EQ(gFocusObject.slot, 3);
 }
 
+// A site under construction draws nothing the pointer can pick, so the hover list stays empty
+// over it: the click finds it by its cells and the panel shows it. Another side's site, or
+// Ctrl or Shift held, does not change what the click selects.
+TEST_F(InputMouseTest, ClickOnAnOwnSiteSelectsIt) {
+    gBuildings[0][6].type = 10;   // a site: nothing built yet
+    gBuildings[0][6].hitPoints = 0;
+    gBuildings[0][6].activity = 100;
+    gBuildings[1][7].type = 10;
+    for (int dx = 0; dx < 2; dx++)
+        for (int dy = 0; dy < 2; dy++) {
+            MapCellAt(40 + dx, 40 + dy).occupant = 6;
+            MapCellAt(40 + dx, 40 + dy).occupantKind = 0x40;
+            MapCellAt(44 + dx, 40 + dy).occupant = 7;
+            MapCellAt(44 + dx, 40 + dy).occupantKind = 0x41;
+        }
+    struct { int x, mods, selected; } rows[] = {
+        {41, 0, 6}, {40, SHIFT, 6}, {41, CTRL, 6}, {45, 0, 0}, {47, 0, 0},
+    };
+    for (auto r : rows) {
+        SCOPED_TRACE(r.x);
+        Select({3, 5});
+        gSelectedBuilding = 0;
+        gPanelBuildingsView = 0;
+        Mods(r.mods);
+        gHoverCount = 0;
+        gViewMouseState.pressX = gViewMouseState.x = r.x * 32 + 20;
+        gViewMouseState.pressY = gViewMouseState.y = 41 * 32 + 3;
+        EXPECT_EQ(SelectClickOrBox(), r.selected ? 1 : (r.mods ? 1 : 0));
+        EXPECT_EQ(gSelectedBuilding, r.selected);
+        if (r.selected) {
+            EXPECT_EQ(gControlGroups[0].count, 0) << "a building alone";
+            EXPECT_EQ(gPanelBuildingsView, 2) << "the panel shows the site";
+        }
+    }
+    Mods(0);
+}
+
 TEST_F(InputMouseTest, HintTextFollowsTheFirstHoveredObject) {
     gBuildingTypes[12].typeClass = 6;   // a class named like a unit in the hint
     memset(gSessionSides, 0, sizeof gSessionSides);
