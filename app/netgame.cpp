@@ -26,6 +26,7 @@ enum { NETGAME_FILE_MAX = 8 * 1024, NETGAME_WAIT_MS = 30000 };
 
 struct NetGameConfig {
     int    host = 0, players = 2, seed = 1, speed = 1, checks = 3;
+    int    lobby = 0;             // the lobby's screens start the game; the file's orders and end follow
     double moves = 0;
     double until = 0;             // game seconds; 0: the checks end the run
     char   join[64] = "";
@@ -35,6 +36,7 @@ struct NetGameConfig {
 
 NetGameConfig sCfg;
 int           sMovesGiven;
+int           sLobbyWait;         // 1 until the lobby's game runs
 
 int InRange(long v, long lo, long hi) { return v >= lo && v <= hi; }
 
@@ -69,6 +71,7 @@ int ConfigLine(char* line) {
     else if (strcmp(key, "seed") == 0 && InRange(v, 0, 255)) sCfg.seed = int(v);
     else if (strcmp(key, "speed") == 0 && InRange(v, 1, 16)) sCfg.speed = int(v);
     else if (strcmp(key, "checks") == 0 && InRange(v, 1, 1000)) sCfg.checks = int(v);
+    else if (strcmp(key, "lobby") == 0 && InRange(v, 0, 1)) sCfg.lobby = int(v);
     else return -1;
     return 0;
 }
@@ -76,7 +79,7 @@ int ConfigLine(char* line) {
 int ConfigRead(const char* path) {
     sCfg = NetGameConfig{};
     if (LineFileRead(path, "network game file", NETGAME_FILE_MAX, ConfigLine) != 0) return -1;
-    if (!sCfg.host && !sCfg.join[0]) {
+    if (!sCfg.host && !sCfg.join[0] && !sCfg.lobby) {
         fprintf(stderr, "velmora: the network game file %s says neither host nor join\n", path);
         return -1;
     }
@@ -117,6 +120,13 @@ int AppNetWanted() {
 
 int AppNetStart() {
     if (ConfigRead(getenv("VELMORA_NETGAME")) != 0) return -1;
+    if (sCfg.lobby) {
+        // The menus run as always; a script takes them through the lobby to the game.
+        sLobbyWait = 1;
+        gAppNet = 1;
+        gGameState = GS_MENU;
+        return 0;
+    }
     NetTransportSetName(sCfg.name);
     if (sCfg.host) {
         NetTransportSetGameName("test game");
@@ -173,6 +183,14 @@ int AppNetStart() {
 static bool RunDone() { return sCfg.until > 0 ? gGameTime >= sCfg.until : gNetSyncChecks >= sCfg.checks; }
 
 void AppNetFrame(void (*frame)()) {
+    if (sLobbyWait) {
+        frame();
+        if (gGameType != GAME_NET || gGameState != GS_GAME || gNetSession.endpoint < 0) return;
+        sLobbyWait = 0;
+        sMovesGiven = 0;
+        PlatTrace("netgame_start", gLocalSide);
+        return;
+    }
     if (gGameState == GS_GAME && sCfg.moves > 0 && gGameTime >= sCfg.moves * (sMovesGiven + 1)) {
         ProposeMove();
         sMovesGiven++;
@@ -182,6 +200,8 @@ void AppNetFrame(void (*frame)()) {
     frame();
     if (gNetSession.endpoint < 0 && !RunDone()) {
         // The session ended under this peer (it was dropped, or every other one left).
+        PlatTrace("netgame_moves", sMovesGiven);
+        PlatTrace("netgame_mismatches", gNetSyncMismatches);
         PlatTrace("netgame_bad", gNetBadMessages);
         PlatTrace("netgame_closed", gNetSyncChecks);
         gAppNet = 0;

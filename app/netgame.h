@@ -11,8 +11,12 @@
 //   moves SECONDS                  the start unit is sent somewhere every SECONDS game seconds
 //   checks N                       leave and close after N consistency checks
 //   until SECONDS                  leave and close at that game time instead
+//   lobby 1                        no session of its own: the menus run, a script takes them
+//                                  through the lobby's screens, and once that game runs the
+//                                  orders and the end above apply (host, join, players, name,
+//                                  seed, speed and map are the lobby's then)
 // Trace keys: netgame_start (the local side), netcheck / netcheck_lo / netcheck_hi (in net/),
-// netgame_end (checks done), netgame_closed (the session ended first), netnotice (in net/),
+// netgame_end (checks done), netgame_closed (the session ended first; a peer left alone ends), netnotice (in net/),
 // netgame_moves (orders given), netgame_ms (game time at the end), netgame_mismatches,
 // netgame_bad, net_wait_banner / net_countdown (the dialogs), net_payload_* / net_wire_* (bytes) and net_datagrams_*
 // (the transport's counters, as the session closes).

@@ -3,12 +3,16 @@
 // received per game second per peer as the transport counts them (payload and on the wire);
 // and a consistency check's state digest beside zlib's crc32 over the same bytes.
 //
-// The eight-peer runs take a game minute each at normal speed (about a minute of wall time):
+// The eight-peer runs take a game minute each at normal speed (about a minute of wall time),
+// started headless from a file or through the lobby's screens:
 //   vm_bench --benchmark_filter=NetEightPeers
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -69,7 +73,7 @@ void BM_NetEightPeers(benchmark::State& state) {
         std::vector<ProgResult> res;
         for (auto& r : runs) res.push_back(r->Wait());
         double orders = 0, gameSeconds = 0, payloadSent = 0, payloadReceived = 0, wireSent = 0, wireReceived = 0;
-        int waits = 0, failed = 0;
+        int banners = 0, waits = 0, failed = 0;
         for (const ProgResult& r : res) {
             if (r.exitCode != 0 || !r.HasKey("netgame_end")) failed++;
             double t = Last(r, "netgame_ms") / 1000.0;
@@ -79,20 +83,146 @@ void BM_NetEightPeers(benchmark::State& state) {
             payloadReceived += double(Last(r, "net_payload_received"));
             wireSent += double(Last(r, "net_wire_sent"));
             wireReceived += double(Last(r, "net_wire_received"));
-            waits += int(r.Values("net_wait_banner").size());
+            // Banner lines repeat only for another awaited side: 0 is exact, more a floor.
+            banners += int(r.Values("net_wait_banner").size());
+            for (long w : r.Values("net_wait")) waits += w > 0;
         }
         if (failed || gameSeconds <= 0) { state.SkipWithError("a peer did not play the game out"); return; }
-        const double perPeer = PEERS * gameSeconds;
+        const double perPeer = double(PEERS) * gameSeconds;
         state.counters["orders_per_game_s"] = orders / gameSeconds;
         state.counters["payload_sent_B_per_game_s_peer"] = payloadSent / perPeer;
         state.counters["payload_recv_B_per_game_s_peer"] = payloadReceived / perPeer;
         state.counters["wire_sent_B_per_game_s_peer"] = wireSent / perPeer;
         state.counters["wire_recv_B_per_game_s_peer"] = wireReceived / perPeer;
-        state.counters["waiting_banners"] = waits;
+        state.counters["waiting_banners"] = banners;
+        state.counters["waits"] = waits;              // steps held at the common time
         state.counters["game_s"] = gameSeconds;
     }
 }
 BENCHMARK(BM_NetEightPeers)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// ---- The same through the lobby's screens ----
+
+// Keys for a text, a few paints apart; digits, '.' and ':' by scan code (Shift held for ':').
+void TypeText(ProgRun* run, const std::string& when, int from, const std::string& text) {
+    int at = from;
+    auto W = [&](int n) { return when + "+" + std::to_string(n); };
+    for (char c : text) {
+        if (c == ':') {
+            run->Script(W(at) + " keydown 225");
+            run->Script(W(at + 3) + " key 51");
+            run->Script(W(at + 6) + " keyup 225");
+            at += 9;
+            continue;
+        }
+        std::string key = c >= '1' && c <= '9' ? std::to_string(29 + (c - '0'))
+                        : c == '0'             ? "39"
+                        : c == '.'             ? "55"
+                                               : std::string(1, char(toupper(c)));
+        run->Script(W(at) + " key " + key);
+        at += 3;
+    }
+}
+
+// Past the intro to the lobby, the name typed, OK; a joining peer then types the host's address.
+void ScriptLobby(ProgRun* run, const std::string& name, int hostPort) {
+    run->Script("@state=3+5 key Escape");
+    run->Script("@state=3+40 key N");
+    for (int i = 0; i < 20; i++) run->Script("@lobby_open=1+" + std::to_string(5 + i) + " key Backspace");
+    TypeText(run, "@lobby_open=1", 30, name);
+    run->Script("@lobby_open=1+" + std::to_string(35 + 3 * int(name.size())) + " key Return");
+    if (hostPort == 0) {
+        // Create: the game's name as remembered, the maps folder's one row, chosen at once.
+        run->Script("@lobby_games=1+5 key C");
+        run->Script("@lobby_games=1+10 key Return");
+        run->Script("@lobby_games=1+25 key Return");
+        return;
+    }
+    run->Script("@lobby_games=1+5 key A");
+    for (int i = 0; i < 32; i++) run->Script("@lobby_games=1+" + std::to_string(8 + i) + " key Backspace");
+    TypeText(run, "@lobby_games=1", 45, "127.0.0.1:" + std::to_string(hostPort));
+    run->Script("@lobby_games=1+110 key Return");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// Eight peers meet in the lobby (the host offers the eight-place map, seven join at its
+// address), the host starts, and each gives `perSecond` orders a game second for a game minute.
+void BM_NetEightPeersLobby(benchmark::State& state) {
+    const int perSecond = int(state.range(0));
+    for (auto _ : state) {
+        std::vector<uint16_t> ports;
+        while (ports.size() < PEERS) {
+            uint16_t p = UdpFreePort();
+            bool dup = p == 0;
+            for (uint16_t q : ports) dup |= q == p;
+            if (!dup) ports.push_back(p);
+        }
+        std::vector<std::unique_ptr<ProgRun>> runs;
+        for (int i = 0; i < PEERS; i++) {
+            runs.emplace_back(new ProgRun((std::string("net_bench_lobby_") + char('a' + i)).c_str()));
+            ProgRun& r = *runs.back();
+            r.WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" +
+                                           std::to_string(ports[size_t(i)]) + "\n");
+            char text[96];
+            snprintf(text, sizeof text, "lobby 1\nmoves %.3f\nuntil %d\n", 1.0 / perSecond, int(GAME_SECONDS));
+            WriteText(r.Dir() + "/netgame.txt", text);
+            r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
+            r.Env("VELMORA_FRAME_LIMIT", "1");
+            r.TimeoutMs((GAME_SECONDS + 120) * 1000);
+            ScriptLobby(&r, std::string("p") + char('a' + i), i == 0 ? 0 : ports[0]);
+        }
+        ProgRun& host = *runs[0];
+        std::string wide = ReadFile(host.DataPath("Maps/Wide256.mpm"));
+        host.RemoveData("Maps");
+        std::filesystem::create_directories(host.DataPath("Maps"));
+        host.WriteData("Maps/Wide256.mpm", wide);
+        // The host's lines: one for each player who joined; then the start.
+        host.Script("@lobby_lines=" + std::to_string(PEERS - 1) + "+30 key F2");
+        if (!host.Start() || !host.WaitTrace("lobby_setup", 1, 60000)) {
+            state.SkipWithError("the host did not open its game");
+            return;
+        }
+        for (int i = 1; i < PEERS; i++)
+            if (!runs[size_t(i)]->Start()) { state.SkipWithError("an instance did not start"); return; }
+        std::vector<ProgResult> res;
+        for (auto& r : runs) res.push_back(r->Wait());
+        double orders = 0, gameSeconds = 0, payloadSent = 0, payloadReceived = 0, wireSent = 0, wireReceived = 0;
+        int banners = 0, waits = 0, failed = 0, started = 0;
+        for (const ProgResult& r : res) {
+            if (r.exitCode != 0 || !r.HasKey("netgame_end")) failed++;
+            started += r.HasKey("lobby_game");
+            double t = Last(r, "netgame_ms") / 1000.0;
+            if (t > gameSeconds) gameSeconds = t;
+            orders += double(Last(r, "netgame_moves"));
+            payloadSent += double(Last(r, "net_payload_sent"));
+            payloadReceived += double(Last(r, "net_payload_received"));
+            wireSent += double(Last(r, "net_wire_sent"));
+            wireReceived += double(Last(r, "net_wire_received"));
+            // Banner lines repeat only for another awaited side: 0 is exact, more a floor.
+            banners += int(r.Values("net_wait_banner").size());
+            for (long w : r.Values("net_wait")) waits += w > 0;
+        }
+        if (failed || started != PEERS || gameSeconds <= 0) {
+            fprintf(stderr, "%d of %d through the lobby, %d did not play the game out\n", started, PEERS, failed);
+            state.SkipWithError("a peer did not play the game out");
+            return;
+        }
+        const double perPeer = double(PEERS) * gameSeconds;
+        state.counters["orders_per_game_s"] = orders / gameSeconds;
+        state.counters["payload_sent_B_per_game_s_peer"] = payloadSent / perPeer;
+        state.counters["payload_recv_B_per_game_s_peer"] = payloadReceived / perPeer;
+        state.counters["wire_sent_B_per_game_s_peer"] = wireSent / perPeer;
+        state.counters["wire_recv_B_per_game_s_peer"] = wireReceived / perPeer;
+        state.counters["waiting_banners"] = banners;
+        state.counters["waits"] = waits;              // steps held at the common time
+        state.counters["game_s"] = gameSeconds;
+    }
+}
+BENCHMARK(BM_NetEightPeersLobby)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // ---- The consistency check's digest ----
 

@@ -282,6 +282,9 @@ void MouseSetup(int width, int height)
     gClipBottom = height;
 }
 
+// Buttons pressed and released again between two polls: held for the one frame, up at the next.
+static int32_t sMouseReleaseNext;
+
 void MousePoll()
 {
     gMouseDX = gMouseDY = 0;
@@ -290,15 +293,23 @@ void MousePoll()
     // Start from the last unzoomed position, so a frame without events keeps the pointer.
     gMouseX = gMouseScreenX;
     gMouseY = gMouseScreenY;
+    gMouseButtons &= ~sMouseReleaseNext;
+    sMouseReleaseNext = 0;
+    int32_t pressed = 0;
     InputEvent e{};
     while (!MouseEventsEmpty()) {
         MouseEventPop(&e);
+        pressed |= e.w[0] & ~gMouseButtons;
         gMouseButtons = e.w[0];
         if (gMouseAbsoluteMode) { gMouseX = e.w[5]; gMouseY = e.w[6]; }
         else CursorWarp(gMouseX, gMouseY);
         gMouseDX += e.w[2];
         gMouseDY += e.w[3];
     }
+    // The frames read the buttons' state, so a click shorter than a frame (a slow frame on a busy
+    // machine) would otherwise never be seen.
+    sMouseReleaseNext = pressed & ~gMouseButtons;
+    gMouseButtons |= sMouseReleaseNext;
     gMenuMouseX = gMouseX;
     gMenuMouseY = gMouseY;
     ScreenZoomMouse();

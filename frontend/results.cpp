@@ -134,21 +134,22 @@ enum { TABLE_X = 40, TABLE_Y = 205, TABLE_W = 560, ROW_H = 26 };
 static MenuItem sResPanel   = {nullptr, nullptr, 0x40, 0x00, 0x20, 0x00, WidgetDrawNothing, 0, 0, 0, 0, 0, 640, 0, 0, nullptr, 0, nullptr, nullptr};
 static const int32_t kResultTabs[] = {150, 62, 62, 62, 62, 62, 62, 0};
 
-// The columns' words over the table in the small font: the panel's statistics texts, each
-// wrapped over two lines; every other column a line pair lower, so long words have room.
+// The columns' words over the table in the small font: each heading starts on the same top
+// line straight over its figures and wraps inside its own column, so none reaches the next.
+enum { HEAD_LINES = 3 };
 static void HeaderDraw() {
     const int tx = TABLE_X + sResPanel.x;
     static const int32_t kHeads[RESULTS_COLUMNS] = {47, 50, 49, 51, 54, 53};
     const int font = 5, lh = gMenuFonts[font].height > 0 ? gMenuFonts[font].height : 9;
-    int y0 = TABLE_Y - 4 - 4 * lh - 8;
+    int y0 = TABLE_Y - 4 - HEAD_LINES * lh - 8;
     PopupPlate(tx, y0, tx + TABLE_W, TABLE_Y - 4, 0);
     PopupBorder(tx, y0, tx + TABLE_W, TABLE_Y - 4, 0);
     int x = tx + 24;
     for (int c = 0; c < RESULTS_COLUMNS; c++) {
         x += kResultTabs[c];
         const char16_t* t = GameText(kHeads[c]);
-        int width = std::min(2 * kResultTabs[c + 1] - 6, tx + TABLE_W - 4 - x);
-        int line = 0, y = y0 + 4 + (c % 2) * 2 * lh;
+        int width = c + 1 < RESULTS_COLUMNS ? kResultTabs[c + 1] - 6 : tx + TABLE_W - 4 - x;
+        int line = 0, y = y0 + 4;
         char16_t buf[64];
         int n = 0, w = 0;
         auto flush = [&]() {
@@ -158,21 +159,38 @@ static void HeaderDraw() {
             line++;
             n = w = 0;
         };
-        for (const char16_t* p = t; *p && line < 2; ) {
+        for (const char16_t* p = t; *p && line < HEAD_LINES; ) {
             const char16_t* e = p;
             while (*e && *e != u' ') e++;
             int ww = 0;
             for (const char16_t* q = p; q < e; q++) ww += GlyphWidthOf(font, *q);
             int gap = n ? GlyphWidthOf(font, u' ') : 0;
             if (n && w + gap + ww > width) flush();
-            if (line >= 2) break;
+            if (line >= HEAD_LINES) break;
             if (n && n < 62) { buf[n++] = u' '; w += gap; }
             for (const char16_t* q = p; q < e && n < 62; q++) buf[n++] = *q;
             w += ww;
             p = *e ? e + 1 : e;
         }
-        if (n && line < 2) flush();
+        if (n && line < HEAD_LINES) flush();
     }
+}
+
+// A button that is off keeps its word, dimmed, so the frame never stands empty.
+static void ButtonDraw(MenuItem* it) {
+    if (!(it->flagsA & 0x40)) {
+        PopupButtonDraw(it);
+        return;
+    }
+    uint8_t keep = it->flagsA;
+    it->flagsA = uint8_t(keep & ~0x40);
+    MenuItem* hover = gMenuHoverItem;
+    if (hover == it) gMenuHoverItem = nullptr;
+    PopupButtonDraw(it);
+    gMenuHoverItem = hover;
+    it->flagsA = keep;
+    const int x0 = gMenuCursor.x, y0 = gMenuCursor.y;
+    PopupPlate(x0 + 1, y0 + 1, x0 + gMenuCursor.w - 1, y0 + gMenuCursor.h - 1, 0);
 }
 
 static void TableDraw(MenuItem*) {
@@ -212,8 +230,8 @@ static int Animate() { return ResultsTableStep(); }
 //                              submenu  action       A     B     C  D  draw             images   x    y    w    h   key  data     mask text
 static MenuItem sResCaption  = {nullptr, nullptr,     0x40, 0x00, 0, 0, CaptionDraw,     0, 0, 0,   0, 370, 640,  30, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem sResTable    = {nullptr, nullptr,     0x40, 0x00, 0, 0, Table,           0, 0, 0,   0,   0,   1,   1, 0,   nullptr, 0, nullptr, nullptr};
-static MenuItem sResContinue = {nullptr, ContinueRun, 0x40, 0x20, 0, 0, PopupButtonDraw, 0, 0, 0, 400, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
-static MenuItem sResSkip     = {nullptr, SkipRun,     0x00, 0x40, 0, 0, PopupButtonDraw, 0, 0, 0,  60, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
+static MenuItem sResContinue = {nullptr, ContinueRun, 0x40, 0x20, 0, 0, ButtonDraw,      0, 0, 0, 400, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
+static MenuItem sResSkip     = {nullptr, SkipRun,     0x00, 0x40, 0, 0, ButtonDraw,      0, 0, 0,  60, 420, 180,  32, 0,   nullptr, 0, nullptr, nullptr};
 static MenuItem* sResItems[] = {&sResCaption, &sResTable, &sResContinue, &sResSkip, nullptr};
 MenuScreen ResultsScreen = {sResItems, 3, {&sResPanel, nullptr, nullptr}, nullptr, 0, 0, 0, 0};
 

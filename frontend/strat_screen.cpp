@@ -84,6 +84,13 @@ void StratLayout(int screenW, int screenH) {
         if (p < 0) break;
         add(p);
     }
+    // A planet where the side still stands (its start planet, whose research entry is not
+    // counted above) stays in reach, so a side that left it can come back.
+    if (!SideValid(gLocalSide) || gCurrentSystem < 0 || gCurrentSystem >= MAX_STAR_SYSTEMS) return;
+    for (int32_t p : gStarSystems[gCurrentSystem].planets) {
+        if (p <= 0 || p >= MAX_PLANETS) break;
+        if (PlayerPresentOnPlanet(gLocalSide, p)) add(p);
+    }
 }
 
 void StratOrbitPosition(int transit, StratPlanetItem* item, int* x, int* y) {
@@ -468,8 +475,8 @@ static MenuStepFn sBoxActions[3];
 
 static void BoxDraw(MenuItem*) {
     int x0 = gScreenWidth / 2 - 190, y0 = gScreenHeight / 2 - 70;
-    PopupPlate(x0, y0, x0 + 380, y0 + 140, 0);
-    PopupPlate(x0, y0, x0 + 380, y0 + 140, 0);
+    // An opaque plate: the planets and stars behind must not show through the question.
+    Box(x0, y0, 380, 140, PixFromRgb(8, 10, 22));
     PopupBorder(x0, y0, x0 + 380, y0 + 140, 1);
     MenuRect r = {x0 + 12, y0 + 14, x0 + 368, y0 + 90};
     MenuTextDraw(0, 1, sBoxText, &r, 0);
@@ -700,7 +707,23 @@ static int PlanetClick() {
         gPanelReq.launchPick = 0;
         return StratScreenClose();
     }
-    if (!PlayerPresentOnPlanet(gLocalSide, p)) return 1;
+    if (!PlayerPresentOnPlanet(gLocalSide, p)) {
+        // A ship of the side still on its way there: say so, the travel opens once it is in orbit.
+        for (int k = 1; k < TRANSIT_RECORDS && SideValid(gLocalSide); k++) {
+            const TransitRecord& t = gTransits[gLocalSide][k];
+            if (!t.carrierType || t.destination != p) continue;
+            // Docked here with that destination: the launch is on its way.
+            bool leaving = t.state == TRANSIT_TAKE_OFF || (t.state == TRANSIT_LOADING && t.location == gCurrentPlanet);
+            if (t.state == TRANSIT_IN_FLIGHT || leaving) {
+                if (t.state == TRANSIT_IN_FLIGHT) U16Format(sStatus, 160, u"%s %s", GameText(712), GameText(gPlanets[p].nameText));
+                else U16Format(sStatus, 160, u"%s: %s", GameText(713), GameText(gPlanets[p].nameText));
+                PlatTrace("strat_wait_arrival", p);
+                break;
+            }
+        }
+        return 1;
+    }
+    sStatus[0] = 0;
     sTravelTarget = p;
     sVecX = gStratPlanets[i].x + gStratPlanets[i].w / 2 - sStartX;
     sVecY = gStratPlanets[i].y + gStratPlanets[i].h / 2 - sStartY;

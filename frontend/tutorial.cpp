@@ -307,6 +307,20 @@ static void EndShow() {
     PlatTrace("tutorial_end", 1);
 }
 
+// The script's last step is the closing word: it is shown with the end screen and never waits
+// for reactions of its own.
+int TutorialAdvance() {
+    if (sEndShown || !gTutorialStep || TutorialPendingCount() != 0) return 0;
+    gTutorialStep++;
+    if (gTutorialStep >= gTutorialStepCount) {
+        ShowStepText();
+        EndShow();
+        return 2;
+    }
+    StepStarted();
+    return 1;
+}
+
 int TutorialFrame() {
     if (!gTutorialStep) return 1;
     // The in-game menu is over the tutorial: it draws the game itself, in the menus' colours.
@@ -318,15 +332,7 @@ int TutorialFrame() {
         for (int s = 1; s < SIDE_SLOTS; s++)
             if (BuildingClass(gBuildings[1][s]) == 6 && gBuildings[1][s].activity != 133) { gAiEnabled = 0; break; }
     ColoursApply();
-    if (!sEndShown && TutorialPendingCount() == 0) {
-        gTutorialStep++;
-        if (gTutorialStep > gTutorialStepCount) {
-            gTutorialStep = gTutorialStepCount > 0 ? gTutorialStepCount : 1;
-            EndShow();
-        } else {
-            StepStarted();
-        }
-    }
+    TutorialAdvance();
     if (!gMenuHead) {
         // The game's own input while no screen is shown; its state is the game's for the call.
         gGameState = GS_GAME;

@@ -10,6 +10,9 @@
 int TutorialLoadScript();           // 0, or -1 when the file is missing
 // The conditions of the current step not yet met.
 int TutorialPendingCount();
+// With nothing pending the next step starts: 1; the end screen, once the next step is the
+// script's last: 2; else 0.
+int TutorialAdvance();
 // A building selected for a select reaction is selected again, its page on the panel, while
 // the local side's selection differs (until an exist or build reaction is met).
 void TutorialSelectionKeep();

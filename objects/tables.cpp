@@ -154,7 +154,20 @@ int BuildingActivityProgress(uint16_t side, uint16_t slot, int* percent) {
             gBuildingTypes[t->upgradeNext].buildTime > 0)
             *percent = int(b.progress * 100 / gBuildingTypes[t->upgradeNext].buildTime);
         return a;
-    case 109: case 137:
+    case 109: {
+        const TrainingSlot* ts = BuildingTraining(side, slot);
+        int u = ts ? ts->unitType : 0;
+        if (u > 0 && u < MAX_UNIT_TYPES && gUnitTypes[u].buildTime > 0)
+            *percent = int(b.progress * 100 / gUnitTypes[u].buildTime);
+        return a;
+    }
+    case 137: {
+        const LabSlot* ls = BuildingLab(side, slot);
+        int p = ls ? ls->project : 0;
+        if (p > 0 && p < MAX_PROJECT_DEFS && gProjectDefs[p].buildTime > 0)
+            *percent = int(b.progress * 100 / gProjectDefs[p].buildTime);
+        return a;
+    }
     case 116: case 119: case 120: case 121: case 122: case 123:
     case 132: case 133: case 134: case 135: case 139: case 140:
         return a;

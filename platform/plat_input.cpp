@@ -136,13 +136,26 @@ int PlatKeyboardRead(PlatKeyItem* out)
     return 1;
 }
 
+// The device counts motion, so the game's pointer is the only pointer there is: that holds
+// only in relative mode, where the system pointer is hidden and held in the window. In a
+// window the system pointer stays the player's, so no device is made there and the window
+// messages carry its positions: the drawn pointer is where the system pointer points and no
+// drift builds up. The pointer is kept inside the window while it has the focus, so the view's
+// edges still scroll.
 int PlatMouseCreate(int exclusive)
 {
-    if (!DevicesAllowed()) return -1;
+    SDL_Window* w = PlatSdlWindow();
+    if (!exclusive || !DevicesAllowed()) {
+        if (w) SDL_SetWindowGrab(w, SDL_TRUE);
+        return -1;
+    }
+    if (w && SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
+        SDL_SetWindowGrab(w, SDL_TRUE);
+        return -1;
+    }
     sMouse = 1;
     sMouseHead = sMouseTail = 0;
-    sMouseExclusive = exclusive;
-    if (exclusive && PlatSdlWindow()) SDL_SetRelativeMouseMode(SDL_TRUE);
+    sMouseExclusive = 1;
     return 0;
 }
 
@@ -353,14 +366,9 @@ void PlatInputOnEvent(const SDL_Event* ev)
         PlatInputKey(ev->key.keysym.scancode, ev->type == SDL_KEYDOWN, ev->key.repeat);
         break;
     case SDL_MOUSEMOTION: {
-        // Positions come in logical pixels (the renderer's logical size maps them). In
-        // relative mode the position is held and only the motion counts.
-        int dx, dy;
-        if (sMouseExclusive) { dx = ev->motion.xrel; dy = ev->motion.yrel; }
-        else {
-            dx = sLastX < 0 ? 0 : ev->motion.x - sLastX;
-            dy = sLastY < 0 ? 0 : ev->motion.y - sLastY;
-        }
+        // Positions come in logical pixels (the renderer's logical size maps them). The
+        // device (relative mode) counts only the motion; the messages take the position.
+        int dx = sMouseExclusive ? ev->motion.xrel : 0, dy = sMouseExclusive ? ev->motion.yrel : 0;
         PlatInputMouseMove(ev->motion.x, ev->motion.y, dx, dy);
         break;
     }

@@ -24,7 +24,10 @@ int  PlatKeyboardCreate();
 void PlatKeyboardDestroy();
 int  PlatKeyboardExists();
 int  PlatKeyboardRead(PlatKeyItem* out);                // 1 item taken, 0 none
-// exclusive: the mouse is held in relative mode (full screen), the system pointer hidden.
+// The mouse device exists only when exclusive (full screen) and relative mode can be had:
+// the system pointer hidden and held, the motion counted. Otherwise (a window, or relative mode
+// refused) no device is made and the window messages serve with the system pointer's
+// positions, the pointer kept inside the window while it has the focus.
 int  PlatMouseCreate(int exclusive);
 void PlatMouseDestroy();
 int  PlatMouseExists();

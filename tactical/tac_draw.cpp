@@ -675,10 +675,27 @@ static void MessageScreen(int text) {
 void TacShowEnterScreen() { MessageScreen(775); }
 void TacShowLeaveScreen() { MessageScreen(776); }
 
+// The choices are the menus' texts: their hot-key marks are dropped, this line is plain.
+static void WithoutHotkeyMarks(char16_t* out, int cap, const char16_t* in) {
+    int n = 0;
+    for (; in && *in && n < cap - 1; in++) {
+        if (*in == u'&' && in[1] > 13) in++;   // as the menus read it: the next one is the hot key
+        out[n++] = *in;
+    }
+    out[n] = 0;
+}
+
+void TacPromptText(char16_t* out, int cap) {
+    char16_t leave[64], back[64];
+    WithoutHotkeyMarks(leave, 64, GameText(667));
+    WithoutHotkeyMarks(back, 64, GameText(733));
+    U16Format(out, size_t(cap), u"ENTER - %s,  ESC - %s", leave, back);
+}
+
 void TacDrawPrompt() {
     MarkBox(0, 0, VIEW_W - 1, 15 * 24 - 1, 2, false);
     char16_t text[128];
-    U16Format(text, 128, u"ENTER - %s,  ESC - %s", GameText(667), GameText(733));
+    TacPromptText(text, 128);
     TextDrawRgb(150, 240, text, 255, 255, 255);
     MarkBox(150, 240, SCREEN_W - 1, 240 + FontHeight(), 2, false, 20);   // a long text reaches the panel
 }

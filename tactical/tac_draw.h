@@ -33,6 +33,8 @@ void TacDirtyFrameEnd();
 extern uint8_t gTacRedrawn[20][20];
 void TacMinimapBuild();
 void TacDrawPrompt();
+// The leave prompt's line: "ENTER - <leave>,  ESC - <back>", without hot-key marks.
+void TacPromptText(char16_t* out, int cap);
 // "Entering ..." / "Leaving the tactical mode..." (texts 775, 776) over the screen, presented.
 void TacShowEnterScreen();
 void TacShowLeaveScreen();

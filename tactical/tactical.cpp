@@ -98,9 +98,15 @@ void TacEnter() {
         else gGameState = GS_GAME;
         return;
     }
-    int placed = 0;
-    for (int s = 1; s < TAC_SOLDIERS; s++) placed += gTacSoldiers[s].character != 0;
+    // The player's soldiers (what the panel's living count shows) apart from the defenders.
+    int placed = 0, defenders = 0;
+    for (int s = 1; s < TAC_SOLDIERS; s++) {
+        if (!gTacSoldiers[s].character) continue;
+        if (gTacSoldiers[s].side == 0) placed++;
+        else defenders++;
+    }
     PlatTrace("tac_soldiers", placed);
+    PlatTrace("tac_defenders", defenders);
     gTacPanelRedrawHook = TacPanelRedraw;
     gTacPanelSoldierHook = TacPanelSoldierUpdate;
     TacPanelCounts();

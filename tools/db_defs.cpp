@@ -66,7 +66,7 @@ static bool AlternatingClass(int cls) { return cls == 15 || cls == 16; }
 // unit after it is the army the game spawns.
 const DemoUnit kUnits[] = {
     {"A_SEEDSHIP", "Seed ship", 19, 400, 6, 0, 0.03, 0.08, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
-    {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_PLASMA", "A_BARRACKS", "SND_MOVE_INF"},
+    {"A_DRONES", "Drone warriors", 3, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_PLASMA", "A_TRAINING", "SND_MOVE_INF"},
     {"A_CRAWLER", "Crawler worker", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "A_FACTORY", "SND_MOVE_VEH"},
     {"A_SKIMMER", "Skimmer", 12, 200, 6, 2, 0.025, 0.05, 12.0, 80, 20, "W_CANNON", "A_FACTORY", "SND_MOVE_VEH"},
     {"A_STRIDER", "Strider", 13, 400, 6, 3, 0.05, 0.1, 18.0, 120, 40, "W_FLAMER", "A_FACTORY", "SND_MOVE_VEH"},
@@ -75,7 +75,7 @@ const DemoUnit kUnits[] = {
     {"A_DART", "Dart fighter", 18, 160, 8, 1, 0.015, 0.03, 16.0, 110, 50, "W_ROCKET", "A_AIRFIELD", "SND_MOVE_AIR"},
     {"A_CARRIER", "Void carrier", 23, 500, 5, 0, 0.025, 0.06, 25.0, 200, 80, "", "A_DOCK", "SND_MOVE_AIR"},
     {"H_LANDER", "Colony lander", 20, 400, 6, 0, 0.03, 0.08, 20.0, 0, 0, "", "", "SND_MOVE_AIR"},
-    {"H_MARINES", "Marine squad", 8, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_RIFLE", "H_BARRACKS", "SND_MOVE_INF"},
+    {"H_MARINES", "Marine squad", 8, 60, 5, 1, 0.04, 0.05, 8.0, 40, 0, "W_RIFLE", "H_TRAINING", "SND_MOVE_INF"},
     {"H_ENGINEER", "Engineer truck", 11, 120, 4, 2, 0.035, 0.06, 10.0, 60, 0, "", "H_FACTORY", "SND_MOVE_VEH"},
     {"H_TANK", "Battle tank", 12, 220, 6, 2, 0.025, 0.05, 12.0, 90, 20, "W_CANNON", "H_FACTORY", "SND_MOVE_VEH"},
     {"H_MECH", "Siege mech", 14, 420, 6, 3, 0.05, 0.1, 18.0, 130, 40, "W_MORTAR", "H_FACTORY", "SND_MOVE_VEH"},
@@ -262,7 +262,7 @@ const KnownText kKnownTexts[] = {
     {60, "Power is critical"}, {61, "Power is sufficient"},
     {73, "Ore"}, {74, "Crystal"}, {75, "Gas"}, {76, "Plasma"},
     {80, "Ungrouped"}, {83, "Produced"}, {84, "Used"}, {86, "Ore"}, {87, "Crystal"},
-    {88, "Gas"}, {89, "Plasma"}, {90, "Not yet reachable"}, {92, "Attack in"}, {93, "Quiet"},
+    {88, "Gas"}, {89, "Plasma"}, {90, "Not yet conquered"}, {92, "Attack in"}, {93, "Quiet"},
     {94, "current planet"}, {4, "Our base is destroyed"}, {98, "Message"},
     {105, "The colony lander is lost"},
     {115, "Our units are under attack"}, {116, "Construction complete"}, {118, "Unit ready"},

@@ -51,7 +51,8 @@ static int DbCheckInfoText(const char*, const uint8_t* data, size_t size, std::s
 static int sDbInfoReg = DbCheckAddReader("info.txt", DbCheckInfoText);
 
 // "info\TUTORIAL.TXT": the tutorial's script in its fixed keywords, steps whose reactions the
-// tutorial map allows: the lander deployed, a power plant built, the computer side's attack.
+// tutorial map allows: the lander deployed, the buildings a squad needs standing one by one, the
+// computer side's attack beaten off; the last step is the closing word under the end screen.
 static const char* const kTutorialScript =
     "; The tutorial of the demo\r\n"
     "Welcome: \"Welcome, commander. This short lesson shows how a colony begins. Press OK to start.\"\r\n"
@@ -66,20 +67,39 @@ static const char* const kTutorialScript =
     "Reakcje:\r\n"
     "  exist: MATKA\r\n"
     "2 Power\r\n"
-    "Tekst: \"Your base stands. Open the buildings tab and build a power plant from the build list.\"\r\n"
+    "Tekst: \"Your base stands. Open the buildings tab, pick the power plant from the build list and place it near the base. Workers put it up: wait until it stands.\"\r\n"
     "Panel:\r\n"
     "  bld_limit: ELEKTROWNIA\r\n"
     "  card_limit: BUDOWLE\r\n"
     "Reakcje:\r\n"
-    "  build: ELEKTROWNIA\r\n"
-    "3 The attack\r\n"
-    "Tekst: \"The enemy has found you. Keep your base standing.\"\r\n"
+    "  exist: ELEKTROWNIA\r\n"
+    "3 Housing\r\n"
+    "Tekst: \"The plant gives power. Your people need homes: place housing and wait until it stands.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: OSIEDLE\r\n"
+    "Reakcje:\r\n"
+    "  exist: OSIEDLE\r\n"
+    "4 Training camp\r\n"
+    "Tekst: \"Soldiers are trained in a training camp. Place one and wait until it stands.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: AKADEMIA\r\n"
+    "Reakcje:\r\n"
+    "  exist: AKADEMIA\r\n"
+    "5 Barracks\r\n"
+    "Tekst: \"Trained squads leave through a barracks, which also houses them. Place a barracks and wait until it stands.\"\r\n"
+    "Panel:\r\n"
+    "  bld_limit: KOSZARYz\r\n"
+    "Reakcje:\r\n"
+    "  exist: KOSZARYz\r\n"
+    "6 The attack\r\n"
+    "Tekst: \"The enemy has found you! Train a marine squad at the training camp with +, let it out of the barracks with RELEASE and send it against the intruder with a right click.\"\r\n"
     "Panel:\r\n"
     "  bld_limit: NONE\r\n"
-    "  rmb_limit: MATKA\r\n"
     "Komenda: ai_attack:\r\n"
     "Reakcje:\r\n"
-    "  exist: MATKA\r\n";
+    "  killed: aZALOGA1\r\n"
+    "7 Well done\r\n"
+    "Tekst: \"The intruder is beaten off and your colony stands. You are ready for the campaign.\"\r\n";
 
 static int DbCheckTutorial(const char*, const uint8_t* data, size_t size, std::string* why) {
     int steps = TutorialParseFile(data, size);

@@ -321,7 +321,7 @@ DbBytes PanelPicture(const PanelPic& p, int index) {
         break;
     case PK_STRIP:
         DbCanvasRect(c, index == 3 ? 0 : 80, 0, 80, p.h, DbRgb(70, 90, 120));
-        DbCanvasText(c, 10, 8, "SOLD", 1, DbRgb(230, 230, 230));
+        DbCanvasText(c, 10, 8, "SOLDIERS", 1, DbRgb(230, 230, 230));
         DbCanvasText(c, 92, 8, "SQUAD", 1, DbRgb(230, 230, 230));
         break;
     case PK_TAB:

@@ -179,6 +179,8 @@ void PanelDrawText(int surface, int x, int y, const char16_t* text, int colourSl
 // width drawn. PanelFitFont: the font it draws a text in, given the room.
 int  PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int colourSlot, int right);
 int  PanelFitFont(const char16_t* text, int colourSlot, int room);
+// As PanelDrawTextFit, but a text too long for the room keeps only the whole words that fit.
+int  PanelDrawWordsFit(int surface, int x, int y, const char16_t* text, int colourSlot, int right);
 void DrawTextSidePanel(int x, int y, const char16_t* text, uint16_t pixel);
 void PanelDrawBackground(int y);
 void PanelDrawListFiller(int y);

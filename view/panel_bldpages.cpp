@@ -497,7 +497,7 @@ static void Research(int e) {
         static int32_t named;
         if (p && p != named) PlatTrace("panel_project", p);
         named = p;
-        if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawTextFit(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
+        if (p > 0 && p < MAX_PROJECT_DEFS) PanelDrawWordsFit(0, 80, 224 + 36, TextOf(gProjectDefs[p].nameText), 0, PANEL_WIDTH - 1);
         gPanelDirty = 1;
     }
     if (!LocalOk()) return;

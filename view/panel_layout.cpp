@@ -330,6 +330,28 @@ int PanelDrawTextFit(int surface, int x, int y, const char16_t* text, int slot, 
     return w;
 }
 
+// A name too long for its place keeps its whole words: a word cut short reads as another
+// word ("Composite arm"). A first word that alone is too long is cut as PanelDrawTextFit does.
+int PanelDrawWordsFit(int surface, int x, int y, const char16_t* text, int slot, int right) {
+    if (!text || slot < 0 || slot >= PANEL_TEXT_COLOURS) return 0;
+    int room = right - x;
+    FontSelect(PanelFitFont(text, slot, room));
+    if (FontTextWidth(text) <= room) return PanelDrawTextFit(surface, x, y, text, slot, right);
+    char16_t cut[PANEL_HINT_CHARS + 1];
+    int n = 0;
+    while (text[n] && n < PANEL_HINT_CHARS) { cut[n] = text[n]; n++; }
+    cut[n] = 0;
+    for (int i = n - 1; i > 0; i--) {
+        if (cut[i] != u' ') continue;
+        cut[i] = 0;
+        while (i > 0 && cut[i - 1] == u' ') cut[--i] = 0;
+        if (i == 0) break;
+        FontSelect(PanelFitFont(cut, slot, room));
+        if (FontTextWidth(cut) <= room) return PanelDrawTextFit(surface, x, y, cut, slot, right);
+    }
+    return PanelDrawTextFit(surface, x, y, text, slot, right);
+}
+
 void DrawTextSidePanel(int x, int y, const char16_t* text, uint16_t pixel) { PanelTextTo(0, x, y, text, pixel); }
 
 // Pieces of height 0 end the fill: nothing is drawn past the buffer either way.

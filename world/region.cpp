@@ -254,6 +254,7 @@ static int32_t  sEventHead[REGION_IDS], sEventTail[REGION_IDS];
 static uint16_t sMergedInto[REGION_IDS];        // 0 = still itself
 static uint32_t sTouchStamp[REGION_IDS], sTouchNow;
 static uint16_t sTouched[REGION_IDS];
+static uint32_t sListPos[REGION_IDS];           // place in the live list when the merges start
 
 static int MergedId(int id)
 {
@@ -321,9 +322,12 @@ static void RegionMergeSmall()
                 events++;
             }
         }
+    uint32_t pos = 0;
+    for (uint16_t id = gRegionList; id; id = gRegionById[id].next) sListPos[id] = pos++;
+    uint16_t from = gRegionList;
     for (;;) {
         uint16_t into = 0, gone = 0;
-        for (uint16_t id = gRegionList; id && !into; id = gRegionById[id].next) {
+        for (uint16_t id = from; id && !into; id = gRegionById[id].next) {
             const Region& r = gRegionById[id];
             if ((int64_t)r.cells >= gRegionAverage || r.links == 0) continue;
             int best = -1;
@@ -350,6 +354,11 @@ static void RegionMergeSmall()
         for (int i = 0; i < touched; i++) RelinkFromEvents(sTouched[i]);
         gRegionById[into].cells += gRegionById[gone].cells;
         RegionRelease(gone);
+        // The regions before into were none to merge and stay none (their neighbours only
+        // grew), but for the ones just relinked: the next search starts at the first of those.
+        from = into;
+        for (int i = 0; i < touched; i++)
+            if (sListPos[sTouched[i]] < sListPos[from]) from = sTouched[i];
     }
     for (int x = 0; x < w; x++)
         for (int y = 0; y < h; y++) {

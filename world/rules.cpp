@@ -61,8 +61,9 @@ int BuildingTypeTrainsSquad(int buildingType)
 {
     if (buildingType < 1 || buildingType >= MAX_BUILDING_TYPES) return 0;
     const BuildingType& b = gBuildingTypes[buildingType];
+    // A training building's list is its training times; a pad's, its carrying counts.
     for (int t = 1; t < MAX_UNIT_TYPES; t++)
-        if (b.unitBytes[t]) return gUnitTypes[t].squadSize != 0 ? 1 : 0;
+        if (b.productionTimes[t] != 0.0 || b.unitBytes[t]) return gUnitTypes[t].squadSize != 0 ? 1 : 0;
     return 0;
 }
 

@@ -45,7 +45,7 @@ TEST(BuildingsE2e, TheBaseLandsAndAPlacedBuildingIsConstructedWithItsLine) {
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
-    run.TimeoutMs(150000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";

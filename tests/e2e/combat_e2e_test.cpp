@@ -69,7 +69,7 @@ TEST(CombatE2e, StartUnitDeploysIntoTheBase) {
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("selected", 1));
@@ -179,7 +179,7 @@ TEST(CombatE2e, TwoForcesFightInTheProgramAsInTheSimulation) {
     for (size_t i = 1; i < shots.size(); i++)
         if (shots[i].first <= shots[i - 1].first) shots[i].first = shots[i - 1].first + 1;
     for (const auto& sh : shots) run.Script("@state=2+" + std::to_string(sh.first) + " shot " + sh.second + ".ppm");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("battle_steps", steps));

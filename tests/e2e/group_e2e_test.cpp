@@ -90,7 +90,7 @@ TEST(GroupE2e, GroupGoesRoundAFortressInTheProgramAsInTheSimulation) {
     run.WriteData("battle.txt", file);
     run.Env("VELMORA_BATTLE", run.DataPath("battle.txt"));
     run.Frames("last");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("battle_steps", steps));

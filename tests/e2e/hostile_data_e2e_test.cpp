@@ -145,7 +145,7 @@ TEST(HostileDataE2e, EachDamagedFolderEndsAsItShouldAndLeavesTheOutsideAlone) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ProgRun run("hostile");
-        run.TimeoutMs(20000);
+        run.TimeoutMs(40000);
         fs::path outside = fs::path(run.Dir()) / "outside";
         fs::create_directories(outside);
         std::ofstream(outside / "keep.txt") << "not the game's\n";

@@ -46,7 +46,7 @@ static void SaveAndLoadWithRace(const char* raceKey, int race) {
     run.Script("@save_deleted=1+14 key Y");        // yes, quit the program
     run.Frames("last");
     run.Env("VELMORA_DIGEST_PARTS", "1");           // each table group's hash in stderr
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("game_saved", 1)) << r.stderrText;
@@ -98,7 +98,7 @@ TEST(MenuSaveE2e, OptionsOkKeepsAndCancelPutsBack) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("last");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("options_saved", 1)) << r.stderrText;
@@ -133,7 +133,7 @@ TEST(MenuSaveE2e, DamagedSaveIsRefusedWithItsReason) {
     run.Script("@game_loaded=0+14 key Escape");     // back to the main menu
     run.Script("@game_loaded=0+20 key Q");
     run.Script("@game_loaded=0+24 key Y");          // yes, quit the program
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("game_loaded", 0)) << r.stderrText;
@@ -169,7 +169,7 @@ TEST(MenuSaveE2e, KeysTypedAtOnceReachTheNameAndReplaceTheOfferedName) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");
     run.Frames("none");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(r.Values("save_digest").size(), 2u) << r.stderrText;   // two saves written

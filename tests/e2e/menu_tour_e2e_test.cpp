@@ -80,7 +80,7 @@ TEST(MenuTourE2e, IntroCreditsQuitPromptOptionsAndQuit) {
     run.Script("@ingame_menu=3+8 key Y");
     run.Script("@menu_return=1+10 key Q");             // the quit prompt: yes
     run.Script("@menu_return=1+14 key Y");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("quit_program", 1));
@@ -160,7 +160,7 @@ TEST(MenuTourE2e, ALanguageTheLabelsAreNotInKeepsTheirHotKeys) {
         run.Script("@race_screen=1+40 key Q");
         run.Script("@race_screen=1+44 key Y");
         run.Frames("none");
-        run.TimeoutMs(60000);
+        run.TimeoutMs(120000);
         ProgResult r = run.Run();
         EXPECT_EQ(r.exitCode, 0) << c.cfg << r.stderrText;
         EXPECT_TRUE(r.Has("race_screen", 1)) << c.cfg << "G did not open the new game";

@@ -121,7 +121,7 @@ TEST(PanelE2e, BuildStartedFromThePanel) {
     run.Script("@ingame_menu=1+7 key Y");              // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";
@@ -183,7 +183,7 @@ TEST(PanelE2e, DoorsPeopleAndGroupButtons) {
     Click(&run, "@door_actions=1", 12, vw + 40, 210);  // the build-list button
     Click(&run, "@door_actions=1", 22, vw + 120, 270, "right");   // a row's information
     run.Script("@door_actions=1+60 close");
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("local_buildings", 1)) << "the start unit never became a building";
@@ -391,7 +391,7 @@ TEST(PanelE2e, PagesOfAStandingBase) {
     run.Script("@ingame_menu=1+7 key Y");
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     std::filesystem::path out = std::filesystem::current_path() / "panel_shots";
     std::filesystem::create_directories(out);

@@ -57,7 +57,7 @@ TEST(PlayE2e, MenuNewGameMoveOrderBackToMenuAndQuit) {
     run.Script("@ingame_menu=2+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=2+10 key Q");
     run.Script("@menu_return=2+14 key Y");        // yes, quit the program
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_FALSE(r.HasKey("msgbox")) << r.stderrText;

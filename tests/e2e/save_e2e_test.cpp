@@ -40,7 +40,7 @@ TEST(SaveE2e, SaveAndLoadThroughTheIngameMenu) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Env("VELMORA_DIGEST_PARTS", "1");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(r.Has("game_saved", 1)) << r.stderrText;

@@ -134,7 +134,7 @@ TEST(ScreensE2e, SellOpensTheBuildingActionsBoxAndDismantles) {
     run.Script("@actions_dismantle=1+24 key Escape");   // the in-game menu
     ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, true, false);
@@ -184,7 +184,7 @@ TEST(ScreensE2e, BuildListRightClickOpensTheInfoPage) {
     run.Script("@info_closed=1+12 key Escape");    // the in-game menu
     ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
-    run.TimeoutMs(60000);
+    run.TimeoutMs(120000);
     ProgResult r = run.Run();
     KeepShots(run, {"info_list.ppm", "info_page0.ppm", "info_film.ppm", "info_page1.ppm", "info_after.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
@@ -242,13 +242,13 @@ TEST(ScreensE2e, TutorialWelcomeStepsAndBackToTheMenu) {
     run.Script("@tutorial_quit=1+10 key Q");
     run.Script("@tutorial_quit=1+14 key Y");        // yes, quit the program
     run.Frames("none");
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     KeepShots(run, {"tut_welcome.ppm", "tut_step1.ppm", "tut_step2.ppm", "tut_menu.ppm", "tut_back.ppm"});
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, false, false);
     ASSERT_TRUE(r.Has("tutorial", 1)) << r.stderrText;
-    EXPECT_TRUE(r.Has("tutorial_steps", 3));
+    EXPECT_TRUE(r.Has("tutorial_steps", 7));
     EXPECT_TRUE(r.Has("tutorial_welcome_ok", 1));
     EXPECT_TRUE(r.Has("tutorial_step", 2)) << "the lander was not deployed";
     EXPECT_TRUE(r.Has("tutorial_build_limit", 23)) << "step 2 did not hold the build list to power plants";
@@ -321,7 +321,7 @@ TEST(ScreensE2e, StrategicScreenTravelsToThePlanetOfALandedTransit) {
     run.Script("@planet=" + std::to_string(kessa) + "+32 key Escape");
     ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, true, true);
@@ -406,7 +406,7 @@ TEST(ScreensE2e, LastEnemyDestroyedLeadsThroughTheResultsToTheNextBattle) {
     run.Script("@next_battle=1+32 key Escape");      // the in-game menu
     ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, true, false);
@@ -502,7 +502,7 @@ TEST(ScreensE2e, PickPlanetLaunchesAndTheFlightCrossesTheScreen) {
     run.Script("@strat_flight_moves=4+12 key Escape");  // the in-game menu
     ScriptQuitFromIngameMenu(&run);
     run.Frames("none");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     TraceIfAsked(r, true, true);

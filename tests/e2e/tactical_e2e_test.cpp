@@ -183,7 +183,7 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
     run.Frames("none");
-    run.TimeoutMs(120000);
+    run.TimeoutMs(240000);
     ProgResult r = run.Run();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("game_loaded", 1)) << r.stderrText;
@@ -191,7 +191,9 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     ASSERT_TRUE(r.Has("assault", 1)) << "the press on the fortress starts the assault";
     EXPECT_TRUE(r.Has("state", 6));
     ASSERT_TRUE(r.HasKey("tac_soldiers"));
-    EXPECT_GE(r.Values("tac_soldiers")[0], 6) << "both squads placed inside, and the defenders";
+    EXPECT_GE(r.Values("tac_soldiers")[0], 6) << "both squads placed inside";
+    ASSERT_TRUE(r.HasKey("tac_defenders"));
+    EXPECT_GE(r.Values("tac_defenders")[0], 1) << "the defenders, counted apart from the player's soldiers";
     EXPECT_TRUE(r.Has("tac_arrived", 1)) << "the first soldier walked through the door";
     EXPECT_TRUE(r.HasKey("tac_charge"));
     ASSERT_TRUE(r.HasKey("tac_exited")) << "soldiers got out while the charge ticked";

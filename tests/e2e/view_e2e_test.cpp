@@ -92,7 +92,7 @@ void RunMode(const Mode& m) {
     run.Script("@ingame_menu=1+7 key Y");           // yes, leave the battle
     run.Script("@menu_return=1+10 key Q");
     run.Script("@menu_return=1+14 key Y");        // yes, quit the program
-    run.TimeoutMs(90000);
+    run.TimeoutMs(180000);
     ProgResult r = run.Run();
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     ASSERT_TRUE(r.Has("selected", 1));

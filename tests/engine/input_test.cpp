@@ -5,6 +5,9 @@
 #include "platform/plat.h"
 #include "engine/tiles.h"
 #include "platform/plat_input.h"
+#include "platform/plat_local.h"
+#include <SDL.h>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,8 @@ TEST_F(Input, DevicePathFeedsTheSameEvents)
     MouseStop();
     MouseStart(640, 480);
     ASSERT_TRUE(PlatKeyboardExists());
+    ASSERT_FALSE(PlatMouseExists()) << "a window keeps the system pointer: no mouse device";
+    ASSERT_EQ(PlatMouseCreate(1), 0);   // the full-screen shape
     ASSERT_TRUE(PlatMouseExists());
     PlatInputKey(SDL_RCTRL, 1, 0);
     PlatInputKey(SDL_A, 1, 0);
@@ -140,6 +145,52 @@ TEST_F(Input, DevicePathFeedsTheSameEvents)
     MouseEventPop(&e);
     EXPECT_EQ(e.w[4], -120);
     EXPECT_EQ(e.w[7], -120);
+}
+
+// In a window the game's pointer is the system pointer: whatever jumps it makes, a press lands
+// where the system pointer is, with no doubling of long moves to set the two apart.
+TEST_F(Input, AWindowedPointerLandsWhereTheSystemPointerIs)
+{
+    PlatInputDevicesAllowed(1);
+    MouseStop();
+    MouseStart(640, 480);
+    ASSERT_FALSE(PlatMouseExists());
+    PlatMsg m;
+    while (PlatPeekMessage(&m)) {}
+    auto motion = [](int x, int y, int xrel, int yrel) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        ev.motion.xrel = xrel;
+        ev.motion.yrel = yrel;
+        PlatInputOnEvent(&ev);
+    };
+    struct { int x, y; } path[] = {{0, 0}, {310, 111}, {567, 326}, {20, 460}, {639, 0}, {567, 326}};
+    int px = 320, py = 240;
+    for (const auto& p : path) {
+        motion(p.x, p.y, p.x - px, p.y - py);
+        px = p.x;
+        py = p.y;
+        while (PlatPeekMessage(&m)) InputOnMessage(&m);
+        MousePoll();
+        EXPECT_EQ(gMouseX, p.x);
+        EXPECT_EQ(gMouseY, p.y);
+    }
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 567;
+    press.button.y = 326;
+    PlatInputOnEvent(&press);
+    while (PlatPeekMessage(&m)) InputOnMessage(&m);
+    InputEvent e{};
+    ASSERT_FALSE(MouseEventsEmpty());
+    MouseEventPop(&e);
+    EXPECT_EQ(e.w[1], MEV_LDOWN);
+    EXPECT_EQ(e.w[5], 567);
+    EXPECT_EQ(e.w[6], 326);
 }
 
 TEST_F(Input, RingsHold127AndDropTheRest)
@@ -257,6 +308,43 @@ TEST_F(Input, HeldPointerSumsMotion)
     EXPECT_EQ(gMouseX, 250);
     EXPECT_EQ(gMouseY, 120);
     EXPECT_EQ(gMousePrevX, 250);
+}
+
+// The frames read the buttons' state once each: a press and its release between two frames
+// still show as one frame held, a press held over frames is not cut short, and a button that
+// stays down while the other clicks stays down.
+TEST_F(Input, AClickBetweenTwoFramesIsHeldForOneFrame)
+{
+    auto send = [](uint32_t msg) {
+        PlatMsg m{msg, 0, intptr_t(100 | 80 << 16), 0};
+        InputOnMessage(&m);
+    };
+    MousePoll();
+    ASSERT_EQ(MouseButtons(), 0);
+    send(WM_LBUTTONDOWN);
+    send(WM_LBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 1) << "the click is seen";
+    EXPECT_EQ(gMouseX, 100);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0) << "and released at the next frame";
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0);
+
+    send(WM_RBUTTONDOWN);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2) << "a held press stays";
+    send(WM_LBUTTONDOWN);
+    send(WM_LBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 3);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 2) << "the left click ends, the right button is still down";
+    send(WM_RBUTTONUP);
+    MousePoll();
+    EXPECT_EQ(MouseButtons(), 0) << "a release of a press seen earlier is not delayed";
 }
 
 TEST_F(Input, PostedWindowMessagesFeedTheMessagePath)

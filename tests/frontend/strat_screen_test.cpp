@@ -133,3 +133,56 @@ TEST(StratScreen, PlanetFilmsTheStandInAndTheirFrameClock) {
     gPlanets[3] = keep;
     gStratPlanetCount = 0;
 }
+
+// The start planet (entry 0 of the system's list) is not among the research-known planets:
+// it stays on the screen while the side still stands there, so a side that left it can come
+// back; without forces or a ship in orbit there it is gone.
+TEST(StratScreen, StartPlanetStaysWhileTheSideStandsThere) {
+    StarSystem keep = gStarSystems[1];
+    Planet keepA = gPlanets[5], keepB = gPlanets[6];
+    PlayerRecord keepP = gPlayers[0];
+    TransitRecord keepT = gTransits[0][1];
+    gStarSystems[1] = {};
+    gStarSystems[1].planets[0] = 5;
+    gStarSystems[1].planets[1] = 6;
+    gCurrentSystem = 1;
+    gCurrentPlanet = 6;   // the side has travelled on
+    gLocalSide = 0;
+    gPlanets[5].coordX = 100, gPlanets[5].coordY = 100;
+    gPlanets[6].coordX = 400, gPlanets[6].coordY = 300;
+    gPlanets[5].node = 251;
+    gResearchStates[0][251].available = 0;
+    gPlayers[0].buildingsOnPlanet[5] = gPlayers[0].unitsOnPlanet[5] = 0;
+    gTransits[0][1] = {};
+    struct Case {
+        int buildings, units, orbit;
+        int listed;
+    } cases[] = {
+        {0, 0, 0, 1}, {3, 0, 0, 2}, {0, 1, 0, 2},
+        {0, 0, 1, 2},   // only a ship of the side in orbit there
+    };
+    for (const Case& c : cases) {
+        gPlayers[0].buildingsOnPlanet[5] = c.buildings;
+        gPlayers[0].unitsOnPlanet[5] = c.units;
+        gTransits[0][1] = {};
+        if (c.orbit) {
+            gTransits[0][1].carrierType = 1;
+            gTransits[0][1].state = TRANSIT_ARRIVED;
+            gTransits[0][1].location = 5;
+        }
+        StratLayout(640, 480);
+        SCOPED_TRACE(c.buildings * 100 + c.units * 10 + c.orbit);
+        ASSERT_EQ(gStratPlanetCount, c.listed);
+        EXPECT_EQ(gStratPlanets[0].planet, 6);
+        if (c.listed == 2) {
+            EXPECT_EQ(gStratPlanets[1].planet, 5);
+            EXPECT_EQ(gStratPlanets[1].x, 32);   // laid out as any other planet of the system
+            EXPECT_EQ(gStratPlanets[1].y, 32);
+        }
+    }
+    gStarSystems[1] = keep;
+    gPlanets[5] = keepA;
+    gPlanets[6] = keepB;
+    gPlayers[0] = keepP;
+    gTransits[0][1] = keepT;
+}

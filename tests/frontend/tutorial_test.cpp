@@ -1,11 +1,18 @@
 // The tutorial's script reader: a table of scripts, values cut at their records' sizes; a step's
 // panel limits and the placing and build reactions.
 #include "frontend/tutorial.h"
+#include "frontend/frontend.h"
+#include "ai/ai.h"
 #include "defs/buildings.h"
+#include "defs/defs.h"
+#include "defs/units.h"
+#include "objects/research.h"
 #include "objects/tables.h"
+#include "tests/support/session_runner.h"
 #include "view/panel.h"
 #include "view/view.h"
 #include "world/session.h"
+#include <algorithm>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -192,4 +199,145 @@ TEST(TutorialLimits, ASelectReactionKeepsItsBuildingSelected) {
     gTutorialStep = 0;
     gBuildings[0][slot] = keep;
     gBuildingTypes[type] = keepType;
+}
+
+// Steps advance once nothing is pending; the script's last step is the closing word: the end
+// screen comes when the next step would be the last, whose commands never run.
+TEST(TutorialSteps, TheLastStepIsTheClosingWordUnderTheEndScreen) {
+    ASSERT_EQ(Parse("1 A\r\nReakcje:\r\n  exist: MATKA\r\n"
+                    "2 B\r\n"
+                    "3 C\r\nKomenda: ai_attack:\r\nReakcje:\r\n  exist: MATKA\r\n"),
+              3);
+    for (int s = 1; s < SIDE_SLOTS; s++) gBuildings[0][s] = {};
+    gLocalSide = 0;
+    gAiEnabled = 0;
+    gMenuHead = nullptr;
+    gTutorialStep = 1;
+    EXPECT_EQ(TutorialAdvance(), 0) << "advanced with the base not standing";
+    EXPECT_EQ(gTutorialStep, 1);
+    for (int t = 1; t < MAX_BUILDING_TYPES; t++)
+        if (gBuildingTypes[t].typeClass == 26) {
+            gBuildings[0][1].type = uint16_t(t);
+            break;
+        }
+    gBuildings[0][1].activity = 101;
+    if (gBuildings[0][1].type == 0) {   // no definitions loaded: a type of the class will do
+        gBuildingTypes[1].typeClass = 26;
+        gBuildings[0][1].type = 1;
+    }
+    EXPECT_EQ(TutorialAdvance(), 1);
+    EXPECT_EQ(gTutorialStep, 2);
+    EXPECT_EQ(gMenuHead, nullptr);
+    EXPECT_EQ(TutorialAdvance(), 2) << "a step without reactions did not lead on";
+    EXPECT_EQ(gTutorialStep, 3);
+    EXPECT_NE(gMenuHead, nullptr) << "no end screen";
+    EXPECT_EQ(gAiEnabled, 0) << "the closing word's commands ran";
+    EXPECT_EQ(TutorialAdvance(), 0) << "went on past the end screen";
+    EXPECT_EQ(gTutorialStep, 3);
+    gMenuHead = nullptr;
+    gTutorialStep = 0;
+    gBuildings[0][1] = {};
+    TutorialLimitsClear();
+}
+
+// The demo's lesson, walked on its own definitions: each step waits for what its text asks
+// (a building standing, not its site; the attacker beaten off), so no step is passed by what
+// the earlier ones left behind, and the attack comes with a step that waits for it.
+class TutorialDemo : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SessionRunnerInit(), 0); }
+    void SetUp() override {
+        for (int side = 0; side < 2; side++)
+            for (int s = 1; s < SIDE_SLOTS; s++) {
+                gBuildings[side][s] = {};
+                gUnits[side][s] = {};
+            }
+        gLocalSide = 0;
+        gSelectedBuilding = 0;
+    }
+    void TearDown() override {
+        SetUp();
+        gTutorialStep = 0;
+        TutorialLimitsClear();
+    }
+    static int TypeOfClass(int cls) {
+        for (int t = 1; t < MAX_BUILDING_TYPES; t++)
+            if (gBuildingTypes[t].typeClass == cls) return t;
+        return 0;
+    }
+};
+
+TEST_F(TutorialDemo, EachStepWaitsForWhatItAsks) {
+    ASSERT_EQ(TutorialLoadScript(), 0);
+    ASSERT_GE(gTutorialStepCount, 3);
+    int slot = 1, attackStep = 0;
+    for (gTutorialStep = 1; gTutorialStep < gTutorialStepCount; gTutorialStep++) {
+        const TutorialStep& st = gTutorialSteps[gTutorialStep - 1];
+        SCOPED_TRACE(testing::Message() << "step " << gTutorialStep);
+        for (const TutorialEntry& c : st.commands)
+            if (c.kind == 14) attackStep = gTutorialStep;
+        EXPECT_GT(TutorialPendingCount(), 0) << "met as soon as it opens";
+        for (const TutorialEntry& e : st.reactions) {
+            if (!e.kind) break;
+            for (int k = 0; k < TUT_OBJECTS && e.objects[k]; k++) {
+                int v = e.objects[k];
+                switch (e.kind) {
+                case 10: {   // exist: the site first, then the building standing
+                    int t = TypeOfClass(v);
+                    ASSERT_GT(t, 0) << "no building of class " << v;
+                    Building& b = gBuildings[0][slot++];
+                    b.type = uint16_t(t);
+                    b.activity = 100;
+                    b.workers = 1;
+                    EXPECT_GT(TutorialPendingCount(), 0) << "met by the site of class " << v;
+                    b.activity = uint16_t(std::max(101, int(gBuildingTypes[t].defaultActivity)));
+                    break;
+                }
+                case 9: {    // killed: the unit the attack sends, alive, then down
+                    ASSERT_EQ(gUnitTypes[2].typeClass, v) << "the attack sends no unit of the class the step waits for";
+                    Unit& u = gUnits[1][1];
+                    u.type = 2;
+                    u.state = 1;
+                    EXPECT_GT(TutorialPendingCount(), 0) << "met while the attacker stands";
+                    u.state = 4;
+                    break;
+                }
+                default:
+                    ADD_FAILURE() << "the demo lesson has a reaction of kind " << int(e.kind) << " this walk does not play";
+                }
+            }
+        }
+        EXPECT_EQ(TutorialPendingCount(), 0) << "not met by what its text asks";
+    }
+    EXPECT_GT(attackStep, 0) << "the lesson has no attack";
+    for (const TutorialEntry& e : gTutorialSteps[attackStep - 1].reactions)
+        if (e.kind == 9) attackStep = -1;
+    EXPECT_EQ(attackStep, -1) << "the attack's step does not wait for the attacker";
+}
+
+// The camp trains its soldiers as soon as it stands: the soldiers' node follows the camp's,
+// so a player who builds one finds something to train, for either race.
+TEST_F(TutorialDemo, ATrainingCampListsItsSoldiersOnceItStands) {
+    for (const char* camp : {"B_H_TRAINING", "B_A_TRAINING"}) {
+        SCOPED_TRACE(camp);
+        int t = DefsFindBuilding(camp);
+        ASSERT_GT(t, 0);
+        ResearchStatesClear();
+        EXPECT_EQ(PanelNthTrainable(0, t), 0) << "trainable before the camp stands";
+        // What stands: the camp and the buildings before it, no barracks.
+        auto stand = [](auto& self, int n) -> void {
+            if (n <= 0 || n >= MAX_RESEARCH_NODES || ResearchDone(0, n)) return;
+            ResearchMarkDone(0, n);
+            for (uint16_t p : gResearchNodes[n].prerequisites) self(self, p);
+        };
+        stand(stand, gBuildingTypes[t].enablingNode);
+        ResearchUpdateAvailable(0);
+        int barracks = DefsFindBuilding(camp[2] == 'H' ? "B_H_BARRACKS" : "B_A_BARRACKS");
+        ASSERT_GT(barracks, 0);
+        ASSERT_FALSE(ResearchDone(0, gBuildingTypes[barracks].enablingNode));
+        int u = PanelNthTrainable(0, t);
+        ASSERT_GT(u, 0) << "the new camp lists nothing to train";
+        EXPECT_GT(gUnitTypes[u].squadSize, 0);
+    }
+    ResearchStatesClear();
 }

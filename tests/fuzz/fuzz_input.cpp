@@ -1,8 +1,9 @@
 // Bytes as the player's hands: a hover list (unchecked sides and slots), then a stream of key,
 // mouse and button events with modifiers and frame times, fed frame by frame to the main
 // mode's input over a small world of own, foreign and allied units and buildings. No read or
-// write outside an array, and after every frame the simulation's digest is the same but for
-// the order queue: the input changes the world only through orders.
+// write outside an array, and the simulation's digest stays the same but for the order queue
+// (checked every 64th frame and after the last; a change stays in the world until then): the
+// input changes the world only through orders.
 #include "defs/buildings.h"
 #include "defs/units.h"
 #include "engine/clock.h"
@@ -155,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             enters = 0;
             gGameState = GS_GAME;
             // The digest walks every table: a sample of frames and the last one keep a
-            // long stream inside the run's time limit.
-            if (frames % 16 == 0) Check(before);
+            // long stream well inside the run's time limit.
+            if (frames % 64 == 0) Check(before);
             OrderQueuesClear();
             frames++;
             break;

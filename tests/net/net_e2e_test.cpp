@@ -37,10 +37,13 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     ProgRun a("net_e2e_a"), b("net_e2e_b");
     a.WriteData("velmora.cfg", Cfg(pa));
     b.WriteData("velmora.cfg", Cfg(pb));
-    const char* common = "seed 7\nspeed 8\nmoves 3\nchecks 4\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
+    // A peer left alone ends its game. A, asking one check more, cannot get there before B
+    // made its four (at most the order delay ahead, 10 game seconds, one check), so both see
+    // four however the load falls; A's game then ends when B leaves, or at its fifth.
+    const char* common = "seed 7\nspeed 8\nmoves 3\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 5\n") + common);
     WriteFile(b.Dir() + "/netgame.txt",
-              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\n" + common);
+              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\nchecks 4\n" + common);
     a.Env("VELMORA_NETGAME", a.Dir() + "/netgame.txt");
     b.Env("VELMORA_NETGAME", b.Dir() + "/netgame.txt");
     // The game runs on the wall clock: frames paced to the display's rate only spare the processor.
@@ -155,10 +158,13 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     relay.Set(30, 20, 0.03);
     ProgRun& c = *runs[2];
     ASSERT_TRUE(c.WaitTrace("netcheck", 2, 120000));
-    // No loss from here, and nothing reaches C: it runs out of time and waits. Once it has
-    // waited a good many of its own frames since the hold, its last announcement went out whole
-    // to everyone, so all see the same last time when it stops.
+    // No loss from here. A datagram lost just before holds back what follows it on that link
+    // until its resend, so a whole check goes by first: by then every link is level.
     relay.Set(30, 20, 0.0);
+    ASSERT_TRUE(c.WaitTrace("netcheck", 3, 120000));
+    // Nothing reaches C: it runs out of time and waits. Once it has waited a good many of its
+    // own frames since the hold, its last announcement went out whole to everyone, so all see
+    // the same last time when it stops.
     relay.Hold(2, true);
     ASSERT_TRUE(WaitsSince(c, LastPaint(c.TraceNow()), 10));
     c.Signal(SIGSTOP);
@@ -256,7 +262,13 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
         bool ended = dropped;
         for (int i : {0, 1, 3}) ended &= res[size_t(i)].Has("netgame_end", 6);
         if (ended) break;
-        fprintf(stderr, "the drop vote did not end on attempt %d\n", attempt + 1);
+        fprintf(stderr, "the drop vote did not end on attempt %d (dropped %d)\n", attempt + 1, int(dropped));
+        for (int i = 0; i < 4; i++) {
+            const ProgResult& r = res[size_t(i)];
+            fprintf(stderr, "  %s: exit %d, end %d, closed %d, notice %d, checks %zu\n", names[i], r.exitCode,
+                    int(r.HasKey("netgame_end")), int(r.HasKey("netgame_closed")), int(r.Has("netnotice", 166)),
+                    r.Values("netcheck").size());
+        }
     }
     EXPECT_TRUE(dropped);
     for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
@@ -289,9 +301,8 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     }
     // C agreed with the others up to its stop, then was told and left.
     std::vector<long> lc = res[2].Values("netcheck_lo");
-    ASSERT_GE(lc.size(), 2u);
-    EXPECT_EQ(lc[0], lo[0]);
-    EXPECT_EQ(lc[1], lo[1]);
+    ASSERT_GE(lc.size(), 3u);
+    for (size_t k = 0; k < 3; k++) EXPECT_EQ(lc[k], lo[k]) << "check " << k + 1;
     EXPECT_TRUE(res[2].HasKey("netgame_closed"));
     EXPECT_FALSE(res[2].HasKey("netgame_end"));
 }

@@ -1,4 +1,5 @@
 #include "tests/support/prog_run.h"
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -108,12 +109,28 @@ ProgRun::ProgRun(const char* name) {
     }
 }
 
+// A failed test's runs are kept and the end of each trace is printed: a failure that comes
+// only on a loaded machine is then readable from the test's output alone.
+static void ReportFailedRun(const std::string& dir, const std::string& tracePath) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFileText(tracePath));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(" present ") == std::string::npos) lines.push_back(line);
+    size_t from = lines.size() > 80 ? lines.size() - 80 : 0;
+    fprintf(stderr, "--- %s kept; its trace's last %zu lines (presents left out):\n", dir.c_str(), lines.size() - from);
+    for (size_t i = from; i < lines.size(); i++) fprintf(stderr, "%s\n", lines[i].c_str());
+    fprintf(stderr, "--- end of %s\n", dir.c_str());
+}
+
 ProgRun::~ProgRun() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (!dir_.empty() && !getenv("VM_KEEP_E2E")) {
+    bool failed = ::testing::Test::HasFailure();
+    if (failed && !dir_.empty()) ReportFailedRun(dir_, tracePath_);
+    if (!dir_.empty() && !getenv("VM_KEEP_E2E") && !failed) {
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

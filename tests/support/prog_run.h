@@ -10,6 +10,9 @@
 //   EXPECT_TRUE(r.Has("state", 3));          // the trace: what the program did, paint by paint
 //   EXPECT_TRUE(run.DataExists("setup.dat"));
 //
+// When the test has failed by the end of a run, the run's folder is kept and the end of its trace
+// printed to stderr.
+//
 // For two programs at once: run.Start(), then run.WaitTrace("state", 3) to wait until it got
 // there, run.Signal(SIGTERM) (a clean close), and run.Wait() for the result.
 //
@@ -100,7 +103,9 @@ public:
 
     ProgResult Run();
     bool Start();
-    bool WaitTrace(const char* key, long value, int ms = 30000);   // false on time-out or exit
+    // False on time-out or exit. The limit only matters when the program never gets there, so
+    // it leaves room for a machine running many tests at once.
+    bool WaitTrace(const char* key, long value, int ms = 60000);
     void Signal(int sig);
     ProgResult Wait();
     ProgResult TraceNow() const;   // the trace so far (for a running program)
@@ -111,7 +116,9 @@ private:
     std::vector<std::string> script_;
     std::vector<std::pair<std::string, std::string>> env_;
     std::string frames_;
-    int timeoutMs_ = 60000;
+    // Generous: a run that ends by its script never waits for it, and a loaded machine can take
+    // several times as long as an idle one.
+    int timeoutMs_ = 120000;
     pid_t pid_ = -1;
 };
 

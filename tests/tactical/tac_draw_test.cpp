@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "defs/texts.h"
 #include "engine/clock.h"
 #include "engine/base.h"
 #include "engine/display.h"
@@ -506,4 +508,25 @@ TEST(TacFogTables, BoundsOfEachTable) {
     for (const Case& c : cases)
         EXPECT_EQ(TacFogTableCheck(c.name, c.bytes.data(), uint32_t(c.bytes.size())) == nullptr, c.ok)
             << c.name << " of " << c.bytes.size() << " bytes";
+}
+
+// The leave prompt uses the menus' choice texts: their hot-key marks must not be printed.
+TEST(TacPrompt, ChoicesLoseTheirHotkeyMarks) {
+    const char16_t* keep[2] = {gTextTable[667], gTextTable[733]};
+    struct Case {
+        const char16_t *leave, *back, *line;
+    } cases[] = {
+        {u"Leave", u"&Return to the game", u"ENTER - Leave,  ESC - Return to the game"},
+        {u"&Leave", u"Back &now", u"ENTER - Leave,  ESC - Back now"},
+        {u"Salt && pepper", u"End &", u"ENTER - Salt & pepper,  ESC - End &"},   // "&&" and a trailing mark
+    };
+    for (const Case& c : cases) {
+        gTextTable[667] = c.leave;
+        gTextTable[733] = c.back;
+        char16_t line[128];
+        TacPromptText(line, 128);
+        EXPECT_EQ(std::u16string(line), std::u16string(c.line));
+    }
+    gTextTable[667] = keep[0];
+    gTextTable[733] = keep[1];
 }

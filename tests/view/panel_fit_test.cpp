@@ -142,6 +142,35 @@ TEST_F(PanelText, FitTakesTheNarrowerFont) {
     }
 }
 
+// A name too long for its place keeps its whole words; one long word is still cut to fit.
+TEST_F(PanelText, LongNameKeepsWholeWords) {
+    auto width = [](const char16_t* t) {
+        FontSelect(PanelFitFont(t, 0, 79));
+        return FontTextWidth(t);
+    };
+    ASSERT_GT(width(u"Composite armour"), 79);
+    ASSERT_LE(width(u"Composite"), 79);
+    struct { const char16_t* text; const char16_t* kept; } cases[] = {
+        {u"Base", u"Base"},
+        {u"Composite armour", u"Composite"},
+        {u"Composite  armour plating", u"Composite"},   // doubled blank
+    };
+    for (const auto& c : cases) {
+        Clear();
+        int w = PanelDrawWordsFit(0, 80, 10, c.text, 0, 159);
+        EXPECT_EQ(w, width(c.kept)) << int(c.text[0]);
+        int first, last;
+        Ink(panel, 160, &first, &last);
+        EXPECT_GE(first, 80);
+        EXPECT_LT(last, 159);
+    }
+    Clear();
+    const char16_t* one = u"Hyperconductivityresearch";
+    int w = PanelDrawWordsFit(0, 80, 10, one, 0, 159);
+    EXPECT_GT(w, 40);
+    EXPECT_LE(80 + w, 159);
+}
+
 // The label never runs into its value, which keeps its place at the right.
 TEST_F(PanelText, LabelStopsBeforeItsValue) {
     const int text = 47;
@@ -308,6 +337,45 @@ TEST_F(PagesRead, TrainingAndResearchFromTheirRecords) {
     camp.activity = 109;
     EXPECT_EQ(BuildingTrainingQueued(0, 4, 7), 0);
     EXPECT_EQ(BuildingTrainingUnitType(0, 4), 0);
+}
+
+// The bar under a building's activity: training against the type's training time, research
+// against the project's time; nothing to measure against gives no bar.
+TEST_F(PagesRead, TrainingAndResearchShowTheirProgress) {
+    ProjectDef keepProject = gProjectDefs[1];
+    gBuildingTypes[5].maxHitPoints = 100;
+    Building& camp = gBuildings[0][4];
+    camp.type = 5;
+    camp.subSlot = 1;
+    gTrainingSlots[0][1].building = 4;
+    gTrainingSlots[0][1].unitType = 7;
+    gUnitTypes[7].buildTime = 8.0;
+    Building& lab = gBuildings[0][6];
+    lab.type = 5;
+    lab.subSlot = 2;
+    gLabSlots[0][2] = {6, 1};
+    gProjectDefs[1].buildTime = 40.0;
+    struct { int slot, activity; double progress, trainTime, researchTime; int percent; } cases[] = {
+        {4, 109, 0.0, 8.0, 40.0, 0},
+        {4, 109, 2.0, 8.0, 40.0, 25},
+        {4, 109, 7.99, 8.0, 40.0, 99},     // truncated
+        {4, 109, 2.0, 0.0, 40.0, -1},      // no training time
+        {6, 137, 10.0, 8.0, 40.0, 25},
+        {6, 137, 39.9, 8.0, 40.0, 99},
+        {6, 137, 10.0, 8.0, 0.0, -1},      // no research time
+        {6, 136, 10.0, 8.0, 40.0, -1},     // idle laboratory
+    };
+    for (const auto& c : cases) {
+        Building& b = gBuildings[0][c.slot];
+        b.activity = uint16_t(c.activity);
+        b.progress = c.progress;
+        gUnitTypes[7].buildTime = c.trainTime;
+        gProjectDefs[1].buildTime = c.researchTime;
+        int percent = 7;
+        BuildingActivityProgress(0, uint16_t(c.slot), &percent);
+        EXPECT_EQ(percent, c.percent) << c.activity << " " << c.progress;
+    }
+    gProjectDefs[1] = keepProject;
 }
 
 }  // namespace
