@@ -182,7 +182,8 @@ void SquadsAndATarget(ProgRun* run, const char* name, int targetSide, const char
 // own squads (the foreign cursor) and a right click on it gives the attack orders.
 TEST(InputE2e, RightClickOnAForeignVehicleAttacksIt) {
     ProgRun run("input_attack_e2e");
-    SquadsAndATarget(&run, "input_attack_e2e", 1, "U_A_SKIMMER");
+    // An unarmed target: an armed one could kill a squad before the click on a slow machine.
+    SquadsAndATarget(&run, "input_attack_e2e", 1, "U_A_CRAWLER");
     if (HasFatalFailure()) return;
     const std::string x = std::to_string(kTargetX), y = std::to_string(kTargetY);
     run.Script("@selected=2+14 shot hover.ppm");
@@ -221,6 +222,7 @@ TEST(InputE2e, ShiftCtrlRightClickOnAnOwnVehicleShootsItDown) {
     run.Script("@selected=2+19 keyup 224");
     run.Script("@selected=2+20 keyup 225");
     run.Script("@map_effects=1+2 shot fire.ppm");
+    run.Script("@local_units=3+10 close");          // the truck is down: two squads and the start unit
     run.Script("@order_attack=2+2000 close");       // the run's end if the truck stands
     run.Frames("last");
     run.TimeoutMs(90000);

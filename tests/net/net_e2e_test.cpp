@@ -146,7 +146,8 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
         WriteFile(r.Dir() + "/netgame.txt", text);
         r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
         r.Env("VELMORA_FRAME_LIMIT", "1");
-        r.TimeoutMs(110000);
+        // The stopped one's limit counts the time it stands stopped through the vote.
+        r.TimeoutMs(i == 2 ? 240000 : 110000);
         ASSERT_TRUE(r.Start());
     }
     for (auto& r : runs) {
@@ -276,10 +277,17 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
         // The program's own waiting dialogs ran the game under them: the banner, then the
         // countdown with the leader's buttons on A alone, and back to the game after the drop.
         const ProgResult& r = res[size_t(i)];
+        // Whether the others reach their countdown before the vote ends is a matter of timing:
+        // the leader's is checked, theirs need only the banner.
         EXPECT_TRUE(r.HasKey("net_wait_banner")) << names[i];
-        EXPECT_TRUE(r.Has("net_countdown", i == 0 ? 1 : 0)) << names[i];
+        if (i == 0) EXPECT_TRUE(r.Has("net_countdown", 1)) << names[i];
         EXPECT_FALSE(r.Has("net_countdown", i == 0 ? 0 : 1)) << names[i];
-        long waited = r.FirstPaint("state", 3), dropAt = r.FirstPaint("netnotice", 166);
+        long waited = r.FirstPaint("state", 3);
+        if (i != 0) {
+            std::vector<const ProgTraceLine*> banner = r.Lines("net_wait_banner");
+            if (!banner.empty()) waited = long(banner.front()->paint);
+        }
+        long dropAt = r.FirstPaint("netnotice", 166);
         EXPECT_GE(waited, 0) << names[i];
         EXPECT_GT(dropAt, waited) << names[i];
         bool back = false;
