@@ -4,6 +4,7 @@
 // The simulation alone says when the base is first hit; the program, stepping the same battle
 // with its view and the computer player on, reaches the same digest and its frames show the
 // fire over the base.
+#include "tests/support/assault_script.h"
 #include "tests/support/prog_run.h"
 #include <algorithm>
 #include <cstring>
@@ -362,49 +363,10 @@ TEST(AiE2e, AssaultOnAComputerSidesFortress) {
     ProgRun run("ai_assault");
     std::filesystem::create_directories(run.DataPath("save/temp"));
     run.WriteData("save/cpufort.sav", save);
-    run.Script("@state=3+5 key Escape");             // the intro film
-    run.Script("@state=3+40 key G");
-    run.Script("@state=3+48 key H");                 // the human race
-    run.Script("@state=3+60 key Escape");            // the new-game film
-    run.Script("@state=2+20 key Escape");            // the in-game menu's load screen
-    run.Script("@ingame_menu=1+6 key L");
-    run.Script("@ingame_menu=1+12 key Return");      // the only save is the first row
-    run.Script("@game_loaded=1+11 move 639 479");
-    run.Script("@game_loaded=1+11 move 0 0");
-    MoveTo(&run, "@game_loaded=1+11", 0, 0, 100, 140);
-    run.Script("@game_loaded=1+14 down 100 140 left");
-    MoveTo(&run, "@game_loaded=1+16", 100, 140, 190, 270);
-    run.Script("@game_loaded=1+20 up 190 270 left");
-    MoveTo(&run, "@selected=2+4", 190, 270, 350, 250);
-    run.Script("@selected=2+7 keydown 225");
-    run.Script("@selected=2+8 down 350 250 right");
-    run.Script("@selected=2+10 up 350 250 right");
-    run.Script("@selected=2+11 keyup 225");
+    ScriptLoadAndAssault(&run, false);
     // Inside: a box round the soldiers in the entry room, a right-press past the door, the
     // first soldier there lays the charge, and everyone runs to the exit area.
-    MoveTo(&run, "@state=6+10", 350, 250, 100, 70);
-    run.Script("@state=6+12 down 100 70 left");
-    MoveTo(&run, "@state=6+14", 100, 70, 260, 170);
-    run.Script("@state=6+17 up 260 170 left");
-    MoveTo(&run, "@state=6+19", 260, 170, 304, 372);
-    run.Script("@state=6+21 down 304 372 right");
-    run.Script("@state=6+23 up 304 372 right");
-    MoveTo(&run, "@tac_arrived=1+2", 304, 372, 304, 366);
-    run.Script("@tac_arrived=1+4 down 304 366 left");
-    run.Script("@tac_arrived=1+6 up 304 366 left");
-    MoveTo(&run, "@tac_arrived=1+8", 304, 366, 304, 440);
-    run.Script("@tac_arrived=1+14 key M");
-    MoveTo(&run, "@tac_charge=1+2", 304, 440, 40, 30);
-    run.Script("@tac_charge=1+4 down 40 30 left");
-    run.Script("@tac_charge=1+6 up 40 30 left");
-    run.Script("@tac_charge=1+8 down 40 30 left");
-    MoveTo(&run, "@tac_charge=1+10", 40, 30, 470, 470);
-    run.Script("@tac_charge=1+14 up 470 470 left");
-    MoveTo(&run, "@tac_charge=1+16", 470, 470, 80, 60);
-    run.Script("@tac_charge=1+20 down 80 60 right");
-    run.Script("@tac_charge=1+22 up 80 60 right");
-    run.Script("@tac_charge=1+24 down 80 60 right");
-    run.Script("@tac_charge=1+26 up 80 60 right");
+    ScriptChargeAndOut(&run, false);
     // Back on the planet the game runs on until the computer side's next strategy step (the
     // loaded battle counts them from 0), then the program quits from its menus.
     run.Script("@tac_building=0+10 wait");
