@@ -42,61 +42,89 @@ long Last(const ProgResult& r, const char* key) {
     return v.empty() ? -1 : v.back();
 }
 
+// A distinct free loopback port for each peer.
+std::vector<uint16_t> FreePorts() {
+    std::vector<uint16_t> ports;
+    while (ports.size() < PEERS) {
+        uint16_t p = UdpFreePort();
+        bool dup = p == 0;
+        for (uint16_t q : ports) dup |= q == p;
+        if (!dup) ports.push_back(p);
+    }
+    return ports;
+}
+
+// A peer's instance bound to loopback at `port`, playing the network game `netgame` describes,
+// with the frame limit on and `limitSeconds` of wall time at the most.
+void SetUpPeer(ProgRun* r, uint16_t port, const std::string& netgame, int limitSeconds) {
+    r->WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n");
+    WriteText(r->Dir() + "/netgame.txt", netgame);
+    r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");
+    r->Env("VELMORA_FRAME_LIMIT", "1");
+    r->TimeoutMs(limitSeconds * 1000);
+}
+
+// The peers' sums over their traces: `failed` did not play the game out, `started` came
+// through the lobby, `gameSeconds` is the longest game.
+struct PeerTotals {
+    double orders = 0, gameSeconds = 0, payloadSent = 0, payloadReceived = 0, wireSent = 0, wireReceived = 0;
+    int banners = 0, waits = 0, failed = 0, started = 0;
+};
+
+PeerTotals Totals(const std::vector<ProgResult>& res) {
+    PeerTotals s;
+    for (const ProgResult& r : res) {
+        if (r.exitCode != 0 || !r.HasKey("netgame_end")) s.failed++;
+        s.started += r.HasKey("lobby_game");
+        double t = Last(r, "netgame_ms") / 1000.0;
+        if (t > s.gameSeconds) s.gameSeconds = t;
+        s.orders += double(Last(r, "netgame_moves"));
+        s.payloadSent += double(Last(r, "net_payload_sent"));
+        s.payloadReceived += double(Last(r, "net_payload_received"));
+        s.wireSent += double(Last(r, "net_wire_sent"));
+        s.wireReceived += double(Last(r, "net_wire_received"));
+        // Banner lines repeat only for another awaited side: 0 is exact, more a floor.
+        s.banners += int(r.Values("net_wait_banner").size());
+        for (long w : r.Values("net_wait")) s.waits += w > 0;
+    }
+    return s;
+}
+
+// The counters a run reports: per game second, and per peer for the bytes.
+void SetCounters(benchmark::State& state, const PeerTotals& t) {
+    const double perPeer = double(PEERS) * t.gameSeconds;
+    state.counters["orders_per_game_s"] = t.orders / t.gameSeconds;
+    state.counters["payload_sent_B_per_game_s_peer"] = t.payloadSent / perPeer;
+    state.counters["payload_recv_B_per_game_s_peer"] = t.payloadReceived / perPeer;
+    state.counters["wire_sent_B_per_game_s_peer"] = t.wireSent / perPeer;
+    state.counters["wire_recv_B_per_game_s_peer"] = t.wireReceived / perPeer;
+    state.counters["waiting_banners"] = t.banners;
+    state.counters["waits"] = t.waits;              // steps held at the common time
+    state.counters["game_s"] = t.gameSeconds;
+}
+
 // Eight peers at `perSecond` orders a game second each, for a game minute.
 void BM_NetEightPeers(benchmark::State& state) {
     const int perSecond = int(state.range(0));
     for (auto _ : state) {
-        std::vector<uint16_t> ports;
-        while (ports.size() < PEERS) {
-            uint16_t p = UdpFreePort();
-            bool dup = p == 0;
-            for (uint16_t q : ports) dup |= q == p;
-            if (!dup) ports.push_back(p);
-        }
+        std::vector<uint16_t> ports = FreePorts();
         std::vector<std::unique_ptr<ProgRun>> runs;
         for (int i = 0; i < PEERS; i++) {
             runs.emplace_back(new ProgRun((std::string("net_bench_") + char('a' + i)).c_str()));
             ProgRun& r = *runs.back();
-            r.WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" +
-                                           std::to_string(ports[size_t(i)]) + "\n");
             std::string text = i == 0 ? "host 8\n" : "join 127.0.0.1:" + std::to_string(ports[0]) + "\nplayers 8\n";
             char rate[64];
             snprintf(rate, sizeof rate, "moves %.3f\n", 1.0 / perSecond);
             text += "name P" + std::to_string(i) + "\nseed 5\nspeed 1\nmap Wide256.mpm\n" + rate +
                     "until " + std::to_string(GAME_SECONDS) + "\n";
-            WriteText(r.Dir() + "/netgame.txt", text);
-            r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
-            r.Env("VELMORA_FRAME_LIMIT", "1");
-            r.TimeoutMs((GAME_SECONDS + 60) * 1000);
+            SetUpPeer(&r, ports[size_t(i)], text, GAME_SECONDS + 60);
             if (!r.Start()) { state.SkipWithError("an instance did not start"); return; }
         }
         std::vector<ProgResult> res;
         for (auto& r : runs) res.push_back(r->Wait());
-        double orders = 0, gameSeconds = 0, payloadSent = 0, payloadReceived = 0, wireSent = 0, wireReceived = 0;
-        int banners = 0, waits = 0, failed = 0;
-        for (const ProgResult& r : res) {
-            if (r.exitCode != 0 || !r.HasKey("netgame_end")) failed++;
-            double t = Last(r, "netgame_ms") / 1000.0;
-            if (t > gameSeconds) gameSeconds = t;
-            orders += double(Last(r, "netgame_moves"));
-            payloadSent += double(Last(r, "net_payload_sent"));
-            payloadReceived += double(Last(r, "net_payload_received"));
-            wireSent += double(Last(r, "net_wire_sent"));
-            wireReceived += double(Last(r, "net_wire_received"));
-            // Banner lines repeat only for another awaited side: 0 is exact, more a floor.
-            banners += int(r.Values("net_wait_banner").size());
-            for (long w : r.Values("net_wait")) waits += w > 0;
-        }
-        if (failed || gameSeconds <= 0) { state.SkipWithError("a peer did not play the game out"); return; }
-        const double perPeer = double(PEERS) * gameSeconds;
-        state.counters["orders_per_game_s"] = orders / gameSeconds;
-        state.counters["payload_sent_B_per_game_s_peer"] = payloadSent / perPeer;
-        state.counters["payload_recv_B_per_game_s_peer"] = payloadReceived / perPeer;
-        state.counters["wire_sent_B_per_game_s_peer"] = wireSent / perPeer;
-        state.counters["wire_recv_B_per_game_s_peer"] = wireReceived / perPeer;
-        state.counters["waiting_banners"] = banners;
-        state.counters["waits"] = waits;              // steps held at the common time
-        state.counters["game_s"] = gameSeconds;
+        PeerTotals t = Totals(res);
+        if (t.failed || t.gameSeconds <= 0) { state.SkipWithError("a peer did not play the game out"); return; }
+        SetCounters(state, t);
     }
 }
 BENCHMARK(BM_NetEightPeers)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -154,25 +182,14 @@ std::string ReadFile(const std::string& path) {
 void BM_NetEightPeersLobby(benchmark::State& state) {
     const int perSecond = int(state.range(0));
     for (auto _ : state) {
-        std::vector<uint16_t> ports;
-        while (ports.size() < PEERS) {
-            uint16_t p = UdpFreePort();
-            bool dup = p == 0;
-            for (uint16_t q : ports) dup |= q == p;
-            if (!dup) ports.push_back(p);
-        }
+        std::vector<uint16_t> ports = FreePorts();
         std::vector<std::unique_ptr<ProgRun>> runs;
         for (int i = 0; i < PEERS; i++) {
             runs.emplace_back(new ProgRun((std::string("net_bench_lobby_") + char('a' + i)).c_str()));
             ProgRun& r = *runs.back();
-            r.WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" +
-                                           std::to_string(ports[size_t(i)]) + "\n");
             char text[96];
             snprintf(text, sizeof text, "lobby 1\nmoves %.3f\nuntil %d\n", 1.0 / perSecond, int(GAME_SECONDS));
-            WriteText(r.Dir() + "/netgame.txt", text);
-            r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
-            r.Env("VELMORA_FRAME_LIMIT", "1");
-            r.TimeoutMs((GAME_SECONDS + 120) * 1000);
+            SetUpPeer(&r, ports[size_t(i)], text, GAME_SECONDS + 120);
             ScriptLobby(&r, std::string("p") + char('a' + i), i == 0 ? 0 : ports[0]);
         }
         ProgRun& host = *runs[0];
@@ -190,36 +207,13 @@ void BM_NetEightPeersLobby(benchmark::State& state) {
             if (!runs[size_t(i)]->Start()) { state.SkipWithError("an instance did not start"); return; }
         std::vector<ProgResult> res;
         for (auto& r : runs) res.push_back(r->Wait());
-        double orders = 0, gameSeconds = 0, payloadSent = 0, payloadReceived = 0, wireSent = 0, wireReceived = 0;
-        int banners = 0, waits = 0, failed = 0, started = 0;
-        for (const ProgResult& r : res) {
-            if (r.exitCode != 0 || !r.HasKey("netgame_end")) failed++;
-            started += r.HasKey("lobby_game");
-            double t = Last(r, "netgame_ms") / 1000.0;
-            if (t > gameSeconds) gameSeconds = t;
-            orders += double(Last(r, "netgame_moves"));
-            payloadSent += double(Last(r, "net_payload_sent"));
-            payloadReceived += double(Last(r, "net_payload_received"));
-            wireSent += double(Last(r, "net_wire_sent"));
-            wireReceived += double(Last(r, "net_wire_received"));
-            // Banner lines repeat only for another awaited side: 0 is exact, more a floor.
-            banners += int(r.Values("net_wait_banner").size());
-            for (long w : r.Values("net_wait")) waits += w > 0;
-        }
-        if (failed || started != PEERS || gameSeconds <= 0) {
-            fprintf(stderr, "%d of %d through the lobby, %d did not play the game out\n", started, PEERS, failed);
+        PeerTotals t = Totals(res);
+        if (t.failed || t.started != PEERS || t.gameSeconds <= 0) {
+            fprintf(stderr, "%d of %d through the lobby, %d did not play the game out\n", t.started, PEERS, t.failed);
             state.SkipWithError("a peer did not play the game out");
             return;
         }
-        const double perPeer = double(PEERS) * gameSeconds;
-        state.counters["orders_per_game_s"] = orders / gameSeconds;
-        state.counters["payload_sent_B_per_game_s_peer"] = payloadSent / perPeer;
-        state.counters["payload_recv_B_per_game_s_peer"] = payloadReceived / perPeer;
-        state.counters["wire_sent_B_per_game_s_peer"] = wireSent / perPeer;
-        state.counters["wire_recv_B_per_game_s_peer"] = wireReceived / perPeer;
-        state.counters["waiting_banners"] = banners;
-        state.counters["waits"] = waits;              // steps held at the common time
-        state.counters["game_s"] = gameSeconds;
+        SetCounters(state, t);
     }
 }
 BENCHMARK(BM_NetEightPeersLobby)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
