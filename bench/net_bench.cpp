@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -130,27 +129,6 @@ void BM_NetEightPeers(benchmark::State& state) {
 BENCHMARK(BM_NetEightPeers)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // ---- The same through the lobby's screens ----
-
-// Keys for a text, a few paints apart; digits, '.' and ':' by scan code (Shift held for ':').
-void TypeText(ProgRun* run, const std::string& when, int from, const std::string& text) {
-    int at = from;
-    auto W = [&](int n) { return when + "+" + std::to_string(n); };
-    for (char c : text) {
-        if (c == ':') {
-            run->Script(W(at) + " keydown 225");
-            run->Script(W(at + 3) + " key 51");
-            run->Script(W(at + 6) + " keyup 225");
-            at += 9;
-            continue;
-        }
-        std::string key = c >= '1' && c <= '9' ? std::to_string(29 + (c - '0'))
-                        : c == '0'             ? "39"
-                        : c == '.'             ? "55"
-                                               : std::string(1, char(toupper(c)));
-        run->Script(W(at) + " key " + key);
-        at += 3;
-    }
-}
 
 // Past the intro to the lobby, the name typed, OK; a joining peer then types the host's address.
 void ScriptLobby(ProgRun* run, const std::string& name, int hostPort) {

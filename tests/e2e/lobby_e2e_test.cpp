@@ -6,7 +6,6 @@
 #include "tests/support/prog_run.h"
 #include "tests/support/udp_relay.h"
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,28 +19,6 @@ namespace {
 
 std::string Cfg(int port) {
     return "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n";
-}
-
-// Keys for the text, a few paints apart; digits and punctuation by SDL scan code (a number
-// names a scan code), ':' with Shift held over the paints around it.
-void TypeText(ProgRun* run, const std::string& when, int from, const std::string& text) {
-    int at = from;
-    auto W = [&](int n) { return when + "+" + std::to_string(n); };
-    for (char c : text) {
-        if (c == ':') {
-            run->Script(W(at) + " keydown 225");
-            run->Script(W(at + 3) + " key 51");
-            run->Script(W(at + 6) + " keyup 225");
-            at += 9;
-            continue;
-        }
-        std::string key = c >= '1' && c <= '9' ? std::to_string(29 + (c - '0'))
-                        : c == '0'             ? "39"
-                        : c == '.'             ? "55"
-                                               : std::string(1, char(toupper(c)));
-        run->Script(W(at) + " key " + key);
-        at += 3;
-    }
 }
 
 std::string ReadAll(const std::string& path) {

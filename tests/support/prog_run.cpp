@@ -1,5 +1,6 @@
 #include "tests/support/prog_run.h"
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -267,6 +268,26 @@ void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y
     for (int i = 1; i <= steps; i++)
         run->Script(when + " move " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
                     std::to_string(y0 + (y1 - y0) * i / steps));
+}
+
+void TypeText(ProgRun* run, const std::string& when, int from, const std::string& text) {
+    int at = from;
+    auto W = [&](int n) { return when + "+" + std::to_string(n); };
+    for (char c : text) {
+        if (c == ':') {
+            run->Script(W(at) + " keydown 225");
+            run->Script(W(at + 3) + " key 51");
+            run->Script(W(at + 6) + " keyup 225");
+            at += 9;
+            continue;
+        }
+        std::string key = c >= '1' && c <= '9' ? std::to_string(29 + (c - '0'))
+                        : c == '0'             ? "39"
+                        : c == '.'             ? "55"
+                                               : std::string(1, char(toupper(c)));
+        run->Script(W(at) + " key " + key);
+        at += 3;
+    }
 }
 
 void ScriptNewGameSelectStartUnit(ProgRun* run) {

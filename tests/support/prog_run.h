@@ -126,6 +126,10 @@ private:
 // all at the script time `when`, so the program sees the drag as a player's.
 void MoveTo(ProgRun* run, const std::string& when, int x0, int y0, int x1, int y1);
 
+// Script lines that type `text` from the time `when`+`from`, a key every few paints: digits and
+// '.' by SDL scan code, ':' with Shift held over the paints around it, letters by their keys.
+void TypeText(ProgRun* run, const std::string& when, int from, const std::string& text);
+
 // The way into a battle the tests share: past the films, G for a new game, out of the film,
 // then a box round the start unit in the middle of the 640 x 480 view.
 void ScriptNewGameSelectStartUnit(ProgRun* run);
