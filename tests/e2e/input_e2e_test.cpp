@@ -348,9 +348,11 @@ TEST(InputE2e, HandsPlanetMilestone) {
     // ship: the tower fires (first, while the ship still hangs where it started).
     Click(&run, at, 21, Px(57, kViewX) + 4, Px(30, kViewY) + 6);
     Hover(&run, at, 28, ship);
-    run.Script(at + "+34 shot foreign.ppm");
-    run.Script(at + "+35 down " + ship + " right");
-    run.Script(at + "+36 up " + ship + " right");
+    // Pressed once the pointer is over the ship (its hint shows): on a slow machine the ship
+    // may have drifted from its start by a fixed paint.
+    run.Script("@hint_text=133+1 shot foreign.ppm");
+    run.Script("@hint_text=133+2 down " + ship + " right");
+    run.Script("@hint_text=133+3 up " + ship + " right");
     // The three tanks across the edge; Ctrl+1; a click on open ground; 1; a right click on the
     // computer's vehicle: the attack orders.
     at = "@order_tower=1";
