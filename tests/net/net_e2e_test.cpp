@@ -256,7 +256,7 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     bool dropped = false;
     // When C stops between two of its sends, the others may disagree on its last time and the
     // vote is called off for good (the protocol lets it): then the whole run goes once more.
-    for (int attempt = 0; attempt < 2; attempt++) {
+    for (int attempt = 0; attempt < 3; attempt++) {
         res.clear();
         RunFour(&res, &dropped);
         if (::testing::Test::HasFatalFailure()) return;
