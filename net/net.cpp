@@ -450,12 +450,16 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
     case NET_CTL_DROPPED:
         if (RdI32(r) == gNetLocalId) NetLeaveDropped();
         break;
-    case NET_CTL_DELAY:
-        gNetDelay = RdF64(r);
+    case NET_CTL_DELAY: {
+        double d = RdF64(r);
+        if (d > 0.0 && d <= double(NET_DELAY_MAX)) gNetDelay = d;   // NaN and nonsense keep ours
         break;
+    }
     case NET_CTL_DELAY_SCALE: {
         double f = RdF64(r);
-        if (RdI32(r) == gNetLocalId) gNetDelay = std::min(gNetDelay * f, double(NET_DELAY_MAX));
+        // A factor that is not a positive number would stop the game or run it without a delay.
+        double d = gNetDelay * f;
+        if (RdI32(r) == gNetLocalId && d > 0.0 && std::isfinite(d)) gNetDelay = std::min(d, double(NET_DELAY_MAX));
         break;
     }
     case NET_CTL_PAUSE: {
