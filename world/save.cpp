@@ -256,7 +256,16 @@ static_assert(sizeof(UnitType) * MAX_UNIT_TYPES == 57500 && sizeof(BuildingType)
 
 static void HookPack(int hook, uint32_t size, uint8_t* out) {
     memset(out, 0, size);
-    if (hook >= 0 && gSaveHooks[hook].pack && gSaveHooks[hook].size == size) gSaveHooks[hook].pack(out);
+    if (hook >= 0 && gSaveHooks[hook].pack && gSaveHooks[hook].size == size) {
+        gSaveHooks[hook].pack(out);
+        return;
+    }
+    // Written with no view (a tool or a test saving the tables alone): the notice times say
+    // "none", since a zero would be a notice given at time 0 and repeat on every planet.
+    if (hook == SAVE_HOOK_NOTICE_TIMES) {
+        const double none = -1.0;
+        for (uint32_t i = 0; i + 8 <= size; i += 8) memcpy(out + i, &none, 8);
+    }
 }
 
 static int WriteBytes(const void* data, size_t n, FILE* f) { return fwrite(data, 1, n, f) == n ? 0 : 1; }
