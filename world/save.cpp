@@ -34,6 +34,7 @@
 #include "world/map.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "world/steplog.h"
 
 
 SaveBlockHook gSaveHooks[SAVE_HOOKS];
@@ -638,5 +639,7 @@ int LoadGame(const char* name) {
     RegisterBuildingKindHandlers();
     RecolourPlayers();
     // The clocks are brought up to the wall clock by the caller above the simulation.
-    return LoadPlanetState(gCurrentPlanet);
+    if (!LoadPlanetState(gCurrentPlanet)) return 0;
+    StepLogRestart(STEPLOG_FROM_LOAD, name);
+    return 1;
 }
