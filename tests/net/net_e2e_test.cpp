@@ -195,6 +195,18 @@ bool BannerIn(const ProgImage& img) {
     return true;
 }
 
+// The name on the banner: pixels of the light text colour in the plate's middle, away from
+// the beads at its left end.
+int BannerNamePixels(const ProgImage& img) {
+    int n = 0;
+    for (int y = std::max(img.height - 90, 0); y < img.height - 56; y++)
+        for (int x = std::max(img.width / 2 - 50, 0); x < img.width / 2 + 50 && x < img.width; x++) {
+            const uint8_t* p = &img.rgb[(size_t(y) * img.width + x) * 3];
+            n += p[0] > 200 && p[1] > 200 && p[2] < 150;
+        }
+    return n;
+}
+
 // The console's resync typed on the leader: both instances enter the synchronised pause under
 // the waiting banner, the leader resumes them after its two seconds and they go on with equal
 // digests.
@@ -206,9 +218,12 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
     a.WriteData("velmora.cfg", Cfg(pa));
     b.WriteData("velmora.cfg", Cfg(pb));
-    const char* common = "seed 3\nspeed 8\nmoves 3\nchecks 4\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
-    WriteFile(b.Dir() + "/netgame.txt", "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\n" + common);
+    // A ends after six checks and B, left alone, then ends too: both have made the four
+    // compared (a peer runs at most two checks from another), and B cannot reach its ninth.
+    const char* common = "seed 3\nspeed 8\nmoves 3\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 6\n") + common);
+    WriteFile(b.Dir() + "/netgame.txt",
+              "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\nchecks 9\n" + common);
     for (ProgRun* r : {&a, &b}) {
         r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");
         r->Env("VELMORA_FRAME_LIMIT", "1");
@@ -237,7 +252,7 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         EXPECT_GT(back, paused);
         // About two seconds of pause: its frames are paced, not a spin of many thousands.
         EXPECT_LT(back - paused, 3000);
-        EXPECT_TRUE(r->Has("netgame_end", 4));
+        EXPECT_TRUE(r == &ra ? r->Has("netgame_end", 6) : r->HasKey("netgame_closed") && r->Has("netnotice", 165));
         EXPECT_FALSE(r->HasKey("netmismatch"));
         // The pause's frames show the still game under the banner.
         long banner = r->FirstPaint("net_pause_banner", 1);
@@ -248,6 +263,7 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         ProgImage img;
         ASSERT_TRUE(ProgReadPpm(r->Dir() + "/frames/pause.ppm", &img));
         EXPECT_TRUE(BannerIn(img)) << r->Dir();
+        EXPECT_GT(BannerNamePixels(img), 20) << r->Dir();      // the local player's name
     }
     ProgImage game;
     ASSERT_TRUE(ProgReadPpm(a.Dir() + "/frames/game.ppm", &game));
