@@ -332,6 +332,7 @@ const KnownText kMenuTexts[] = {
     {701, "Addresses"}, {702, "Games at this address"}, {703, "Game set-up"},
     {704, "The game is starting..."}, {705, "You are no longer in this game."},
     {706, "No description"}, {707, "Players"}, {708, "Folder"}, {709, "Up one folder"},
+    {710, "No dock of ours stands on %s: the carrier could not land there. Launch anyway?"},
     {711, "Travelling to %s..."}, {712, "Flying to"}, {713, "Taking off"}, {714, "Landing"},
     {715, "Docked"}, {716, "In orbit"}, {717, "Crew:"}, {718, "Units:"},
     {719, "light year"}, {720, "light years"}, {721, "light years"},
@@ -881,7 +882,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
             break;
         case 2:
-            P("  EXTRACT 0 \"R_ORE\" 10");
+            // Everything either race builds or trains is paid mostly in ore; the aliens start
+            // from no prepared base, so their mines dig ore faster.
+            P("  EXTRACT 0 \"R_ORE\" %d", race ? 10 : 16);
             P("  EXTRACT 1 \"R_CRYSTAL\" 10");
             P("  EXTRACT 2 \"R_GAS\" 10");
             P("  EXTRACT 3 \"R_PLASMA\" 10");
