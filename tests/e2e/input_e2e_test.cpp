@@ -9,7 +9,6 @@
 #include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
-#include "world/issue_unit.h"
 #include "world/map.h"
 #include "world/rules.h"
 #include "world/save.h"
