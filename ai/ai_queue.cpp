@@ -176,7 +176,8 @@ static void Spend(int s, const DefCost* list) {
     int ring = p.nRingIndex & 31;
     for (int i = 0; i < 7 && list[i].kind != 0; i++)
         if (list[i].kind >= 1 && list[i].kind <= 4) {
-            p.spentTotal[list[i].kind] += list[i].amount;
+            // Resource r at index r - 1, as the budget and the rings: the mine step reads it so.
+            p.spentTotal[list[i].kind - 1] += list[i].amount;
             p.spendRing[ring][list[i].kind - 1] += list[i].amount;
         }
 }

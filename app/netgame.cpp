@@ -127,6 +127,13 @@ int AppNetStart() {
         gGameState = GS_MENU;
         return 0;
     }
+    // The menus' start, which this start skips: the fonts, texts and pictures of the waiting
+    // dialogs and the pause banner. The intro film is not for a game about to run.
+    int32_t introPlayed = gIntroPlayed;
+    gIntroPlayed = 1;
+    int menus = MenuInit();
+    gIntroPlayed = introPlayed;
+    if (!menus) return -1;
     NetTransportSetName(sCfg.name);
     if (sCfg.host) {
         NetTransportSetGameName("test game");
@@ -201,6 +208,7 @@ void AppNetFrame(void (*frame)()) {
     if (gNetSession.endpoint < 0 && !RunDone()) {
         // The session ended under this peer (it was dropped, or every other one left).
         PlatTrace("netgame_moves", sMovesGiven);
+        PlatTrace("netgame_ms", int(gGameTime * 1000.0));
         PlatTrace("netgame_mismatches", gNetSyncMismatches);
         PlatTrace("netgame_bad", gNetBadMessages);
         PlatTrace("netgame_closed", gNetSyncChecks);

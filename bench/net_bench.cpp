@@ -73,7 +73,9 @@ struct PeerTotals {
 PeerTotals Totals(const std::vector<ProgResult>& res) {
     PeerTotals s;
     for (const ProgResult& r : res) {
-        if (r.exitCode != 0 || !r.HasKey("netgame_end")) s.failed++;
+        // The last peer left alone by the others' leaves closes its game: played out too.
+        bool alone = r.HasKey("netgame_closed") && r.Has("netnotice", 165);
+        if (r.exitCode != 0 || !(r.HasKey("netgame_end") || alone)) s.failed++;
         s.started += r.HasKey("lobby_game");
         double t = Last(r, "netgame_ms") / 1000.0;
         if (t > s.gameSeconds) s.gameSeconds = t;

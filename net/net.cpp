@@ -472,7 +472,10 @@ static void NetApplyControl(int slot, uint8_t sub, ByteReader* r) {
         break;
     }
     case NET_CTL_RESUME:
-        if (gNetWaitLeave) gNetWaitLeave();
+        // A peer held at the common time runs no step, so its pause may not have begun yet:
+        // the cleared pending flag then tells the pause, when its order comes due, that its
+        // resume came already (the frame driver skips it).
+        if ((gNetSessionFlags & 0x40) && gNetWaitLeave) gNetWaitLeave();
         NetSyncWait();
         gNetSessionFlags &= ~0x40;
         NetRefresh();

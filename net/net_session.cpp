@@ -758,10 +758,19 @@ int NetSessionLock(NetSession* s) {
     return 0;
 }
 
-void NetSessionLeave(NetSession* s) {
+static void SessionClose(NetSession* s, uint32_t lingerMs) {
     if (s->endpoint < 0) return;
-    for (int i = 0; i < NET_SESSION_CONNS; i++)
-        if (s->conns[i].state != NET_CONN_FREE) ConnDrop(s, i);
+    for (int i = 0; i < NET_SESSION_CONNS; i++) {
+        if (s->conns[i].state == NET_CONN_FREE) continue;
+        // The members' links end together below, each once its last messages are through.
+        if (lingerMs > 0 && s->conns[i].state == NET_CONN_MEMBER) {
+            memset(&s->conns[i], 0, sizeof s->conns[i]);
+            s->conns[i].peer = -1;
+            continue;
+        }
+        ConnDrop(s, i);
+    }
+    if (lingerMs > 0) PlatNetLeaveAll(s->endpoint, lingerMs);
     PlatNetDestroy(s->endpoint);
     s->endpoint = -1;
     s->localId = 0;
@@ -769,6 +778,9 @@ void NetSessionLeave(NetSession* s) {
     s->started = 0;
     s->queueCount = s->lobbyCount = 0;
 }
+
+void NetSessionLeave(NetSession* s) { SessionClose(s, 0); }
+void NetSessionLeaveGently(NetSession* s, uint32_t maxMs) { SessionClose(s, maxMs); }
 
 const char* NetSessionRefusalText(int32_t reason) {
     switch (reason) {

@@ -177,6 +177,9 @@ int  NetSessionSend(NetSession* s, const uint8_t* data, int32_t length);
 int  NetSessionReceive(NetSession* s, int32_t* senderId, uint8_t* data, int32_t* length);
 int  NetSessionLock(NetSession* s);                       // host: the game starts; 0 or -1
 void NetSessionLeave(NetSession* s);                      // leaves and closes the endpoint
+// Leaves as above, but each connection ends only once what was sent on it is acknowledged
+// (a last message is neither lost nor overtaken by the end), waiting at most maxMs for that.
+void NetSessionLeaveGently(NetSession* s, uint32_t maxMs);
 // To the member with that network id alone (lobby = 1: a lobby message). 0, or -1.
 int  NetSessionSendTo(NetSession* s, int32_t id, const uint8_t* data, int32_t length, int lobby);
 // Lobby messages to every other member, and the next one received (as NetSessionReceive).

@@ -288,9 +288,12 @@ static void TraceCounters() {
     PlatTrace("net_datagrams_received", TraceInt(c.datagramsReceived));
 }
 
-static void Closed() {
+// A leave lingers this long at most for the peers to take this peer's last messages.
+enum { NET_LEAVE_LINGER_MS = 1000 };
+
+static void Closed(uint32_t lingerMs = 0) {
     TraceCounters();
-    NetSessionLeave(&gNetSession);
+    NetSessionLeaveGently(&gNetSession, lingerMs);
     memset(&gNetPlayerList, 0, sizeof gNetPlayerList);
     gNetPlayerChanges.count = 0;
     gNetHostFlag = 0;
@@ -301,7 +304,9 @@ static void Closed() {
 void NetTransportShutdown() { Closed(); }
 int  NetTransportLock() { return NetSessionLock(&gNetSession) == 0 ? 0 : 1; }
 void NetTransportClose() { Closed(); }
-void NetTransportLeave() { Closed(); }
+// Leaving, the others still need what this peer sent last (its leave above all); a close on a
+// failure or a lost session goes at once.
+void NetTransportLeave() { Closed(gNetSession.started ? NET_LEAVE_LINGER_MS : 0); }
 void NetTransportDisconnect() { Closed(); }
 void NetTransportEndHost() { Closed(); }
 

@@ -45,6 +45,12 @@ const char* PlatDataDir() {
     return sDataDir;
 }
 
+void PlatDataDirForget() {
+    sDataDir[0] = 0;
+    if (sRootFd >= 0) close(sRootFd);
+    sRootFd = -1;
+}
+
 const char* PlatFileError() { return sFileError; }
 
 static void SetError(int err) {

@@ -12,6 +12,8 @@
 // Only regular files open; a FIFO, a device or a folder is refused without blocking.
 const char* PlatDataDir();                 // the data folder, without a trailing slash
 int   PlatDataDirOpen();                   // 0 when the data folder exists and can be listed
+// Forgets the folder found: the next call reads VELMORA_DATA again (a test's folder of its own).
+void  PlatDataDirForget();
 // 0 when a file can be created in the folder (null or "": the data folder itself).
 int   PlatDataDirWritable(const char* gameName);
 // Why the last file call failed: "missing", "not a regular file", "a link that leads out of

@@ -36,6 +36,7 @@ int         sAnswer;               // 0: the box's own default
 uint32_t    sStartTick;
 uint32_t    sTimeoutMs = 60000;
 int         sTimedOut;
+uint32_t    sTimedOutAt;         // the tick the close was asked for
 int         sMouseX, sMouseY;
 uint16_t    sMods;
 
@@ -284,10 +285,13 @@ int PlatHeadlessPump(int idle) {
     if (sTimeoutMs && elapsed > sTimeoutMs) {
         if (!sTimedOut) {
             sTimedOut = 1;
+            sTimedOutAt = SDL_GetTicks();
             PlatHeadlessTrace("timeout");
             fprintf(stderr, "velmora: headless run timed out after %u ms\n", unsigned(sTimeoutMs));
             PlatPostMessage(WM_CLOSE, 0, 0);
-        } else if (elapsed > sTimeoutMs + 5000) {
+        } else if (SDL_GetTicks() - sTimedOutAt > 5000) {
+            // The close has five seconds from when it was asked for: a run that stood stopped
+            // (SIGSTOP) past its limit still gets them once it runs again.
             _exit(124);
         }
     }

@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <net/if.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -245,6 +246,49 @@ void PlatNetLeave(int e, int peer) {
 void PlatNetFlush(int e) {
     PlatNetEndpoint* ep = Endpoint(e);
     if (ep) enet_host_flush(ep->host);
+}
+
+int PlatNetLeaveAll(int e, uint32_t maxMs) {
+    PlatNetEndpoint* ep = Endpoint(e);
+    if (!ep) return 0;
+    int open = 0;
+    for (int i = 0; i < PLAT_NET_PEERS; i++) {
+        ENetPeer* p = ep->peers[i];
+        if (!p) continue;
+        if (p->state == ENET_PEER_STATE_CONNECTED) {
+            // The disconnect goes out once every queued reliable packet is acknowledged.
+            enet_peer_disconnect_later(p, 0);
+            open++;
+        } else {
+            enet_peer_disconnect_now(p, 0);
+            ep->peers[i] = nullptr;
+        }
+    }
+    auto start = std::chrono::steady_clock::now();
+    while (open > 0) {
+        auto spent = std::chrono::steady_clock::now() - start;
+        if (spent >= std::chrono::milliseconds(maxMs)) break;
+        ENetEvent x;
+        int r = enet_host_service(ep->host, &x, 5);
+        if (r < 0) break;
+        if (r == 0) continue;
+        int slot = PeerSlot(ep, x.peer);
+        if (x.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(x.packet);
+        else if (x.type == ENET_EVENT_TYPE_CONNECT && slot < 0) enet_peer_reset(x.peer);
+        else if (x.type == ENET_EVENT_TYPE_DISCONNECT && slot >= 0) {
+            ep->peers[slot] = nullptr;
+            open--;
+        }
+    }
+    WireFold(ep);
+    // The ones that never confirmed end at once.
+    for (int i = 0; i < PLAT_NET_PEERS; i++) {
+        if (!ep->peers[i]) continue;
+        enet_peer_disconnect_now(ep->peers[i], 0);
+        ep->peers[i] = nullptr;
+    }
+    enet_host_flush(ep->host);
+    return open;
 }
 
 uint32_t PlatNetResolve(const char* name) {

@@ -46,6 +46,11 @@ int  PlatNetReceive(int endpoint, PlatNetEvent* ev, uint8_t* buffer, int32_t cap
 void PlatNetLeave(int endpoint, int peer);
 // Sends what is queued now (a leave or a last message before the endpoint closes).
 void PlatNetFlush(int endpoint);
+// Ends every connection of the endpoint gently: each ends only once what was sent on it has
+// been acknowledged, so a last message is not lost or overtaken by the end. Waits at most
+// maxMs for the peers to confirm (a stopped or vanished peer never does); packets that still
+// come are dropped and no event reaches the caller. Returns the connections left unconfirmed.
+int  PlatNetLeaveAll(int endpoint, uint32_t maxMs);
 // "a.b.c.d" to host byte order; 0 when it is not such an address.
 uint32_t PlatNetParseAddress(const char* text);
 // A host name or "a.b.c.d" to an IPv4 address in host byte order; 0 when it is unknown.

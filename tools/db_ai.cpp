@@ -35,10 +35,14 @@ static std::string DbAiPlanetScript(int planet) {
     // so 80 percent of that takes every unit out of the docks), and the docks keep enough for
     // guerilla bands of two.
     if (planet == NETGAME_PLANET) s += "nDefStrPercent 15\r\nnGuerillaStr 2\r\n";
+    // There the sides build up to their air forces before the first timed attack (13 minutes
+    // in), a base attack wants three times the enemy's strength, and four guerilla bands roam.
+    if (planet == NETGAME_PLANET) s += "nAttackOverKill 300\r\nnGuerillaMax 4\r\n";
     for (int i = 0; i < attacks; i++) {
+        int time = planet == NETGAME_PLANET ? 780 + 60 * i : 300 - 10 * (planet % 10) + 60 * i;
+        int strength = planet == NETGAME_PLANET ? 200 + 20 * i : 40 + 10 * planet + 20 * i;
         char line[96];
-        snprintf(line, sizeof line, "fAttackTime%02d %d.0\r\nnAttackStrength%02d %d\r\n", i,
-                 300 - 10 * (planet % 10) + 60 * i, i, 40 + 10 * planet + 20 * i);
+        snprintf(line, sizeof line, "fAttackTime%02d %d.0\r\nnAttackStrength%02d %d\r\n", i, time, i, strength);
         s += line;
     }
     return s;

@@ -882,7 +882,9 @@ void DbDefsText(DbBytes* initCfg, DbBytes* langCfg) {
             P("  EQUIVALENT \"%s\"", race ? "U_H_LANDER" : "U_A_SEEDSHIP");
             break;
         case 2:
-            P("  EXTRACT 0 \"R_ORE\" 10");
+            // Everything either race builds or trains is paid mostly in ore; the aliens start
+            // from no prepared base, so their mines dig ore faster.
+            P("  EXTRACT 0 \"R_ORE\" %d", race ? 10 : 16);
             P("  EXTRACT 1 \"R_CRYSTAL\" 10");
             P("  EXTRACT 2 \"R_GAS\" 10");
             P("  EXTRACT 3 \"R_PLASMA\" 10");

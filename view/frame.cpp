@@ -39,7 +39,9 @@ double  gNetWaitTime = 1.0;
 static int64_t sStepEventsSeen;
 
 static void NetPauseBegin() {
-    if (gNetSessionFlags & 0x40) return;
+    // A peer waiting on another runs its next step, where the pause is due, only once the wait
+    // ends, which may be after the leader's resume came: that pause is over before it began.
+    if ((gNetSessionFlags & 0x40) || gNetPendingPause != 1.0) return;
     NetWaitEnter();
     gNetSessionFlags |= 0x40;
     gLastProposalTime = gGameTime + gNetDelay;

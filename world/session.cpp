@@ -243,6 +243,7 @@ void ResetGameSession(int mode) {
         // seed of whatever game (network, loaded) ran before it in this process.
         gSessionSeed = 0;
         gAiBuildingDone = 0;
+        gBuildingCreatedFlag = 0;   // a computer building of the game before marks nothing here
         gConsoleSwitch = 0;
         gDepositReduction = 0.0;
         gMineEntryCount = 4;

@@ -1,7 +1,7 @@
 // The duel on the network planet's two-start map with no person: side 0 of race 1 builds from
-// its prepared base file, side 1 of race 2 through its opening list, enemies. An hour of game
-// time in 0.1 s steps (well under a second of wall time), the timeline printed, the same
-// digests at every step in a second process.
+// its prepared base file, side 1 of race 2 through its opening list, enemies. Up to an hour of
+// game time in 0.1 s steps, until a side is beaten: each side forms its guerilla, air and attack
+// forces first. The timeline printed, the same digests in a second process.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -86,33 +86,43 @@ TEST(AiDuel, RaceOneFromItsLayoutAgainstRaceTwoThroughItsOpening) {
     // Race 1 laid its base out from the file, once; race 2 worked through its opening list.
     EXPECT_EQ(gAiPlayers[0].reserved65600, 1);
     EXPECT_EQ(gAiPlayers[1].reserved65600, 0);
+    // One side is beaten within the hour; the other is not.
+    const int loser = t.at[0][AIE_DEFEAT] >= 0 ? 0 : 1, winner = 1 - loser;
+    EXPECT_GE(t.at[loser][AIE_DEFEAT], 0) << "no side was beaten within the hour";
+    EXPECT_LT(t.at[loser][AIE_DEFEAT], 3600.0);
+    EXPECT_LT(t.at[winner][AIE_DEFEAT], 0);
+    EXPECT_LT(t.at[winner][AIE_BASE_LOST], 0) << "the winner keeps its base";
+    const double end = t.at[loser][AIE_DEFEAT];
     for (int s = 0; s < 2; s++) {
         const double* at = t.at[s];
+        const double* force = t.force[s];
         EXPECT_GE(at[AIE_START_UNIT], 0) << s;
         EXPECT_GE(at[AIE_BASE_COMPLETE], at[AIE_START_UNIT]) << s;
         EXPECT_GE(at[AIE_MINE_OUTPUT], at[AIE_BASE_COMPLETE]) << s;
+        EXPECT_GE(at[AIE_TRAINED_UNIT], at[AIE_BASE_COMPLETE]) << s;
+        // Each side forms its guerilla from what its docks keep, an air force (helicopters or
+        // an air strike) and an attack force (a base attack or a timed attack), all before the
+        // battle ends, and gives attack orders on the enemy.
+        EXPECT_GE(force[AIK_GRLA], at[AIE_TRAINED_UNIT]) << "side " << s << " formed no guerilla";
+        double air = -1, attack = -1;
+        for (int k : {AIK_HELI, AIK_ASTR})
+            if (force[k] >= 0 && (air < 0 || force[k] < air)) air = force[k];
+        for (int k : {AIK_BREV, AIK_ATAK})
+            if (force[k] >= 0 && (attack < 0 || force[k] < attack)) attack = force[k];
+        EXPECT_GE(air, at[AIE_TRAINED_UNIT]) << "side " << s << " formed no air force";
+        EXPECT_GE(attack, at[AIE_TRAINED_UNIT]) << "side " << s << " formed no attack force";
+        EXPECT_LE(air, end) << s;
+        EXPECT_LE(attack, end) << s;
+        EXPECT_GE(at[AIE_ATTACK_ORDER], at[AIE_TRAINED_UNIT]) << s;
+        EXPECT_LE(at[AIE_ATTACK_ORDER], end) << s;
     }
-    // Side 0 takes the fight to side 1 and destroys its base within the hour.
-    EXPECT_GE(t.at[0][AIE_ATTACK_ORDER], 0);
-    EXPECT_GE(t.at[0][AIE_ENEMY_BUILDING], t.at[0][AIE_ATTACK_ORDER]);
-    EXPECT_GE(t.at[1][AIE_BASE_LOST], t.at[1][AIE_BASE_COMPLETE]);
-    EXPECT_TRUE(t.force[0][AIK_BREV] >= 0 || t.force[0][AIK_ATAK] >= 0) << "a base attack or a timed attack";
-    EXPECT_TRUE(t.force[0][AIK_ASTR] >= 0 || t.force[0][AIK_AIRS] >= 0 || t.force[0][AIK_HELI] >= 0) << "an air force";
-    // Trained units come out into the docks, the home guard takes its share of them, and what
-    // the docks keep forms guerilla bands: on both sides, after their first trained unit.
-    for (int s = 0; s < 2; s++) {
-        EXPECT_GE(t.force[s][AIK_GRLA], t.at[s][AIE_TRAINED_UNIT]) << "side " << s << " formed no guerilla";
-        EXPECT_GE(t.at[s][AIE_TRAINED_UNIT], 0) << s;
-    }
-    // Side 1 went through its whole opening, trained and fought back before it fell.
+    // Race 2 went through its whole opening.
     EXPECT_EQ(mine.openingReached[1], gAiPlayers[1].nOpeningCount & 0x7FFFFFFF);
-    EXPECT_GE(t.at[1][AIE_TRAINED_UNIT], t.at[1][AIE_BASE_COMPLETE]);
-    EXPECT_GE(t.at[1][AIE_ATTACK_ORDER], t.at[1][AIE_TRAINED_UNIT]);
-    // One side is beaten within the hour, after its base fell; the winner keeps its own.
-    EXPECT_GE(t.at[1][AIE_DEFEAT], t.at[1][AIE_BASE_LOST]);
-    EXPECT_LT(t.at[1][AIE_DEFEAT], 3600.0);
-    EXPECT_LT(t.at[0][AIE_DEFEAT], 0);
-    EXPECT_LT(t.at[0][AIE_BASE_LOST], 0) << "the winner keeps its base";
+    // The winner's attacks destroy the loser's buildings, its base, then the rest.
+    EXPECT_GE(t.at[winner][AIE_ENEMY_BUILDING], t.at[winner][AIE_ATTACK_ORDER]);
+    EXPECT_GE(t.at[loser][AIE_BASE_LOST], t.at[loser][AIE_BASE_COMPLETE]);
+    EXPECT_GE(t.at[loser][AIE_BASE_LOST], t.at[winner][AIE_ENEMY_BUILDING]);
+    EXPECT_GE(t.at[loser][AIE_DEFEAT], t.at[loser][AIE_BASE_LOST]);
 
     // The other process's digests, step by step.
     TwinDigests other = TwinRunCollect(&twin);

@@ -28,7 +28,6 @@ protected:
         DefsClearTables();
         TablesClear();
         BuildingTablesClear();
-        AiParamsReset();   // the defaults, not what a battle run before in this process read
         ResearchStatesClear();
         memset(gMapCells, 0, sizeof gMapCells);
         memset(gPassability, 1, sizeof gPassability);
@@ -63,6 +62,9 @@ protected:
         gUnitTypes[TANK].aiUnit = 2;
         gUnitTypes[TANK].aiLevel = 3;
         AiInitMap();
+        // The defaults: the set-up reads the scripts of whatever banks a battle run earlier in
+        // this process left open.
+        AiParamsReset();
         gAiPlayerCount = 1;
         AiPlayer& p = gAiPlayers[0];
         p.nActive = 1;

@@ -96,7 +96,7 @@ TEST_F(AiQueue, OrderStopsThePassAndTopsUpWhatCannotBeMined) {
     EXPECT_EQ(p.buildQueue[1].nKind, 0xC1);
     EXPECT_EQ(p.budget[0], 500);
     EXPECT_EQ(p.budget[1], 0);
-    EXPECT_EQ(p.spentTotal[1], 500);
+    EXPECT_EQ(p.spentTotal[0], 500);   // resource 1 at index 0, as the budget
     EXPECT_EQ(Orders(234), 1);
     // The 65th add is refused; finished entries go at the next pass.
     while (p.nBuildQueue < AI_REQUESTS) ASSERT_EQ(AiQueueAdd(0, TOWER, -1, 0), 0);
@@ -124,7 +124,7 @@ TEST_F(AiQueue, UnitsAlternateTrainedAndProduced) {
     const uint8_t want[4] = {0x80, 0xC0, 0x80, 0xC0};
     for (int i = 0; i < 4; i++) EXPECT_EQ(p.buildQueue[i].nKind, want[i]) << i;
     EXPECT_EQ(p.budget[0], 10000 - 200);   // only the trained ones are paid
-    EXPECT_EQ(p.spentTotal[1], 200);
+    EXPECT_EQ(p.spentTotal[0], 200);
     EXPECT_EQ(p.spentTotal[6], 0);
     // Without an allowance the fifth of a type is refused (nMaxSameObjects 4).
     p.nUnitAllowance = 0;

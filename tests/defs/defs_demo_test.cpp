@@ -274,7 +274,7 @@ TEST_F(DemoDefs, ValuesLandAsWritten) {
     const BuildingType& mine = gBuildingTypes[DefsFindBuilding("B_A_MINE")];
     EXPECT_EQ(Val(mine.typeClass), 2);
     EXPECT_EQ(Val(mine.mineKinds[0]), 1);
-    EXPECT_EQ(Val(mine.mineAmounts[0]), 10);
+    EXPECT_EQ(Val(mine.mineAmounts[0]), 16);   // the alien mine digs ore faster
     EXPECT_EQ(Val(mine.mineKinds[1]), 2);
     EXPECT_EQ(Val(mine.mineAmounts[1]), 10);
     EXPECT_EQ(Val(mine.mineKinds[3]), 4);   // a first mine extracts all four kinds

@@ -145,8 +145,10 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     EXPECT_EQ(after.width, before.width) << "the resolution it left";
     // The same map cells away from the fortress, before and after: the game's tables are back.
     // (Game time goes on meanwhile, more of it on a loaded machine: an animated cell may
-    // change; a wrong layout or tile table changes nearly every pixel.)
-    EXPECT_LT(Differ(before, after, 0, 280, 300, 440), 300 * 160 / 50);
+    // change; a wrong layout or tile table changes nearly every pixel.) Six cells west of the
+    // fortress at least: its ruin and the light round it reach some 80 px out once the battle
+    // ends with everyone out before the charge goes off.
+    EXPECT_LT(Differ(before, after, 0, 280, 192, 440), 192 * 160 / 50);
     // The bottom bar is back too; its figures may tick on while the game runs.
     EXPECT_LT(Differ(before, after, 0, 440, 480, 480), 480 * 40 / 50) << "the bottom bar";
     EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";

@@ -37,13 +37,13 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     ProgRun a("net_e2e_a"), b("net_e2e_b");
     a.WriteData("velmora.cfg", Cfg(pa));
     b.WriteData("velmora.cfg", Cfg(pb));
-    // A peer left alone ends its game. A, asking one check more, cannot get there before B
-    // made its four (at most the order delay ahead, 10 game seconds, one check), so both see
-    // four however the load falls; A's game then ends when B leaves, or at its fifth.
+    // B leaves after its six checks and A, left alone, ends its game. A peer runs at most two
+    // order delays (two checks) from another, so A has made the four compared by then and
+    // cannot have reached its ninth: it learns of B's leave, however the load falls.
     const char* common = "seed 7\nspeed 8\nmoves 3\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 5\n") + common);
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 9\n") + common);
     WriteFile(b.Dir() + "/netgame.txt",
-              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\nchecks 4\n" + common);
+              "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\nchecks 6\n" + common);
     a.Env("VELMORA_NETGAME", a.Dir() + "/netgame.txt");
     b.Env("VELMORA_NETGAME", b.Dir() + "/netgame.txt");
     // The game runs on the wall clock: frames paced to the display's rate only spare the processor.
@@ -90,6 +90,12 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_GE(moves[0], 5);
     }
+    // B's leave reached A over the lossy link (text 165): A did not have to wait out its
+    // countdown and drop B (text 166).
+    EXPECT_TRUE(rb.Has("netgame_end", 6));
+    EXPECT_TRUE(ra.HasKey("netgame_closed"));
+    EXPECT_TRUE(ra.Has("netnotice", 165));
+    EXPECT_FALSE(ra.Has("netnotice", 166));
     EXPECT_GT(relay.Carried(), 0u);
     EXPECT_GT(relay.Lost(), 0u);
 }
@@ -142,7 +148,9 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
         std::string text = i == 0 ? "host 4\n"
                                   : "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 4\n";
         // The one stopped could otherwise play its checks out alone before it reads its drop.
-        text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks " + (i == 2 ? "60" : "6") + "\n";
+        // The others ask two checks more than are compared: a peer runs at most two order
+        // delays behind another, so each makes six before the last but one leaves it alone.
+        text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks " + (i == 2 ? "60" : "8") + "\n";
         WriteFile(r.Dir() + "/netgame.txt", text);
         r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
         r.Env("VELMORA_FRAME_LIMIT", "1");
@@ -187,6 +195,18 @@ bool BannerIn(const ProgImage& img) {
     return true;
 }
 
+// The name on the banner: pixels of the light text colour in the plate's middle, away from
+// the beads at its left end.
+int BannerNamePixels(const ProgImage& img) {
+    int n = 0;
+    for (int y = std::max(img.height - 90, 0); y < img.height - 56; y++)
+        for (int x = std::max(img.width / 2 - 50, 0); x < img.width / 2 + 50 && x < img.width; x++) {
+            const uint8_t* p = &img.rgb[(size_t(y) * img.width + x) * 3];
+            n += p[0] > 200 && p[1] > 200 && p[2] < 150;
+        }
+    return n;
+}
+
 // The console's resync typed on the leader: both instances enter the synchronised pause under
 // the waiting banner, the leader resumes them after its two seconds and they go on with equal
 // digests.
@@ -198,9 +218,12 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
     a.WriteData("velmora.cfg", Cfg(pa));
     b.WriteData("velmora.cfg", Cfg(pb));
-    const char* common = "seed 3\nspeed 8\nmoves 3\nchecks 4\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
-    WriteFile(b.Dir() + "/netgame.txt", "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\n" + common);
+    // A ends after six checks and B, left alone, then ends too: both have made the four
+    // compared (a peer runs at most two checks from another), and B cannot reach its ninth.
+    const char* common = "seed 3\nspeed 8\nmoves 3\n";
+    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 6\n") + common);
+    WriteFile(b.Dir() + "/netgame.txt",
+              "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\nchecks 9\n" + common);
     for (ProgRun* r : {&a, &b}) {
         r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");
         r->Env("VELMORA_FRAME_LIMIT", "1");
@@ -229,7 +252,7 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         EXPECT_GT(back, paused);
         // About two seconds of pause: its frames are paced, not a spin of many thousands.
         EXPECT_LT(back - paused, 3000);
-        EXPECT_TRUE(r->Has("netgame_end", 4));
+        EXPECT_TRUE(r == &ra ? r->Has("netgame_end", 6) : r->HasKey("netgame_closed") && r->Has("netnotice", 165));
         EXPECT_FALSE(r->HasKey("netmismatch"));
         // The pause's frames show the still game under the banner.
         long banner = r->FirstPaint("net_pause_banner", 1);
@@ -240,6 +263,7 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
         ProgImage img;
         ASSERT_TRUE(ProgReadPpm(r->Dir() + "/frames/pause.ppm", &img));
         EXPECT_TRUE(BannerIn(img)) << r->Dir();
+        EXPECT_GT(BannerNamePixels(img), 20) << r->Dir();      // the local player's name
     }
     ProgImage game;
     ASSERT_TRUE(ProgReadPpm(a.Dir() + "/frames/game.ppm", &game));
@@ -250,26 +274,23 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     for (size_t k = 0; k < 4; k++) EXPECT_EQ(la[k], lb[k]) << "check " << k + 1;
 }
 
+// Each of the three that play on ends its run at its eighth check, or, left alone once the
+// others left (their leaves reached it), closes its game.
+bool EndedOrLeftAlone(const ProgResult& r) {
+    return r.Has("netgame_end", 8) || (r.HasKey("netgame_closed") && r.Has("netnotice", 165));
+}
+
 TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     const char* names[4] = {"Ann", "Bob", "Cy", "Di"};
     std::vector<ProgResult> res;
     bool dropped = false;
-    // When C stops between two of its sends, the others may disagree on its last time and the
-    // vote is called off for good (the protocol lets it): then the whole run goes once more.
-    for (int attempt = 0; attempt < 3; attempt++) {
-        res.clear();
-        RunFour(&res, &dropped);
-        if (::testing::Test::HasFatalFailure()) return;
-        bool ended = dropped;
-        for (int i : {0, 1, 3}) ended &= res[size_t(i)].Has("netgame_end", 6);
-        if (ended) break;
-        fprintf(stderr, "the drop vote did not end on attempt %d (dropped %d)\n", attempt + 1, int(dropped));
-        for (int i = 0; i < 4; i++) {
-            const ProgResult& r = res[size_t(i)];
-            fprintf(stderr, "  %s: exit %d, end %d, closed %d, notice %d, checks %zu\n", names[i], r.exitCode,
-                    int(r.HasKey("netgame_end")), int(r.HasKey("netgame_closed")), int(r.Has("netnotice", 166)),
-                    r.Values("netcheck").size());
-        }
+    RunFour(&res, &dropped);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (int i = 0; i < 4; i++) {
+        const ProgResult& r = res[size_t(i)];
+        fprintf(stderr, "%s: exit %d, end %d, closed %d, drop notice %d, leave notice %d, checks %zu\n", names[i],
+                r.exitCode, int(r.HasKey("netgame_end")), int(r.HasKey("netgame_closed")), int(r.Has("netnotice", 166)),
+                int(r.Has("netnotice", 165)), r.Values("netcheck").size());
     }
     EXPECT_TRUE(dropped);
     for (int i = 0; i < 4; i++) EXPECT_EQ(res[size_t(i)].exitCode, 0) << names[i] << res[size_t(i)].stderrText;
@@ -294,7 +315,10 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
         for (const ProgTraceLine* l : r.Lines("state")) back |= l->value == 2 && long(l->paint) >= dropAt;
         EXPECT_TRUE(back) << names[i];
         EXPECT_TRUE(res[size_t(i)].Has("netnotice", 166)) << names[i];
-        EXPECT_TRUE(res[size_t(i)].Has("netgame_end", 6)) << names[i];
+        EXPECT_TRUE(EndedOrLeftAlone(res[size_t(i)])) << names[i];
+        // No peer waited out one that had left and dropped it after the leave notices.
+        std::vector<long> notices = res[size_t(i)].Values("netnotice");
+        EXPECT_EQ(std::count(notices.begin(), notices.end(), 166L), 1) << names[i];
         EXPECT_FALSE(res[size_t(i)].HasKey("netmismatch")) << names[i];
     }
     std::vector<long> lo = res[0].Values("netcheck_lo"), hi = res[0].Values("netcheck_hi");
@@ -313,6 +337,25 @@ TEST(NetE2e, FourInstancesDropTheOneStoppedByVote) {
     for (size_t k = 0; k < 3; k++) EXPECT_EQ(lc[k], lo[k]) << "check " << k + 1;
     EXPECT_TRUE(res[2].HasKey("netgame_closed"));
     EXPECT_FALSE(res[2].HasKey("netgame_end"));
+}
+
+// A run stopped (SIGSTOP) past its time limit still closes cleanly once it runs again: the close
+// the limit asks for has its own few seconds from then, not from the start. The stopped peer
+// of the drop run stands still that long under load.
+TEST(NetE2e, ARunStoppedPastItsLimitStillClosesCleanly) {
+    ProgRun a("net_e2e_stopped");
+    a.TimeoutMs(2000);
+    ASSERT_TRUE(a.Start());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!a.TraceNow().HasKey("start") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    a.Signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+    a.Signal(SIGCONT);
+    ProgResult r = a.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_TRUE(r.HasKey("timeout"));
+    EXPECT_TRUE(r.HasKey("end"));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // and at its end the leader starts the vote (three players or more) or drops the silent one
 // (two); a vote nobody answers times out. The delay adapts inside its bounds.
 #include "net/net.h"
+#include "net/net_local.h"
+#include "engine/gamestate.h"
+#include "world/outbox.h"
 #include "engine/clock.h"
 #include "objects/tables.h"
 #include "view/frame.h"
+#include "view/view.h"
 #include "world/loop.h"
 #include "world/orders.h"
 #include "world/session.h"
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +110,47 @@ TEST_F(NetWait, TheDelayAdaptsInsideItsBounds) {
     }
     EXPECT_GE(gNetDelay, 0.5 / (1.0 + gFrameRate) - 1e-12);
     EXPECT_LE(gNetDelay, 0.5 / (1.0 + gFrameRate) * 1.1);
+}
+
+// The leader's synchronised pause is due at the next step, which a peer held at the common time
+// runs only when its wait ends. A resume that came while it waited ends that pause before it
+// begins; a pause that began first still holds the peer until the resume.
+TEST_F(NetWait, APauseWhoseResumeCameDuringTheWaitNeverBegins) {
+    Prepare(3);
+    gLocalSide = 1;                                      // side 0 leads, side 2 is silent
+    gNetLocalId = 200;
+    gNetAnnouncedTime[0] = 50.0;
+    NetCommonTime();
+    gGameState = GS_GAME;
+    gNetWaitLeave = NetWaitLeave;                        // the view's, as the program installs it
+    for (int i = 0; i < 10; i++) Frame(0.1);
+    ASSERT_EQ(gNetWaiting, 1);
+    const int waiting = gGameState;
+    double two = 2.0;
+    std::vector<uint8_t> pause = {4, 13}, resume = {4, 14};
+    pause.insert(pause.end(), reinterpret_cast<uint8_t*>(&two), reinterpret_cast<uint8_t*>(&two) + 8);
+    auto apply = [](const std::vector<uint8_t>& b) { return NetDatagramApply(100, b.data(), int32_t(b.size())); };
+    auto due = [] {                                      // the step where the pause order runs
+        OutboxPost(OUT_NET_PAUSE, OUTBOX_ALL_SIDES, 0, -1, -1);
+        FrameStepEvents();
+    };
+    ASSERT_EQ(apply(pause), 0);
+    EXPECT_EQ(gNetPendingPause, 1.0);
+    ASSERT_EQ(apply(resume), 0);
+    EXPECT_EQ(gGameState, waiting);                      // no pause to leave: the wait stays
+    due();
+    EXPECT_NE(gGameState, GS_NETWAIT);
+    EXPECT_FALSE(gNetSessionFlags & 0x40);
+    ASSERT_EQ(apply(pause), 0);
+    due();
+    EXPECT_EQ(gGameState, GS_NETWAIT);
+    EXPECT_TRUE(gNetSessionFlags & 0x40);
+    ASSERT_EQ(apply(resume), 0);
+    EXPECT_NE(gGameState, GS_NETWAIT);
+    EXPECT_FALSE(gNetSessionFlags & 0x40);
+    EXPECT_EQ(gNetBadMessages, 0);
+    gNetWaitLeave = nullptr;
+    gGameState = GS_GAME;
 }
 
 }  // namespace

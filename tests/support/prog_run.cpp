@@ -208,6 +208,8 @@ bool ProgRun::Start() {
         _exit(127);
     }
     pid_ = pid;
+    startedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch()).count();
     return true;
 }
 
@@ -251,6 +253,14 @@ ProgResult ProgRun::Wait() {
         }
         r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         pid_ = -1;
+    }
+    // The run's wall time against its limit, kept with the run (VM_KEEP_E2E=1 or a failure):
+    // what shows how close a loaded machine brings a passing run to its time-out.
+    if (startedMs_ > 0) {
+        long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::ofstream f(dir_ + "/run.txt");
+        f << "ms " << now - startedMs_ << " limit " << timeoutMs_ << " exit " << r.exitCode << "\n";
     }
     r.stdoutText = ReadFileText(dir_ + "/stdout.txt");
     r.stderrText = ReadFileText(dir_ + "/stderr.txt");

@@ -120,6 +120,7 @@ private:
     // several times as long as an idle one.
     int timeoutMs_ = 120000;
     pid_t pid_ = -1;
+    long long startedMs_ = 0;   // steady clock at Start, for the run's time in run.txt
 };
 
 // Script lines that move the mouse from one point to another in steps of at most 80 pixels,

@@ -5,6 +5,7 @@
 #if __has_include(<gtest/gtest.h>)
 #include <gtest/gtest.h>
 #endif
+#include "platform/plat_files.h"
 #include <filesystem>
 #include <string>
 
@@ -39,7 +40,9 @@ inline std::string TestDataDirMake(const std::string& name) {
         fs::copy(e.path(), fs::path(dir) / n, fs::copy_options::recursive | fs::copy_options::create_hard_links, lec);
         if (lec) fs::copy(e.path(), fs::path(dir) / n, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
-    // Read once by the platform layer: the first folder set in a process is the one used.
+    // The platform layer keeps the first folder it finds; a new one replaces it, so tests
+    // that share one process (the whole test program run at once) each read their own.
     setenv("VELMORA_DATA", dir.c_str(), 1);
+    PlatDataDirForget();
     return dir;
 }

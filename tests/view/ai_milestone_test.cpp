@@ -115,15 +115,31 @@ void Orders(int64_t step, bool army) {
             if (s == 0) SpawnBuilding(s, BuildingTypeOfClass(25), x + 2, y + 2);
         }
     }
+    // Every 200 steps side 0's units are sent at the nearest ground unit out on the map (its
+    // guns reach neither aircraft nor a dock's inside) or building of the victim, which changes
+    // every 2000 steps: long enough to cross the map to it.
     if (step >= 100 && step % 200 == 0) {
-        int victim = 1 + int(step / 200) % 2;
+        int victim = 1 + int(step / 2000) % 2;
         for (int u = 1; u < SIDE_SLOTS; u++) {
             if (!gUnits[0][u].type || gUnitTypes[gUnits[0][u].type].typeClass >= 19) continue;
+            int x = gUnits[0][u].cellX, y = gUnits[0][u].cellY;
             int target = 0;
-            for (int v = 1; v < SIDE_SLOTS && !target; v++) if (gUnits[victim][v].type && gUnits[victim][v].hitPoints > 0) target = v;
+            uint32_t best = 0;
+            for (int v = 1; v < SIDE_SLOTS; v++) {
+                const Unit& m = gUnits[victim][v];
+                if (!m.type || m.hitPoints <= 0 || gUnitTypes[m.type].typeClass >= 15 || AiUnitAtDock(victim, v)) continue;
+                uint32_t d = TorusDistSq(x, y, m.cellX, m.cellY);
+                if (!target || d < best) { target = v; best = d; }
+            }
             if (target && (step / 200) % 3) UnitCmdAttackDirect(0, u, victim, target, -1);
             else {
-                for (int b = 1; b < SIDE_SLOTS && !target; b++) if (gBuildings[victim][b].type && gBuildings[victim][b].hitPoints > 0) target = b;
+                target = 0;
+                for (int b = 1; b < SIDE_SLOTS; b++) {
+                    const Building& bd = gBuildings[victim][b];
+                    if (!bd.type || bd.hitPoints <= 0) continue;
+                    uint32_t d = TorusDistSq(x, y, bd.cellX, bd.cellY);
+                    if (!target || d < best) { target = b; best = d; }
+                }
                 if (target) UnitCmdAttackBuildingDirect(0, u, victim, target, -1);
             }
         }

@@ -13,7 +13,10 @@
 
 #include "ai/ai.h"
 #include "defs/anims.h"
+#include "defs/buildings.h"
+#include "defs/planets.h"
 #include "defs/units.h"
+#include "engine/sprites.h"
 #include "objects/projectiles.h"
 #include "objects/tables.h"
 #include "objects/transits.h"
@@ -245,6 +248,22 @@ TEST_F(SaveTest, DamagedFilesAreRefusedWholeAndTheGameGoesOn) {
         std::vector<UnitType> types(gUnitTypes, gUnitTypes + MAX_UNIT_TYPES);
         types[1].exploAnim = MAX_ANIM_FRAMES + 5;
         p.blocks[0] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(UnitType)));
+    });
+    // The last entry of each array in a type record counts too.
+    edit("building type's last animation past the frames", [](SaveParts& p) {
+        std::vector<BuildingType> types(gBuildingTypes, gBuildingTypes + MAX_BUILDING_TYPES);
+        types[3].anims[11] = MAX_ANIM_FRAMES + 5;
+        p.blocks[1] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(BuildingType)));
+    });
+    edit("building type's last component sprite out of range", [](SaveParts& p) {
+        std::vector<BuildingType> types(gBuildingTypes, gBuildingTypes + MAX_BUILDING_TYPES);
+        types[3].componentSprites[6] = SPRITE_CAPACITY;
+        p.blocks[1] = PackedBlock(types.data(), uint32_t(types.size() * sizeof(BuildingType)));
+    });
+    edit("star system's last planet out of range", [](SaveParts& p) {
+        std::vector<StarSystem> systems(gStarSystems, gStarSystems + MAX_STAR_SYSTEMS);
+        systems[1].planets[31] = MAX_PLANETS;
+        p.blocks[3] = PackedBlock(systems.data(), uint32_t(systems.size() * sizeof(StarSystem)));
     });
     edit("bytes after the last planet file", [](SaveParts& p) { p.planets.push_back(0); });
     edit("placement marker past the frames", [](SaveParts& p) {
