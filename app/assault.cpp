@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/shell.h"
+#include "app/steplog.h"
 #include "defs/planets.h"
 #include "engine/sprites.h"
 #include "engine/text.h"
@@ -19,6 +20,7 @@
 #include "world/save.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "world/steplog.h"
 
 static void AssaultRefused(const char* message) { MsgBarAddText(AnsiToWideTemp(message)); }
 
@@ -42,7 +44,11 @@ int AssaultStart(int32_t attacker, int32_t defender, int32_t building) {
     // One peer alone cannot leave the lockstep for the assault: a network game has none. The
     // campaign, the tutorial and a lobby game alone have it.
     if (gGameType == GAME_NET) return 0;
+    // The units taken into the battle and the battle's outcome change the world outside the
+    // steps: the step log marks the world before and begins anew.
+    AppStepLogMark();
     if (CollectTransferUnits(attacker, defender, building) < 1) return 0;
+    StepLogRestart(STEPLOG_FROM_OUTSIDE, "assault");
     if (!SavePlanetState(gCurrentPlanet)) {
         MsgBarAddText(AnsiToWideTemp(gSaveError));
         return 0;

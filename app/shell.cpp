@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/assault.h"
 #include "app/battle.h"
+#include "app/steplog.h"
 #include "ai/ai.h"
 #include "defs/defs.h"
 #include "engine/base.h"
@@ -158,6 +159,7 @@ void AppInstallHandlers() {
     gMenuTutorialStart = TutorialStart;
     ViewInstallHooks();
     AssaultInstallHooks();
+    AppStepLogStart();
 }
 
 int AppMain(int, char**) {
@@ -381,7 +383,9 @@ void MainWndOnPaint() {
     TimerNow();
     if (!gAppActive) return;
     ShellTrace();
+    int before = gGameState;
     AppDispatchFrame();
+    AppStepLogFrame(before);
     ShellTrace();
 }
 
@@ -581,6 +585,7 @@ int AppDestroyWindow() {
 }
 
 void MainWndOnDestroy() {
+    AppStepLogEnd();
     AiShutdown();
     while (gCursorShowCount < 1) ShellCursorShow(1);
     AppShutdown();

@@ -47,6 +47,7 @@ int32_t          gStratTransitCount;
 static int32_t sOpen;
 static int32_t sPick;               // 1: the planet clicked becomes the launch's target
 static int32_t sPickBuilding;       // the launch building waiting for its target
+static int32_t sPickTarget;         // the planet picked, while its warning box is open
 static int32_t sChosen;             // the chosen transit record, 0 none
 static int32_t sMoveMode;
 static int32_t sTravelTarget, sTravelSteps, sTravelCounter;
@@ -682,6 +683,33 @@ static int TravelYes() {
     return 1;
 }
 
+// A star dock's carrier lands only at a free dock exit of its side's own dock: on a planet where
+// the side has no building at all it could only circle, so the launch asks first.
+static bool PickCanLand(int planet) {
+    if (!SideValid(gLocalSide) || planet < 0 || planet >= MAX_PLANETS) return true;
+    if (sPickBuilding <= 0 || sPickBuilding >= SIDE_SLOTS) return true;
+    const Building& b = gBuildings[gLocalSide][sPickBuilding];
+    if (!b.type || b.type >= gBuildingTypeCount) return true;
+    int cls = gBuildingTypes[b.type].typeClass;
+    if (cls != 12 && cls != 32) return true;
+    return gPlayers[gLocalSide].buildingsOnPlanet[planet] > 0;
+}
+
+// The launch goes as the building's order, to the planet picked.
+static int PickLaunch() {
+    int p = sPickTarget;
+    int ok = sPickBuilding ? BuildingCmdTransitLaunch(gLocalSide, sPickBuilding, p) : 0;
+    PlatTrace("strat_pick", p);
+    PlatTrace("strat_launch", ok);
+    gPanelReq.launchPick = 0;
+    return StratScreenClose();
+}
+
+static int PickLaunchYes() {
+    BoxClose();
+    return PickLaunch();
+}
+
 static int PlanetClick() {
     MenuItem* it = gMenuActivated;
     int i = it ? int(reinterpret_cast<intptr_t>(it->data)) : -1;
@@ -700,12 +728,17 @@ static int PlanetClick() {
     }
     if (p == gCurrentPlanet) return 1;
     if (sPick) {
-        // The launch goes as the building's order, to the planet picked.
-        int ok = sPickBuilding ? BuildingCmdTransitLaunch(gLocalSide, sPickBuilding, p) : 0;
-        PlatTrace("strat_pick", p);
-        PlatTrace("strat_launch", ok);
-        gPanelReq.launchPick = 0;
-        return StratScreenClose();
+        sPickTarget = p;
+        if (!PickCanLand(p)) {
+            char16_t text[256];
+            U16Format(text, 256, GameText(710), GameText(gPlanets[p].nameText));
+            static const int kL[] = {613, 615};
+            static const MenuStepFn kA[] = {PickLaunchYes, BoxClose};
+            BoxOpen(text, 2, kL, kA);
+            PlatTrace("strat_pick_warned", p);
+            return 1;
+        }
+        return PickLaunch();
     }
     if (!PlayerPresentOnPlanet(gLocalSide, p)) {
         // A ship of the side still on its way there: say so, the travel opens once it is in orbit.

@@ -353,13 +353,14 @@ void TransitTick(int32_t side, int32_t index, double dt) {
 
 void TransitClockStep(int32_t side) {
     if (!SideValid(side)) return;
-    double& clock = gPlayers[side].transitClock;
-    if (gGameTime - clock > CLOCK_LAG_MAX) clock = gGameTime - CLOCK_LAG_MAX;
-    while (gGameTime - clock >= 1.0) {
+    // The record is packed: its clock is reached through the record, never a double& of its own.
+    PlayerRecord& p = gPlayers[side];
+    if (gGameTime - p.transitClock > CLOCK_LAG_MAX) p.transitClock = gGameTime - CLOCK_LAG_MAX;
+    while (gGameTime - p.transitClock >= 1.0) {
         // One second of flight per pass, however far the clock is behind.
         for (int i = 1; i < TRANSIT_RECORDS; i++)
             if (gTransits[side][i].state == TRANSIT_IN_FLIGHT) TransitTick(side, i, 1.0);
-        clock += 1.0;
+        p.transitClock += 1.0;
     }
 }
 

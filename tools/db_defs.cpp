@@ -332,6 +332,7 @@ const KnownText kMenuTexts[] = {
     {701, "Addresses"}, {702, "Games at this address"}, {703, "Game set-up"},
     {704, "The game is starting..."}, {705, "You are no longer in this game."},
     {706, "No description"}, {707, "Players"}, {708, "Folder"}, {709, "Up one folder"},
+    {710, "No dock of ours stands on %s: the carrier could not land there. Launch anyway?"},
     {711, "Travelling to %s..."}, {712, "Flying to"}, {713, "Taking off"}, {714, "Landing"},
     {715, "Docked"}, {716, "In orbit"}, {717, "Crew:"}, {718, "Units:"},
     {719, "light year"}, {720, "light years"}, {721, "light years"},

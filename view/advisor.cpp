@@ -24,7 +24,9 @@
 #include "world/save.h"
 #include "world/session.h"
 
-double  gPlanetNoticeTimes[32];
+// No notice until one is set: a zero would be a notice given at time 0, due on every planet.
+double  gPlanetNoticeTimes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 double  gAdvisorTime;
 int32_t gAdvisorPhase;
 

@@ -147,7 +147,8 @@ static int Target(int alive, uint16_t* owner, uint16_t* slot) {
 static int MouseCellX() { return ((gViewPixelX + gMouseX) / 32) & gCellMaskX; }
 static int MouseCellY() { return ((gViewPixelY + gMouseY) / 32) & gCellMaskY; }
 
-static bool NetworkGame() { return gGameType == GAME_NET || gGameType == GAME_NET_SOLO; }
+// Only a game with other players on the wire: the tutorial and a lobby game alone play as one.
+static bool NetworkGame() { return gGameType == GAME_NET; }
 
 // Refused in a network game: the cheats and the debug commands.
 static bool RefusedInNetworkGame(int k) {

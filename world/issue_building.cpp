@@ -35,7 +35,9 @@ static int BuildingSend1(bool net, int side, int building, int code, int p, int 
 
 // Cheat and debug orders are refused in a network game at the networked issuers as in the
 // executor; the direct twins serve simulation code that runs alike on every peer.
-static bool ConsoleAllowed() { return gGameType == GAME_CAMPAIGN; }
+// Only a game with other players on the wire counts: the tutorial and a lobby game alone play
+// as single player.
+static bool ConsoleAllowed() { return gGameType != GAME_NET; }
 
 int BuildingCmdTrain(int side, int building, int unitType)
 {

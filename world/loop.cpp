@@ -20,6 +20,7 @@
 #include "world/orders.h"
 #include "world/outbox.h"
 #include "world/session.h"
+#include "world/steplog.h"
 
 double  gGameTime;
 double  gTimeAccum;
@@ -135,6 +136,7 @@ static void SideStep(int side) {
 }
 
 void GameTick() {
+    StepLogStepStart();   // the step handed up to the program's log, when it keeps one
     if (gAiEnabled) AiUpdate(gStepTime);
     if (gOrderCount > 0) OrderQueueExecute();
     for (int side = 0; side < SIDES; side++)
@@ -144,6 +146,7 @@ void GameTick() {
     gTickUnit = nullptr;
     gTickBuilding = nullptr;
     gStepsRun++;
+    StepLogStepEnd();
 }
 
 // ---- Game speed ----

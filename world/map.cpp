@@ -427,6 +427,9 @@ int MapLoadInfo(MapInfo* info) {
     return rc;
 }
 
+static int32_t sCheckedVersion;
+int MapCheckedVersion() { return sCheckedVersion; }
+
 int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int* maxTile) {
     size_t size = 0;
     bool fromBank = true;
@@ -448,5 +451,6 @@ int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int
         memcpy(tileSetOut, lay.header.tileSet, strnlen(lay.header.tileSet, 15));
     }
     if (maxTile) *maxTile = lay.maxTile;
+    sCheckedVersion = lay.version;
     return 1;
 }

@@ -129,6 +129,8 @@ int MapLoadInfo(MapInfo* info);
 // Checks the file a MapLoad would read, changing nothing: 1 good (tile-set name and the
 // highest tile index used written out), 0 not found, -1 bad (MapLastError says why).
 int MapCheckFile(const char* folder, const char* fileName, char* tileSetOut, int* maxTile);
+// The version of the map file MapCheckFile last found good.
+int MapCheckedVersion();
 int MapLoadInfoFromMemory(MapInfo* info, const void* data, size_t size);
 const char* MapLastError();
 

@@ -501,6 +501,9 @@ int LoadPlanetState(int planet) {
     StageFree(&st);
     memcpy(gPlanetTileSet, tileSet, sizeof gPlanetTileSet);
     gPlanetTileSet[sizeof gPlanetTileSet - 1] = 0;
+    // The map's version as its own load sets it, not the one of whatever map this process
+    // loaded before: two programs that load one file must agree on the digest.
+    gMapVersion = MapCheckedVersion();
     if (!LoadPlanetMap(planet)) {
         snprintf(gSaveError, sizeof gSaveError, "the tile set %s of planet %d cannot be loaded", gPlanetTileSet, planet);
         return 0;

@@ -34,6 +34,7 @@
 #include "world/map.h"
 #include "world/session.h"
 #include "world/setup.h"
+#include "world/steplog.h"
 
 
 SaveBlockHook gSaveHooks[SAVE_HOOKS];
@@ -256,7 +257,16 @@ static_assert(sizeof(UnitType) * MAX_UNIT_TYPES == 57500 && sizeof(BuildingType)
 
 static void HookPack(int hook, uint32_t size, uint8_t* out) {
     memset(out, 0, size);
-    if (hook >= 0 && gSaveHooks[hook].pack && gSaveHooks[hook].size == size) gSaveHooks[hook].pack(out);
+    if (hook >= 0 && gSaveHooks[hook].pack && gSaveHooks[hook].size == size) {
+        gSaveHooks[hook].pack(out);
+        return;
+    }
+    // Written with no view (a tool or a test saving the tables alone): the notice times say
+    // "none", since a zero would be a notice given at time 0 and repeat on every planet.
+    if (hook == SAVE_HOOK_NOTICE_TIMES) {
+        const double none = -1.0;
+        for (uint32_t i = 0; i + 8 <= size; i += 8) memcpy(out + i, &none, 8);
+    }
 }
 
 static int WriteBytes(const void* data, size_t n, FILE* f) { return fwrite(data, 1, n, f) == n ? 0 : 1; }
@@ -381,12 +391,13 @@ static int CheckDefinitions(const SaveStage* st, const char** why) {
         if (b.equivalentUnit < 0 || b.equivalentUnit >= MAX_UNIT_TYPES) { *why = "building type carrier out of range"; return 1; }
         if (b.nameText < 0 || b.nameText >= GAME_TEXT_COUNT) { *why = "building type text out of range"; return 1; }
         if (b.sizeA > 10 || b.sizeB > 10) { *why = "building type footprint out of range"; return 1; }
-        for (int32_t a : b.anims)
-            if (!AnimOk(a)) { *why = "building type animation out of range"; return 1; }
+        // Packed records: their arrays are walked by index, never bound as a whole.
+        for (size_t k = 0; k < sizeof b.anims / sizeof b.anims[0]; k++)
+            if (!AnimOk(b.anims[k])) { *why = "building type animation out of range"; return 1; }
         if (!SpriteOk(b.frameSprite) || !SpriteOk(b.frame2Sprite) || !SpriteOk(b.icon)) { *why = "building type sprite out of range"; return 1; }
         if (b.componentCount < 0 || b.componentCount > 7) { *why = "building type components out of range"; return 1; }
-        for (int32_t c : b.componentSprites)
-            if (!SpriteOk(c)) { *why = "building type sprite out of range"; return 1; }
+        for (size_t k = 0; k < sizeof b.componentSprites / sizeof b.componentSprites[0]; k++)
+            if (!SpriteOk(b.componentSprites[k])) { *why = "building type sprite out of range"; return 1; }
         if (!NodeOk(b.enablingNode)) { *why = "building type research node out of range"; return 1; }
         if (b.defaultActivity < 0 || b.defaultActivity >= STATE_HANDLER_COUNT) { *why = "building type activity out of range"; return 1; }
         if (!std::isfinite(b.maxHitPoints) || !std::isfinite(b.velocity) || !std::isfinite(b.buildTime)) { *why = "building type values not finite"; return 1; }
@@ -394,8 +405,8 @@ static int CheckDefinitions(const SaveStage* st, const char** why) {
     for (int i = 0; i < MAX_STAR_SYSTEMS; i++) {
         StarSystem s;
         memcpy(&s, st->block[4] + size_t(i) * sizeof s, sizeof s);
-        for (int32_t p : s.planets)
-            if (p < 0 || p >= MAX_PLANETS) { *why = "star system names a planet out of range"; return 1; }
+        for (size_t k = 0; k < sizeof s.planets / sizeof s.planets[0]; k++)
+            if (s.planets[k] < 0 || s.planets[k] >= MAX_PLANETS) { *why = "star system names a planet out of range"; return 1; }
     }
     for (int i = 0; i < MAX_PLANETS; i++) {
         Planet p;
@@ -628,5 +639,7 @@ int LoadGame(const char* name) {
     RegisterBuildingKindHandlers();
     RecolourPlayers();
     // The clocks are brought up to the wall clock by the caller above the simulation.
-    return LoadPlanetState(gCurrentPlanet);
+    if (!LoadPlanetState(gCurrentPlanet)) return 0;
+    StepLogRestart(STEPLOG_FROM_LOAD, name);
+    return 1;
 }

@@ -31,6 +31,7 @@
 #include "world/outbox.h"
 #include "world/pathstore.h"
 #include "world/setup.h"
+#include "world/steplog.h"
 #include "engine/sprites.h"
 
 PlayerRecord gPlayers[8];
@@ -186,6 +187,7 @@ void ResetWorld() {
     MapClearAll();
     OrderQueuesClear();
     PathStoreClear();
+    StepLogRestart(STEPLOG_FROM_RESET, nullptr);
 }
 
 void SideWarnTimesReset(double time) {

@@ -5,6 +5,7 @@
 // with its view and the computer player on, reaches the same digest and its frames show the
 // fire over the base.
 #include "tests/support/assault_script.h"
+#include "tests/support/fortress_save.h"
 #include "tests/support/prog_run.h"
 #include <algorithm>
 #include <cstring>
@@ -297,24 +298,14 @@ void MakeComputerFortressSave(std::string* out) {
     cfg.computerPlayers = true;
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
     ASSERT_EQ(gAiPlayers[1].nActive, 1);
-    int marines = DefsFindUnit("U_H_MARINES"), fortress = DefsFindBuilding("B_A_FORTRESS");
-    ASSERT_GT(marines, 0);
-    ASSERT_GT(fortress, 0);
-    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
-    std::vector<SessionRunOrder> orders;
-    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 242, 0);
-    f.params[0] = fortress;
-    f.params[4] = (sx + 3) & gCellMaskX;
-    f.params[5] = sy & gCellMaskY;
-    orders.push_back(f);
+    FortressLayout lay;
+    ASSERT_TRUE(FortressLayoutFind(cfg.planet, &lay));
+    std::vector<SessionRunOrder> orders = {FortressOrder(lay, 0)};
     gPopulation[1].free = 40;
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
     int64_t at = 2;   // the runner's step count
-    int fort = 0;
-    for (int b = 1; b < SIDE_SLOTS; b++)
-        if (gBuildings[1][b].type == fortress) fort = b;
+    int fort = FortressPowered(lay);
     ASSERT_GT(fort, 0);
-    gBuildings[1][fort].flags |= 1;   // powered: no plant of its own nearby
     // The computer side sets its start unit down as a base of its own.
     int base = 0;
     for (int step = 0; step < 3000 && !base; step++, at++) {
@@ -332,23 +323,10 @@ void MakeComputerFortressSave(std::string* out) {
     ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
     // The squads come last, so they stand where the view's box expects them.
     orders.clear();
-    for (int i = 0; i < 2; i++) {
-        SessionRunOrder o = SessionUnitOrder(at, 0, 0, 235, 0);
-        o.params[1] = marines;
-        o.params[4] = (sx - 1) & gCellMaskX;
-        o.params[5] = (sy + 2 * i) & gCellMaskY;
-        orders.push_back(o);
-    }
+    FortressSquadOrders(lay, at, &orders);
     SessionRunnerSteps(1, orders.data(), int(orders.size()));
-    int squads = 0;
-    for (int u = 1; u < SIDE_SLOTS; u++) squads += gUnits[0][u].type == marines && gUnits[0][u].hitPoints > 0;
-    ASSERT_EQ(squads, 2);
-    gViewCellX = (sx - 5) & gCellMaskX;
-    gViewCellY = (sy - 5) & gCellMaskY;
-    ASSERT_EQ(SaveGame("cpufort"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/cpufort.sav", std::ios::binary);
-    *out = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(out->size(), 1000u);
+    ASSERT_EQ(FortressSquads(lay), 2);
+    ASSERT_TRUE(FortressSaveWrite(lay, dir, "cpufort", out)) << gSaveError;
 }
 
 }  // namespace

@@ -274,6 +274,7 @@ TEST(InputE2e, HandsPlanetBuildTrainAndDock) {
     run.Script("@menu_return=1+14 key Y");
     run.Frames("none");
     run.TimeoutMs(240000);   // a loaded machine paints slowly: the steps wait on traced states
+    const std::string log = StepLogOn(&run);
     ProgResult r = run.Run();
     DumpTrace(r);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
@@ -289,6 +290,7 @@ TEST(InputE2e, HandsPlanetBuildTrainAndDock) {
     EXPECT_TRUE(r.Has("selected", 3)) << "the box took the three gunners";
     EXPECT_TRUE(r.Has("order_dock", 3)) << "the quick press on the yard sent them in";
     EXPECT_TRUE(r.Has("dock_entered", 3)) << "all three entered the yard again";
+    ExpectReplayed(r, log, "hands");
     for (const char* k : {"start", "list", "tower", "built", "works", "trained", "yard", "out", "dock", "in"})
         KeepShot(&run, (std::string(k) + ".ppm").c_str(), (std::string("build_") + k + ".ppm").c_str());
 }
@@ -359,6 +361,7 @@ TEST(InputE2e, AssaultInALobbyGameAlone) {
     run.Script("@menu_return=1+14 key Y");
     run.Frames("none");
     run.TimeoutMs(240000);
+    const std::string log = StepLogOn(&run);
     ProgResult r = run.Run();
     DumpTrace(r);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
@@ -376,6 +379,9 @@ TEST(InputE2e, AssaultInALobbyGameAlone) {
         if (l->value == 2 && long(l->paint) >= end && back < 0) back = l->paint;
     EXPECT_GE(back, 0) << "back in the game after the battle";
     EXPECT_TRUE(r.Has("ingame_menu", 1)) << "the game went on: its menu opened";
+    // The steps up to the assault: the battle takes units out of the world and puts back what
+    // comes out of it outside the steps, which the session runner does not play.
+    ExpectReplayed(r, log, "hands", false);
     KeepShot(&run, "fortress.ppm", "assault_fortress.ppm");
     KeepShot(&run, "back.ppm", "assault_back.ppm");
 }

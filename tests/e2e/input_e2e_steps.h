@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+#include <gtest/gtest.h>
 
 #include "tests/support/prog_run.h"
+#include "tests/support/session_runner.h"
 
 inline int sX, sY;   // where the pointer was left
 
@@ -58,4 +61,40 @@ inline void KeepShot(ProgRun* run, const char* shot, const char* as) {
     std::filesystem::create_directories(out);
     std::error_code ec;
     std::filesystem::copy_file(run->Dir() + "/frames/" + shot, out / as, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+// The run keeps its step log in its folder.
+inline std::string StepLogOn(ProgRun* run) {
+    std::string path = run->Dir() + "/steps.log";
+    run->Env("VELMORA_STEPLOG", path);
+    return path;
+}
+
+// The run's steps fed again into the session runner from the save the run loaded: every digest
+// the program logged is met, and the last equals the final one the program traced, so the
+// input reached the simulation through its orders alone. A run whose world was changed outside
+// the steps (a tactical battle) is replayed to that point: `toTheEnd` false, its last digest
+// before the change is the one met.
+inline void ExpectReplayed(const ProgResult& r, const std::string& log, const char* save, bool toTheEnd = true) {
+    SessionReplayResult rr;
+    int got = SessionRunnerReplay(save, log.c_str(), &rr);
+    EXPECT_EQ(got, 0) << rr.error;
+    std::vector<long> lo = r.Values("steplog_digest_lo"), hi = r.Values("steplog_digest_hi");
+    ASSERT_FALSE(lo.empty()) << "the program traced no digest of its step log";
+    ASSERT_FALSE(hi.empty());
+    EXPECT_GT(rr.steps, 20) << "the replay fed the run's steps";
+    EXPECT_GE(rr.marks, 2);
+    EXPECT_EQ(rr.digest, rr.logged) << "the replay reached the log's last digest";
+    // (A trace key is written when its value changes: the last of each is the final value.)
+    auto traced = [](const std::vector<long>& v, uint32_t want) {
+        for (long x : v) if (uint32_t(x) == want) return true;
+        return false;
+    };
+    if (toTheEnd) {
+        uint64_t last = uint64_t(uint32_t(lo.back())) | uint64_t(uint32_t(hi.back())) << 32;
+        EXPECT_EQ(rr.digest, last) << "the replay reached the run's final digest";
+    } else {
+        EXPECT_TRUE(traced(lo, uint32_t(rr.logged)) && traced(hi, uint32_t(rr.logged >> 32)))
+            << "the digest the replay met is one the program traced";
+    }
 }

@@ -419,6 +419,7 @@ TEST(InputE2e, HandsPlanetMilestone) {
     run.Script("@menu_return=1+14 key Y");
     run.Frames("last");
     run.TimeoutMs(240000);   // a loaded machine paints slowly: the steps wait on traced states
+    const std::string log = StepLogOn(&run);
     ProgResult r = run.Run();
     if (getenv("INPUT_E2E_TRACE"))
         for (const ProgTraceLine& l : r.trace)
@@ -458,5 +459,6 @@ TEST(InputE2e, HandsPlanetMilestone) {
     EXPECT_TRUE(r.Has("people_key", 1));
     EXPECT_TRUE(r.Has("people_key", -10000));
     EXPECT_TRUE(r.Has("ingame_menu", 1)) << "Esc opened the in-game menu";
+    ExpectReplayed(r, log, "hands");
     for (const char* k : {"own", "foreign", "tower", "tower2", "moved", "f7", "f5"}) KeepShot(&run, (std::string(k) + ".ppm").c_str(), (std::string("hands_") + k + ".ppm").c_str());
 }

@@ -14,6 +14,7 @@
 #include "defs/defs.h"
 #include "objects/tables.h"
 #include "tests/support/assault_script.h"
+#include "tests/support/fortress_save.h"
 #include "tests/support/prog_run.h"
 #include "tools/databuild.h"
 #include "tests/support/session_runner.h"
@@ -68,41 +69,18 @@ void MakeQuickSave(std::string* out) {
     SessionRunConfig cfg;
     cfg.sides = 2;
     ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
-    int marines = DefsFindUnit("U_H_MARINES"), fortress = DefsFindBuilding("B_A_FORTRESS");
-    ASSERT_GT(marines, 0);
-    ASSERT_GT(fortress, 0);
-    int sx = gPlayers[0].startX[cfg.planet], sy = gPlayers[0].startY[cfg.planet];
-    std::vector<SessionRunOrder> orders;
-    SessionRunOrder f = SessionUnitOrder(0, 0, 1, 242, 0);
-    f.params[0] = fortress;
-    f.params[4] = (sx + 3) & gCellMaskX;
-    f.params[5] = sy & gCellMaskY;
-    orders.push_back(f);
-    for (int i = 0; i < 2; i++) {
-        SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
-        o.params[1] = marines;
-        o.params[4] = (sx - 1) & gCellMaskX;
-        o.params[5] = (sy + 2 * i) & gCellMaskY;
-        orders.push_back(o);
-    }
+    FortressLayout f;
+    ASSERT_TRUE(FortressLayoutFind(cfg.planet, &f));
+    std::vector<SessionRunOrder> orders = {FortressOrder(f, 0)};
+    FortressSquadOrders(f, 0, &orders);
     gPopulation[1].free = 40;
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
-    int squads = 0, fort = 0;
-    for (int s = 1; s < SIDE_SLOTS; s++) squads += gUnits[0][s].type == marines;
-    for (int s = 1; s < SIDE_SLOTS; s++)
-        if (gBuildings[1][s].type == fortress) fort = s;
-    ASSERT_EQ(squads, 2);
+    ASSERT_EQ(FortressSquads(f), 2);
+    int fort = FortressPowered(f);
     ASSERT_GT(fort, 0);
-    gBuildings[1][fort].flags |= 1;   // powered: no plant of its own nearby
     SessionRunnerSteps(50);
     ASSERT_NE(gBuildings[1][fort].activity, 100) << "the fortress is built";
-    gViewCellX = (sx - 5) & gCellMaskX;
-    gViewCellY = (sy - 5) & gCellMaskY;
-    ASSERT_EQ(SaveGame("fortress"), 1) << gSaveError;
-    std::ifstream in(dir + "/save/fortress.sav", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u);
-    *out = bytes;
+    ASSERT_TRUE(FortressSaveWrite(f, dir, "fortress", out)) << gSaveError;
 }
 
 void WriteQuickSave(ProgRun* run) {
@@ -167,10 +145,10 @@ TEST(TacticalE2e, AssaultFromTheViewThroughTheDoorChargeAndOut) {
     EXPECT_EQ(after.width, before.width) << "the resolution it left";
     // The same map cells away from the fortress, before and after: the game's tables are back.
     // (Game time goes on meanwhile, more of it on a loaded machine: an animated cell may
-    // change; a wrong layout or tile table changes nearly every pixel.) Six cells west of the
-    // fortress at least: its ruin and the light round it reach some 80 px out once the battle
-    // ends with everyone out before the charge goes off.
-    EXPECT_LT(Differ(before, after, 0, 280, 192, 440), 192 * 160 / 50);
+    // change, and the fog next to the fortress moves with the soldiers who came out, so the
+    // cells compared keep 100 pixels away from it; a wrong layout or tile table changes nearly
+    // every pixel.)
+    EXPECT_LT(Differ(before, after, 0, 280, 200, 440), 200 * 160 / 50);
     // The bottom bar is back too; its figures may tick on while the game runs.
     EXPECT_LT(Differ(before, after, 0, 440, 480, 480), 480 * 40 / 50) << "the bottom bar";
     EXPECT_GT(Differ(before, after, 306, 210, 394, 298), 88 * 88 / 2) << "the fortress is gone";

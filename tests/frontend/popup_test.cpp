@@ -234,6 +234,60 @@ TEST_F(PopupSession, PickModeGivesTheLaunchOrderForThePlanetClicked) {
     EXPECT_EQ(gPanelReq.launchPick, 0);
 }
 
+// A star dock's carrier lands only at a dock of its own side: a pick of a planet where the side has
+// nothing asks before the launch; No keeps the cargo and the screen, Yes launches. A landing pad,
+// and a star dock bound where the side stands, launch at once.
+TEST_F(PopupSession, PickingAPlanetAStarDockCannotLandOnAsksFirst) {
+    int kessa = DefsFindPlanet("PL_KESSA");
+    gStarSystems[1].planets[1] = kessa;
+    gResearchStates[0][gPlanets[kessa].node].available = 1;
+    int dock = Place("B_H_DOCK", 40, 40), pad = Place("B_H_PAD", 60, 40);
+    ASSERT_GT(dock, 0);
+    ASSERT_GT(pad, 0);
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gGameType = GAME_CAMPAIGN;
+    struct Row { int building; int standing; bool asks; } rows[] = {
+        {dock, 0, true}, {dock, 2, false}, {pad, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.building == dock ? "star dock" : "landing pad");
+        gPlayers[0].buildingsOnPlanet[kessa] = r.standing;
+        gGameState = GS_GAME;
+        gPanelReq.launchPick = r.building;
+        ASSERT_EQ(StratScreenOpen(1), 1);
+        const StratPlanetItem& k = gStratPlanets[1];
+        ASSERT_EQ(k.planet, kessa);
+        MenuItem* it = MenuItemAt(gMenuHead, k.x + 16, k.y + 16);
+        ASSERT_NE(it, nullptr);
+        int queued = gOrderCount;
+        gMenuActivated = it;
+        it->action();
+        gMenuActivated = nullptr;
+        if (r.asks) {
+            char16_t want[256];
+            U16Format(want, 256, GameText(710), GameText(gPlanets[kessa].nameText));
+            EXPECT_EQ(std::u16string(StratBoxText()), std::u16string(want));
+            EXPECT_EQ(gOrderCount, queued);
+            EXPECT_TRUE(StratScreenIsOpen());
+            ASSERT_NE(gMenuPopup, nullptr);
+            gMenuPopup->items[2]->action();   // No
+            EXPECT_EQ(gMenuPopup, nullptr);
+            EXPECT_EQ(gOrderCount, queued);
+            EXPECT_TRUE(StratScreenIsOpen());
+            gMenuActivated = it;
+            it->action();
+            gMenuActivated = nullptr;
+            ASSERT_NE(gMenuPopup, nullptr);
+            gMenuPopup->items[1]->action();   // Yes
+        }
+        EXPECT_FALSE(StratScreenIsOpen());
+        ASSERT_EQ(gOrderCount, queued + 1);
+        EXPECT_EQ(gOrderQueue[queued].target, r.building);
+    }
+    gPlayers[0].buildingsOnPlanet[kessa] = 0;
+}
+
 namespace {
 
 // A carrier in orbit of the other planet: the right button lists its cargo by unit type; the

@@ -68,3 +68,18 @@ int64_t  SessionRunnerStep();     // steps run since the start
 int64_t SessionRunnerUntil(bool (*done)(), int64_t limit);
 SessionRunOrder SessionUnitOrder(int64_t step, uint16_t target, uint16_t owner, uint16_t codeA,
                                  uint16_t codeB);
+
+// A run of the program replayed: the save "save\<saveName>.sav" of the data folder loaded as
+// the main menu's load does, then each step the program's step log (VELMORA_STEPLOG) recorded
+// after its own load of that save, fed with the logged length, time and orders, the log's
+// digests compared at their steps. The last begin of that save in the log is the one replayed.
+struct SessionReplayResult {
+    int64_t  steps = 0;         // steps fed
+    int      marks = 0;         // logged digests met and equal
+    uint64_t digest = 0;        // the digest after the last step fed
+    uint64_t logged = 0;        // the log's last digest
+    char     error[256] = "";   // why the replay failed: the log, the save, or the first digest apart
+};
+// 0 when every logged digest was met; 1 when one differs (error names its step and parts);
+// -1 when the log cannot be read or is damaged, names no load of the save, or the save is refused.
+int SessionRunnerReplay(const char* saveName, const char* logPath, SessionReplayResult* out);

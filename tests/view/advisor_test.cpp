@@ -5,6 +5,8 @@
 
 #include "defs/buildings.h"
 #include "objects/tables.h"
+#include "tests/support/session_runner.h"
+#include "tests/support/test_data_dir.h"
 #include "view/advisor.h"
 #include "view/frame.h"
 #include "view/view.h"
@@ -33,7 +35,7 @@ TEST(ViewRules, PlanetNoticeRepeatsLowestFirstEvery25Seconds)
 
 TEST(ViewRules, ANewSessionHasNoPlanetNoticeDue)
 {
-    for (double& t : gPlanetNoticeTimes) t = 0.0;   // as the program starts
+    for (double& t : gPlanetNoticeTimes) t = 0.0;   // a zeroed table: every notice due
     gAdvisorTime = 50.0;
     ViewSessionStart(GAME_CAMPAIGN, 0);
     EXPECT_EQ(PlanetNoticeRepeat(100.0), -1);
@@ -72,6 +74,27 @@ TEST(ViewRules, NoticeAndAdvisorTimersGoWithTheSaveAndBadTimesAreRefused)
         std::memcpy(copy, &bad, 8);
         EXPECT_NE(a.check(copy, &why), 0) << bad;
     }
+}
+
+// The session runner saves its tables with no view: loaded in the program, that save must not
+// announce an attack on every planet.
+TEST(ViewRules, ASaveWrittenWithoutTheViewLoadsWithNoNoticeDue)
+{
+    TestDataDirMake("advisor-save");
+    ASSERT_EQ(SessionRunnerInit(), 0);
+    SessionRunConfig cfg;
+    ASSERT_EQ(SessionRunnerStart(cfg), 0) << gSessionError;
+    SessionRunnerSteps(2);
+    for (double& t : gPlanetNoticeTimes) t = 0.0;
+    SaveBlockHook none = {};
+    SaveHookInstall(SAVE_HOOK_NOTICE_TIMES, none);
+    ASSERT_EQ(SaveGame("noview"), 1) << gSaveError;
+    AdvisorSaveBlocksInstall();
+    TimersReset();
+    TimerSet(4, 1.0);
+    ASSERT_EQ(LoadGame("noview"), 1) << gSaveError;
+    for (int p = 0; p < 32; p++) EXPECT_DOUBLE_EQ(gPlanetNoticeTimes[p], -1.0) << p;
+    EXPECT_EQ(PlanetNoticeRepeat(gGameTime + 100.0), -1);
 }
 
 TEST(ViewRules, AdvisorAlternatesStorageAndStaffingFromSixtySeconds)

@@ -136,6 +136,25 @@ TEST_F(Console, ANetworkGameRefusesCheatsAndDebugCommands) {
     EXPECT_NE(LogLine(0).find("NetgameDelay="), std::string::npos);
 }
 
+// The tutorial and a lobby game alone (both game type 2) play as single player: the cheats work.
+TEST_F(Console, TheTutorialAndALobbyGameAloneTakeCheats) {
+    gGameType = GAME_NET_SOLO;
+    struct Row { const char* word; int index; int usage; } rows[] = {
+        {"reveal", 23, 50}, {"riches", 45, 70}, {"debugon", 4, 70},
+    };
+    for (const Row& r : rows) {
+        memset(gMsgLogText, 0, sizeof gMsgLogText);
+        int before = Orders();
+        EXPECT_EQ(ExecuteConsoleCommand(r.word), r.index) << r.word;
+        EXPECT_EQ(LogLine(0).find("network game"), std::string::npos) << r.word;
+        EXPECT_EQ(gConsoleUsage, r.usage) << r.word;
+        if (r.index != 4) {
+            EXPECT_GT(Orders(), before) << r.word;
+        }
+    }
+    EXPECT_EQ(gDebugFlag, 1);
+}
+
 // The order codes a command put in the queue since `from`, in order.
 std::vector<int> QueuedCodes(int from) {
     std::vector<int> v;

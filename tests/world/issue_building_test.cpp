@@ -117,6 +117,13 @@ TEST(IssueBuilding, SideOrdersFlagsAndTheConsoleInANetworkGame)
     PlayerCmdShareVision(0, 4, 0);
     EXPECT_EQ(gVisionOfferMask, 0);
 
+    // The tutorial and a lobby game alone play as single player: the cheats go out.
+    OrderQueuesClear();
+    gGameType = GAME_NET_SOLO;
+    EXPECT_GT(PlayerCmdResourceChange(0, 1, 100), 0);
+    EXPECT_GT(PlayerCmdRevealMap(0), 0);
+    EXPECT_EQ(gOrderCount, 2);
+
     OrderQueuesClear();
     gGameType = GAME_NET;
     EXPECT_EQ(PlayerCmdResourceChange(0, 1, 100), 0);
