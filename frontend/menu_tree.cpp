@@ -319,7 +319,8 @@ int QuitToMainMenu() {
     SessionSetLive(0);
     // A network game is ended for everybody (the host's end-game prompt) or left.
     if (gGameType != GAME_CAMPAIGN && !gTutorialStep) {
-        if (gMenuEndGame) NetTransportClose();
+        int told = NetTellLeaving(gMenuEndGame);
+        if (gMenuEndGame && !told) NetTransportClose();
         else NetTransportLeave();
         NetTransportRelease();
     }

@@ -290,8 +290,12 @@ int ResultsScreenOpen() {
 int ResultsLeave() {
     // A network game is left (ended for all when its connection failed) and let go.
     if (gGameType != GAME_CAMPAIGN) {
-        if (gNetFailureShown) NetTransportClose();
-        else NetTransportLeave();
+        if (gNetFailureShown) {
+            NetTransportClose();
+        } else {
+            NetTellLeaving(0);
+            NetTransportLeave();
+        }
         NetTransportRelease();
     }
     gMenuBackgroundHook = nullptr;

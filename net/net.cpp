@@ -654,6 +654,16 @@ void NetSendKeepAlive(int32_t netId) {
 
 void NetSendResume() { NetSendControlBytes(NET_CTL_RESUME, nullptr, 0); }
 void NetSendLeave() { NetSendControlBytes(NET_CTL_LEAVE, nullptr, 0); }
+
+int NetTellLeaving(int endForAll) {
+    if (gGameType != GAME_NET || !gNetGameStarted || gNetSession.endpoint < 0) return 0;
+    // The others may still need this peer's last announcements: they come before the leave.
+    NetFlushSendBuffer();
+    if (endForAll && gNetHostFlag) NetSendControlBytes(NET_CTL_END_GAME, nullptr, 0);
+    else NetSendLeave();
+    NetTransportPoll();
+    return 1;
+}
 void NetSendControl(double value) { NetSendControlBytes(NET_CTL_DELAY, &value, sizeof value); }
 void NetSendDropped(int32_t netId) { NetSendControlBytes(NET_CTL_DROPPED, &netId, sizeof netId); }
 
