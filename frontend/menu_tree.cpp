@@ -317,7 +317,8 @@ int QuitToMainMenu() {
     gFocusObject = {0, 0};
     gOptionSlots[12] = gOptionSlots[13] = 0;
     SessionSetLive(0);
-    // A network game is ended for everybody (the host's end-game prompt) or left.
+    // A network game is ended for everybody (the host's end-game prompt) or left. The others
+    // are told first; told, the close lingers as a leave does, so that word gets through.
     if (gGameType != GAME_CAMPAIGN && !gTutorialStep) {
         int told = NetTellLeaving(gMenuEndGame);
         if (gMenuEndGame && !told) NetTransportClose();
