@@ -245,7 +245,8 @@ const DemoWeapon kWeapons[] = {
 // Texts the game names by number; the other texts get a short wording of their own.
 struct KnownText { int n; const char* text; };
 const KnownText kKnownTexts[] = {
-    {0, "Velmora"}, {2, "Ok"}, {3, "Nothing to do here"}, {5, "Not possible now"},
+    {0, "Velmora"}, {2, "Our base is under attack"}, {3, "Our buildings are under attack"},
+    {5, "Not possible now"},
     {6, "No more than 89 units can be commanded"}, {7, "The game data cannot be used"},
     {10, "The squad table is full"}, {11, "The file cannot be read"}, {12, "The file cannot be written"},
     {14, "The mine is exhausted"}, {15, "No room for more ground vehicles"},

@@ -252,6 +252,7 @@ void PanelPickRows(int list, int w, int row);
 void PanelPickRowsClear();
 int  PanelStockColour(int value, int limit);
 int  PanelPeopleColour(int count, int needed);
+int  PanelPeopleNeeded(int side, int slot);   // 0: the building wants no people now
 const char16_t* PanelMineFigure(double value, double rounding);
 int  PanelDrawMineBlock(int x, int y, int width, int mode, int title, double rounding);
 void PanelDrawFraction(const char16_t* left, const char16_t* right, int x, int y, int width);

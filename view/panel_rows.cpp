@@ -85,13 +85,16 @@ int PanelPeopleColour(int count, int needed) {
     return 10;
 }
 
-static int PeopleNeeded(int side, int slot) {
+// The staff a building wants now: its builders while built, repaired or taken down, the next
+// type's builders while upgraded, its crew while it runs (workA / workB are activity codes).
+int PanelPeopleNeeded(int side, int slot) {
     const BuildingType* t = TypeOf(side, slot);
     if (!t) return 0;
     const Building& b = gBuildings[side][slot];
-    if (b.activity == 100 || b.activity == 106 || b.activity == 107) return t->workA;
-    if (b.activity == 130 && t->upgradeNext > 0 && t->upgradeNext < MAX_BUILDING_TYPES) return gBuildingTypes[t->upgradeNext].workA;
-    return BuildingUsesPeople(side, slot) ? t->workB : 0;
+    if (b.activity == 100 || b.activity == 106 || b.activity == 107) return t->builder;
+    if (b.activity == 130)
+        return t->upgradeNext > 0 && t->upgradeNext < MAX_BUILDING_TYPES ? gBuildingTypes[t->upgradeNext].builder : 0;
+    return BuildingUsesPeople(side, slot) ? t->human : 0;
 }
 
 void PanelDrawEntityRow(int x, int y, int frame, int picture, int type, int detail, int slot, int side, int row) {
@@ -115,7 +118,7 @@ void PanelDrawEntityRow(int x, int y, int frame, int picture, int type, int deta
         } else {
             nameSlot = 1;
         }
-        int need = PeopleNeeded(side, slot);
+        int need = PanelPeopleNeeded(side, slot);
         if (need) PanelDrawText(0, x + 9, y + 4, IntToTextPadded(b->workers, 3, char16_t(135)), PanelPeopleColour(b->workers, need));
         else PanelDrawText(0, x + 9, y + 4, u"---", 10);
     }

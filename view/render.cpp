@@ -16,6 +16,7 @@
 #include "engine/sprites.h"
 #include "engine/text.h"
 #include "engine/tiles.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "world/geom.h"
 #include "world/map.h"
@@ -44,9 +45,6 @@ static const RleSpriteHeader* SpriteHeader(int n) {
 }
 
 static bool SpriteOk(int n) { return n > 0 && n < SPRITE_CAPACITY; }
-
-// Docking and inside a building: drawn by the docks, no marks.
-static bool IsDockedState(int state) { return state >= 31 && state <= 43; }
 
 static bool SettingMarkersOn() { return (gSetup.flags & 1) != 0; }
 
@@ -282,7 +280,9 @@ static void PlacementMarker(int x, int y) {
     x &= gCellMaskX;
     y &= gCellMaskY;
     const MapCell& c = MapCellAt(x, y);
-    bool ok = gPassability[MapIndex(x, y)] && c.seenBy && !c.occupant && !IsDockCellOfNeighbour(x, y);
+    // The placing's own cell test too, so no cell shows free where the click is refused.
+    bool ok = gPassability[MapIndex(x, y)] && c.seenBy && !c.occupant && !IsDockCellOfNeighbour(x, y) &&
+              FootprintCellIsFree(x, y, gLocalSide);
     int sx, sy;
     ScreenOf(x * 32, y * 32, &sx, &sy);
     SpriteDraw(ok ? 41 : 40, sx, sy);
@@ -304,6 +304,17 @@ static bool IsMineType(int type) {
 }
 
 // ---- The frame ----
+
+static bool sWasPlacing;
+
+// The corner cell the left press places an armed type at: its footprint centred on the cell
+// under the mouse, as the input's placing takes it.
+void PlacingOrigin(int type, int* ox, int* oy) {
+    int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
+    const BuildingType& t = gBuildingTypes[type > 0 && type < MAX_BUILDING_TYPES ? type : 0];
+    *ox = (cx - t.sizeA / 2) & gCellMaskX;
+    *oy = (cy - t.sizeB / 2) & gCellMaskY;
+}
 
 void DrawGameView() {
     memcpy(gHoverListPrev, gHoverList, sizeof gHoverList);
@@ -336,12 +347,18 @@ void DrawGameView() {
         if (placing > 0 && placing < MAX_BUILDING_TYPES && !gOptionSlots[13]) {
             const BuildingType& t = gBuildingTypes[placing];
             if (IsMineType(placing)) DrawDepositOverlay();
+            int ox, oy;
+            PlacingOrigin(placing, &ox, &oy);
+            int sx, sy;
+            ScreenOf(ox * 32, oy * 32, &sx, &sy);
             int n = t.componentCount < 7 ? t.componentCount : 7;
             for (int i = 0; i < n; i++)
-                if (SpriteOk(t.componentSprites[i]))
-                    SpriteDraw(t.componentSprites[i], (gMouseX / 32) * 32 + t.spriteOriginX, (gMouseY / 32) * 32 + t.spriteOriginY);
-            DrawPlacementPreview(gViewMouseState.x / 32, gViewMouseState.y / 32, placing);
+                if (SpriteOk(t.componentSprites[i])) SpriteDraw(t.componentSprites[i], sx + t.spriteOriginX, sy + t.spriteOriginY);
+            DrawPlacementPreview(ox, oy, placing);
         }
+        // Placing over (cancelled, or placed): its footprint marks go with it.
+        if (sWasPlacing && !(placing > 0 && placing < MAX_BUILDING_TYPES)) PlacementMarksClear();
+        sWasPlacing = placing > 0 && placing < MAX_BUILDING_TYPES;
         if (gSelectedBuilding && SideValid(gLocalSide) && SlotValid(gSelectedBuilding) &&
             IsMineType(gBuildings[gLocalSide][gSelectedBuilding].type))
             DrawDepositOverlay();

@@ -289,7 +289,8 @@ void PanelDrawStatusBar(int e) {
     char16_t power[16];
     const PowerBalance& pb = gPowerBalance[gLocalSide];
     int slot = PanelPowerText(pb.lastSupplied, pb.lastDemanded, power, 16);
-    PanelDrawText(1, x + 16, ty, power, slot);
+    // Kept left of the people icon: "868%" in the bar's font runs into it.
+    PanelDrawTextFit(1, x + 16, ty, power, slot, 92 - 1);
     PanelDrawSprite(1, 92, 16, 6);
     const Population& p = gPopulation[gLocalSide];
     char16_t pop[48];

@@ -42,6 +42,7 @@ void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
 void DrawPlacementPreview(int cellX, int cellY, int buildingType);   // markers 40 and 41
+void PlacingOrigin(int buildingType, int* cellX, int* cellY);   // the corner the left press places at
 int  IsDockCellOfNeighbour(int cellX, int cellY);
 const uint8_t* BarSpriteBytes(int32_t* size);   // the bar sprite last built
 extern int32_t gShowSideColours;    // options: side-colour markers on the map objects
@@ -52,6 +53,7 @@ void DrawMapEffects(int layer);                      // layer 0 also draws the p
 void DrawProjectiles();
 int  MarkBuildingPlacement(int x, int y, int buildingType);   // 1 when a marked cell is blocked
 void PlacementMarksClear();
+int  PlacementMarkCount();   // the footprint marks shown
 void SelectionBoxSet(int left, int top, int right, int bottom, uint16_t colour);
 void TileColorsBuild();
 void CursorAnimate(int cursorType);

@@ -99,3 +99,4 @@ int MarkBuildingPlacement(int x, int y, int type) {
 }
 
 void PlacementMarksClear() { sMarkCount = 0; }
+int  PlacementMarkCount() { return sMarkCount; }

@@ -148,9 +148,11 @@ TEST_F(DemoDefs, MenuTextsCarryTheirMarks) {
         EXPECT_EQ(Text(n).find("Menu entry"), std::string::npos) << "text " << n;
     static const struct { int n; const char* mark; } kMarks[] = {
         {610, "&"}, {613, "&"}, {615, "&"}, {609, "&"}, {679, "&"}, {680, "&"}, {681, "&"},
-        {682, "&"}, {678, "%s"}, {711, "%s"}, {722, "%d"}, {722, "%s"},
+        {682, "&"}, {678, "%s"}, {711, "%s"}, {722, "%d"}, {722, "%s"}, {710, "%s"},
     };
     for (const auto& m : kMarks) EXPECT_NE(Text(m.n).find(m.mark), std::string::npos) << "text " << m.n;
+    // The warnings of a base, another building and units under fire.
+    for (int n : {2, 3, 115}) EXPECT_NE(Text(n).find("under attack"), std::string::npos) << "text " << n;
     // The target letters of a weapon: ground first, air second.
     EXPECT_EQ(Text(796).size(), 2u);
     // The chat lines put the player's name before these.

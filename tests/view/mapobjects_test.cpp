@@ -1,6 +1,7 @@
 // Map objects on a small fixture (a 64 x 64 map, types of the test's own), drawn through the
 // view's passes with a hook on the sprite primitive that records which sprite went where.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "objects/squads.h"
 #include "objects/tables.h"
 #include "view/view.h"
+#include "world/fog.h"
 #include "world/map.h"
 #include "world/session.h"
 
@@ -43,6 +45,7 @@ struct MapObjects : ::testing::Test {
         MapSetSize(64, 64);
         memset(gMapCells, 0, sizeof gMapCells);
         memset(gDepositMap, 0, sizeof gDepositMap);
+        memset(gSightCounts, 0, sizeof gSightCounts);
         TilesLayout(640, 480);
         SetViewCellX(0);
         SetViewCellY(0);
@@ -100,7 +103,11 @@ struct MapObjects : ::testing::Test {
         memset(gMapCells, 0, sizeof gMapCells);
         TablesClear();
     }
-    void See(int x, int y) { MapCellAt(x, y).seenBy = 1; MapCellAt(x, y).tile |= MAP_TILE_EXPLORED; }
+    void See(int x, int y) {
+        MapCellAt(x, y).seenBy = 1;
+        MapCellAt(x, y).tile |= MAP_TILE_EXPLORED;
+        SightEverSeen(x, y) = 1;
+    }
     void Building(int side, int slot, int type, int x, int y) {
         Building_& b = gBuildings[side][slot];
         b.type = uint16_t(type);
@@ -240,6 +247,45 @@ TEST_F(MapObjects, PlacementMarksABlockedCellAndAMineShowsItsDeposits) {
     gDrawn.clear();
     DrawGameView();
     EXPECT_EQ(CountOf(43), 0);
+}
+
+// An armed type's preview stands on the cells the left press places it at (its footprint
+// centred on the mouse cell), judged by the placing's own test; the footprint marks go when
+// placing ends.
+TEST_F(MapObjects, ThePlacementPreviewStandsWhereTheClickPlaces) {
+    for (int x = 0; x < 30; x++)
+        for (int y = 0; y < 30; y++) {
+            See(x, y);
+            gPassability[MapIndex(x, y)] = 1;
+        }
+    BuildingType& t = gBuildingTypes[BT_HOUSE];
+    t.sizeA = t.sizeB = 2;
+    memset(t.footprint, 0, sizeof t.footprint);
+    t.footprint[0][0] = t.footprint[1][0] = t.footprint[0][1] = t.footprint[1][1] = 1;
+    MapCellAt(20, 19).occupantKind = 0x40;        // a cell the placing refuses
+    gViewMouseState.x = 20 * 32 + 7;
+    gViewMouseState.y = 20 * 32 + 7;
+    int ox, oy;
+    PlacingOrigin(BT_HOUSE, &ox, &oy);
+    EXPECT_EQ(ox, 19);
+    EXPECT_EQ(oy, 19);
+    gOptionSlots[12] = BT_HOUSE;
+    gOptionSlots[13] = 0;
+    MarkBuildingPlacement(ox, oy, BT_HOUSE);
+    gDrawn.clear();
+    DrawGameView();
+    std::vector<std::pair<int, int>> free, blocked;
+    for (const Drawn& d : gDrawn) {
+        if (d.n == 41) free.push_back({d.x / 32, d.y / 32});
+        if (d.n == 40) blocked.push_back({d.x / 32, d.y / 32});
+    }
+    std::sort(free.begin(), free.end());
+    EXPECT_EQ(free, (std::vector<std::pair<int, int>>{{19, 19}, {19, 20}, {20, 20}}));
+    EXPECT_EQ(blocked, (std::vector<std::pair<int, int>>{{20, 19}}));
+    EXPECT_EQ(PlacementMarkCount(), 4);
+    gOptionSlots[12] = 0;                         // cancelled by a right press
+    DrawGameView();
+    EXPECT_EQ(PlacementMarkCount(), 0);
 }
 
 TEST_F(MapObjects, SquadMembersDrawnOneByOneAndOnlyWalkersAdvance) {

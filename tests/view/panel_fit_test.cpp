@@ -22,6 +22,7 @@
 #include "tools/databuild.h"
 #include "view/panel.h"
 #include "view/view.h"
+#include "world/loop.h"
 #include "world/session.h"
 
 DbBytes DbFontSmall();
@@ -265,6 +266,38 @@ TEST_F(PanelText, LongChatLineStaysInsideTheBar) {
     gPanelChatOn = 0;
     gPanelChatLength = gPanelChatCursor = 0;
     gPanelHint[0] = 0;
+    gLocalSide = keepSide;
+}
+
+// The power figure keeps left of the people icon at x 92, also with three digits and its mark.
+TEST_F(PanelText, PowerFigureStaysLeftOfThePeopleIcon) {
+    int keepSide = gLocalSide;
+    PowerBalance keepPower = gPowerBalance[0];
+    Population keepPeople = gPopulation[0];
+    gLocalSide = 0;
+    gPanelRedrawBase = gPanelTabSwitch = 0;
+    gPanelChatOn = 0;
+    gPopulation[0] = {};
+    struct { int supplied, demanded; } rows[] = {{868, 100}, {1999, 2}, {50, 100}};
+    for (auto& r : rows) {
+        gPowerBalance[0].lastSupplied = r.supplied;
+        gPowerBalance[0].lastDemanded = r.demanded;
+        gPanelFrameCount = 0;
+        Clear();
+        PanelDrawStatusBar(0);
+        // The people icon is not loaded here: ink from 91 to 107 can only be the power figure.
+        int spill = 0, power = 0;
+        for (size_t i = 0; i < bar.size(); i++) {
+            int x = int(i % 480);
+            if (!bar[i]) continue;
+            spill += x >= 91 && x < 108;
+            power += x >= 40 && x < 91;
+        }
+        EXPECT_EQ(spill, 0) << r.supplied << "/" << r.demanded;
+        EXPECT_GT(power, 0) << "the figure was not drawn";
+    }
+    gPowerBalance[0] = keepPower;
+    gPopulation[0] = keepPeople;
     gLocalSide = keepSide;
 }
 

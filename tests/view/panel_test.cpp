@@ -283,6 +283,43 @@ TEST_F(PanelFixture, PeopleHoldRepeatsEvery50msAfter200) {
     }
 }
 
+// The people a building wants, against which its page colours the count: the type's builders
+// while built, repaired or dismantled, the next type's builders while upgraded, its crew while it
+// runs; the activity codes in workA / workB are no head counts.
+TEST(PanelFigures, PeopleNeededAreTheTypesBuildersOrCrew) {
+    BuildingType keepA = gBuildingTypes[9], keepB = gBuildingTypes[10];
+    Building keep = gBuildings[0][4];
+    gBuildingTypes[9] = {};
+    gBuildingTypes[9].workA = 100;
+    gBuildingTypes[9].workB = 130;
+    gBuildingTypes[9].builder = 4;
+    gBuildingTypes[9].human = 10;
+    gBuildingTypes[9].usesPeople = 1;
+    gBuildingTypes[9].upgradeNext = 10;
+    gBuildingTypes[10] = {};
+    gBuildingTypes[10].builder = 6;
+    Building& b = gBuildings[0][4];
+    b = {};
+    b.type = 9;
+    b.hitPoints = 1;
+    struct { int activity, usesPeople, workers, need, colour; } rows[] = {
+        {100, 1, 4, 4, 10}, {106, 1, 3, 4, 12}, {107, 1, 2, 4, 11},
+        {130, 1, 6, 6, 10},                      // the next type's builders
+        {140, 1, 10, 10, 10}, {140, 1, 7, 10, 12}, {140, 1, 6, 10, 11},
+        {140, 0, 0, 0, 10},                      // a type without crew: "---"
+    };
+    for (auto& r : rows) {
+        b.activity = uint16_t(r.activity);
+        b.workers = uint16_t(r.workers);
+        gBuildingTypes[9].usesPeople = r.usesPeople;
+        EXPECT_EQ(PanelPeopleNeeded(0, 4), r.need) << r.activity << " " << r.workers;
+        EXPECT_EQ(PanelPeopleColour(r.workers, r.need), r.colour) << r.activity << " " << r.workers;
+    }
+    gBuildingTypes[9] = keepA;
+    gBuildingTypes[10] = keepB;
+    gBuildings[0][4] = keep;
+}
+
 TEST(PanelFigures, NumbersClockPowerPopulationStocks) {
     EXPECT_EQ(S(IntToText(0)), u"0");
     EXPECT_EQ(S(IntToText(-42)), u"-42");
