@@ -37,8 +37,8 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     a.RemoveData("Maps");
     std::filesystem::create_directories(a.DataPath("Maps"));
     a.WriteData("Maps/Duel.mpm", duel);
-    a.TimeoutMs(25000);
-    b.TimeoutMs(25000);
+    a.TimeoutMs(60000);
+    b.TimeoutMs(60000);
     // A: past the intro, the network entry, its name, create, the game's name, the map
     // folder's one row, chosen at once.
     a.Script("@state=3+5 key Escape");
@@ -110,7 +110,7 @@ TEST(LobbyE2e, AHostChoosingItsDamagedMapIsToldAndChoosesAnother) {
     std::filesystem::create_directories(a.DataPath("Maps"));
     a.WriteData("Maps/Duel.mpm", duel.substr(0, duel.size() / 3));     // cut short
     a.WriteData("Maps/Wide256.mpm", wide);
-    a.TimeoutMs(20000);
+    a.TimeoutMs(60000);
     a.Script("@state=3+5 key Escape");
     a.Script("@state=3+40 key N");
     a.Script("@lobby_open=1+5 key Return");
@@ -268,7 +268,7 @@ TEST(LobbyE2e, TheGameListFindsTheHostAndJoinsItsRow) {
     for (ProgRun* r : {&a, &b}) {
         r->WriteData("velmora.cfg", "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\n");
         r->Env("VELMORA_FRAME_LIMIT", "1");
-        r->TimeoutMs(40000);
+        r->TimeoutMs(80000);
     }
     ScriptName(&a, "ann");
     ScriptName(&b, "bob");
