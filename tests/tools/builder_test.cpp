@@ -97,6 +97,24 @@ TEST_F(Builder, ShellFilesAndLoadingImages) {
     for (const Gfx* g : {&bar, &empty, &back, &wait}) EXPECT_EQ(g->size, 4u + size_t(g->w) * g->h * 2);
 }
 
+// The strategic screen takes image 20 + 3 x system + display mode: BACK0<mode>_<system>, each
+// the size of its mode's screen.
+TEST_F(Builder, StarSkiesFillTheirDisplayMode) {
+    ASSERT_EQ(DbBuildShell(), 0);
+    ASSERT_EQ(DbBuildMenu(), 0);
+    ASSERT_EQ(DbFlushBanks(), 0);
+    ASSERT_EQ(ResBankOpenIn(dir.c_str(), "vl"), 0);
+    static const int kModes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
+    for (int sys = 0; sys < 3; sys++)
+        for (int mode = 0; mode < 3; mode++) {
+            char name[40];
+            snprintf(name, sizeof name, "menu\\BACK0%d_%c.GFX", mode, 'a' + sys);
+            Gfx g = LoadGfx(name);
+            EXPECT_EQ(g.w, kModes[mode][0]) << name;
+            EXPECT_EQ(g.h, kModes[mode][1]) << name;
+        }
+}
+
 TEST_F(Builder, LooseFilesStayInTheirFolder) {
     const char data[] = "x";
     EXPECT_EQ(DbWriteLoose("res\\Sub\\A.TXT", data, 1), 0);
