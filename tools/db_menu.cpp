@@ -340,13 +340,15 @@ int DbBuildMenu() {
     DbCanvas rot = DbCanvasNew(32, 32, 0);
     Disc(rot, 16, 16, 14, DbRgb(120, 200, 255), DbRgb(40, 90, 160));
     add("POWROTH.GFX", rot);
+    // The strategic screen's sky: BACK0<display mode>_<star system a..c>, menu image
+    // 20 + 3 x system + mode, each at its mode's size with the sun in the middle.
     static const int kModes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
     for (int s = 0; s < 3; s++)
         for (int m = 0; m < 3; m++) {
             char name[32];
             snprintf(name, sizeof name, "BACK0%d_%c.GFX", m, 'a' + s);
-            DbCanvas b = Space(kModes[s][0], kModes[s][1], uint32_t(61 + m * 7 + s), DbRgb(2, 2, 16), DbRgb(10 + 12 * m, 6, 30));
-            Disc(b, kModes[s][0] / 2, kModes[s][1] / 2, 20 + 6 * m, DbRgb(255, 230, 120), DbRgb(230, 160, 40));
+            DbCanvas b = Space(kModes[m][0], kModes[m][1], uint32_t(61 + s * 7 + m), DbRgb(2, 2, 16), DbRgb(10 + 12 * s, 6, 30));
+            Disc(b, kModes[m][0] / 2, kModes[m][1] / 2, 20 + 6 * s, DbRgb(255, 230, 120), DbRgb(230, 160, 40));
             add(name, b);
         }
     add("MENUMASK.GFX", Mask(230, 54, -1));
