@@ -10,6 +10,7 @@
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
 #include "world/map.h"
+#include "world/rules.h"
 #include "world/save.h"
 #include "world/session.h"
 #include "objects/create.h"
@@ -246,6 +247,9 @@ namespace {
 // computer's start in sight of it. The view's corner is 7 cells up and left of the local
 // start, so cell (x, y) is drawn at ((x - 53) * 32, (y - 25) * 32), the right edge at 352.
 const int kViewX = 53, kViewY = 25;
+// The computer's vehicle, and how far east of the tanks the far move goes.
+const int kVehicleX = 2, kVehicleY = 38;
+int sFarK;
 int Px(int cell, int corner) { return ((cell - corner) & 63) * 32; }
 
 // Where the pointer rests on a unit: a ground unit's sprite stands about half a cell up and
@@ -290,11 +294,13 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
                             DefsFindUnit("U_A_SEEDSHIP"), 1, CREATE_LIMIT_SETUP);
     ASSERT_GT(ship, 0);
     gPlayers[1].startUnit[NETGAME_PLANET] = ship;
-    SessionRunOrder skimmer = SessionUnitOrder(0, 0, 1, 235, 0);
-    skimmer.params[1] = DefsFindUnit("U_A_SKIMMER");
-    skimmer.params[4] = 55;
-    skimmer.params[5] = 30;
-    std::vector<SessionRunOrder> orders{skimmer};
+    // The computer's vehicle in the view's lower right corner: unarmed, and out of the reach of
+    // the tower, the tanks and the squads, so it stands there whenever the right click comes.
+    SessionRunOrder vehicle = SessionUnitOrder(0, 0, 1, 235, 0);
+    vehicle.params[1] = DefsFindUnit("U_A_CRAWLER");
+    vehicle.params[4] = kVehicleX;
+    vehicle.params[5] = kVehicleY;
+    std::vector<SessionRunOrder> orders{vehicle};
     auto unit = [&](const char* type, int x, int y) {
         SessionRunOrder o = SessionUnitOrder(0, 0, 0, 235, 0);
         o.params[1] = DefsFindUnit(type);
@@ -311,6 +317,21 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
     ASSERT_GT(PlaceFinished("B_H_TOWER", 0, 57, 30), 0);
     SessionRunnerSteps(2, orders.data(), int(orders.size()));
     ASSERT_EQ(int(UnitHeaderLive(0)), 6) << "the lander, three tanks, two squads";
+    ASSERT_EQ(MapCellAt(kVehicleX, kVehicleY).occupantKind & OWNER_SIDE_MASK, 1) << "the vehicle on its cell";
+    // The far move's goal, east of the tanks across the map's edge: clear ground round it, seen
+    // before (a group move towards ground never seen stops at the nearest seen cell).
+    RevealMap(0);
+    sFarK = 0;
+    for (int k = 20; k <= 26 && !sFarK; k++) {
+        bool clear = true;
+        for (int x = 60 + k; x <= 66 + k && clear; x++)
+            for (int y = 26; y <= 32 && clear; y++) {
+                int i = MapIndex(x & gCellMaskX, y);
+                clear = gPassability[i] != 0 && gMapCells[i].occupantKind == 0;
+            }
+        if (clear) sFarK = k;
+    }
+    ASSERT_GT(sFarK, 0) << "no clear ground 20 to 26 cells east of the tanks";
     // The computer side stands still, so its ship is where the script points however slowly
     // the paints come.
     gAiPlayers[1].nActive = 0;
@@ -326,18 +347,20 @@ void StartOnHandsPlanet(ProgRun* run, const char* name) {
 }  // namespace
 
 // The player's hands on their own planet, through the real program: over an own tank and the
-// computer's flying ship the hints and cursors; the tower alone fires at the ship; three tanks
-// boxed across the map's right edge, kept as group 1, dropped by a click on open ground and
-// taken back with 1; a right click on the computer's vehicle gives the attack orders; one squad joins the other
-// by a quick second right press; the start unit deploys by one; a building type from the panel
-// is refused on the base, placed on free ground, and a second one given up by a right press;
-// Alt+1 brings the view to the group, which is sent on until all three stand there; the display
-// and zoom keys and the panel, bar, log, minimap, follow, mark, split and worker keys.
+// computer's flying ship the hints and cursors; the tower alone fires at the ship; the start
+// unit deploys by a quick second right press; a building type from the panel is refused on the
+// base, placed on free ground, and a second one given up by a right press; the base's workers;
+// three tanks boxed across the map's right edge, kept as group 1, dropped by a click on open
+// ground and taken back with 1; Alt+1 and a right press on the minimap send them far across the
+// edge until all three stand there; a right click on the computer's vehicle gives the attack
+// orders; one squad joins the other by a quick second right press; the display and zoom keys and
+// the panel, bar, log, minimap, follow, mark and split keys. The run's steps, replayed from its
+// save in the session runner, reach its final digest.
 TEST(InputE2e, HandsPlanetMilestone) {
     ProgRun run("input_hands_e2e");
     StartOnHandsPlanet(&run, "input_hands_e2e");
     if (HasFatalFailure()) return;
-    const std::string ship = AtAir(56, 33), tank = At(62, 29), vehicle = At(55, 30);
+    const std::string ship = AtAir(56, 33), tank = At(62, 29), vehicle = At(kVehicleX, kVehicleY);
     std::string at = "@game_loaded=1";
     run.Script(at + "+10 move 639 479");
     run.Script(at + "+11 move 0 0");
@@ -353,25 +376,9 @@ TEST(InputE2e, HandsPlanetMilestone) {
     run.Script("@hint_text=133+1 shot foreign.ppm");
     run.Script("@hint_text=133+2 down " + ship + " right");
     run.Script("@hint_text=133+3 up " + ship + " right");
-    // The three tanks across the edge; Ctrl+1; a click on open ground; 1; a right click on the
-    // computer's vehicle: the attack orders.
+    // The lander alone, then the quick second right press south of it: it lands as the base
+    // (early: the flying units drift about as the game goes on).
     at = "@order_tower=1";
-    Box(&run, at, 2, Px(61, kViewX) + 8, Px(28, kViewY) + 8, Px(0, kViewX) + 40, Px(29, kViewY) + 28);
-    at = "@selected=3";
-    run.Script(at + "+2 keydown 224");
-    Key(&run, at, 3, "30");
-    run.Script(at + "+4 keyup 224");
-    Click(&run, "@group_key=1031", 1, Px(3, kViewX) + 16, Px(27, kViewY) + 16);
-    Key(&run, "@group_key=1031", 9, "30");
-    Hover(&run, "@group_key=1030", 1, vehicle);
-    run.Script("@group_key=1030+6 down " + vehicle + " right");
-    run.Script("@group_key=1030+7 up " + vehicle + " right");
-    // One squad onto the other by a quick second right press: they join.
-    at = "@order_attack=3";
-    Box(&run, at, 1, Px(54, kViewX) - 8, Px(36, kViewY) - 8, Px(54, kViewX) + 40, Px(36, kViewY) + 28);
-    QuickRight(&run, at, 12, std::to_string(Px(54, kViewX) - 16) + " " + std::to_string(Px(38, kViewY) - 18));
-    // The lander alone, then the quick second right press south of it: it lands as the base.
-    at = "@order_join=1";
     Box(&run, at, 2, Px(60, kViewX) - 34, Px(32, kViewY) - 144, Px(60, kViewX) + 36, Px(32, kViewY) - 74);
     QuickRight(&run, at, 14, At(60, 35));
     // The panel's build list, its first type refused on the base and placed on free ground;
@@ -389,17 +396,41 @@ TEST(InputE2e, HandsPlanetMilestone) {
     Click(&run, at, 30, Px(60, kViewX) + 30, Px(35, kViewY) + 20);
     Key(&run, at, 40, "Insert");
     Key(&run, at, 43, "End");
-    // 1 and Alt+1: the group again and the view on it; a move three cells right of the view's
-    // middle, waited for until all three stand there.
-    Key(&run, at, 50, "30");
-    run.Script(at + "+54 keydown 226");
-    Key(&run, at, 55, "30");
-    run.Script(at + "+56 keyup 226");
-    Click(&run, at, 60, 240 + 96 + 16, 224 + 16, "right");
+    // The three tanks across the edge; Ctrl+1; a click on open ground; 1.
+    Box(&run, at, 50, Px(61, kViewX) + 8, Px(28, kViewY) + 8, Px(0, kViewX) + 40, Px(29, kViewY) + 28);
+    at = "@selected=3";
+    run.Script(at + "+2 keydown 224");
+    Key(&run, at, 3, "30");
+    run.Script(at + "+4 keyup 224");
+    Click(&run, "@group_key=1031", 1, Px(3, kViewX) + 16, Px(27, kViewY) + 16);
+    Key(&run, "@group_key=1031", 9, "30");
+    // Alt+1 centres the view on the group's first tank (its cell becomes the view's middle, 7
+    // cells in from the corner); the minimap, at zoom 2 for this map, starts 24 cells left of
+    // and 24 up from the view's corner. A right press on it sFarK cells east of that tank, across
+    // the map's edge, waited for until all three stand there; Space takes the view back to where
+    // it was (Alt+1 left the old middle as the mark).
+    at = "@group_key=1030";
+    run.Script(at + "+4 keydown 226");
+    Key(&run, at, 5, "30");
+    run.Script(at + "+6 keyup 226");
+    const int mmX = 480 + 6 + 2 * (31 + sFarK) + 1, mmY = 6 + 2 * 31 + 1;
+    Hover(&run, at, 8, mmX, mmY);
+    run.Script(at + "+14 down " + std::to_string(mmX) + " " + std::to_string(mmY) + " right");
+    run.Script(at + "+15 up " + std::to_string(mmX) + " " + std::to_string(mmY) + " right");
     run.Script("@sel_at_goal=3+4 shot moved.ppm");
-    // The display modes and the other keys.
+    // A right click on the computer's vehicle: the attack orders.
     at = "@sel_at_goal=3";
-    Key(&run, at, 6, "F7");
+    Key(&run, at, 6, "Space");
+    Hover(&run, at, 8, vehicle);
+    run.Script(at + "+14 down " + vehicle + " right");
+    run.Script(at + "+15 up " + vehicle + " right");
+    // One squad onto the other by a quick second right press: they join.
+    at = "@order_attack=3";
+    Box(&run, at, 1, Px(54, kViewX) - 8, Px(36, kViewY) - 8, Px(54, kViewX) + 40, Px(36, kViewY) + 28);
+    QuickRight(&run, at, 12, std::to_string(Px(54, kViewX) - 16) + " " + std::to_string(Px(38, kViewY) - 18));
+    at = "@order_join=1";
+    // The display modes and the other keys.
+    Key(&run, at, 10, "F7");
     run.Script("@display_mode=2+8 shot f7.ppm");
     Key(&run, "@display_mode=2", 10, "F5");
     at = "@display_mode=0";
@@ -442,6 +473,24 @@ TEST(InputE2e, HandsPlanetMilestone) {
     EXPECT_TRUE(r.Has("order_join", 1)) << "the squad's quick second press on the other";
     EXPECT_TRUE(r.Has("building_done", 1)) << "the start unit landed as the base";
     EXPECT_TRUE(r.Has("sel_at_goal", 3)) << "all three tanks reached the move's cell";
+    // The far move: its goal sFarK cells east of the first tank, across the map's right edge,
+    // where the first tank went from the left of the edge, on through its right, to the goal.
+    ASSERT_TRUE(r.Has("order_move", 3));
+    const long ordered = r.FirstPaint("order_move", 3);
+    long goal = -1;
+    for (const ProgTraceLine* l : r.Lines("order_cell"))
+        if (long(l->paint) == ordered) goal = l->value;
+    EXPECT_LE(std::abs(int(goal / 256) - ((62 + sFarK) & 63)), 2) << "goal " << goal / 256 << "," << goal % 256;
+    EXPECT_EQ(goal % 256, 29);
+    long leftOfEdge = -1, rightOfEdge = -1;
+    for (const ProgTraceLine* l : r.Lines("selcell")) {
+        if (long(l->paint) < ordered || long(l->paint) > r.FirstPaint("sel_at_goal", 3)) continue;
+        int x = int(l->value / 256);
+        if (x >= 56 && leftOfEdge < 0) leftOfEdge = l->paint;
+        if (x >= 1 && x <= 12 && rightOfEdge < 0) rightOfEdge = l->paint;
+    }
+    EXPECT_GE(leftOfEdge, 0) << "the first tank set out left of the edge";
+    EXPECT_GT(rightOfEdge, leftOfEdge) << "and crossed it on the way";
     // Placement: refused on the base and still armed, placed on free ground, given up.
     ASSERT_TRUE(r.HasKey("panel_place_refused"));
     ASSERT_TRUE(r.HasKey("panel_placed"));
@@ -462,3 +511,4 @@ TEST(InputE2e, HandsPlanetMilestone) {
     ExpectReplayed(r, log, "hands");
     for (const char* k : {"own", "foreign", "tower", "tower2", "moved", "f7", "f5"}) KeepShot(&run, (std::string(k) + ".ppm").c_str(), (std::string("hands_") + k + ".ppm").c_str());
 }
+
