@@ -319,8 +319,18 @@ int QuitToMainMenu() {
     SessionSetLive(0);
     // A network game is ended for everybody (the host's end-game prompt) or left.
     if (gGameType != GAME_CAMPAIGN && !gTutorialStep) {
-        if (gMenuEndGame) NetTransportClose();
-        else NetTransportLeave();
+        if (gMenuEndGame) {
+            NetTransportClose();
+        } else {
+            // The others learn of the leave at once, not from a silence they wait out; what this
+            // peer announced last goes before it.
+            if (gGameType == GAME_NET) {
+                NetFlushSendBuffer();
+                NetSendLeave();
+                NetTransportPoll();
+            }
+            NetTransportLeave();
+        }
         NetTransportRelease();
     }
     gMenuEndGame = 0;
