@@ -656,7 +656,7 @@ void NetSendResume() { NetSendControlBytes(NET_CTL_RESUME, nullptr, 0); }
 void NetSendLeave() { NetSendControlBytes(NET_CTL_LEAVE, nullptr, 0); }
 
 int NetTellLeaving(int endForAll) {
-    if (gGameType != GAME_NET || !gNetGameStarted || gNetSession.endpoint < 0) return 0;
+    if (gGameType != GAME_NET) return 0;
     // The others may still need this peer's last announcements: they come before the leave.
     NetFlushSendBuffer();
     if (endForAll && gNetHostFlag) NetSendControlBytes(NET_CTL_END_GAME, nullptr, 0);

@@ -86,7 +86,7 @@ int     NetLocalIsLeader(int32_t skipId);
 void    NetSendKeepAlive(int32_t netId);
 void    NetSendResume();
 void    NetSendLeave();
-// Leaving a started game (or, as its host, ending it for everybody): tells the others at once.
+// Leaving a network game (or, as its host, ending it for everybody): tells the others at once.
 // 1 when they were told; the caller then leaves lingering (NetTransportLeave) so it gets through.
 int     NetTellLeaving(int endForAll);
 void    NetSendControl(double value);

@@ -279,10 +279,10 @@ int IsDockCellOfNeighbour(int x, int y) {
 static void PlacementMarker(int x, int y) {
     x &= gCellMaskX;
     y &= gCellMaskY;
-    const MapCell& c = MapCellAt(x, y);
-    // The placing's own cell test too, so no cell shows free where the click is refused.
-    bool ok = gPassability[MapIndex(x, y)] && c.seenBy && !c.occupant && !IsDockCellOfNeighbour(x, y) &&
-              FootprintCellIsFree(x, y, gLocalSide);
+    // The placing's own cell test, so a box is green exactly where the click takes the cell
+    // (explored ground out of sight too); a neighbour's dock cell is red as well, as a building
+    // there shuts the dock.
+    bool ok = FootprintCellIsFree(x, y, gLocalSide) && !IsDockCellOfNeighbour(x, y);
     int sx, sy;
     ScreenOf(x * 32, y * 32, &sx, &sy);
     SpriteDraw(ok ? 41 : 40, sx, sy);
@@ -307,10 +307,9 @@ static bool IsMineType(int type) {
 
 static bool sWasPlacing;
 
-// The corner cell the left press places an armed type at: its footprint centred on the cell
-// under the mouse, as the input's placing takes it.
-void PlacingOrigin(int type, int* ox, int* oy) {
-    int cx = gViewMouseState.x / 32, cy = gViewMouseState.y / 32;
+// The corner cell the left press places an armed type at for the mouse's cell (cx, cy): its
+// footprint centred on that cell. The preview and the input's placing both take it.
+void PlacingOrigin(int type, int cx, int cy, int* ox, int* oy) {
     const BuildingType& t = gBuildingTypes[type > 0 && type < MAX_BUILDING_TYPES ? type : 0];
     *ox = (cx - t.sizeA / 2) & gCellMaskX;
     *oy = (cy - t.sizeB / 2) & gCellMaskY;
@@ -348,7 +347,7 @@ void DrawGameView() {
             const BuildingType& t = gBuildingTypes[placing];
             if (IsMineType(placing)) DrawDepositOverlay();
             int ox, oy;
-            PlacingOrigin(placing, &ox, &oy);
+            PlacingOrigin(placing, gViewMouseState.x / 32, gViewMouseState.y / 32, &ox, &oy);
             int sx, sy;
             ScreenOf(ox * 32, oy * 32, &sx, &sy);
             int n = t.componentCount < 7 ? t.componentCount : 7;

@@ -42,7 +42,7 @@ void DrawAndPresentGameView();
 void DrawCellObjects(int viewCellX, int viewCellY);
 void DrawDepositOverlay();
 void DrawPlacementPreview(int cellX, int cellY, int buildingType);   // markers 40 and 41
-void PlacingOrigin(int buildingType, int* cellX, int* cellY);   // the corner the left press places at
+void PlacingOrigin(int buildingType, int mouseCellX, int mouseCellY, int* cellX, int* cellY);   // the corner the press places at
 int  IsDockCellOfNeighbour(int cellX, int cellY);
 const uint8_t* BarSpriteBytes(int32_t* size);   // the bar sprite last built
 extern int32_t gShowSideColours;    // options: side-colour markers on the map objects

@@ -137,12 +137,9 @@ int ViewFollowSelection() {
 }
 
 // A building type armed from the panel: its footprint follows the mouse, a left press places
-// it where the rules allow (else the refusal sound, and placing goes on).
-static void PlaceOrigin(int cx, int cy, int* ox, int* oy) {
-    const BuildingType& t = gBuildingTypes[gOptionSlots[12]];
-    *ox = (cx - t.sizeA / 2) & gCellMaskX;
-    *oy = (cy - t.sizeB / 2) & gCellMaskY;
-}
+// it where the rules allow (else the refusal sound, and placing goes on). The corner comes from
+// the view's PlacingOrigin, so the preview and the press take the same cells.
+static void PlaceOrigin(int cx, int cy, int* ox, int* oy) { PlacingOrigin(gOptionSlots[12], cx, cy, ox, oy); }
 
 static void PlaceArmedPreview(int cx, int cy) {
     if (gOptionSlots[12] <= 0 || gOptionSlots[12] >= MAX_BUILDING_TYPES) return;
@@ -563,7 +560,10 @@ int (*gViewAssaultFn)(int32_t attacker, int32_t defender, int32_t building);
 
 void RightPressOverView(int cx, int cy) {
     gRightPressMode = 2;
-    if (gOptionSlots[12]) PlatTrace("place_cancel", gOptionSlots[12]);
+    if (gOptionSlots[12]) {   // placing given up: its marks go at once
+        PlatTrace("place_cancel", gOptionSlots[12]);
+        PlacementMarksClear();
+    }
     gOptionSlots[12] = 0;
     int32_t slot = 0;
     uint16_t side = 0;
@@ -877,6 +877,8 @@ void GameMouseStep() {
             if (!gOptionSlots[12]) {
                 sCursorType = 12;
                 gCursorHold = 5;
+            } else {
+                PlacementMarksClear();
             }
             gOptionSlots[12] = 0;
         }

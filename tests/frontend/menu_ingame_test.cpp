@@ -7,6 +7,8 @@
 #include "view/view.h"
 #include "world/session.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include "net/net.h"
 
 namespace {
 
@@ -97,6 +99,22 @@ TEST_F(IngameMenuTest, TheTutorialGetsItsGameHookBackWithNoScreenOverIt) {
     EXPECT_EQ(gMenuHead, nullptr);
     EXPECT_EQ(gMenuDisplayFlags & 0x03, 0);  // the tutorial's own input again
     EXPECT_EQ(gGameState, GS_MENU);          // the tutorial runs under the menu frame
+}
+
+// Leaving a network game from the menu tells the others at once (the leave message); a game
+// with no other player on the wire sends nothing.
+TEST_F(IngameMenuTest, QuitToTheMainMenuSendsTheLeaveInANetworkGame) {
+    for (int type : {int(GAME_NET), int(GAME_NET_SOLO)}) {
+        gGameType = type;
+        gGameState = GS_GAME;
+        gMenuEndGame = 0;
+        memset(gNetSendBuffer, 0, sizeof gNetSendBuffer);
+        ASSERT_EQ(IngameMenuOpen(), 1);
+        EXPECT_EQ(QuitToMainMenu(), 1);
+        bool leave = gNetSendBuffer[0] == 4 && gNetSendBuffer[1] == 1;   // control message, leave
+        EXPECT_EQ(leave, type == GAME_NET) << "game type " << type;
+        EXPECT_EQ(gMenuHead, &MainMenuScreen);
+    }
 }
 
 TEST_F(IngameMenuTest, QuitToTheMainMenuEndsTheTutorialFirst) {

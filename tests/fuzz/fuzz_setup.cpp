@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/vm_fuzz_setup_XXXXXX";
     if (!mkdtemp(tmpl)) abort();
     sDir = tmpl;
+    atexit([] { std::error_code ec; std::filesystem::remove_all(sDir, ec); });   // the folder goes with the process
     setenv("VELMORA_DATA", tmpl, 1);
     return 0;
 }

@@ -266,7 +266,7 @@ TEST_F(MapObjects, ThePlacementPreviewStandsWhereTheClickPlaces) {
     gViewMouseState.x = 20 * 32 + 7;
     gViewMouseState.y = 20 * 32 + 7;
     int ox, oy;
-    PlacingOrigin(BT_HOUSE, &ox, &oy);
+    PlacingOrigin(BT_HOUSE, gViewMouseState.x / 32, gViewMouseState.y / 32, &ox, &oy);
     EXPECT_EQ(ox, 19);
     EXPECT_EQ(oy, 19);
     gOptionSlots[12] = BT_HOUSE;
