@@ -194,6 +194,16 @@ TEST_F(PopupSession, ActionsBoxCancelsByOrderAndClosesWhenItsBuildingGoes) {
     EXPECT_EQ(gActionBuilding, 0);
 }
 
+// A click on a planet of the strategic screen: the item under its middle runs.
+static MenuItem* ClickPlanet(const StratPlanetItem& p) {
+    MenuItem* it = MenuItemAt(gMenuHead, p.x + 16, p.y + 16);
+    if (!it) return nullptr;
+    gMenuActivated = it;
+    it->action();
+    gMenuActivated = nullptr;
+    return it;
+}
+
 // The strategic screen in pick mode: the planet clicked becomes the launch's target, given as
 // the building's order, and the screen closes; outside a campaign it does not open.
 TEST_F(PopupSession, PickModeGivesTheLaunchOrderForThePlanetClicked) {
@@ -221,12 +231,8 @@ TEST_F(PopupSession, PickModeGivesTheLaunchOrderForThePlanetClicked) {
     gMenuActivated = own;
     own->action();
     EXPECT_TRUE(StratScreenIsOpen());
-    MenuItem* it = MenuItemAt(gMenuHead, k.x + 16, k.y + 16);
-    ASSERT_NE(it, nullptr);
     int queued = gOrderCount;
-    gMenuActivated = it;
-    it->action();
-    gMenuActivated = nullptr;
+    ASSERT_NE(ClickPlanet(k), nullptr);
     EXPECT_FALSE(StratScreenIsOpen());
     EXPECT_EQ(gGameState, GS_GAME);
     ASSERT_EQ(gOrderCount, queued + 1);
@@ -258,12 +264,8 @@ TEST_F(PopupSession, PickingAPlanetAStarDockCannotLandOnAsksFirst) {
         ASSERT_EQ(StratScreenOpen(1), 1);
         const StratPlanetItem& k = gStratPlanets[1];
         ASSERT_EQ(k.planet, kessa);
-        MenuItem* it = MenuItemAt(gMenuHead, k.x + 16, k.y + 16);
-        ASSERT_NE(it, nullptr);
         int queued = gOrderCount;
-        gMenuActivated = it;
-        it->action();
-        gMenuActivated = nullptr;
+        ASSERT_NE(ClickPlanet(k), nullptr);
         if (r.asks) {
             char16_t want[256];
             U16Format(want, 256, GameText(710), GameText(gPlanets[kessa].nameText));
@@ -275,9 +277,7 @@ TEST_F(PopupSession, PickingAPlanetAStarDockCannotLandOnAsksFirst) {
             EXPECT_EQ(gMenuPopup, nullptr);
             EXPECT_EQ(gOrderCount, queued);
             EXPECT_TRUE(StratScreenIsOpen());
-            gMenuActivated = it;
-            it->action();
-            gMenuActivated = nullptr;
+            ASSERT_NE(ClickPlanet(k), nullptr);
             ASSERT_NE(gMenuPopup, nullptr);
             gMenuPopup->items[1]->action();   // Yes
         }
