@@ -64,10 +64,10 @@ void WriteSettings(ProgRun* run) {
 }
 
 // The hands' planet as the lobby starts it (one human, one computer place), the computer's
-// seed ship beside the local lander, its AI at rest so nothing moves but what the script
-// orders; ore for the quick types and people to staff them. `extra` adds to the world before
-// the save; the script loads it from the main menu.
-void StartHands(ProgRun* run, const char* name, void (*extra)(), void (*before)() = nullptr) {
+// seed ship beside the local lander (unless `ship` is false), its AI at rest so nothing moves
+// but what the script orders; ore for the quick types and people to staff them. `extra` adds to
+// the world before the save; the script loads it from the main menu.
+void StartHands(ProgRun* run, const char* name, void (*extra)(), void (*before)() = nullptr, bool ship = true) {
     WriteSettings(run);
     std::string dir = TestDataDirMake(name);
     ASSERT_EQ(SessionRunnerInit(), 0);
@@ -80,10 +80,12 @@ void StartHands(ProgRun* run, const char* name, void (*extra)(), void (*before)(
     ASSERT_EQ(SessionRunnerStartNetwork(cfg), 0) << gSessionError;
     ASSERT_EQ(gGameType, GAME_NET_SOLO);
     ASSERT_EQ(gPlayers[0].startX[NETGAME_PLANET], 60);
-    int ship = SpawnAirUnit(gPlayers[1].startX[NETGAME_PLANET], gPlayers[1].startY[NETGAME_PLANET],
-                            DefsFindUnit("U_A_SEEDSHIP"), 1, CREATE_LIMIT_SETUP);
-    ASSERT_GT(ship, 0);
-    gPlayers[1].startUnit[NETGAME_PLANET] = ship;
+    if (ship) {
+        int su = SpawnAirUnit(gPlayers[1].startX[NETGAME_PLANET], gPlayers[1].startY[NETGAME_PLANET],
+                              DefsFindUnit("U_A_SEEDSHIP"), 1, CREATE_LIMIT_SETUP);
+        ASSERT_GT(su, 0);
+        gPlayers[1].startUnit[NETGAME_PLANET] = su;
+    }
     for (int k = 0; k < 4; k++) gResourceStocks[0].amount[k + 1] += 400;
     // A vehicle of the computer's far off, out of every gun's reach: the side is not beaten
     // when its ship falls.
@@ -222,10 +224,12 @@ int Row(int r) { return 248 + 52 * r + 20; }
 // are taken from the panel's build list and placed one after another, each once the one before
 // stands; the works train three gunners and two squads with the panel's +, into the yard and
 // the quarters; the yard lets its gunners out, and a quick second right press on the yard sends
-// them back in. (The tower shoots the computer's ship down by itself meanwhile.)
+// them back in.
 TEST(InputE2e, HandsPlanetBuildTrainAndDock) {
     ProgRun run("input_hands_build");
-    StartHands(&run, "input_hands_build", [] { PlanCells(); }, [] { PlanRows(); });
+    // No computer ship here: flying about the base until the tower gets it, it could be the
+    // first thing under the quick press on the yard, which would then be an attack.
+    StartHands(&run, "input_hands_build", [] { PlanCells(); }, [] { PlanRows(); }, false);
     if (HasFatalFailure()) return;
     std::string at = "@game_loaded=1";
     PinPointer(&run, at);
