@@ -307,12 +307,12 @@ static bool IsMineType(int type) {
 
 static bool sWasPlacing;
 
-// The corner cell the left press places an armed type at for the mouse's cell (cx, cy): its
-// footprint centred on that cell. The preview and the input's placing both take it.
+// The corner cell the left press places an armed type at for the mouse's cell (cx, cy): the
+// mouse's cell itself, for every size. The preview and the input's placing both take it.
 void PlacingOrigin(int type, int cx, int cy, int* ox, int* oy) {
-    const BuildingType& t = gBuildingTypes[type > 0 && type < MAX_BUILDING_TYPES ? type : 0];
-    *ox = (cx - t.sizeA / 2) & gCellMaskX;
-    *oy = (cy - t.sizeB / 2) & gCellMaskY;
+    (void)type;
+    *ox = cx & gCellMaskX;
+    *oy = cy & gCellMaskY;
 }
 
 void DrawGameView() {

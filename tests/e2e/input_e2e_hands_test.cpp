@@ -207,9 +207,10 @@ void PlanCells() {
     }
 }
 
-// A building's middle on the screen, where a click picks it.
+// A point well inside a building's picture, where a click picks it: half a cell down and right
+// of its footprint's middle, which can fall on the picture's very edge (the yard's).
 std::string Middle(int i) {
-    return Xy(Px(sPlan.cell[i][0]) + sPlan.size[i][0] * 16, Py(sPlan.cell[i][1]) + sPlan.size[i][1] * 16);
+    return Xy(Px(sPlan.cell[i][0]) + sPlan.size[i][0] * 16 + 16, Py(sPlan.cell[i][1]) + sPlan.size[i][1] * 16 + 16);
 }
 void ClickXy(ProgRun* run, const std::string& at, int step, const std::string& xy, const char* button = "left") {
     int x = 0, y = 0;

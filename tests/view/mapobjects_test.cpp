@@ -249,8 +249,8 @@ TEST_F(MapObjects, PlacementMarksABlockedCellAndAMineShowsItsDeposits) {
     EXPECT_EQ(CountOf(43), 0);
 }
 
-// An armed type's preview stands on the cells the left press places it at (its footprint
-// centred on the mouse cell), judged by the placing's own test; the footprint marks go when
+// An armed type's preview stands on the cells the left press places it at (the footprint's
+// corner on the mouse cell), judged by the placing's own test; the footprint marks go when
 // placing ends.
 TEST_F(MapObjects, ThePlacementPreviewStandsWhereTheClickPlaces) {
     for (int x = 0; x < 30; x++)
@@ -262,13 +262,13 @@ TEST_F(MapObjects, ThePlacementPreviewStandsWhereTheClickPlaces) {
     t.sizeA = t.sizeB = 2;
     memset(t.footprint, 0, sizeof t.footprint);
     t.footprint[0][0] = t.footprint[1][0] = t.footprint[0][1] = t.footprint[1][1] = 1;
-    MapCellAt(20, 19).occupantKind = 0x40;        // a cell the placing refuses
+    MapCellAt(21, 20).occupantKind = 0x40;        // a cell the placing refuses
     gViewMouseState.x = 20 * 32 + 7;
     gViewMouseState.y = 20 * 32 + 7;
     int ox, oy;
     PlacingOrigin(BT_HOUSE, gViewMouseState.x / 32, gViewMouseState.y / 32, &ox, &oy);
-    EXPECT_EQ(ox, 19);
-    EXPECT_EQ(oy, 19);
+    EXPECT_EQ(ox, 20);
+    EXPECT_EQ(oy, 20);
     gOptionSlots[12] = BT_HOUSE;
     gOptionSlots[13] = 0;
     MarkBuildingPlacement(ox, oy, BT_HOUSE);
@@ -280,8 +280,8 @@ TEST_F(MapObjects, ThePlacementPreviewStandsWhereTheClickPlaces) {
         if (d.n == 40) blocked.push_back({d.x / 32, d.y / 32});
     }
     std::sort(free.begin(), free.end());
-    EXPECT_EQ(free, (std::vector<std::pair<int, int>>{{19, 19}, {19, 20}, {20, 20}}));
-    EXPECT_EQ(blocked, (std::vector<std::pair<int, int>>{{20, 19}}));
+    EXPECT_EQ(free, (std::vector<std::pair<int, int>>{{20, 20}, {20, 21}, {21, 21}}));
+    EXPECT_EQ(blocked, (std::vector<std::pair<int, int>>{{21, 20}}));
     EXPECT_EQ(PlacementMarkCount(), 4);
     gOptionSlots[12] = 0;                         // cancelled by a right press
     DrawGameView();

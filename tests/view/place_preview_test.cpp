@@ -152,8 +152,8 @@ struct PlacePreview : ::testing::Test {
 }  // namespace
 
 // For a 2 x 2 and a 3 x 3 type, at several pointer positions inside a cell: the press places the
-// footprint on exactly the cells the boxes and the marks covered, and the picture stands on the
-// same corner.
+// footprint, its corner on the pointer's cell, on exactly the cells the boxes and the marks
+// covered, and the picture stands on the same corner.
 TEST_F(PlacePreview, BoxesAndPictureSitOnTheCellsThePressPlaces) {
     struct { int type, px, py; } rows[] = {
         {BT_TWO, 7 * 32 + 1, 5 * 32 + 1},     {BT_TWO, 7 * 32 + 31, 5 * 32 + 31},
@@ -175,6 +175,9 @@ TEST_F(PlacePreview, BoxesAndPictureSitOnTheCellsThePressPlaces) {
         EXPECT_EQ(p.green, Footprint(r.type, ox, oy));
         EXPECT_EQ(p.marks, Footprint(r.type, ox, oy));
         EXPECT_EQ(p.picture[0], std::make_pair(ox, oy));
+        // The corner is the pointer's cell, whatever the size.
+        EXPECT_EQ(ox, (r.px / 32 + gViewCellX) & gCellMaskX);
+        EXPECT_EQ(oy, (r.py / 32 + gViewCellY) & gCellMaskY);
         Frame(r.px, r.py, 0);   // placing ends at the release
         EXPECT_EQ(gOptionSlots[12], 0);
         Paint after = Draw();
