@@ -17,10 +17,6 @@
 
 namespace {
 
-std::string Cfg(int port) {
-    return "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n";
-}
-
 std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), {});
@@ -29,8 +25,8 @@ std::string ReadAll(const std::string& path) {
 TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
     int port = 30000 + int(getpid() % 20000);
     ProgRun a("lobby_a"), b("lobby_b");
-    a.WriteData("velmora.cfg", Cfg(port));
-    b.WriteData("velmora.cfg", Cfg(0));
+    a.WriteData("velmora.cfg", LoopbackNetCfg(uint16_t(port)));
+    b.WriteData("velmora.cfg", LoopbackNetCfg(0));
     b.RemoveData("Maps");                                   // B has no network maps at all
     // A offers the two-place map alone: its rows do not move when the demo gains maps.
     std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm"));
@@ -103,7 +99,7 @@ TEST(LobbyE2e, TwoInstancesMeetChatShareTheMapAndStart) {
 TEST(LobbyE2e, AHostChoosingItsDamagedMapIsToldAndChoosesAnother) {
     int port = 30000 + int((getpid() + 7) % 20000);
     ProgRun a("lobby_damaged");
-    a.WriteData("velmora.cfg", Cfg(port));
+    a.WriteData("velmora.cfg", LoopbackNetCfg(uint16_t(port)));
     std::string duel = ReadAll(a.DataPath("Maps/Duel.mpm")), wide = ReadAll(a.DataPath("Maps/Wide256.mpm"));
     ASSERT_GT(duel.size(), 3000u);
     a.RemoveData("Maps");
@@ -187,7 +183,7 @@ TEST(LobbyE2e, FourInstancesThroughARelayMeetShareTheMapAndStartWithComputers) {
     for (int i = 0; i < 4; i++) {
         runs.emplace_back(new ProgRun((std::string("lobby4_") + char('a' + i)).c_str()));
         ProgRun& r = *runs.back();
-        r.WriteData("velmora.cfg", Cfg(ports[size_t(i)]));
+        r.WriteData("velmora.cfg", LoopbackNetCfg(uint16_t(ports[size_t(i)])));
         r.Env("VELMORA_FRAME_LIMIT", "1");
         r.TimeoutMs(90000);
         ScriptName(&r, names[i]);

@@ -11,15 +11,6 @@
 
 namespace {
 
-std::string Cfg(uint16_t port) {
-    return "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n";
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
 struct QuitCase {
     const char* name;
     int quitter;          // 0 the host, 1 the joined peer
@@ -46,12 +37,12 @@ TEST(NetQuitE2e, TheOtherHearsOfTheQuitAtOnce) {
         relay.Set(20, 10, 0.0);
         ProgRun a("net_quit_a"), b("net_quit_b");
         ProgRun* runs[2] = {&a, &b};
-        a.WriteData("velmora.cfg", Cfg(pa));
-        b.WriteData("velmora.cfg", Cfg(pb));
+        a.WriteData("velmora.cfg", LoopbackNetCfg(pa));
+        b.WriteData("velmora.cfg", LoopbackNetCfg(pb));
         // Far more checks than the run lasts: only the quit ends it.
         const char* common = "seed 5\nspeed 8\nmoves 3\nchecks 1000\n";
-        WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
-        WriteFile(b.Dir() + "/netgame.txt",
+        WriteRunFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\n") + common);
+        WriteRunFile(b.Dir() + "/netgame.txt",
                   "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\n" + common);
         for (ProgRun* r : runs) {
             r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");

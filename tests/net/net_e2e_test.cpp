@@ -17,15 +17,6 @@
 
 namespace {
 
-std::string Cfg(uint16_t port) {
-    return "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n";
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
 TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     uint16_t pa = UdpFreePort(), pb = UdpFreePort();
     ASSERT_NE(pa, 0);
@@ -35,14 +26,14 @@ TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
     ASSERT_TRUE(relay.Start({pa, pb}));
     relay.Set(30, 20, 0.03);
     ProgRun a("net_e2e_a"), b("net_e2e_b");
-    a.WriteData("velmora.cfg", Cfg(pa));
-    b.WriteData("velmora.cfg", Cfg(pb));
+    a.WriteData("velmora.cfg", LoopbackNetCfg(pa));
+    b.WriteData("velmora.cfg", LoopbackNetCfg(pb));
     // B leaves after its six checks and A, left alone, ends its game. A peer runs at most two
     // order delays (two checks) from another, so A has made the four compared by then and
     // cannot have reached its ninth: it learns of B's leave, however the load falls.
     const char* common = "seed 7\nspeed 8\nmoves 3\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 9\n") + common);
-    WriteFile(b.Dir() + "/netgame.txt",
+    WriteRunFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 9\n") + common);
+    WriteRunFile(b.Dir() + "/netgame.txt",
               "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 2\nname Bob\nchecks 6\n" + common);
     a.Env("VELMORA_NETGAME", a.Dir() + "/netgame.txt");
     b.Env("VELMORA_NETGAME", b.Dir() + "/netgame.txt");
@@ -144,14 +135,14 @@ void RunFour(std::vector<ProgResult>* res, bool* dropped) {
     for (int i = 0; i < 4; i++) {
         runs.emplace_back(new ProgRun((std::string("net_e2e4_") + char('a' + i)).c_str()));
         ProgRun& r = *runs.back();
-        r.WriteData("velmora.cfg", Cfg(ports[size_t(i)]));
+        r.WriteData("velmora.cfg", LoopbackNetCfg(ports[size_t(i)]));
         std::string text = i == 0 ? "host 4\n"
                                   : "join 127.0.0.1:" + std::to_string(relay.Front(0)) + "\nplayers 4\n";
         // The one stopped could otherwise play its checks out alone before it reads its drop.
         // The others ask two checks more than are compared: a peer runs at most two order
         // delays behind another, so each makes six before the last but one leaves it alone.
         text += std::string("name ") + names[i] + "\nseed 11\nspeed 8\nmoves 4\nchecks " + (i == 2 ? "60" : "8") + "\n";
-        WriteFile(r.Dir() + "/netgame.txt", text);
+        WriteRunFile(r.Dir() + "/netgame.txt", text);
         r.Env("VELMORA_NETGAME", r.Dir() + "/netgame.txt");
         r.Env("VELMORA_FRAME_LIMIT", "1");
         // The stopped one's limit counts the time it stands stopped through the vote.
@@ -216,13 +207,13 @@ TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
     ASSERT_NE(pb, 0);
     ASSERT_NE(pa, pb);
     ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
-    a.WriteData("velmora.cfg", Cfg(pa));
-    b.WriteData("velmora.cfg", Cfg(pb));
+    a.WriteData("velmora.cfg", LoopbackNetCfg(pa));
+    b.WriteData("velmora.cfg", LoopbackNetCfg(pb));
     // A ends after six checks and B, left alone, then ends too: both have made the four
     // compared (a peer runs at most two checks from another), and B cannot reach its ninth.
     const char* common = "seed 3\nspeed 8\nmoves 3\n";
-    WriteFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 6\n") + common);
-    WriteFile(b.Dir() + "/netgame.txt",
+    WriteRunFile(a.Dir() + "/netgame.txt", std::string("host 2\nname Ann\nchecks 6\n") + common);
+    WriteRunFile(b.Dir() + "/netgame.txt",
               "join 127.0.0.1:" + std::to_string(pa) + "\nplayers 2\nname Bob\nchecks 9\n" + common);
     for (ProgRun* r : {&a, &b}) {
         r->Env("VELMORA_NETGAME", r->Dir() + "/netgame.txt");

@@ -12,7 +12,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,3 +53,14 @@ private:
 
 // A free UDP port on 127.0.0.1 (bound and let go: a run picks its instances' ports with it).
 uint16_t UdpFreePort();
+
+// The settings of an instance that plays on loopback at its own port (the relay's back side).
+inline std::string LoopbackNetCfg(uint16_t port) {
+    return "SrcPath=.\nLang=EN\nNetBind=127.0.0.1\nNetPort=" + std::to_string(port) + "\n";
+}
+
+// A run's own file (its network game file), written whole.
+inline void WriteRunFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
