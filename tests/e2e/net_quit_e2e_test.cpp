@@ -28,10 +28,8 @@ const QuitCase kCases[] = {
 TEST(NetQuitE2e, TheOtherHearsOfTheQuitAtOnce) {
     for (const QuitCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        uint16_t pa = UdpFreePort(), pb = UdpFreePort();
-        ASSERT_NE(pa, 0);
-        ASSERT_NE(pb, 0);
-        ASSERT_NE(pa, pb);
+        uint16_t pa, pb;
+        ASSERT_TRUE(UdpFreePortPair(&pa, &pb));
         UdpRelay relay;
         ASSERT_TRUE(relay.Start({pa, pb}));
         relay.Set(20, 10, 0.0);

@@ -18,10 +18,8 @@
 namespace {
 
 TEST(NetE2e, TwoInstancesThroughALossyRelayAgreeAtEveryCheck) {
-    uint16_t pa = UdpFreePort(), pb = UdpFreePort();
-    ASSERT_NE(pa, 0);
-    ASSERT_NE(pb, 0);
-    ASSERT_NE(pa, pb);
+    uint16_t pa, pb;
+    ASSERT_TRUE(UdpFreePortPair(&pa, &pb));
     UdpRelay relay;
     ASSERT_TRUE(relay.Start({pa, pb}));
     relay.Set(30, 20, 0.03);
@@ -202,10 +200,8 @@ int BannerNamePixels(const ProgImage& img) {
 // the waiting banner, the leader resumes them after its two seconds and they go on with equal
 // digests.
 TEST(NetE2e, TheLeadersResyncPausesBothAndTheyGoOnTogether) {
-    uint16_t pa = UdpFreePort(), pb = UdpFreePort();
-    ASSERT_NE(pa, 0);
-    ASSERT_NE(pb, 0);
-    ASSERT_NE(pa, pb);
+    uint16_t pa, pb;
+    ASSERT_TRUE(UdpFreePortPair(&pa, &pb));
     ProgRun a("net_e2e_sync_a"), b("net_e2e_sync_b");
     a.WriteData("velmora.cfg", LoopbackNetCfg(pa));
     b.WriteData("velmora.cfg", LoopbackNetCfg(pb));

@@ -64,3 +64,10 @@ inline void WriteRunFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
     f << text;
 }
+
+// Two distinct free ports for a pair of instances; false when the machine gives none.
+inline bool UdpFreePortPair(uint16_t* a, uint16_t* b) {
+    *a = UdpFreePort();
+    *b = UdpFreePort();
+    return *a != 0 && *b != 0 && *a != *b;
+}
