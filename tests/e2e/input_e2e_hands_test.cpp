@@ -20,6 +20,7 @@
 #include "tests/e2e/input_e2e_steps.h"
 #include "tests/support/place_finished.h"
 #include "tests/support/prog_run.h"
+#include "tests/support/setup_file.h"
 #include "tests/support/runner_save.h"
 #include "tests/support/session_runner.h"
 #include "tests/support/test_data_dir.h"
@@ -54,13 +55,7 @@ void WriteSettings(ProgRun* run) {
     b.musicVolume = 50;
     b.flags = 1;
     snprintf(b.playerName, sizeof b.playerName, "hands");
-    FILE* f = fopen(run->DataPath("setup.dat").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    uint8_t tag[VERSION_TAG_SIZE];
-    VersionTagMake(5, tag);
-    ASSERT_EQ(fwrite(tag, 1, sizeof tag, f), sizeof tag);
-    ASSERT_EQ(WriteBlock(&b, sizeof b, f), 0);
-    fclose(f);
+    WriteSetupFile(run, b);
 }
 
 // The hands' planet as the lobby starts it (one human, one computer place), the computer's

@@ -3,6 +3,7 @@
 // buildings list, the planet and units tabs, a bookmark, the chat line. The shots stay in the
 // build's test output for a person to look at.
 #include "tests/support/prog_run.h"
+#include "tests/support/setup_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +40,7 @@ void WriteSettings(ProgRun* run, int mode) {
     b.musicVolume = 50;
     b.flags = 1;
     snprintf(b.playerName, sizeof b.playerName, "tester");
-    std::string path = run->DataPath("setup.dat");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    uint8_t tag[VERSION_TAG_SIZE];
-    VersionTagMake(5, tag);
-    ASSERT_EQ(fwrite(tag, 1, sizeof tag, f), sizeof tag);
-    ASSERT_EQ(WriteBlock(&b, sizeof b, f), 0);
-    fclose(f);
+    WriteSetupFile(run, b);
 }
 
 

@@ -3,6 +3,7 @@
 // with its mark and red bar, the minimap), sent to deploy, the base selected and the speed
 // key's line on the log. The shots stay in the build's test output for a person to look at.
 #include "tests/support/prog_run.h"
+#include "tests/support/setup_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +41,7 @@ void WriteSettings(ProgRun* run, int mode) {
     b.musicVolume = 50;
     b.flags = 1;
     snprintf(b.playerName, sizeof b.playerName, "tester");
-    std::string path = run->DataPath("setup.dat");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    uint8_t tag[VERSION_TAG_SIZE];
-    VersionTagMake(5, tag);
-    ASSERT_EQ(fwrite(tag, 1, sizeof tag, f), sizeof tag);
-    ASSERT_EQ(WriteBlock(&b, sizeof b, f), 0);
-    fclose(f);
+    WriteSetupFile(run, b);
 }
 
 struct Mode { int mode, w, h, used; };

@@ -13,6 +13,7 @@
 #include "objects/panel_lists.h"
 #include "objects/research.h"
 #include "objects/tables.h"
+#include "tests/support/place_finished.h"
 #include "tests/support/session_runner.h"
 #include "world/digest.h"
 #include "world/issue_unit.h"
@@ -55,17 +56,6 @@ int sWatchSide, sWatchSlot, sWatchActivity;
 bool ActivityReached() { return gBuildings[sWatchSide][sWatchSlot].activity == sWatchActivity; }
 bool SlotFreed() { return gBuildings[sWatchSide][sWatchSlot].type == 0; }
 
-// The first free spot for a type near a cell, scanning outward.
-bool FreeSpot(int type, int cx, int cy, int* x, int* y) {
-    for (int r = 0; r < 12; r++)
-        for (int dx = -r; dx <= r; dx++)
-            for (int dy = -r; dy <= r; dy++) {
-                if (std::abs(dx) != r && std::abs(dy) != r) continue;
-                int px = (cx + dx) & gCellMaskX, py = (cy + dy) & gCellMaskY;
-                if (FootprintIsFree(px, py, type, 8)) { *x = px; *y = py; return true; }
-            }
-    return false;
-}
 
 struct Milestone {
     uint64_t digests[16];

@@ -1,7 +1,9 @@
 #include "tests/support/place_finished.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include "defs/buildings.h"
 #include "objects/create.h"
+#include "objects/economy.h"
 #include "objects/tables.h"
 #include "world/map.h"
 
@@ -21,4 +23,15 @@ int PlaceFinishedBuilding(int type, int x, int y, const char* name) {
     b.progress = 0;
     b.hitPoints = gBuildingTypes[type].maxHitPoints;
     return slot;
+}
+
+bool FreeSpot(int type, int cx, int cy, int* x, int* y) {
+    for (int r = 0; r < 12; r++)
+        for (int dx = -r; dx <= r; dx++)
+            for (int dy = -r; dy <= r; dy++) {
+                if (std::abs(dx) != r && std::abs(dy) != r) continue;
+                int px = (cx + dx) & gCellMaskX, py = (cy + dy) & gCellMaskY;
+                if (FootprintIsFree(px, py, type, 8)) { *x = px; *y = py; return true; }
+            }
+    return false;
 }

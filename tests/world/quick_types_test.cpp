@@ -9,6 +9,7 @@
 #include "objects/economy.h"
 #include "objects/panel_lists.h"
 #include "objects/tables.h"
+#include "tests/support/place_finished.h"
 #include "tests/support/session_runner.h"
 #include "world/issue_building.h"
 #include "world/issue_unit.h"
@@ -25,16 +26,6 @@ bool InBuildList(int side, int type) {
     return false;
 }
 
-bool FreeSpot(int type, int cx, int cy, int* x, int* y) {
-    for (int r = 0; r < 12; r++)
-        for (int dx = -r; dx <= r; dx++)
-            for (int dy = -r; dy <= r; dy++) {
-                if (std::abs(dx) != r && std::abs(dy) != r) continue;
-                int px = (cx + dx) & gCellMaskX, py = (cy + dy) & gCellMaskY;
-                if (FootprintIsFree(px, py, type, 8)) { *x = px; *y = py; return true; }
-            }
-    return false;
-}
 
 int FindBuilding(int side, int type) {
     for (int s = 1; s < SIDE_SLOTS; s++)
